@@ -1,0 +1,30 @@
+# Settings shared by every target of the project.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 POCO_STATIC)
+add_compile_options(-Wall -Wno-unknown-pragmas -Wno-missing-braces)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(VX_TARGET_32BIT ON)
+endif()
+
+# A Windows GUI program with a wide entry point.
+function(vx_gui_executable name)
+    add_executable(${name} WIN32 ${ARGN})
+    target_link_options(${name} PRIVATE -municode)
+endfunction()
+
+# A console program with a wide entry point (tests, tools, benchmarks).
+function(vx_console_executable name)
+    add_executable(${name} ${ARGN})
+    target_link_options(${name} PRIVATE -municode)
+endfunction()
+
+# One test executable per area, run under Wine by ctest as a single test.
+function(vx_test_executable name)
+    if(NOT ARGN)
+        return()  # the area has no tests yet
+    endif()
+    vx_console_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE vx_testsupport GTest::gtest)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "VX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()

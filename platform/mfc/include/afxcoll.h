@@ -1,0 +1,3 @@
+// MFC's header name for the named collections.
+#pragma once
+#include "mfc/Collections.h"

@@ -1,0 +1,3 @@
+// MFC's header name for the string classes.
+#pragma once
+#include "mfc/String.h"

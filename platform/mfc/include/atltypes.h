@@ -1,0 +1,3 @@
+// MFC's header name for CPoint, CSize and CRect.
+#pragma once
+#include "mfc/Types.h"

@@ -1,0 +1,6 @@
+// The single application object, as registered by its constructor.
+#pragma once
+
+class CWinApp;
+
+void AfxSetApp(CWinApp* pApp);

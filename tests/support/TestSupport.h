@@ -1,0 +1,58 @@
+// Helpers shared by the test executables: window capture, pixel checks, message pumping.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace VxTest {
+
+// Folder for pictures and files a test leaves for a person to look at.
+std::wstring OutputDir();
+
+// Folder next to the test executable that holds its fixtures, if any.
+std::wstring ExeDir();
+
+// A 32-bit top-down copy of a window's client area.
+class Capture {
+public:
+    Capture() = default;
+    Capture(int width, int height);
+
+    static Capture FromWindow(HWND hWnd);
+    static Capture FromDC(HDC hdc, int width, int height);
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool IsEmpty() const { return m_pixels.empty(); }
+
+    // The pixel as COLORREF (0x00BBGGRR), alpha dropped.
+    COLORREF Pixel(int x, int y) const;
+    BYTE Alpha(int x, int y) const;
+    const std::vector<DWORD>& Pixels() const { return m_pixels; }
+    std::vector<DWORD>& Pixels() { return m_pixels; }
+
+    // Writes the picture as PNG through GDI+; answers the full path or "" on failure.
+    std::wstring SavePng(const std::wstring& name) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<DWORD> m_pixels;  // 0xAARRGGBB, row-major, top-down
+};
+
+// Captures a window and saves it under OutputDir() as name + ".png".
+std::wstring SaveWindowPng(HWND hWnd, const std::wstring& name);
+
+// True when two colours differ by at most `tolerance` in every channel.
+bool ColorNear(COLORREF a, COLORREF b, int tolerance = 2);
+
+// Dispatches this thread's messages until `done` answers true or `timeoutMs` passes.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+
+// Dispatches every message already queued for this thread.
+void PumpPending();
+
+}  // namespace VxTest

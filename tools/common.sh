@@ -1,0 +1,24 @@
+# Shared settings for the set-up, build, run and test scripts (sourced, not run).
+VX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+VX_CACHE=${VX_CACHE:-/var/cache/vexanor}
+VX_JOBS=${VX_JOBS:-$(nproc)}
+# The Chinese locale gives Wine the ANSI code page 936; set up by setup.sh.
+if locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; fi
+
+vx_log() { printf '[vexanor] %s\n' "$*" >&2; }
+
+# 32-bit Windows programs run only where the kernel runs 32-bit Linux processes.
+vx_can_run_i686() {
+    [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+vx_wine_loader() {  # arch
+    if [ "$1" = i686 ]; then echo /usr/lib/wine/wine; else echo /usr/lib/wine/wine64; fi
+}
+
+vx_wineserver() {
+    if [ -x /usr/lib/wine/wineserver64 ]; then echo /usr/lib/wine/wineserver64; else echo /usr/lib/wine/wineserver; fi
+}
+
+vx_prefix() { echo "$VX_CACHE/wine-$1"; }
+vx_build_dir() { echo "${VX_BUILD:-$VX_ROOT/build}/$1"; }

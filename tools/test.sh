@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both targets and runs every test under Wine.
+# The x86_64 build is always tested; the i686 product build is tested too where
+# this machine runs 32-bit programs, and otherwise only built.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+source "$VX_ROOT/tools/wine-env.sh"
+
+bash "$VX_ROOT/tools/setup.sh"
+source "$VX_ROOT/tools/common.sh"   # picks up the locale setup.sh may have generated
+
+ARCHS=(x86_64)
+vx_can_run_i686 && ARCHS+=(i686)
+
+bash "$VX_ROOT/tools/build.sh" i686
+bash "$VX_ROOT/tools/build.sh" x86_64
+
+status=0
+for arch in "${ARCHS[@]}"; do
+    vx_log "running tests of the $arch build"
+    vx_wine_session "$arch"
+    ctest --test-dir "$(vx_build_dir "$arch")" --output-on-failure -j "${VX_TEST_JOBS:-2}" "$@" || status=1
+done
+for arch in "${ARCHS[@]}"; do vx_wine_stop "$arch"; done
+exit $status
