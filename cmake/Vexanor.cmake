@@ -3,6 +3,8 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0
 add_compile_options(-Wall -Wno-unknown-pragmas -Wno-missing-braces)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(VX_TARGET_32BIT ON)
+    # Poco's bundled expat declares one callback stdcall where it is defined cdecl.
+    add_link_options(-Wl,--enable-stdcall-fixup)
 endif()
 
 # A Windows GUI program with a wide entry point.
@@ -25,6 +27,6 @@ function(vx_test_executable name)
     vx_console_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE vx_testsupport GTest::gtest)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300
         ENVIRONMENT "VX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()

@@ -19,7 +19,7 @@ status=0
 for arch in "${ARCHS[@]}"; do
     vx_log "running tests of the $arch build"
     vx_wine_session "$arch"
-    ctest --test-dir "$(vx_build_dir "$arch")" --output-on-failure -j "${VX_TEST_JOBS:-2}" "$@" || status=1
+    ctest --test-dir "$(vx_build_dir "$arch")" --output-on-failure -j "${VX_TEST_JOBS:-1}" "$@" || status=1
 done
 for arch in "${ARCHS[@]}"; do vx_wine_stop "$arch"; done
 exit $status
