@@ -1,0 +1,348 @@
+// Skin loading through the framework against the bare minimum of work on the same package.
+//
+// A package of about 200 files (dialog XML and PNG pictures) is generated in a temporary
+// folder. The framework path opens it through DuiSystem, reads the resource list, loads every
+// dialog by its table name and every picture by its image-table file. The baseline reads the
+// same file, walks the zip directory, inflates each entry with zlib and hands it straight to
+// pugixml or GDI+. Both run several times in turn; the best time of each is compared, and the
+// best time of each phase is shown to tell where a difference comes from.
+//
+//   SkinLoadBench.exe [rounds]      (prints both times and framework / baseline)
+#include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
+
+#include <gdiplus.h>
+#include <objbase.h>
+#include <zlib.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "ZipBuilder.h"
+
+namespace {
+
+constexpr int kDialogCount = 100;
+constexpr int kPictureCount = 100;
+
+// ---- The generated package -------------------------------------------------------------------
+
+std::string Utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::string DialogXml(int index)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg name=\"dlg_" + std::to_string(index) +
+                      "\" title=\"" + Utf8(L"软件管家 设置") + "\" width=\"800\" height=\"600\" frame=\"skin:IMG_1\">\n"
+                      "  <base>\n    <button name=\"button.close\" pos=\"-30,0,-0,30\" skin=\"skin:IMG_2\"/>\n  </base>\n"
+                      "  <body>\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        xml += "    <div name=\"panel." + n + "\" pos=\"10," + n + "0,-10,|" + n + "\" crbk=\"240,240,240\">\n"
+               "      <text name=\"text." + n + "\" pos=\"0,0,-0,20\" title=\"" + Utf8(L"第") + n + Utf8(L"行 说明文字") +
+               "\" font=\"font.normal\" crtext=\"51,51,51\" valign=\"middle\"/>\n"
+               "      <imgbtn name=\"button." + n + "\" pos=\"-90,4,-10,28\" image=\"skin:IMG_" + n + "\" "
+               "title=\"[APP_NAME]\" action=\"link:http://example.com/" + n + "\" duimsg=\"mouseldown|mousemove\"/>\n"
+               "    </div>\n";
+    }
+    xml += "  </body>\n</dlg>\n";
+    return xml;
+}
+
+CLSID PngEncoder()
+{
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) return codecs[i].Clsid;
+    }
+    return CLSID{};
+}
+
+std::string PicturePng(int index, const CLSID& encoder)
+{
+    const int width = 32 + (index * 37) % 224;
+    const int height = 24 + (index * 53) % 104;
+    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const BYTE alpha = static_cast<BYTE>(x * 4 < 255 ? x * 4 : 255);
+            bitmap.SetPixel(x, y, Gdiplus::Color(alpha, static_cast<BYTE>(x * 255 / width),
+                                                 static_cast<BYTE>(y * 255 / height), static_cast<BYTE>(index * 9)));
+        }
+    }
+    IStream* stream = nullptr;
+    CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    bitmap.Save(stream, &encoder, nullptr);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    stream->Read(&bytes[0], static_cast<ULONG>(bytes.size()), &read);
+    stream->Release();
+    return bytes;
+}
+
+std::vector<VxTest::ZipTestEntry> PackageEntries()
+{
+    std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                       "  <res type=\"cfg\" name=\"appMutex\" value=\"SkinLoadBench\"/>\n"
+                       "  <res type=\"str\" name=\"APP_NAME\" value=\"Vexanor\"/>\n"
+                       "  <res type=\"font\" name=\"font.normal\" font=\"\" size=\"12\"/>\n";
+    std::vector<VxTest::ZipTestEntry> entries;
+    for (int i = 0; i < kDialogCount; ++i) {
+        const std::string name = "dlg_" + std::to_string(i);
+        list += "  <res type=\"xml\" name=\"" + name + "\" file=\"xml\\" + name + ".xml\"/>\n";
+        entries.push_back({"xml/" + name + ".xml", DialogXml(i)});
+    }
+    const CLSID encoder = PngEncoder();
+    for (int i = 0; i < kPictureCount; ++i) {
+        const std::string file = "skins/bench/pic_" + std::to_string(i) + ".png";
+        list += "  <res type=\"img\" name=\"IMG_" + std::to_string(i) + "\" file=\"skins\\bench\\pic_" +
+                std::to_string(i) + ".png\"/>\n";
+        // Pictures are stored, as zip tools do with data that does not shrink.
+        entries.push_back({file, PicturePng(i, encoder), 0});
+    }
+    list += "</root>\n";
+    entries.insert(entries.begin(), {"xml/resource.xml", list});
+    return entries;
+}
+
+// ---- Timing ----------------------------------------------------------------------------------
+
+// Milliseconds of one run: opening (or reading) the package, the dialogs, the pictures.
+struct Timing {
+    double open = 0, dialogs = 0, pictures = 0;
+    bool ok = true;
+
+    double Total() const { return open + dialogs + pictures; }
+    void KeepBest(const Timing& run)
+    {
+        open = std::min(open, run.open);
+        dialogs = std::min(dialogs, run.dialogs);
+        pictures = std::min(pictures, run.pictures);
+    }
+    static Timing Worst() { return Timing{1e30, 1e30, 1e30, true}; }
+};
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// ---- The framework path ----------------------------------------------------------------------
+
+Timing LoadThroughFramework(const std::wstring& root)
+{
+    Timing timing;
+    DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
+    double mark = Now();
+    auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
+    timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
+    timing.open = Now() - mark;
+
+    mark = Now();
+    for (int i = 0; timing.ok && i < kDialogCount; ++i) {
+        DuiXmlDocument xml;
+        CString strName;
+        strName.Format(L"dlg_%d", i);
+        timing.ok = pSystem->LoadXmlFile(xml, strName) && xml.GetChild(L"dlg").IsValid();
+    }
+    timing.dialogs = Now() - mark;
+
+    mark = Now();
+    for (int i = 0; timing.ok && i < kPictureCount; ++i) {
+        CString strName;
+        strName.Format(L"IMG_%d", i);
+        Gdiplus::Image* pImage = nullptr;
+        timing.ok = pSystem->LoadImageFile(pSystem->GetSkin(strName), FALSE, pImage) && pImage &&
+                    pImage->GetLastStatus() == Gdiplus::Ok && pImage->GetWidth() > 0;
+        delete pImage;
+    }
+    timing.pictures = Now() - mark;
+
+    DuiSystem::ReleaseInstance();
+    DuiSystem::SetRootPath(L"");
+    return timing;
+}
+
+// ---- The baseline ----------------------------------------------------------------------------
+
+struct RawEntry {
+    std::string name;
+    DWORD method, compressedSize, uncompressedSize, localOffset;
+};
+
+DWORD U16(const BYTE* p) { return p[0] | (p[1] << 8); }
+DWORD U32(const BYTE* p) { return U16(p) | (U16(p + 2) << 16); }
+
+std::vector<BYTE> ReadFileBytes(const std::wstring& path)
+{
+    std::vector<BYTE> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::vector<RawEntry> ReadDirectory(const std::vector<BYTE>& zip)
+{
+    std::vector<RawEntry> entries;
+    size_t end = zip.size() - 22;
+    while (end > 0 && U32(&zip[end]) != 0x06054b50) --end;
+    const DWORD count = U16(&zip[end + 10]);
+    size_t at = U32(&zip[end + 16]);
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE* p = &zip[at];
+        const DWORD nameLength = U16(p + 28);
+        entries.push_back({std::string(reinterpret_cast<const char*>(p + 46), nameLength), U16(p + 10), U32(p + 20),
+                           U32(p + 24), U32(p + 42)});
+        at += 46 + nameLength + U16(p + 30) + U16(p + 32);
+    }
+    return entries;
+}
+
+bool Inflate(const std::vector<BYTE>& zip, const RawEntry& entry, std::vector<BYTE>& out)
+{
+    const BYTE* local = &zip[entry.localOffset];
+    const BYTE* data = local + 30 + U16(local + 26) + U16(local + 28);
+    out.resize(entry.uncompressedSize);
+    if (entry.method == 0) {
+        memcpy(out.data(), data, entry.uncompressedSize);
+        return true;
+    }
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = entry.compressedSize;
+    z.next_out = out.data();
+    z.avail_out = entry.uncompressedSize;
+    const int status = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    return status == Z_STREAM_END;
+}
+
+bool DecodePicture(const std::vector<BYTE>& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) return false;
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream));
+    stream->Release();
+    return image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0;
+}
+
+bool IsXml(const std::string& name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
+}
+
+Timing LoadBaseline(const std::wstring& package)
+{
+    Timing timing;
+    double mark = Now();
+    const std::vector<BYTE> zip = ReadFileBytes(package);
+    const std::vector<RawEntry> directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
+    timing.ok = !directory.empty();
+    timing.open = Now() - mark;
+
+    std::vector<BYTE> bytes;
+    for (const RawEntry& entry : directory) {
+        if (!timing.ok) break;
+        mark = Now();
+        timing.ok = Inflate(zip, entry, bytes);
+        if (IsXml(entry.name)) {
+            {
+                pugi::xml_document xml;
+                timing.ok = timing.ok && xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal,
+                                                         pugi::encoding_utf8);
+            }
+            timing.dialogs += Now() - mark;
+        } else {
+            timing.ok = timing.ok && DecodePicture(bytes);
+            timing.pictures += Now() - mark;
+        }
+    }
+    return timing;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 7;
+    CoInitialize(nullptr);
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    int result = 0;
+    {
+        VxTest::ScratchFolder folder;
+        const std::vector<VxTest::ZipTestEntry> entries = PackageEntries();
+        const std::string zip = VxTest::BuildZip(entries).bytes;
+        VxTest::WriteWholeFile(folder / L"Vexanor.ui", zip);
+        // The program runs in its own folder (its start-up makes it the current one).
+        wchar_t saved[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, saved);
+        SetCurrentDirectoryW(folder.Path().c_str());
+        std::printf("package: %zu files, %zu bytes\n", entries.size(), zip.size());
+
+        Timing bestFramework = Timing::Worst(), bestBaseline = Timing::Worst();
+        double bestFrameworkTotal = 1e30, bestBaselineTotal = 1e30;
+        for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches up and is not counted
+            const Timing framework = LoadThroughFramework(folder.Path());
+            const Timing baseline = LoadBaseline(folder / L"Vexanor.ui");
+            if (!framework.ok || !baseline.ok) {
+                std::printf("loading failed (framework %s, baseline %s)\n", framework.ok ? "ok" : "failed",
+                            baseline.ok ? "ok" : "failed");
+                result = 1;
+                break;
+            }
+            if (round == 0) continue;
+            bestFramework.KeepBest(framework);
+            bestBaseline.KeepBest(baseline);
+            bestFrameworkTotal = std::min(bestFrameworkTotal, framework.Total());
+            bestBaselineTotal = std::min(bestBaselineTotal, baseline.Total());
+        }
+        if (result == 0) {
+            std::printf("best phases (ms)   open   dialogs  pictures\n");
+            std::printf("  framework     %7.1f  %7.1f  %7.1f\n", bestFramework.open, bestFramework.dialogs,
+                        bestFramework.pictures);
+            std::printf("  baseline      %7.1f  %7.1f  %7.1f\n", bestBaseline.open, bestBaseline.dialogs,
+                        bestBaseline.pictures);
+            std::printf("framework: %.2f ms\nbaseline:  %.2f ms\nratio:     %.3f\n", bestFrameworkTotal,
+                        bestBaselineTotal, bestFrameworkTotal / bestBaselineTotal);
+        }
+        SetCurrentDirectoryW(saved);  // the scratch folder can go only when it is not current
+    }
+    Gdiplus::GdiplusShutdown(token);
+    CoUninitialize();
+    return result;
+}

@@ -1,0 +1,88 @@
+#include "ButtonFace.h"
+
+#include <algorithm>
+
+namespace DuiButtonFace {
+
+void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, const CRect& rcControl, int nSlots)
+{
+    const int nWidth = rcControl.Width();
+    const int nHeight = rcControl.Height();
+    for (int i = 0; i < nSlots; ++i)
+        dcStrip.BitBlt(i * nWidth, 0, nWidth, nHeight, &dcTarget, rcControl.left, rcControl.top, SRCCOPY);
+}
+
+namespace {
+
+// The face GDI's font mapper picks for a face name (the system's substitute when it is missing).
+CString MappedFace(const CString& strFace)
+{
+    LOGFONTW logFont = {};
+    logFont.lfHeight = -12;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(logFont.lfFaceName, strFace, LF_FACESIZE);
+    CFont font;
+    CDC dc;
+    if (!font.CreateFontIndirect(&logFont) || !dc.CreateCompatibleDC(nullptr)) return CString();
+    CFont* pOld = dc.SelectObject(&font);
+    wchar_t szFace[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc.GetSafeHdc(), LF_FACESIZE, szFace);
+    dc.SelectObject(pOld);
+    return CString(szFace);
+}
+
+std::unique_ptr<Gdiplus::Font> FontOfFamily(const Gdiplus::FontFamily* pFamily, Gdiplus::REAL fSize, int nStyle)
+{
+    if (pFamily == nullptr || pFamily->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    auto pFont = std::make_unique<Gdiplus::Font>(pFamily, fSize, nStyle, Gdiplus::UnitPixel);
+    return pFont->GetLastStatus() == Gdiplus::Ok ? std::move(pFont) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Gdiplus::Font> CreateTitleFont(const CString& strFace, int nSize, int nStyle)
+{
+    const Gdiplus::REAL fSize = static_cast<Gdiplus::REAL>(nSize > 0 ? nSize : 12);
+    const Gdiplus::FontFamily family(strFace);
+    if (auto pFont = FontOfFamily(&family, fSize, nStyle)) return pFont;
+    // Skins name faces of the systems they were made on (微软雅黑, Segoe UI); elsewhere the
+    // generic face, else whatever GDI maps the face to, keeps the titles visible.
+    if (auto pFont = FontOfFamily(Gdiplus::FontFamily::GenericSansSerif(), fSize, nStyle)) return pFont;
+    const Gdiplus::FontFamily mapped(MappedFace(strFace));
+    if (auto pFont = FontOfFamily(&mapped, fSize, nStyle)) return pFont;
+    // Still a font object, one that draws nothing, so callers need no null checks.
+    return std::make_unique<Gdiplus::Font>(&family, fSize, nStyle, Gdiplus::UnitPixel);
+}
+
+void InitTitleFormat(Gdiplus::StringFormat& format)
+{
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+}
+
+void PrepareTitleGraphics(Gdiplus::Graphics& graphics)
+{
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+}
+
+void DrawTitle(Gdiplus::Graphics& graphics, const CString& strTitle, const Gdiplus::Font& font,
+               const Gdiplus::StringFormat& format, const Gdiplus::RectF& rcLayout, Gdiplus::ARGB argb)
+{
+    Gdiplus::SolidBrush brush{Gdiplus::Color(argb)};
+    graphics.DrawString(strTitle, strTitle.GetLength(), &font, rcLayout, &format, &brush);
+}
+
+void DrawFocusRectangle(Gdiplus::Graphics& graphics, int x, int y, int nWidth, int nHeight)
+{
+    Gdiplus::Pen pen(Gdiplus::Color(kGreyArgb), 1.0f);
+    pen.SetDashStyle(Gdiplus::DashStyleDot);
+    graphics.DrawRectangle(&pen, x, y, nWidth, nHeight);
+}
+
+int CountFrames(Gdiplus::Image* pImage, int nFrameWidth)
+{
+    if (pImage == nullptr || nFrameWidth <= 0) return 1;
+    return std::max(1, static_cast<int>(pImage->GetWidth()) / nFrameWidth);
+}
+
+}  // namespace DuiButtonFace

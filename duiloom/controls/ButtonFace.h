@@ -1,0 +1,41 @@
+// Drawing steps shared by the buttons that pre-render their looks into a strip of
+// control-sized slots (push, image, check and radio buttons): the background under every
+// slot, the title font and format, the dotted focus rectangle.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include <memory>
+
+namespace DuiButtonFace {
+
+// Pen colour of the focus rectangle and colour of a disabled title.
+constexpr Gdiplus::ARGB kGreyArgb = 0xFF808080;
+
+// Copies the target's pixels under rcControl into each of nSlots slots laid side by side.
+void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, const CRect& rcControl, int nSlots);
+
+// The title font in pixels. A face the system lacks falls back to the generic sans-serif face,
+// else to the face GDI substitutes for it, so a skin written for another system still shows
+// its titles. Never null.
+std::unique_ptr<Gdiplus::Font> CreateTitleFont(const CString& strFace, int nSize, int nStyle);
+
+// Near-aligned, no wrap, trailing spaces measured: the format titles are measured and drawn with.
+void InitTitleFormat(Gdiplus::StringFormat& format);
+
+// The graphics settings titles are drawn with.
+void PrepareTitleGraphics(Gdiplus::Graphics& graphics);
+
+void DrawTitle(Gdiplus::Graphics& graphics, const CString& strTitle, const Gdiplus::Font& font,
+               const Gdiplus::StringFormat& format, const Gdiplus::RectF& rcLayout, Gdiplus::ARGB argb);
+
+// A one-pixel dotted rectangle in kGreyArgb.
+void DrawFocusRectangle(Gdiplus::Graphics& graphics, int x, int y, int nWidth, int nHeight);
+
+// Number of whole frames of width nFrameWidth in the image; at least 1. A strip with fewer
+// frames than a control has looks repeats its last frame.
+int CountFrames(Gdiplus::Image* pImage, int nFrameWidth);
+
+}  // namespace DuiButtonFace

@@ -1,0 +1,170 @@
+#include "DuiAnimateImage.h"
+
+#include <climits>
+#include <new>
+
+#include "DuiDraw.h"
+
+namespace {
+
+const wchar_t kTag[] = L"animateimg";
+
+}  // namespace
+
+CDuiAnimateImage::CDuiAnimateImage(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent)
+{
+    SetImageCount(m_nMaxIndex);
+}
+
+CDuiAnimateImage::CDuiAnimateImage(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, BOOL bIsVisible,
+                                   BOOL bIsDisable)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, L"", bIsVisible, bIsDisable, TRUE, L"", 12, 0)
+{
+    SetImageCount(m_nMaxIndex);
+}
+
+CDuiAnimateImage::~CDuiAnimateImage() = default;
+
+BOOL CDuiAnimateImage::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CDuiAnimateImage::GetClassTag() const { return kTag; }
+
+LPCTSTR CDuiAnimateImage::GetBaseClassTag() const { return nullptr; }
+
+LPCTSTR CDuiAnimateImage::GetControlTag() { return kTag; }
+
+CControlBase* CDuiAnimateImage::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    return new (std::nothrow) CDuiAnimateImage(hWnd, pParent);
+}
+
+// ---- Attributes --------------------------------------------------------------------------------
+
+HRESULT CDuiAnimateImage::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CDuiAnimateImage> kAttributes[] = {
+        {L"index", &CDuiAnimateImage::SetIndexAttribute},
+        {L"maxindex", &CDuiAnimateImage::SetMaxIndexAttribute},
+        {L"timer-count", &CDuiAnimateImage::SetTimerCountAttribute},
+        {L"run", &CDuiAnimateImage::SetRunAttribute},
+    };
+    return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+}
+
+HRESULT CDuiAnimateImage::SetIndexAttribute(const CString& strValue, BOOL)
+{
+    // A frame the strip does not have would show a cell outside the rendered frames.
+    const int nIndex = DuiStrToInt(strValue);
+    if (!IsFrameIndex(nIndex)) return E_FAIL;
+    m_nIndex = nIndex;
+    return S_FALSE;
+}
+
+HRESULT CDuiAnimateImage::SetMaxIndexAttribute(const CString& strValue, BOOL bLoading)
+{
+    return SetMaxIndex(strValue, bLoading);
+}
+
+HRESULT CDuiAnimateImage::SetTimerCountAttribute(const CString& strValue, BOOL)
+{
+    m_nTimerCount = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiAnimateImage::SetRunAttribute(const CString& strValue, BOOL bLoading)
+{
+    return SetRunText(strValue, bLoading);
+}
+
+// ---- Operations --------------------------------------------------------------------------------
+
+HRESULT CDuiAnimateImage::SetMaxIndex(const CString& strMaxIndex, BOOL bLoading)
+{
+    if (strMaxIndex.IsEmpty() || m_pImage == nullptr) return E_FAIL;
+    // No frames would divide the strip by zero and leave the animation nothing to wrap to.
+    const int nMaxIndex = DuiStrToInt(strMaxIndex);
+    if (nMaxIndex <= 0) return E_FAIL;
+    m_nMaxIndex = nMaxIndex;
+    if (!IsFrameIndex(m_nIndex)) m_nIndex = 0;
+    SetImageCount(nMaxIndex);
+    m_sizeImage.cx = static_cast<int>(m_pImage->GetWidth() / static_cast<UINT>(nMaxIndex));
+    m_sizeImage.cy = static_cast<int>(m_pImage->GetHeight());
+    UpdateControl(TRUE);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiAnimateImage::SetRunText(const CString& strRun, BOOL bLoading)
+{
+    if (strRun.IsEmpty() || m_bIsDisable) return E_FAIL;
+    const BOOL bRun = strRun == L"true" ? TRUE : FALSE;
+    const BOOL bChanged = bRun != m_bAnimationRunning;
+    m_bAnimationRunning = bRun;
+    if (bChanged && IsControlVisible()) UpdateControl(FALSE);
+    return LoadingResult(bLoading);
+}
+
+BOOL CDuiAnimateImage::SetRun(BOOL bRun, int nIndex)
+{
+    if (m_bIsDisable) return FALSE;
+    const BOOL bNormalizedRun = bRun ? TRUE : FALSE;
+    BOOL bChanged = bNormalizedRun != m_bAnimationRunning;
+    m_bAnimationRunning = bNormalizedRun;
+    if (IsFrameIndex(nIndex) && nIndex != m_nIndex) {
+        m_nIndex = nIndex;
+        bChanged = TRUE;
+    }
+    if (bChanged && IsControlVisible()) UpdateControl(FALSE);
+    return m_bAnimationRunning;
+}
+
+BOOL CDuiAnimateImage::OnTimerTick()
+{
+    // Only the run and visible flags count: a disabled animation that runs goes on.
+    if (!m_bAnimationRunning || !m_bIsVisible) return FALSE;
+    if (++m_nCount < m_nTimerCount) return FALSE;
+    m_nCount = 0;
+    if (++m_nIndex >= m_nMaxIndex) m_nIndex = 0;
+    if (IsControlVisible()) UpdateControl(FALSE);
+    return TRUE;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+void CDuiAnimateImage::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
+    if (!m_bCacheValid) RenderFrames(dc, nWidth, nHeight);
+    const long long llCellEnd = static_cast<long long>(nWidth) * (m_nIndex + 1);
+    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cx >= llCellEnd) {
+        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, nWidth * m_nIndex, 0, SRCCOPY);
+    }
+}
+
+void CDuiAnimateImage::RenderFrames(CDC& dc, int nWidth, int nHeight)
+{
+    // A strip too long for one bitmap row gets no buffer rather than an overflowing width.
+    const long long llBufferWidth = static_cast<long long>(nWidth) * m_nMaxIndex;
+    if (llBufferWidth > INT_MAX || !PrepareDrawBuffer(&dc, static_cast<int>(llBufferWidth), nHeight)) {
+        m_drawBuffer.Release();
+        m_bCacheValid = TRUE;
+        return;
+    }
+    Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+    graphics.SetPageUnit(Gdiplus::UnitPixel);
+    const CSize sizeFrame = m_sizeImage;
+    const CPoint offset = GetAlignOffset(CSize(nWidth, nHeight), sizeFrame, GetHAlignFlags(m_uAlignment),
+                                         GetVAlignFlags(m_uVAlignment));
+    const bool bHasFrames = m_pImage != nullptr && sizeFrame.cx > 0 && sizeFrame.cy > 0;
+    for (int e = 0; e < m_nMaxIndex; ++e) {
+        m_drawBuffer.dc.BitBlt(nWidth * e, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        if (!bHasFrames) continue;
+        // A frame larger than the cell must not spill into its neighbours' cells.
+        graphics.SetClip(Gdiplus::Rect(nWidth * e, 0, nWidth, nHeight));
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(nWidth * e + offset.x, offset.y, sizeFrame.cx, sizeFrame.cy),
+                           e * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
+    }
+}

@@ -1,0 +1,379 @@
+#include "DuiButton.h"
+
+#include <algorithm>
+#include <new>
+
+#include "ButtonFace.h"
+#include "DuiDraw.h"
+#include "DuiSystem.h"
+
+namespace {
+
+const wchar_t kTag[] = L"button";
+constexpr Gdiplus::ARGB kXmlTextArgb = 0xFF000000;
+constexpr Gdiplus::ARGB kCodeTextArgb = 0xE1404040;
+constexpr int kFaceCornerSize = 4;
+constexpr int kFocusInset = 3;
+// A title leaves this much room below a centred picture.
+constexpr int kTitleRoomUnderImage = 20;
+
+DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+CDuiButton::CDuiButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_clrText(kXmlTextArgb)
+{
+    InitButtonDefaults();
+}
+
+CDuiButton::CDuiButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
+                       BOOL bIsVisible, BOOL bIsDisable)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE, L"", 12, 0),
+      m_clrText(kCodeTextArgb)
+{
+    InitButtonDefaults();
+    // A button made disabled shows its disabled face from the start.
+    if (bIsDisable) m_enButtonState = STATE_DISABLED;
+}
+
+CDuiButton::~CDuiButton() = default;
+
+void CDuiButton::InitButtonDefaults()
+{
+    m_bTabStop = TRUE;
+    m_uAlignment = DUI_HALIGN_CENTER;
+    m_uVAlignment = DUI_VALIGN_MIDDLE;
+}
+
+LPCTSTR CDuiButton::GetControlTag() { return kTag; }
+
+CControlBase* CDuiButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiButton(hWnd, pParent) : nullptr;
+}
+
+BOOL CDuiButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CDuiButton::GetClassTag() const { return kTag; }
+
+LPCTSTR CDuiButton::GetBaseClassTag() const { return nullptr; }
+
+void CDuiButton::SetMaxIndex(int nMaxIndex)
+{
+    nMaxIndex = std::max(nMaxIndex, 0);
+    if (nMaxIndex == m_nMaxIndex) return;
+    m_nMaxIndex = nMaxIndex;
+    m_nIndex = std::min(m_nIndex, m_nMaxIndex);
+    m_bCacheValid = FALSE;  // the strip has a new number of slots
+}
+
+// ---- Attributes --------------------------------------------------------------------------------
+
+HRESULT CDuiButton::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CDuiButton> kAttributes[] = {
+        {L"crtext", &CDuiButton::SetTextColorAttribute},
+        {L"animate", &CDuiButton::SetAnimateAttribute},
+        {L"maxindex", &CDuiButton::SetMaxIndexAttribute},
+        {L"img-btn", &CDuiButton::SetBtnImageAttribute},
+        {L"showfocus", &CDuiButton::SetShowFocusAttribute},
+    };
+    return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+}
+
+HRESULT CDuiButton::SetTextColorAttribute(const CString& strValue, BOOL)
+{
+    m_clrText = ParseColorAttribute(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiButton::SetAnimateAttribute(const CString& strValue, BOOL)
+{
+    m_bAnimate = DuiStrToInt(strValue) != 0 ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CDuiButton::SetMaxIndexAttribute(const CString& strValue, BOOL)
+{
+    SetMaxIndex(DuiStrToInt(strValue));
+    return S_OK;
+}
+
+HRESULT CDuiButton::SetShowFocusAttribute(const CString& strValue, BOOL)
+{
+    m_bShowFocus = ParseTrueRule(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiButton::SetBtnImageAttribute(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty()) return E_FAIL;
+    CString strImage = strValue;
+    if (strImage.Left(5) == L"skin:") {
+        DuiSystem* pSystem = Framework();
+        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
+        if (strImage.IsEmpty()) return E_FAIL;
+    }
+    BOOL bLoaded = FALSE;
+    if (strImage.Find(L'.') >= 0) {
+        bLoaded = SetBtnImage(strImage);
+    } else {
+        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
+        bLoaded = SetBtnImageFromResource(nResourceID, L"PNG") || SetBtnImageFromResource(nResourceID, L"BMP");
+    }
+    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
+}
+
+BOOL CDuiButton::AcceptBtnImage(Gdiplus::Image* pImage)
+{
+    // Bytes that are no picture still give an image object, one with an error status.
+    if (pImage != nullptr && (pImage->GetLastStatus() != Gdiplus::Ok || pImage->GetWidth() == 0)) {
+        delete pImage;
+        pImage = nullptr;
+    }
+    m_pImageBtn.reset(pImage);
+    m_sizeBtnImage = pImage != nullptr ? CSize(static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()))
+                                       : CSize(0, 0);
+    m_bCacheValid = FALSE;
+    UpdateControl(TRUE, FALSE);
+    return pImage != nullptr ? TRUE : FALSE;
+}
+
+BOOL CDuiButton::SetBtnImage(const CString& strFile)
+{
+    m_pImageBtn.reset();
+    DuiSystem* pSystem = Framework();
+    Gdiplus::Image* pImage = nullptr;
+    if (pSystem == nullptr || !pSystem->LoadImageFile(strFile, m_bImageUseECM, pImage)) pImage = nullptr;
+    return AcceptBtnImage(pImage);
+}
+
+BOOL CDuiButton::SetBtnImageFromResource(UINT nResourceID, const CString& strType)
+{
+    m_pImageBtn.reset();
+    Gdiplus::Image* pImage = nullptr;
+    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) pImage = nullptr;
+    return AcceptBtnImage(pImage);
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+int CDuiButton::ShownSlot() const
+{
+    if (m_bAnimationRunning && m_bAnimate && m_nIndex > 0 && m_nIndex <= m_nMaxIndex) return 3 + m_nIndex;
+    return m_enButtonState;
+}
+
+void CDuiButton::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width();
+    const int nHeight = m_rc.Height();
+    if (nWidth <= 0 || nHeight <= 0) return;
+    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
+    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < SlotCount() * nWidth) return;
+    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, ShownSlot() * nWidth, 0, SRCCOPY);
+}
+
+void CDuiButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+{
+    if (!PrepareDrawBuffer(&dc, nWidth * SlotCount(), nHeight)) return;
+    CDC& dcStrip = m_drawBuffer.dc;
+    dcStrip.SetBkMode(TRANSPARENT);
+    DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc, SlotCount());
+
+    Gdiplus::Graphics graphics(dcStrip.GetSafeHdc());
+    RenderFaces(graphics, nWidth, nHeight);
+    RenderAnimationFrames(graphics, nWidth, nHeight);
+    RenderBtnImage(graphics, nWidth, nHeight);
+    RenderTitle(graphics, nWidth, nHeight);
+}
+
+void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    const int nFrameWidth = m_sizeImage.cx;
+    const int nFrameHeight = m_sizeImage.cy;
+    const BOOL bHasFace = m_pImage != nullptr && nFrameWidth > 0 && nFrameHeight > 0;
+    const int nFrames = DuiButtonFace::CountFrames(m_pImage, nFrameWidth);
+    for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
+        const CRect rcSlot(i * nWidth, 0, (i + 1) * nWidth, nHeight);
+        if (bHasFace) {
+            const int nFrame = std::min(i, nFrames - 1);
+            DrawImageFrame(graphics, m_pImage, rcSlot, nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight,
+                           kFaceCornerSize);
+        }
+        if (m_bIsFocus && m_bShowFocus) {
+            DuiButtonFace::DrawFocusRectangle(graphics, rcSlot.left + kFocusInset, kFocusInset,
+                                              nWidth - 2 * kFocusInset - 1, nHeight - 2 * kFocusInset - 1);
+        }
+    }
+}
+
+void CDuiButton::RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    const int nFrameWidth = m_sizeImage.cx;
+    const int nFrameHeight = m_sizeImage.cy;
+    if (m_nMaxIndex <= 0 || m_pImage == nullptr || nFrameWidth <= 0 || nFrameHeight <= 0) return;
+    const int nHoverFrame = std::min(1, DuiButtonFace::CountFrames(m_pImage, nFrameWidth) - 1);
+
+    // Normal fades out while hover fades in; the blend is computed here once per frame.
+    auto drawFaded = [&](int nFrame, int nSlot, Gdiplus::REAL fAlpha) {
+        Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, fAlpha, 0},
+                                        {0, 0, 0, 0, 1}}};
+        Gdiplus::ImageAttributes attributes;
+        attributes.SetColorMatrix(&matrix);
+        attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no bleeding from the next frame
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(nSlot * nWidth, 0, nWidth, nHeight), nFrame * nFrameWidth, 0,
+                           nFrameWidth, nFrameHeight, Gdiplus::UnitPixel, &attributes);
+    };
+    for (int t = 1; t <= m_nMaxIndex; ++t) {
+        const Gdiplus::REAL fHover = static_cast<Gdiplus::REAL>(t) / static_cast<Gdiplus::REAL>(m_nMaxIndex);
+        drawFaded(0, 3 + t, 1.0f - fHover);
+        drawFaded(nHoverFrame, 3 + t, fHover);
+    }
+}
+
+void CDuiButton::RenderBtnImage(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    if (!m_pImageBtn) return;
+    const int nImageWidth = m_sizeBtnImage.cx;
+    const int nImageHeight = m_sizeBtnImage.cy;
+    const int nRoom = m_strTitle.IsEmpty() ? 0 : kTitleRoomUnderImage;
+    const int nTop = (nHeight - nRoom - nImageHeight) / 2;
+    const int nLeft = (nWidth - nImageWidth) / 2;
+    for (int nSlot = 0; nSlot < SlotCount(); ++nSlot) {
+        const int nShift = nSlot == STATE_PRESSED ? 1 : 0;
+        graphics.DrawImage(m_pImageBtn.get(),
+                           Gdiplus::Rect(nSlot * nWidth + nLeft + nShift, nTop + nShift, nImageWidth, nImageHeight), 0,
+                           0, nImageWidth, nImageHeight, Gdiplus::UnitPixel);
+    }
+}
+
+void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    if (m_strTitle.IsEmpty()) return;
+    std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    Gdiplus::StringFormat format;
+    DuiButtonFace::InitTitleFormat(format);
+    DuiButtonFace::PrepareTitleGraphics(graphics);
+
+    const CSize sizeText = GetTextBounds(*pFont, &format, m_strTitle);
+    CPoint offset = GetAlignOffset(CSize(nWidth, nHeight), sizeText, GetHAlignFlags(m_uAlignment),
+                                   GetVAlignFlags(m_uVAlignment));
+    if (m_pImageBtn) offset.y += m_sizeBtnImage.cy / 2;
+    for (int nSlot = 0; nSlot < SlotCount(); ++nSlot) {
+        const int nShift = nSlot == STATE_PRESSED ? 1 : 0;
+        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth + offset.x + nShift),
+                                      static_cast<Gdiplus::REAL>(offset.y + nShift),
+                                      static_cast<Gdiplus::REAL>(nWidth - offset.x),
+                                      static_cast<Gdiplus::REAL>(sizeText.cy));
+        const Gdiplus::ARGB argb = nSlot == STATE_DISABLED ? DuiButtonFace::kGreyArgb : m_clrText.GetValue();
+        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format, rcLayout, argb);
+    }
+}
+
+// ---- State and animation -----------------------------------------------------------------------
+
+BOOL CDuiButton::ChangeState(int nState)
+{
+    if (nState == m_enButtonState) return FALSE;
+    m_enButtonState = nState;
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+void CDuiButton::StartHoverAnimation()
+{
+    if (!m_bAnimate || m_nMaxIndex <= 0 || !IsControlVisible() || m_bIsDisable) return;
+    if (m_nIndex != 0 && m_nIndex != m_nMaxIndex) return;
+    if (m_nIndex == 0) m_nIndex = m_nMaxIndex / 2;
+    m_bAnimationRunning = TRUE;
+}
+
+void CDuiButton::SetDisableState(BOOL bIsDisable)
+{
+    bIsDisable = bIsDisable ? TRUE : FALSE;
+    if (bIsDisable == m_bIsDisable) return;
+    CControlBaseFont::SetDisableState(bIsDisable);
+    // A fade in progress would keep showing its frame over the disabled face.
+    m_bAnimationRunning = FALSE;
+    m_nIndex = 0;
+    m_enButtonState = bIsDisable ? STATE_DISABLED : STATE_NORMAL;
+    UpdateControl(FALSE, FALSE);
+}
+
+BOOL CDuiButton::OnTimerTick()
+{
+    if (!m_bAnimationRunning) return FALSE;
+    if (m_enButtonState == STATE_NORMAL) {
+        m_nIndex = std::max(m_nIndex - 1, 0);
+    } else if (m_enButtonState == STATE_HOVER) {
+        m_nIndex = std::min(m_nIndex + 1, m_nMaxIndex);
+    }
+    if (m_nIndex == 0 || m_nIndex == m_nMaxIndex) m_bAnimationRunning = FALSE;
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+// ---- Focus, mouse and keys ---------------------------------------------------------------------
+
+BOOL CDuiButton::OnFocusChange(BOOL bFocus)
+{
+    CControlBaseFont::OnFocusChange(bFocus);
+    // A lost focus is forgotten even while hidden or disabled, so no stale rectangle returns.
+    if (!bFocus) m_bIsFocus = FALSE;
+    if (!IsControlVisible() || m_bIsDisable) return FALSE;
+    m_bIsFocus = bFocus ? TRUE : FALSE;
+    UpdateControl(TRUE, FALSE);
+    return TRUE;
+}
+
+BOOL CDuiButton::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bIsDisable || m_enButtonState == STATE_PRESSED) return FALSE;
+    if (!ChangeState(m_rc.PtInRect(point) ? STATE_HOVER : STATE_NORMAL)) return FALSE;
+    StartHoverAnimation();
+    return TRUE;
+}
+
+BOOL CDuiButton::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_bIsDisable || !m_rc.PtInRect(point)) return FALSE;
+    if (m_bAnimate) {
+        m_bAnimationRunning = FALSE;
+        m_nIndex = m_nMaxIndex;
+    }
+    m_bIsFocus = TRUE;
+    const BOOL bChanged = ChangeState(STATE_PRESSED);
+    // Last: the handler may disable, hide or even delete the button.
+    NotifyParent(DUIMSG_PRESS, 0, 0);
+    return bChanged;
+}
+
+BOOL CDuiButton::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_bIsDisable) return FALSE;
+    const int nOldState = m_enButtonState;
+    const BOOL bInside = m_rc.PtInRect(point);
+    if (!ChangeState(bInside ? STATE_HOVER : STATE_NORMAL)) return FALSE;
+    if (!bInside && m_bAnimate && m_nMaxIndex > 0) {
+        m_nIndex = m_nMaxIndex;
+        m_bAnimationRunning = TRUE;
+    }
+    if (nOldState == STATE_PRESSED && bInside) NotifyParent(DUIMSG_CLICK, 0, 0);
+    return TRUE;
+}
+
+BOOL CDuiButton::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier)
+{
+    if (m_bIsFocus && !m_bIsDisable && nChar == VK_SPACE && nModifier == 0) {
+        NotifyParent(DUIMSG_PRESS, 0, 0);
+        NotifyParent(DUIMSG_CLICK, 0, 0);
+        return TRUE;
+    }
+    return CControlBaseFont::OnKeyDown(nChar, nRepCnt, nModifier);
+}

@@ -1,0 +1,99 @@
+// CDuiButton ("button"): the push button. Every look (the four state faces and the hover
+// animation frames) is rendered once into one strip of control-sized slots; state changes and
+// animation steps repaint by copying one slot. Reports DUIMSG_PRESS on press and DUIMSG_CLICK
+// on a release inside (Space while focused sends both).
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "ControlBaseFont.h"
+
+class CDuiButton : public CControlBaseFont {
+public:
+    // Visual states, also the first four slots of the strip and the frames of the face image.
+    enum : int { STATE_NORMAL = 0, STATE_HOVER = 1, STATE_PRESSED = 2, STATE_DISABLED = 3 };
+
+    // The factory's constructor.
+    CDuiButton(HWND hWnd, CDuiObject* pParent);
+    // For buttons made in code: default face, size 12, no style, answering the mouse.
+    CDuiButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle = L"",
+               BOOL bIsVisible = TRUE, BOOL bIsDisable = FALSE);
+    ~CDuiButton() override;
+
+    // Factory record parts: the tag, and a new button when lpszTag is exactly that tag.
+    static LPCTSTR GetControlTag();
+    static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+
+    // ---- CDuiObject / CControlBase ------------------------------------------------------------
+    BOOL IsClass(LPCTSTR lpszTag) const override;
+    LPCTSTR GetClassTag() const override;
+    LPCTSTR GetBaseClassTag() const override;
+    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    void SetDisableState(BOOL bIsDisable) override;
+    BOOL OnFocusChange(BOOL bFocus) override;
+    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier) override;
+    BOOL OnTimerTick() override;
+
+    // ---- The picture drawn on every face ("img-btn") ----------------------------------------
+    // Skin name, file (contains ".") or resource id ("PNG", then "BMP"); E_FAIL when nothing loads.
+    HRESULT SetBtnImageAttribute(const CString& strValue, BOOL bLoading);
+    // The old picture goes first: a failed load leaves the button without one.
+    BOOL SetBtnImage(const CString& strFile);
+    BOOL SetBtnImageFromResource(UINT nResourceID, const CString& strType);
+
+    int GetButtonState() const { return m_enButtonState; }
+    int GetAnimationFrame() const { return m_nIndex; }
+    int GetMaxIndex() const { return m_nMaxIndex; }
+    BOOL GetAnimate() const { return m_bAnimate; }
+    BOOL GetShowFocus() const { return m_bShowFocus; }
+    BOOL GetFocusFlag() const { return m_bIsFocus; }
+    Gdiplus::Color GetTextColor() const { return m_clrText; }
+    CSize GetBtnImageSize() const { return m_sizeBtnImage; }
+    // Controls that build buttons as their own parts (scroll bar arrows) keep them out of Tab.
+    void SetTabStop(BOOL bTabStop) { m_bTabStop = bTabStop; }
+    void SetAnimate(BOOL bAnimate) { m_bAnimate = bAnimate ? TRUE : FALSE; }
+    // Negative counts mean no animation frames.
+    void SetMaxIndex(int nMaxIndex);
+
+protected:
+    int m_enButtonState = STATE_NORMAL;
+    Gdiplus::Color m_clrText;  // "crtext": every title but the disabled one
+    int m_nIndex = 0;  // animation frame, 0 .. m_nMaxIndex
+    int m_nMaxIndex = 0;  // number of animation frames
+    BOOL m_bAnimate = FALSE;
+    BOOL m_bIsFocus = FALSE;  // the button is the focus control
+    BOOL m_bShowFocus = FALSE;  // "showfocus"
+    std::unique_ptr<Gdiplus::Image> m_pImageBtn;  // owned: "img-btn"
+    CSize m_sizeBtnImage;
+
+private:
+    void InitButtonDefaults();
+
+    HRESULT SetTextColorAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetAnimateAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetMaxIndexAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetShowFocusAttribute(const CString& strValue, BOOL bLoading);
+    BOOL AcceptBtnImage(Gdiplus::Image* pImage);
+
+    // Strip rendering, in drawing order.
+    int SlotCount() const { return m_nMaxIndex + 4; }
+    int ShownSlot() const;
+    void RenderStrip(CDC& dc, int nWidth, int nHeight);
+    void RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    void RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    void RenderBtnImage(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    void RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+
+    // Starts the hover fade when no fade is half-way (the running one then follows the state).
+    void StartHoverAnimation();
+    // The state changes; answers whether it did (and then asks for a repaint of the slot).
+    BOOL ChangeState(int nState);
+};

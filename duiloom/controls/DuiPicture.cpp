@@ -1,0 +1,230 @@
+#include "DuiPicture.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "DuiDraw.h"
+
+namespace {
+
+const wchar_t kTag[] = L"img";
+
+struct NamedMode {
+    LPCTSTR lpszName;
+    int nMode;
+};
+const NamedMode kModeNames[] = {
+    {L"normal", CDuiPicture::MODE_NORMAL}, {L"tile", CDuiPicture::MODE_TILE},
+    {L"extrude", CDuiPicture::MODE_EXTRUDE}, {L"frame", CDuiPicture::MODE_FRAME},
+    {L"mid", CDuiPicture::MODE_MID},
+};
+
+// The source area (nSrcX, 0, nWidth x nHeight) of the image at (x, y), pixel for pixel.
+void DrawUnscaled(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, int y, int nSrcX, int nWidth,
+                  int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0) return;
+    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, nWidth, nHeight), nSrcX, 0, nWidth, nHeight, Gdiplus::UnitPixel);
+}
+
+}  // namespace
+
+CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent) { SetImageCount(1); }
+
+CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, BOOL bIsVisible)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, L"", bIsVisible, FALSE, TRUE, L"", 12, 0)
+{
+    SetImageCount(1);
+}
+
+CDuiPicture::~CDuiPicture() = default;
+
+BOOL CDuiPicture::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CDuiPicture::GetClassTag() const { return kTag; }
+
+LPCTSTR CDuiPicture::GetBaseClassTag() const { return nullptr; }
+
+LPCTSTR CDuiPicture::GetControlTag() { return kTag; }
+
+CControlBase* CDuiPicture::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    return new (std::nothrow) CDuiPicture(hWnd, pParent);
+}
+
+// ---- Attributes --------------------------------------------------------------------------------
+
+HRESULT CDuiPicture::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CDuiPicture> kAttributes[] = {
+        {L"framesize", &CDuiPicture::SetFrameSizeAttribute},
+        {L"width-lt", &CDuiPicture::SetLeftWidthAttribute},
+        {L"height-lt", &CDuiPicture::SetTopHeightAttribute},
+        {L"width-rb", &CDuiPicture::SetRightWidthAttribute},
+        {L"height-rb", &CDuiPicture::SetBottomHeightAttribute},
+        {L"mode", &CDuiPicture::SetModeAttribute},
+    };
+    return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+}
+
+HRESULT CDuiPicture::SetModeAttribute(const CString& strValue, BOOL)
+{
+    for (const NamedMode& entry : kModeNames) {
+        if (strValue == entry.lpszName) {
+            m_nShowMode = entry.nMode;
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT CDuiPicture::SetFrameSizeAttribute(const CString& strValue, BOOL)
+{
+    m_nFrameSize = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiPicture::SetLeftWidthAttribute(const CString& strValue, BOOL)
+{
+    m_nWLT = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiPicture::SetTopHeightAttribute(const CString& strValue, BOOL)
+{
+    m_nHLT = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiPicture::SetRightWidthAttribute(const CString& strValue, BOOL)
+{
+    m_nWRB = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiPicture::SetBottomHeightAttribute(const CString& strValue, BOOL)
+{
+    m_nHRB = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+// ---- Operations --------------------------------------------------------------------------------
+
+BOOL CDuiPicture::SetDrawMode(int nMode, int nFrameSize)
+{
+    if (nMode == m_nShowMode && (nMode != MODE_FRAME || nFrameSize == m_nFrameSize)) return FALSE;
+    m_nShowMode = nMode;
+    m_nFrameSize = nFrameSize;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+BOOL CDuiPicture::SetCornerSizes(int nLeft, int nTop, int nRight, int nBottom)
+{
+    m_nWLT = nLeft;
+    m_nHLT = nTop;
+    m_nWRB = nRight;
+    m_nHRB = nBottom;
+    m_nShowMode = MODE_MID;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+void CDuiPicture::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
+    if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
+        m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+        graphics.SetPageUnit(Gdiplus::UnitPixel);
+        DrawFrame(graphics, nWidth, nHeight);
+    }
+    if (m_drawBuffer.HasBitmap()) dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
+}
+
+void CDuiPicture::DrawFrame(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    // Without a frame to show (no image, or a strip cut into more frames than it has pixels)
+    // every mode leaves the background alone; tiling would divide by the frame size.
+    if (m_pImage == nullptr || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0) return;
+    switch (m_nShowMode) {
+    case MODE_NORMAL:
+        DrawNormal(graphics, nWidth, nHeight);
+        break;
+    case MODE_TILE:
+        DrawTiles(graphics, nWidth, nHeight);
+        break;
+    case MODE_EXTRUDE:
+    case MODE_FRAME:
+    case MODE_MID:
+        DrawStretched(graphics, nWidth, nHeight);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDuiPicture::DrawStretched(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    // Stretching interpolates across the edges of the source area, which would blend in the
+    // next frame of a strip: a frame narrower than its image is drawn from a copy of its own.
+    std::unique_ptr<Gdiplus::Bitmap> pFrameCopy;
+    Gdiplus::Image* pSource = m_pImage;
+    if (static_cast<UINT>(m_sizeImage.cx) < m_pImage->GetWidth()) {
+        pFrameCopy = std::make_unique<Gdiplus::Bitmap>(m_sizeImage.cx, m_sizeImage.cy, PixelFormat32bppARGB);
+        Gdiplus::Graphics copy(pFrameCopy.get());
+        copy.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        DrawUnscaled(copy, m_pImage, 0, 0, 0, m_sizeImage.cx, m_sizeImage.cy);
+        if (pFrameCopy->GetLastStatus() == Gdiplus::Ok) pSource = pFrameCopy.get();
+    }
+    const CRect rcDest(0, 0, nWidth, nHeight);
+    if (m_nShowMode == MODE_FRAME) {
+        DrawImageFrame(graphics, pSource, rcDest, 0, 0, m_sizeImage.cx, m_sizeImage.cy, m_nFrameSize);
+    } else if (m_nShowMode == MODE_MID) {
+        DrawImageFrameLTRB(graphics, pSource, rcDest, 0, 0, m_sizeImage.cx, m_sizeImage.cy, m_nWLT, m_nHLT, m_nWRB,
+                           m_nHRB);
+    } else {
+        // Mirrored edges also keep the picture's own border from fading into transparency.
+        Gdiplus::ImageAttributes attributes;
+        attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        graphics.DrawImage(pSource, Gdiplus::Rect(0, 0, nWidth, nHeight), 0, 0, m_sizeImage.cx, m_sizeImage.cy,
+                           Gdiplus::UnitPixel, &attributes);
+    }
+}
+
+void CDuiPicture::DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    const int nFrameWidth = m_sizeImage.cx, nFrameHeight = m_sizeImage.cy;
+    int x = 0, y = 0;
+    if (m_uAlignment == DUI_HALIGN_RIGHT) {
+        x = nWidth - nFrameWidth;
+    } else if (m_uAlignment != DUI_HALIGN_LEFT) {
+        x = (nWidth - nFrameWidth) / 2;
+    }
+    if (m_uVAlignment == DUI_VALIGN_BOTTOM) {
+        y = nHeight - nFrameHeight;
+    } else if (m_uVAlignment != DUI_VALIGN_TOP) {
+        y = (nHeight - nFrameHeight) / 2;
+    }
+    DrawUnscaled(graphics, m_pImage, x, y, 0, nFrameWidth, nFrameHeight);
+}
+
+void CDuiPicture::DrawTiles(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    const int nFrameWidth = m_sizeImage.cx, nFrameHeight = m_sizeImage.cy;
+    for (int j = 0; j <= nWidth / nFrameWidth; ++j) {
+        const int nRestWidth = nWidth - j * nFrameWidth;
+        for (int i = 0; i <= nHeight / nFrameHeight; ++i) {
+            const int nRestHeight = nHeight - i * nFrameHeight;
+            DrawUnscaled(graphics, m_pImage, j * nFrameWidth, i * nFrameHeight, 0, (std::min)(nRestWidth, nFrameWidth),
+                         (std::min)(nRestHeight, nFrameHeight));
+        }
+    }
+}

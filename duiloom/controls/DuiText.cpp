@@ -1,0 +1,487 @@
+#include "DuiText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "ButtonFace.h"
+#include "DuiDraw.h"
+#include "DuiScrollVertical.h"
+#include "DuiSystem.h"
+
+namespace {
+
+const wchar_t kTag[] = L"text";
+constexpr Gdiplus::ARGB kBackArgb = 0xFF008000;
+constexpr Gdiplus::ARGB kTextArgb = 0xFE000000;
+constexpr Gdiplus::ARGB kHoverArgb = 0xFF805050;
+constexpr Gdiplus::ARGB kShadowArgb = 0xFF505050;
+constexpr Gdiplus::ARGB kMarkArgb = 0xFFED801B;
+// Where the bar waits until a scroll image gives it a place at the right edge.
+const CRect kHiddenBarRect(-8, 0, 0, 0);
+constexpr int kIconGap = 5;  // between the icon and the text
+constexpr int kRunGap = 2;  // around the mark: path widths leave out the side bearings
+
+DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
+
+Gdiplus::StringAlignment AlignmentOf(UINT uAlign, UINT uCenter, UINT uFar)
+{
+    if (uAlign == uCenter) return Gdiplus::StringAlignmentCenter;
+    if (uAlign == uFar) return Gdiplus::StringAlignmentFar;
+    return Gdiplus::StringAlignmentNear;
+}
+
+void DrawRun(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
+             const Gdiplus::StringFormat& format, Gdiplus::REAL x, Gdiplus::REAL y, Gdiplus::Color color)
+{
+    if (strText.IsEmpty()) return;
+    Gdiplus::SolidBrush brush(color);
+    graphics.DrawString(strText, strText.GetLength(), &font, Gdiplus::PointF(x, y), &format, &brush);
+}
+
+// Height of the lines GDI+ lays the text out in at that width: the layout DrawString follows.
+int LayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nWidth, const CString& strText)
+{
+    Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(&bitmap);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::RectF rcBounds;
+    graphics.MeasureString(strText, strText.GetLength(), &font,
+                           Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(nWidth), 0), &format, &rcBounds);
+    return static_cast<int>(std::ceil(rcBounds.Height));
+}
+
+void DrawBox(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
+             const Gdiplus::StringFormat& format, const Gdiplus::RectF& rcBox, Gdiplus::Color color)
+{
+    Gdiplus::SolidBrush brush(color);
+    graphics.DrawString(strText, strText.GetLength(), &font, rcBox, &format, &brush);
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+CDuiText::CDuiText(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_clrText(kTextArgb)
+{
+    InitTextDefaults();
+}
+
+CDuiText::CDuiText(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, const CString& strTitle,
+                   Gdiplus::Color clrText, const CString& strFont, int nFontWidth, int nFontStyle, BOOL bIsVisible)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, FALSE, FALSE, strFont, nFontWidth,
+                       nFontStyle),
+      m_clrText(clrText)
+{
+    InitTextDefaults();
+}
+
+CDuiText::~CDuiText() = default;
+
+void CDuiText::InitTextDefaults()
+{
+    m_clrBack = Gdiplus::Color(kBackArgb);
+    m_clrTextHover = Gdiplus::Color(kHoverArgb);
+    m_clrTextShadow = Gdiplus::Color(kShadowArgb);
+    m_clrMark = Gdiplus::Color(kMarkArgb);
+    m_pScrollBar = new CDuiScrollVertical(m_hWnd, this, SCROLL_BAR_ID, kHiddenBarRect, TRUE);
+    AddControl(m_pScrollBar);
+    SetImageCount(1);  // the image is one icon, not a strip of looks
+}
+
+LPCTSTR CDuiText::GetControlTag() { return kTag; }
+
+CControlBase* CDuiText::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiText(hWnd, pParent) : nullptr;
+}
+
+BOOL CDuiText::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CDuiText::GetClassTag() const { return kTag; }
+
+LPCTSTR CDuiText::GetBaseClassTag() const { return nullptr; }
+
+// ---- Attributes --------------------------------------------------------------------------------
+
+HRESULT CDuiText::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CDuiText> kAttributes[] = {
+        {L"img-scroll", &CDuiText::SetScrollImageAttribute},
+        {L"scroll-width", &CDuiText::SetScrollWidthAttribute},
+        {L"crtext", &CDuiText::SetTextColorAttribute},
+        {L"crhover", &CDuiText::SetHoverColorAttribute},
+        {L"crshadow", &CDuiText::SetShadowColorAttribute},
+        {L"crback", &CDuiText::SetBackColorAttribute},
+        {L"crmark", &CDuiText::SetMarkColorAttribute},
+        {L"mask", &CDuiText::SetMarkAttribute},
+        {L"bk-transparent", &CDuiText::SetBkTransparentAttribute},
+    };
+    return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+}
+
+HRESULT CDuiText::SetScrollImage(const CString& strValue) { return SetScrollImageAttribute(strValue, FALSE); }
+
+HRESULT CDuiText::SetScrollImageAttribute(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty()) return E_FAIL;
+    CString strImage = strValue;
+    if (strImage.Left(5) == L"skin:") {
+        DuiSystem* pSystem = Framework();
+        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
+        if (strImage.IsEmpty()) return E_FAIL;
+    }
+    // The bar drops its old image before it loads: a failed load leaves it without one.
+    m_bScrollImageSet = LoadScrollImage(strImage);
+    if (!m_bScrollImageSet) return E_FAIL;
+    // Set in code after layout: the bar takes its place now, not at the next resize.
+    if (!bLoading && !m_rc.IsRectEmpty()) LayoutInRect(m_rc);
+    return LoadingResult(bLoading);
+}
+
+BOOL CDuiText::LoadScrollImage(const CString& strImage)
+{
+    if (strImage.Find(L'.') >= 0) return m_pScrollBar->SetImage(strImage);
+    const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
+    return (m_pScrollBar->SetImageFromResource(nResourceID, L"PNG") ||
+            m_pScrollBar->SetImageFromResource(nResourceID, L"BMP"))
+               ? TRUE
+               : FALSE;
+}
+
+HRESULT CDuiText::SetScrollWidthAttribute(const CString& strValue, BOOL)
+{
+    m_nScrollWidth = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiText::SetTextColorAttribute(const CString& strValue, BOOL)
+{
+    m_clrText = ParseColorAttribute(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiText::SetHoverColorAttribute(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty()) return E_FAIL;
+    m_clrTextHover = ParseColorAttribute(strValue);
+    m_bHoverColorSet = TRUE;
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiText::SetShadowColorAttribute(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty()) return E_FAIL;
+    m_clrTextShadow = ParseColorAttribute(strValue);
+    m_bShadowColorSet = TRUE;
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiText::SetBackColorAttribute(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty()) return E_FAIL;
+    m_clrBack = ParseColorAttribute(strValue);
+    m_bBackColorSet = true;
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiText::SetMarkColorAttribute(const CString& strValue, BOOL)
+{
+    m_clrMark = ParseColorAttribute(strValue);
+    return S_FALSE;
+}
+
+HRESULT CDuiText::SetMarkAttribute(const CString& strValue, BOOL)
+{
+    m_strMark = strValue;
+    ParseDuiString(m_strMark);
+    return S_FALSE;
+}
+
+HRESULT CDuiText::SetBkTransparentAttribute(const CString& strValue, BOOL)
+{
+    m_nBkTransparent = DuiStrToInt(strValue);
+    return S_FALSE;
+}
+
+// ---- Mark --------------------------------------------------------------------------------------
+
+void CDuiText::SetMarkText(const CString& strMark)
+{
+    if (strMark == m_strMark) return;
+    m_strMark = strMark;
+    UpdateControl(TRUE);
+}
+
+void CDuiText::SetMarkText(const CString& strMark, Gdiplus::Color clrMark, int nMarkStart)
+{
+    if (strMark == m_strMark && clrMark.GetValue() == m_clrMark.GetValue() && nMarkStart == m_nStart) return;
+    m_strMark = strMark;
+    m_clrMark = clrMark;
+    m_nStart = nMarkStart;
+    UpdateControl(TRUE);
+}
+
+void CDuiText::SetTitleMarkText(const CString& strTitle, const CString& strMark)
+{
+    if (strTitle == m_strTitle && strMark == m_strMark) return;
+    SetTitleText(strTitle);
+    m_strMark = strMark;
+    UpdateControl(TRUE);
+}
+
+void CDuiText::SetTitleMarkText(const CString& strTitle, const CString& strMark, Gdiplus::Color clrMark,
+                                int nMarkStart)
+{
+    if (strTitle == m_strTitle && strMark == m_strMark && clrMark.GetValue() == m_clrMark.GetValue() &&
+        nMarkStart == m_nStart)
+        return;
+    SetTitleText(strTitle);
+    m_strMark = strMark;
+    m_clrMark = clrMark;
+    m_nStart = nMarkStart;
+    UpdateControl(TRUE);
+}
+
+int CDuiText::FindMark() const
+{
+    if (m_strMark.IsEmpty() || m_nStart < 0 || m_nStart > m_strTitle.GetLength()) return -1;
+    return m_strTitle.Find(m_strMark, m_nStart);
+}
+
+// ---- Layout and measuring ----------------------------------------------------------------------
+
+void CDuiText::LayoutInRect(CRect rc)
+{
+    CControlBaseFont::LayoutInRect(rc);
+    if (m_bScrollImageSet) m_pScrollBar->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
+}
+
+std::unique_ptr<Gdiplus::Font> CDuiText::CreateTextFont() const
+{
+    return DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+}
+
+void CDuiText::InitTextFormat(Gdiplus::StringFormat& format) const
+{
+    format.SetAlignment(AlignmentOf(m_uAlignment, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT));
+    format.SetLineAlignment(AlignmentOf(m_uVAlignment, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM));
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+}
+
+int CDuiText::TextLeft() const { return m_pImage != nullptr ? m_sizeImage.cx + kIconGap : 0; }
+
+int CDuiText::TextWidth() const
+{
+    // Measuring and drawing both wrap at this width, icon and bar left out, so every line the
+    // text takes is inside the scrollable height.
+    const int nWidth = m_rc.Width() - TextLeft() - (m_bScrollImageSet ? m_nScrollWidth : 0);
+    return std::max(nWidth, 0);
+}
+
+int CDuiText::GetContentHeight()
+{
+    const int nHeight = m_rc.Height();
+    int nTextHeight = 0;
+    if (!m_strTitle.IsEmpty()) {
+        const std::unique_ptr<Gdiplus::Font> pFont = CreateTextFont();
+        Gdiplus::StringFormat format;
+        InitTextFormat(format);
+        if (FindMark() >= 0) {
+            // A marked title is drawn as one unwrapped line.
+            nTextHeight = GetTextBounds(*pFont, &format, m_strTitle).cy;
+        } else {
+            // The glyph-path measure alone can come out short (Wine's paths keep only some of
+            // the wrapped lines): the lines DrawString lays out must all fit as well.
+            const int nWidth = TextWidth();
+            nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(*pFont, &format, nWidth, m_strTitle).cy),
+                                   LayoutHeight(*pFont, format, nWidth, m_strTitle));
+        }
+    }
+    // Only real changes reach the bar: its setters ask for a repaint, and this runs in every paint.
+    const BOOL bNeedsBar = nTextHeight > nHeight ? TRUE : FALSE;
+    if ((m_pScrollBar->GetVisible() ? TRUE : FALSE) != bNeedsBar) m_pScrollBar->SetVisible(bNeedsBar);
+    if (m_pScrollBar->GetScrollMaxRange() != nTextHeight) m_pScrollBar->SetScrollRange(nTextHeight);
+    return std::max(nTextHeight, nHeight);
+}
+
+int CDuiText::GetScrollOffset() const
+{
+    const int nSpare = m_nVirtualHeight - m_rc.Height();
+    const int nMax = m_pScrollBar->GetScrollMaxRange();
+    if (nSpare <= 0 || nMax <= 0) return 0;
+    const long long llOffset = static_cast<long long>(nSpare) * m_pScrollBar->GetScrollPos() / nMax;
+    // A position left over from a longer title must not read past the buffer.
+    return static_cast<int>(std::clamp(llOffset, 0LL, static_cast<long long>(nSpare)));
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+void CDuiText::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width();
+    const int nHeight = m_rc.Height();
+    if (nWidth <= 0 || nHeight <= 0) return;
+    m_nVirtualHeight = GetContentHeight();
+    const int nOffset = GetScrollOffset();
+    // The background under the shown rows is part of the image: another offset needs a rebuild.
+    if (nOffset != m_nRenderedOffset) m_bCacheValid = FALSE;
+    if (!m_bCacheValid) RenderContent(dc, nOffset);
+    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cy >= nOffset + nHeight)
+        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, nOffset, SRCCOPY);
+}
+
+void CDuiText::RenderContent(CDC& dc, int nOffset)
+{
+    if (!PrepareDrawBuffer(&dc, m_rc.Width(), m_nVirtualHeight)) {
+        m_bCacheValid = FALSE;  // try again at the next paint
+        m_nRenderedOffset = -1;
+        return;
+    }
+    m_nRenderedOffset = nOffset;
+    PaintBackground(dc, nOffset);
+
+    Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    DrawIcon(graphics);
+    const std::unique_ptr<Gdiplus::Font> pFont = CreateTextFont();
+    Gdiplus::StringFormat format;
+    InitTextFormat(format);
+    const int nMark = FindMark();
+    if (nMark >= 0)
+        DrawMarkedTitle(graphics, *pFont, format, nMark);
+    else
+        DrawPlainTitle(graphics, *pFont, format);
+}
+
+void CDuiText::PaintBackground(CDC& dc, int nOffset)
+{
+    CDC& dcBuffer = m_drawBuffer.dc;
+    const int nWidth = m_rc.Width();
+    const int nHeight = m_rc.Height();
+    const CRect rcShown(0, nOffset, nWidth, nOffset + nHeight);
+    if (m_bBackColorSet) {
+        // What lies under the control first, so that a translucent colour shows it.
+        dcBuffer.BitBlt(0, nOffset, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        Gdiplus::Graphics graphics(dcBuffer.GetSafeHdc());
+        Gdiplus::SolidBrush brush(m_clrBack);
+        graphics.FillRectangle(&brush, 0, nOffset, nWidth, nHeight);
+        return;
+    }
+    dcBuffer.FillSolidRect(&rcShown, RGB(255, 255, 255));
+    const int nTransparency = std::clamp(m_nBkTransparent, 0, 100);
+    DrawVerticalTransition(dcBuffer, dc, rcShown, CPoint(m_rc.left, m_rc.top), nTransparency, nTransparency);
+}
+
+void CDuiText::DrawIcon(Gdiplus::Graphics& graphics)
+{
+    if (m_pImage == nullptr) return;
+    const int nFrameWidth = m_sizeImage.cx;
+    const int nImageHeight = static_cast<int>(m_pImage->GetHeight());
+    const int y = (m_rc.Height() - nImageHeight) / 2;
+    graphics.DrawImage(m_pImage, Gdiplus::Rect(0, y, nFrameWidth, nImageHeight), 0, 0, nFrameWidth, nImageHeight,
+                       Gdiplus::UnitPixel);
+}
+
+void CDuiText::DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+                              const Gdiplus::StringFormat& format)
+{
+    const auto x0 = static_cast<Gdiplus::REAL>(TextLeft());
+    const auto fWidth = static_cast<Gdiplus::REAL>(TextWidth());
+    // The box is as high as the content, so that a vertical alignment never pushes a line of a
+    // scrolling title above the first row.
+    const auto fHeight = static_cast<Gdiplus::REAL>(m_nVirtualHeight);
+    if (m_bShadowColorSet)
+        DrawBox(graphics, m_strTitle, font, format, Gdiplus::RectF(x0 + 1, 1, fWidth, fHeight), m_clrTextShadow);
+    const BOOL bHover = m_nHoverState == HOVER_OVER && m_bHoverColorSet;
+    DrawBox(graphics, m_strTitle, font, format, Gdiplus::RectF(x0, 0, fWidth, fHeight),
+            bHover ? m_clrTextHover : m_clrText);
+}
+
+void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+                               const Gdiplus::StringFormat& format, int nMark)
+{
+    // The runs follow one another from the left on the first row: aligning each run on its own
+    // point would centre it on that point (or lift it above the buffer).
+    Gdiplus::StringFormat runFormat(&format);
+    runFormat.SetAlignment(Gdiplus::StringAlignmentNear);
+    runFormat.SetLineAlignment(Gdiplus::StringAlignmentNear);
+
+    const CString strBefore = m_strTitle.Left(nMark);
+    const CString strAfter = m_strTitle.Mid(nMark + m_strMark.GetLength());
+    const int nBeforeWidth = strBefore.IsEmpty() ? 0 : GetTextBounds(font, &runFormat, strBefore).cx;
+    const int nMarkWidth = GetTextBounds(font, &runFormat, m_strMark).cx;
+    const int x0 = TextLeft();
+    struct Run {
+        const CString& strText;
+        int x;
+        Gdiplus::Color color;
+    };
+    const Run runs[] = {
+        {strBefore, x0, m_clrText},
+        {m_strMark, x0 + nBeforeWidth + kRunGap, m_clrMark},
+        {strAfter, x0 + nBeforeWidth + nMarkWidth + 2 * kRunGap, m_clrText},
+    };
+    for (const Run& run : runs) {
+        const auto x = static_cast<Gdiplus::REAL>(run.x);
+        if (m_bShadowColorSet) DrawRun(graphics, run.strText, font, runFormat, x + 1, 1, m_clrTextShadow);
+        DrawRun(graphics, run.strText, font, runFormat, x, 0, run.color);
+    }
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+BOOL CDuiText::ChangeHoverState(int nState)
+{
+    if (nState == m_nHoverState) return FALSE;
+    m_nHoverState = nState;
+    // The hover colour is part of the cached image: rebuild it when there is one to show.
+    UpdateControl(m_bHoverColorSet);
+    return TRUE;
+}
+
+BOOL CDuiText::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bIsDisable || m_nHoverState == HOVER_PRESSED) return FALSE;
+    return ChangeHoverState(m_rc.PtInRect(point) ? HOVER_OVER : HOVER_NORMAL);
+}
+
+BOOL CDuiText::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_bIsDisable || !m_rc.PtInRect(point)) return FALSE;
+    return ChangeHoverState(HOVER_PRESSED);
+}
+
+BOOL CDuiText::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_bIsDisable) return FALSE;
+    return ChangeHoverState(m_rc.PtInRect(point) ? HOVER_OVER : HOVER_NORMAL);
+}
+
+BOOL CDuiText::OnScroll(BOOL, UINT nFlags, CPoint)
+{
+    if (!m_pScrollBar->IsControlVisible()) return FALSE;
+    if (m_pScrollBar->ScrollRows(nFlags == 1 ? 1 : -1)) UpdateControl(TRUE);
+    return TRUE;
+}
+
+LRESULT CDuiText::OnChildMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    OnMessage(uID, uMsg, wParam, lParam);
+    return 0;
+}
+
+LRESULT CDuiText::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
+{
+    if (!m_bIsVisible || m_pParent == nullptr) return 0;
+    return m_pParent->OnChildUpdate(rcUpdate, bRebuild, pControl);
+}
+
+LRESULT CDuiText::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uID == SCROLL_BAR_ID && uMsg == DUIMSG_VALUECHANGE) UpdateControl(TRUE);
+    return CControlBase::OnMessage(uID, uMsg, wParam, lParam);
+}

@@ -1,0 +1,129 @@
+#include "ImageString.h"
+
+#include <new>
+
+namespace {
+
+const wchar_t kTag[] = L"imgstr";
+
+CString NumberText(int nNumber)
+{
+    CString strNumber;
+    strNumber.Format(L"%d", nNumber);
+    return strNumber;
+}
+
+}  // namespace
+
+CImageString::CImageString(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent) { m_strTitle = L"0"; }
+
+CImageString::CImageString(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, int nNumber, UINT uAlignment,
+                           UINT uVAlignment, BOOL bIsVisible, BOOL bIsDisable)
+    : CImageString(hWnd, pParent, uControlID, rc, NumberText(nNumber), uAlignment, uVAlignment, bIsVisible,
+                   bIsDisable)
+{
+}
+
+CImageString::CImageString(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, const CString& strTitle,
+                           UINT uAlignment, UINT uVAlignment, BOOL bIsVisible, BOOL bIsDisable)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, L"", bIsVisible, bIsDisable, FALSE, L"", 12, 0)
+{
+    m_uAlignment = uAlignment;
+    m_uVAlignment = uVAlignment;
+    SetTitle(strTitle);
+}
+
+CImageString::~CImageString() = default;
+
+BOOL CImageString::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CImageString::GetClassTag() const { return kTag; }
+
+LPCTSTR CImageString::GetBaseClassTag() const { return nullptr; }
+
+LPCTSTR CImageString::GetControlTag() { return kTag; }
+
+CControlBase* CImageString::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    return new (std::nothrow) CImageString(hWnd, pParent);
+}
+
+// ---- Attributes and operations -----------------------------------------------------------------
+
+HRESULT CImageString::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CImageString> kAttributes[] = {
+        {L"mask", &CImageString::SetMaskAttribute},
+    };
+    return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+}
+
+HRESULT CImageString::SetMaskAttribute(const CString& strValue, BOOL bLoading) { return SetMask(strValue, bLoading); }
+
+HRESULT CImageString::SetMask(const CString& strMask, BOOL bLoading)
+{
+    if (strMask.IsEmpty() || m_pImage == nullptr) return E_FAIL;
+    m_strMask = strMask;
+    const int nCells = strMask.GetLength();
+    SetImageCount(nCells);
+    m_sizeImage.cx = static_cast<int>(m_pImage->GetWidth() / static_cast<UINT>(nCells));
+    m_sizeImage.cy = static_cast<int>(m_pImage->GetHeight());
+    UpdateControl(TRUE);
+    return LoadingResult(bLoading);
+}
+
+void CImageString::SetNumber(int nNumber) { SetTitle(NumberText(nNumber)); }
+
+int CImageString::GetMaskIndex(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_strTitle.GetLength()) return -1;
+    return m_strMask.Find(m_strTitle[nIndex]);
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+CPoint CImageString::GetStartPoint(int nWidth, int nHeight) const
+{
+    const int nTextWidth = m_sizeImage.cx * m_strTitle.GetLength();
+    CPoint point(0, 0);
+    if (m_uAlignment == DUI_HALIGN_CENTER) {
+        point.x = (nWidth - nTextWidth) / 2;
+    } else if (m_uAlignment == DUI_HALIGN_RIGHT) {
+        point.x = nWidth - nTextWidth;
+    }
+    if (m_uVAlignment == DUI_VALIGN_MIDDLE) {
+        point.y = (nHeight - m_sizeImage.cy) / 2;
+    } else if (m_uVAlignment == DUI_VALIGN_BOTTOM) {
+        point.y = nHeight - m_sizeImage.cy;
+    }
+    return point;
+}
+
+void CImageString::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
+    if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
+        m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        DrawGlyphs(nWidth, nHeight);
+    }
+    if (m_drawBuffer.HasBitmap()) dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
+}
+
+void CImageString::DrawGlyphs(int nWidth, int nHeight)
+{
+    const int nCellWidth = m_sizeImage.cx, nCellHeight = m_sizeImage.cy;
+    if (m_pImage == nullptr || nCellWidth <= 0 || nCellHeight <= 0) return;
+    Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+    graphics.SetPageUnit(Gdiplus::UnitPixel);
+    CPoint point = GetStartPoint(nWidth, nHeight);
+    for (int i = 0; i < m_strTitle.GetLength(); ++i, point.x += nCellWidth) {
+        const int nCell = m_strMask.Find(m_strTitle[i]);
+        if (nCell < 0) continue;  // a character the strip lacks leaves a gap
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(point.x, point.y, nCellWidth, nCellHeight), nCell * nCellWidth, 0,
+                           nCellWidth, nCellHeight, Gdiplus::UnitPixel);
+    }
+}

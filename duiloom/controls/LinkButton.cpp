@@ -1,0 +1,138 @@
+#include "LinkButton.h"
+
+#include <memory>
+#include <new>
+
+#include "ButtonFace.h"
+#include "DuiControlServices.h"
+#include "DuiDraw.h"
+
+namespace {
+
+const wchar_t kTag[] = L"linkbtn";
+const DuiTextButtonFace::StateColors kDefaultColors = {0xFF2786E6, 0xFF1570EB, 0xFF1570EB, 0xFF808080};
+
+}  // namespace
+
+CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_colors(kDefaultColors) {}
+
+CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
+                         CString strLink, Gdiplus::Color clrText, Gdiplus::Color clrHover, Gdiplus::Color clrPush,
+                         Gdiplus::Color clrDisable, BOOL bIsVisible, BOOL bIsDisable)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE, L"", 12, 0),
+      m_colors{clrText.GetValue(), clrHover.GetValue(), clrPush.GetValue(), clrDisable.GetValue()},
+      m_strLink(strLink)
+{
+}
+
+CLinkButton::~CLinkButton() = default;
+
+LPCTSTR CLinkButton::GetControlTag() { return kTag; }
+
+CControlBase* CLinkButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CLinkButton(hWnd, pParent) : nullptr;
+}
+
+BOOL CLinkButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CLinkButton::GetClassTag() const { return kTag; }
+
+LPCTSTR CLinkButton::GetBaseClassTag() const { return nullptr; }
+
+HRESULT CLinkButton::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+    hr = DuiTextButtonFace::SetStateColor(m_colors, strName, strValue);
+    if (SUCCEEDED(hr)) return hr;
+    return strName == L"href" ? SetHrefAttribute(strValue, bLoading) : E_FAIL;
+}
+
+HRESULT CLinkButton::SetHrefAttribute(const CString& strValue, BOOL)
+{
+    m_strLink = strValue;
+    ParseDuiString(m_strLink);
+    return S_FALSE;
+}
+
+CRect CLinkButton::GetLinkRect() const
+{
+    CRect rc = m_rcLinkInControl;
+    if (!rc.IsRectEmpty()) rc.OffsetRect(m_rc.TopLeft());
+    return rc;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+void CLinkButton::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width();
+    const int nHeight = m_rc.Height();
+    if (nWidth <= 0 || nHeight <= 0) return;
+    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
+    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < DuiTextButtonFace::kSlotCount * nWidth) return;
+    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, m_nState * nWidth, 0, SRCCOPY);
+}
+
+void CLinkButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+{
+    m_rcLinkInControl.SetRectEmpty();
+    if (!PrepareDrawBuffer(&dc, nWidth * DuiTextButtonFace::kSlotCount, nHeight)) return;
+    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc, DuiTextButtonFace::kSlotCount);
+    if (m_strTitle.IsEmpty()) return;
+
+    Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+    DuiButtonFace::PrepareTitleGraphics(graphics);
+    std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    Gdiplus::StringFormat format;
+    DuiButtonFace::InitTitleFormat(format);
+
+    // Only the vertical alignment applies: a link always starts at the left edge.
+    const CSize sizeText = GetTextBounds(*pFont, &format, m_strTitle);
+    const CPoint offset = GetAlignOffset(CSize(nWidth, nHeight), sizeText, GetHAlignFlags(m_uAlignment),
+                                         GetVAlignFlags(m_uVAlignment));
+    // Only the part of the title inside the control reacts.
+    m_rcLinkInControl = CRect(0, offset.y, sizeText.cx, offset.y + sizeText.cy) & CRect(0, 0, nWidth, nHeight);
+    for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
+        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth), static_cast<Gdiplus::REAL>(offset.y),
+                                      static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(sizeText.cy));
+        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format, rcLayout,
+                                 DuiTextButtonFace::SlotColor(m_colors, nSlot));
+    }
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------
+
+BOOL CLinkButton::ChangeState(int nState)
+{
+    if (nState == m_nState) return FALSE;
+    m_nState = nState;
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+BOOL CLinkButton::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bIsDisable || m_nState == STATE_PRESSED) return FALSE;
+    return ChangeState(GetLinkRect().PtInRect(point) ? STATE_HOVER : STATE_NORMAL);
+}
+
+BOOL CLinkButton::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_bIsDisable || !GetLinkRect().PtInRect(point)) return FALSE;
+    const BOOL bChanged = ChangeState(STATE_PRESSED);
+    NotifyParent(DUIMSG_PRESS, 0, 0);
+    return bChanged;
+}
+
+BOOL CLinkButton::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_bIsDisable) return FALSE;
+    if (!GetLinkRect().PtInRect(point)) return ChangeState(STATE_NORMAL);
+    const BOOL bWasPressed = m_nState == STATE_PRESSED;
+    if (bWasPressed && !m_strLink.IsEmpty()) CDuiControlServices::Get()->OpenLink(m_strLink);
+    const BOOL bChanged = ChangeState(STATE_HOVER);
+    if (bWasPressed) NotifyParent(DUIMSG_CLICK, 0, 0);
+    return bChanged;
+}

@@ -1,0 +1,407 @@
+#include "SelectBox.h"
+
+#include <algorithm>
+#include <new>
+
+#include "DuiObject.h"
+#include "DuiSystem.h"
+
+namespace {
+
+const wchar_t kTag[] = L"selectbox";
+constexpr Gdiplus::ARGB kPictureArgb = 0xFF000000;  // the colour a picture choice carries
+
+DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
+
+}  // namespace
+
+CSelectBox::CSelectBox(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {}
+
+CSelectBox::CSelectBox(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, int nXCount, int nYCount,
+                       BOOL bImage, Gdiplus::Color clrFrame, Gdiplus::Color clrHover, Gdiplus::Color clrSelect,
+                       BOOL bIsVisible)
+    : CControlBase(hWnd, pParent, uControlID, rc, bIsVisible, FALSE, TRUE),
+      m_bImage(bImage ? TRUE : FALSE),
+      // The grid geometry divides by both counts.
+      m_nXCount(std::max(nXCount, 1)),
+      m_nYCount(std::max(nYCount, 1)),
+      m_clrFrame(clrFrame.GetValue()),
+      m_clrHover(clrHover.GetValue()),
+      m_clrSelect(clrSelect.GetValue())
+{
+}
+
+CSelectBox::~CSelectBox() = default;
+
+LPCTSTR CSelectBox::GetControlTag() { return kTag; }
+
+CControlBase* CSelectBox::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CSelectBox(hWnd, pParent) : nullptr;
+}
+
+BOOL CSelectBox::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CSelectBox::GetClassTag() const { return kTag; }
+
+LPCTSTR CSelectBox::GetBaseClassTag() const { return nullptr; }
+
+CSize CSelectBox::GetImageSize(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetImageCount()) return CSize(0, 0);
+    return m_vecImage[static_cast<size_t>(nIndex)].Size();
+}
+
+Gdiplus::ARGB CSelectBox::GetColor(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetColorCount()) return 0;
+    return m_vecColor[static_cast<size_t>(nIndex)];
+}
+
+void CSelectBox::Rebuild()
+{
+    m_bCacheValid = FALSE;
+    UpdateControl(TRUE, FALSE);
+}
+
+// ---- Attributes and items ----------------------------------------------------------------------
+
+HRESULT CSelectBox::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBase::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CSelectBox> kAttributes[] = {
+        {L"image", &CSelectBox::SetImageModeAttribute},
+        {L"crframe", &CSelectBox::SetFrameColorAttribute},
+        {L"crhover", &CSelectBox::SetHoverColorAttribute},
+        {L"crselect", &CSelectBox::SetSelectColorAttribute},
+        {L"col", &CSelectBox::SetColumnsAttribute},
+        {L"row", &CSelectBox::SetRowsAttribute},
+    };
+    return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+}
+
+HRESULT CSelectBox::SetImageModeAttribute(const CString& strValue, BOOL)
+{
+    m_bImage = DuiStrToInt(strValue) != 0 ? TRUE : FALSE;
+    m_bCacheValid = FALSE;
+    return S_FALSE;
+}
+
+HRESULT CSelectBox::SetFrameColorAttribute(const CString& strValue, BOOL)
+{
+    m_clrFrame = ParseColorAttribute(strValue).GetValue();
+    m_bCacheValid = FALSE;
+    return S_FALSE;
+}
+
+HRESULT CSelectBox::SetHoverColorAttribute(const CString& strValue, BOOL)
+{
+    m_clrHover = ParseColorAttribute(strValue).GetValue();
+    m_bCacheValid = FALSE;
+    return S_FALSE;
+}
+
+HRESULT CSelectBox::SetSelectColorAttribute(const CString& strValue, BOOL)
+{
+    m_clrSelect = ParseColorAttribute(strValue).GetValue();
+    m_bCacheValid = FALSE;
+    return S_FALSE;
+}
+
+HRESULT CSelectBox::SetColumnsAttribute(const CString& strValue, BOOL)
+{
+    const int nCount = DuiStrToInt(strValue);
+    // Refused below 1: the grid geometry divides by it.
+    if (nCount < 1) return E_FAIL;
+    m_nXCount = nCount;
+    if (m_nSelectX >= m_nXCount) m_nSelectX = m_nSelectY = -1;
+    m_nHoverX = m_nHoverY = -1;
+    m_bCacheValid = FALSE;
+    return S_FALSE;
+}
+
+HRESULT CSelectBox::SetRowsAttribute(const CString& strValue, BOOL)
+{
+    const int nCount = DuiStrToInt(strValue);
+    if (nCount < 1) return E_FAIL;
+    m_nYCount = nCount;
+    if (m_nSelectY >= m_nYCount) m_nSelectX = m_nSelectY = -1;
+    m_nHoverX = m_nHoverY = -1;
+    m_bCacheValid = FALSE;
+    return S_FALSE;
+}
+
+BOOL CSelectBox::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
+{
+    if (!CControlBase::LoadXmlNode(node, bLoadSubControls)) return FALSE;
+    for (DuiXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item"))
+        LoadItem(item);
+    return TRUE;
+}
+
+void CSelectBox::LoadItem(DuiXmlNode item)
+{
+    CString strImage = item.GetAttribute(L"image").GetValue();
+    if (!strImage.IsEmpty()) {
+        if (strImage.Left(5) == L"skin:") {
+            DuiSystem* pSystem = Framework();
+            strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
+        }
+        if (strImage.Find(L'.') >= 0) {
+            SetImageFile(strImage, -1);
+        } else if (!strImage.IsEmpty()) {
+            const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
+            if (!SetImage(nResourceID, -1, L"PNG")) SetImage(nResourceID, -1, L"BMP");
+        }
+        // A grid of pictures stays one even when a picture is missing.
+        m_bImage = TRUE;
+        return;
+    }
+    const CString strColor = item.GetAttribute(L"color").GetValue();
+    if (!strColor.IsEmpty()) SetColor(StringToColor(strColor, Gdiplus::Color(static_cast<Gdiplus::ARGB>(0))), -1);
+}
+
+// ---- Items -------------------------------------------------------------------------------------
+
+BOOL CSelectBox::PlaceImage(CLoadedImage&& image, int nIndex)
+{
+    const BOOL bLoaded = image.IsLoaded();
+    if (nIndex >= 0 && nIndex < GetImageCount()) {
+        m_vecImage[static_cast<size_t>(nIndex)] = std::move(image);
+        Rebuild();
+        return bLoaded;
+    }
+    if (nIndex != -1 || !bLoaded || GetImageCount() >= GetCellCount()) return FALSE;
+    m_vecImage.push_back(std::move(image));
+    Rebuild();
+    return TRUE;
+}
+
+BOOL CSelectBox::SetImage(UINT nResourceID, int nIndex, const CString& strType)
+{
+    const BOOL bReplace = nIndex >= 0 && nIndex < GetImageCount();
+    if (!bReplace && (nIndex != -1 || GetImageCount() >= GetCellCount())) return FALSE;
+    CLoadedImage image;
+    image.LoadResource(nResourceID, strType, m_bImageUseECM);
+    return PlaceImage(std::move(image), nIndex);
+}
+
+BOOL CSelectBox::SetImageFile(const CString& strFile, int nIndex)
+{
+    const BOOL bReplace = nIndex >= 0 && nIndex < GetImageCount();
+    if (!bReplace && (nIndex != -1 || GetImageCount() >= GetCellCount())) return FALSE;
+    CLoadedImage image;
+    image.LoadFile(strFile, m_bImageUseECM);
+    return PlaceImage(std::move(image), nIndex);
+}
+
+BOOL CSelectBox::SetColor(Gdiplus::Color clr, int nIndex)
+{
+    if (nIndex >= 0 && nIndex < GetColorCount()) {
+        m_vecColor[static_cast<size_t>(nIndex)] = clr.GetValue();
+    } else if (nIndex == -1 && GetColorCount() < GetCellCount()) {
+        m_vecColor.push_back(clr.GetValue());
+    } else {
+        return FALSE;
+    }
+    Rebuild();
+    return TRUE;
+}
+
+BOOL CSelectBox::SetColors(const Gdiplus::Color* pColors, int nCount)
+{
+    m_vecColor.clear();
+    const int nTaken = pColors != nullptr ? std::clamp(nCount, 0, GetCellCount()) : 0;
+    for (int i = 0; i < nTaken; ++i) m_vecColor.push_back(pColors[i].GetValue());
+    m_bCacheValid = FALSE;
+    return TRUE;
+}
+
+BOOL CSelectBox::HoldsItem(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetCellCount()) return FALSE;
+    return nIndex < (m_bImage ? GetImageCount() : GetColorCount()) ? TRUE : FALSE;
+}
+
+// ---- Geometry and mouse ------------------------------------------------------------------------
+
+CSelectBox::Grid CSelectBox::GetGrid() const
+{
+    const int nWidth = m_rc.Width();
+    const int nHeight = m_rc.Height();
+    Grid grid;
+    grid.nCellWidth = std::max(nWidth / m_nXCount, 0);
+    grid.nCellHeight = std::max(nHeight / m_nYCount, 0);
+    grid.nLeft = (nWidth - m_nXCount * grid.nCellWidth) / 2;
+    grid.nTop = (nHeight - m_nYCount * grid.nCellHeight) / 2;
+    return grid;
+}
+
+BOOL CSelectBox::CellAt(CPoint point, int& nColumn, int& nRow) const
+{
+    const Grid grid = GetGrid();
+    // A control narrower or lower than its counts has no cells to hit.
+    if (grid.nCellWidth <= 0 || grid.nCellHeight <= 0) return FALSE;
+    const int x = point.x - m_rc.left - grid.nLeft;
+    const int y = point.y - m_rc.top - grid.nTop;
+    if (x < 0 || y < 0 || x >= m_nXCount * grid.nCellWidth || y >= m_nYCount * grid.nCellHeight) return FALSE;
+    nColumn = x / grid.nCellWidth;
+    nRow = y / grid.nCellHeight;
+    return TRUE;
+}
+
+BOOL CSelectBox::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bIsDisable) return FALSE;
+    int nColumn = -1, nRow = -1;
+    if (!CellAt(point, nColumn, nRow) || (nColumn == m_nSelectX && nRow == m_nSelectY)) nColumn = nRow = -1;
+    if (nColumn == m_nHoverX && nRow == m_nHoverY) return FALSE;
+    m_nHoverX = nColumn;
+    m_nHoverY = nRow;
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+BOOL CSelectBox::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_bIsDisable || !m_rc.PtInRect(point)) return FALSE;
+    // The cell under the press, not only the last hovered one: a press needs no move before it.
+    int nColumn = -1, nRow = -1;
+    if (!CellAt(point, nColumn, nRow) || (nColumn == m_nSelectX && nRow == m_nSelectY)) return FALSE;
+    return SelectCell(nColumn, nRow);
+}
+
+BOOL CSelectBox::SelectCell(int nColumn, int nRow)
+{
+    const int nIndex = m_nXCount * nRow + nColumn;
+    // A colour cell without a colour has nothing to report, so it cannot be chosen.
+    if (!m_bImage && nIndex >= GetColorCount()) return FALSE;
+
+    SelectBoxChoice choice;
+    if (m_bImage) {
+        m_nSelectImage = nIndex;
+        choice.nKind = SelectBoxChoice::KIND_PICTURE;
+        choice.uColor = kPictureArgb;
+        choice.nPictureIndex = nIndex;
+    } else {
+        m_clrSelectColor = m_vecColor[static_cast<size_t>(nIndex)];
+        choice.nKind = SelectBoxChoice::KIND_COLOR;
+        choice.uColor = m_clrSelectColor;
+        choice.nPictureIndex = -1;
+    }
+    m_nSelectX = nColumn;
+    m_nSelectY = nRow;
+    m_nHoverX = m_nHoverY = -1;
+    UpdateControl(FALSE, FALSE);
+    // Last: the receiver copies the record before this call returns, and may delete the box.
+    NotifyParent(DUIMSG_PRESS, 0, reinterpret_cast<LPARAM>(&choice));
+    return TRUE;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+void CSelectBox::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width();
+    const int nHeight = m_rc.Height();
+    if (nWidth <= 0 || nHeight <= 0) return;
+    if (!m_bCacheValid) RenderBands(dc, nWidth, nHeight);
+    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size != CSize(nWidth, 3 * nHeight)) return;
+
+    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
+    const Grid grid = GetGrid();
+    if (m_nSelectX >= 0 && m_nSelectY >= 0) CopyCell(dc, grid, m_nSelectX, m_nSelectY, 2, nHeight);
+    if (m_nHoverX >= 0 && m_nHoverY >= 0) CopyCell(dc, grid, m_nHoverX, m_nHoverY, 1, nHeight);
+}
+
+void CSelectBox::CopyCell(CDC& dc, const Grid& grid, int nColumn, int nRow, int nBand, int nHeight)
+{
+    const int x = grid.nLeft + nColumn * grid.nCellWidth;
+    const int y = grid.nTop + nRow * grid.nCellHeight;
+    dc.BitBlt(m_rc.left + x, m_rc.top + y, grid.nCellWidth, grid.nCellHeight, &m_drawBuffer.dc, x,
+              nBand * nHeight + y, SRCCOPY);
+}
+
+void CSelectBox::RenderBands(CDC& dc, int nWidth, int nHeight)
+{
+    if (!PrepareDrawBuffer(&dc, nWidth, 3 * nHeight)) return;
+    CDC& dcBands = m_drawBuffer.dc;
+    const Grid grid = GetGrid();
+    dcBands.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    {
+        Gdiplus::Graphics graphics(dcBands.GetSafeHdc());
+        RenderNormalBand(graphics, grid, nWidth, nHeight);
+    }
+    dcBands.BitBlt(0, nHeight, nWidth, nHeight, &dcBands, 0, 0, SRCCOPY);
+    dcBands.BitBlt(0, 2 * nHeight, nWidth, nHeight, &dcBands, 0, 0, SRCCOPY);
+    Gdiplus::Graphics graphics(dcBands.GetSafeHdc());
+    graphics.SetClip(Gdiplus::Rect(0, nHeight, nWidth, nHeight));
+    RenderHoverBand(graphics, grid, nHeight);
+    graphics.SetClip(Gdiplus::Rect(0, 2 * nHeight, nWidth, nHeight));
+    RenderSelectBand(graphics, grid, nHeight);
+}
+
+void CSelectBox::RenderNormalBand(Gdiplus::Graphics& graphics, const Grid& grid, int nWidth, int nHeight)
+{
+    // Closing lines that fall on the control's edge stay out of the next band.
+    graphics.SetClip(Gdiplus::Rect(0, 0, nWidth, nHeight));
+    const int nGridRight = grid.nLeft + m_nXCount * grid.nCellWidth;
+    const int nGridBottom = grid.nTop + m_nYCount * grid.nCellHeight;
+    Gdiplus::Pen pen{Gdiplus::Color(m_clrFrame), 1.0f};
+    for (int r = 0; r <= m_nYCount; ++r) {
+        const int y = grid.nTop + r * grid.nCellHeight;
+        graphics.DrawLine(&pen, grid.nLeft, y, nGridRight, y);
+    }
+    for (int c = 0; c <= m_nXCount; ++c) {
+        const int x = grid.nLeft + c * grid.nCellWidth;
+        graphics.DrawLine(&pen, x, grid.nTop, x, nGridBottom);
+    }
+    if (grid.nCellWidth <= 1 || grid.nCellHeight <= 1) return;
+
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // scaled pictures keep their edges
+    for (int i = 0; i < GetCellCount(); ++i) {
+        const int x = grid.nLeft + (i % m_nXCount) * grid.nCellWidth + 1;
+        const int y = grid.nTop + (i / m_nXCount) * grid.nCellHeight + 1;
+        const Gdiplus::Rect rcInner(x, y, grid.nCellWidth - 1, grid.nCellHeight - 1);
+        if (m_bImage) {
+            if (i >= GetImageCount() || !m_vecImage[static_cast<size_t>(i)].IsLoaded()) continue;
+            const CLoadedImage& image = m_vecImage[static_cast<size_t>(i)];
+            graphics.DrawImage(image.Get(), rcInner, 0, 0, image.Width(), image.Height(), Gdiplus::UnitPixel,
+                               &attributes);
+        } else if (i < GetColorCount()) {
+            Gdiplus::SolidBrush brush{Gdiplus::Color(m_vecColor[static_cast<size_t>(i)])};
+            graphics.FillRectangle(&brush, rcInner);
+        }
+    }
+}
+
+void CSelectBox::RenderHoverBand(Gdiplus::Graphics& graphics, const Grid& grid, int nHeight)
+{
+    if (grid.nCellWidth <= 1 || grid.nCellHeight <= 1) return;
+    Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrHover)};
+    for (int i = 0; i < GetCellCount(); ++i) {
+        if (!HoldsItem(i)) continue;
+        const int x = grid.nLeft + (i % m_nXCount) * grid.nCellWidth + 1;
+        const int y = nHeight + grid.nTop + (i / m_nXCount) * grid.nCellHeight + 1;
+        graphics.FillRectangle(&brush, x, y, grid.nCellWidth - 1, grid.nCellHeight - 1);
+    }
+}
+
+void CSelectBox::RenderSelectBand(Gdiplus::Graphics& graphics, const Grid& grid, int nHeight)
+{
+    const int nPenWidth = m_bImage ? 2 : 1;
+    const int nOutlineWidth = grid.nCellWidth - nPenWidth - 1;
+    const int nOutlineHeight = grid.nCellHeight - nPenWidth - 1;
+    if (nOutlineWidth <= 0 || nOutlineHeight <= 0) return;
+    Gdiplus::Pen pen{Gdiplus::Color(m_clrSelect), static_cast<Gdiplus::REAL>(nPenWidth)};
+    for (int r = 0; r < m_nYCount; ++r) {
+        for (int c = 0; c < m_nXCount; ++c) {
+            graphics.DrawRectangle(&pen, grid.nLeft + c * grid.nCellWidth + nPenWidth,
+                                   2 * nHeight + grid.nTop + r * grid.nCellHeight + nPenWidth, nOutlineWidth,
+                                   nOutlineHeight);
+        }
+    }
+}

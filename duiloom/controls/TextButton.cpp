@@ -1,0 +1,112 @@
+#include "TextButton.h"
+
+#include <memory>
+#include <new>
+
+#include "ButtonFace.h"
+
+namespace {
+
+const wchar_t kTag[] = L"textbtn";
+const DuiTextButtonFace::StateColors kDefaultColors = {0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB, 0xFF808080};
+
+}  // namespace
+
+CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_colors(kDefaultColors) {}
+
+CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
+                         Gdiplus::Color clrText, Gdiplus::Color clrHover, Gdiplus::Color clrPush,
+                         Gdiplus::Color clrDisable, BOOL bIsVisible, BOOL bIsDisable)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE, L"", 12, 0),
+      m_colors{clrText.GetValue(), clrHover.GetValue(), clrPush.GetValue(), clrDisable.GetValue()}
+{
+}
+
+CTextButton::~CTextButton() = default;
+
+LPCTSTR CTextButton::GetControlTag() { return kTag; }
+
+CControlBase* CTextButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CTextButton(hWnd, pParent) : nullptr;
+}
+
+BOOL CTextButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+LPCTSTR CTextButton::GetClassTag() const { return kTag; }
+
+LPCTSTR CTextButton::GetBaseClassTag() const { return nullptr; }
+
+HRESULT CTextButton::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+    return DuiTextButtonFace::SetStateColor(m_colors, strName, strValue);
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+void CTextButton::DrawControl(CDC& dc, CRect)
+{
+    const int nWidth = m_rc.Width();
+    const int nHeight = m_rc.Height();
+    if (nWidth <= 0 || nHeight <= 0) return;
+    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
+    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < DuiTextButtonFace::kSlotCount * nWidth) return;
+    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, m_nState * nWidth, 0, SRCCOPY);
+}
+
+void CTextButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+{
+    if (!PrepareDrawBuffer(&dc, nWidth * DuiTextButtonFace::kSlotCount, nHeight)) return;
+    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc, DuiTextButtonFace::kSlotCount);
+    if (m_strTitle.IsEmpty()) return;
+
+    Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+    DuiButtonFace::PrepareTitleGraphics(graphics);
+    std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    Gdiplus::StringFormat format;
+    DuiTextButtonFace::InitAlignedFormat(format, m_uAlignment, m_uVAlignment, DuiTextButtonFace::kTitleFormatFlags);
+    for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
+        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth), 0.0f,
+                                      static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(nHeight));
+        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format, rcLayout,
+                                 DuiTextButtonFace::SlotColor(m_colors, nSlot));
+    }
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------
+
+BOOL CTextButton::ChangeState(int nState)
+{
+    if (nState == m_nState) return FALSE;
+    m_nState = nState;
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+BOOL CTextButton::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bIsDisable || m_nState == STATE_PRESSED) return FALSE;
+    return ChangeState(m_rc.PtInRect(point) ? STATE_HOVER : STATE_NORMAL);
+}
+
+BOOL CTextButton::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_bIsDisable || !m_rc.PtInRect(point)) return FALSE;
+    const BOOL bChanged = ChangeState(STATE_PRESSED);
+    // Last: the handler may disable, hide or delete the button.
+    NotifyParent(DUIMSG_PRESS, 0, 0);
+    return bChanged;
+}
+
+BOOL CTextButton::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_bIsDisable) return FALSE;
+    const BOOL bWasPressed = m_nState == STATE_PRESSED;
+    const BOOL bInside = m_rc.PtInRect(point);
+    const BOOL bChanged = ChangeState(bInside ? STATE_HOVER : STATE_NORMAL);
+    // The click goes after the state change: its handler may delete the button.
+    if (bInside && bWasPressed) NotifyParent(DUIMSG_CLICK, 0, 0);
+    return bChanged;
+}

@@ -1,0 +1,345 @@
+// CControlBase: input from the window. A dispatch walks down to the child under the pointer
+// (the active child), runs the control's own input operations and reports events to the
+// parent as DUIMSG_* codes. Also the Tab order inside a container.
+#include "ControlBase.h"
+
+#include "IDuiDialogWindow.h"
+
+namespace {
+
+// A container gives its own scroll bars these ids; they work in window coordinates, not in
+// the container's scrolled content coordinates.
+bool TakesRawPoint(const CControlBase* pChild) { return pChild->GetID() == 1 || pChild->GetID() == 2; }
+
+BOOL Normalize(BOOL bValue) { return bValue ? TRUE : FALSE; }
+
+}  // namespace
+
+// ---- Base behaviour of the input operations -----------------------------------------------------
+
+BOOL CControlBase::AdjustMousePoint(CPoint&) { return FALSE; }
+
+BOOL CControlBase::AcceptsMouse(UINT, CPoint) { return TRUE; }
+
+BOOL CControlBase::OnMouseMove(UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnSetCursor(UINT, CPoint point)
+{
+    if (m_hCursor == nullptr || !m_rc.PtInRect(point)) return FALSE;
+    ::SetCursor(m_hCursor);
+    return TRUE;
+}
+
+BOOL CControlBase::OnLButtonDown(UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnLButtonUp(UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnLButtonDblClk(UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnScroll(BOOL, UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnKeyDown(UINT nChar, UINT, UINT nModifier)
+{
+    // A shortcut acts as a full click: press, then click.
+    if (m_uShortcutKey == 0 || nChar != m_uShortcutKey || nModifier != m_uShortcutModifier) return FALSE;
+    NotifyParent(DUIMSG_PRESS, 0, 0);
+    NotifyParent(DUIMSG_CLICK, 0, 0);
+    return TRUE;
+}
+
+BOOL CControlBase::EnableDuiMsg(const CString& strItem)
+{
+    const int nFlag = EventFlagFromName(strItem);
+    if (nFlag < 0) return FALSE;
+    m_abEventFlags[nFlag] = TRUE;
+    return TRUE;
+}
+
+BOOL CControlBase::OnRButtonDown(UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnRButtonUp(UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnRButtonDblClk(UINT, CPoint) { return FALSE; }
+
+BOOL CControlBase::OnTimerTick() { return FALSE; }
+
+// ---- Helpers ---------------------------------------------------------------------------------
+
+LRESULT CControlBase::ReportEvent(int nEventFlag, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return m_abEventFlags[nEventFlag] ? NotifyParent(uMsg, wParam, lParam) : 0;
+}
+
+CPoint CControlBase::ChildPoint(const CControlBase* pChild, CPoint ptRaw, CPoint ptAdjusted) const
+{
+    return TakesRawPoint(pChild) ? ptRaw : ptAdjusted;
+}
+
+void CControlBase::ShowOwnTooltip(UINT nFlags, CPoint point)
+{
+    if (m_strTooltip.IsEmpty() || !PtInRect(point) || !AcceptsMouse(nFlags, point)) return;
+    if (GetTooltipCtrlID() == GetID()) return;
+    SetTooltip(this, m_strTooltip, m_rc, FALSE, m_nTipWidth);
+    SetTooltipCtrlID(GetID());
+}
+
+void CControlBase::DragTo(CPoint point)
+{
+    if (!m_bIsDrag || !m_bMouseDown || m_pParent == nullptr || !m_pParent->GetRect().PtInRect(point)) return;
+    CRect rc = m_rc;
+    rc.OffsetRect(point - m_ptLastMouseDown);
+    SetRect(rc);
+    m_ptLastMouseDown = point;
+    if (m_bIsVisible) m_pParent->OnChildUpdate(m_rc, TRUE, this);
+}
+
+void CControlBase::ReportHover(UINT nFlags, CPoint& point)
+{
+    if (!m_abEventFlags[DUI_EVENT_MOUSEMOVE]) return;
+    if (PtInRect(point)) {
+        NotifyParent(DUIMSG_MOUSEMOVE, nFlags, reinterpret_cast<LPARAM>(&point));
+        m_bMouseOutside = FALSE;
+    } else if (!m_bMouseOutside) {
+        NotifyParent(DUIMSG_MOUSELEAVE, nFlags, reinterpret_cast<LPARAM>(&point));
+        m_bMouseOutside = TRUE;
+    }
+}
+
+CControlBase* CControlBase::HitTestChildren(CPoint ptRaw, CPoint ptAdjusted) const
+{
+    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+        CControlBase* pControl = *it;
+        if (pControl->PtInRect(ChildPoint(pControl, ptRaw, ptAdjusted)) && pControl->IsControlVisible() &&
+            !pControl->m_bIsDisable && pControl->m_bResponse)
+            return pControl;
+    }
+    return nullptr;
+}
+
+// ---- Pointer dispatch ------------------------------------------------------------------------
+
+BOOL CControlBase::DispatchMouseMove(UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    const CPoint ptRaw = point;
+    AdjustMousePoint(point);
+
+    if (CControlBase* pActive = m_pActiveControl) {
+        const CPoint ptChild = ChildPoint(pActive, ptRaw, point);
+        // A press that started inside keeps the pointer with that child.
+        if ((pActive->PtInRect(ptChild) && pActive->AcceptsMouse(nFlags, ptChild)) || m_bMouseDown)
+            return Normalize(pActive->DispatchMouseMove(nFlags, ptChild));
+    }
+    CControlBase* pOldActive = m_pActiveControl;
+    m_pActiveControl = nullptr;
+
+    ShowOwnTooltip(nFlags, point);
+    OnSetCursor(nFlags, point);
+    BOOL bResult = OnMouseMove(nFlags, point);
+    DragTo(point);
+    ReportHover(nFlags, point);
+    if (m_bMouseDown) return bResult;
+
+    for (CControlBase* pControl : m_vecControl) {
+        const CPoint ptChild = ChildPoint(pControl, ptRaw, point);
+        if (pControl->DispatchMouseMove(nFlags, ptChild)) bResult = TRUE;
+        if (pControl->PtInRect(ptChild)) m_pActiveControl = pControl;
+    }
+    return (pOldActive != nullptr || m_pActiveControl != nullptr) ? TRUE : bResult;
+}
+
+BOOL CControlBase::DispatchLButtonDown(UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    const CPoint ptRaw = point;
+    AdjustMousePoint(point);
+
+    m_bMouseDown = PtInRect(point);
+    if (m_bMouseDown) m_ptLastMouseDown = point;
+    if (CControlBase* pHit = HitTestChildren(ptRaw, point)) m_pActiveControl = pHit;
+    if (CControlBase* pActive = m_pActiveControl)
+        return Normalize(pActive->DispatchLButtonDown(nFlags, ChildPoint(pActive, ptRaw, point)));
+
+    if (IDuiDialogWindow* pWindow = GetParentDialogWindow(FALSE)) pWindow->SetFocusControl(this);
+    if (PtInRect(point)) ReportEvent(DUI_EVENT_LDOWN, DUIMSG_LDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
+    return OnLButtonDown(nFlags, point);
+}
+
+BOOL CControlBase::DispatchLButtonUp(UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    const CPoint ptRaw = point;
+    AdjustMousePoint(point);
+    m_bMouseDown = FALSE;
+
+    if (CControlBase* pActive = m_pActiveControl)
+        return Normalize(pActive->DispatchLButtonUp(nFlags, ChildPoint(pActive, ptRaw, point)));
+    ReportEvent(DUI_EVENT_LUP, DUIMSG_LUP, nFlags, reinterpret_cast<LPARAM>(&point));
+    return OnLButtonUp(nFlags, point);
+}
+
+BOOL CControlBase::DispatchLButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    const CPoint ptRaw = point;
+    AdjustMousePoint(point);
+    m_bMouseDown = FALSE;
+
+    if (CControlBase* pActive = m_pActiveControl) {
+        const CPoint ptChild = ChildPoint(pActive, ptRaw, point);
+        if (pActive->DispatchLButtonDblClk(nFlags, ptChild)) return TRUE;
+        return pActive->m_bDblClk ? FALSE : Normalize(pActive->DispatchLButtonDown(nFlags, ptChild));
+    }
+    // A control that does not take double clicks sees the second click as a plain press.
+    if (!m_bDblClk) return OnLButtonDown(nFlags, point);
+    if (PtInRect(point)) ReportEvent(DUI_EVENT_LDBLCLK, DUIMSG_LDBLCLK, nFlags, reinterpret_cast<LPARAM>(&point));
+    return OnLButtonDblClk(nFlags, point);
+}
+
+BOOL CControlBase::DispatchRButtonDown(UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    const CPoint ptRaw = point;
+    AdjustMousePoint(point);
+    m_bMouseDown = FALSE;
+
+    // The active child is the one the last move or left press chose.
+    if (CControlBase* pActive = m_pActiveControl)
+        return Normalize(pActive->DispatchRButtonDown(nFlags, ChildPoint(pActive, ptRaw, point)));
+    if (PtInRect(point)) ReportEvent(DUI_EVENT_RDOWN, DUIMSG_RDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
+    return OnRButtonDown(nFlags, point);
+}
+
+BOOL CControlBase::DispatchRButtonUp(UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    const CPoint ptRaw = point;
+    AdjustMousePoint(point);
+    m_bMouseDown = FALSE;
+
+    if (CControlBase* pActive = m_pActiveControl)
+        return Normalize(pActive->DispatchRButtonUp(nFlags, ChildPoint(pActive, ptRaw, point)));
+    ReportEvent(DUI_EVENT_RUP, DUIMSG_RUP, nFlags, reinterpret_cast<LPARAM>(&point));
+    return OnRButtonUp(nFlags, point);
+}
+
+BOOL CControlBase::DispatchRButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    const CPoint ptRaw = point;
+    AdjustMousePoint(point);
+    m_bMouseDown = FALSE;
+
+    if (CControlBase* pActive = m_pActiveControl) {
+        const CPoint ptChild = ChildPoint(pActive, ptRaw, point);
+        if (pActive->DispatchRButtonDblClk(nFlags, ptChild)) return TRUE;
+        return pActive->m_bDblClk ? FALSE : Normalize(pActive->DispatchRButtonDown(nFlags, ptChild));
+    }
+    if (!m_bDblClk) return OnRButtonDown(nFlags, point);
+    if (PtInRect(point)) ReportEvent(DUI_EVENT_RDBLCLK, DUIMSG_RDBLCLK, nFlags, reinterpret_cast<LPARAM>(&point));
+    return OnRButtonDblClk(nFlags, point);
+}
+
+BOOL CControlBase::DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point)
+{
+    if (!TakesInput()) return FALSE;
+    // The wheel works in window coordinates: the point is not adjusted.
+    CControlBase* pActive = m_pActiveControl;
+    if (pActive != nullptr && pActive->PtInRect(point) && pActive->AcceptsMouse(nFlags, point))
+        return Normalize(pActive->DispatchScroll(bVertical, nFlags, point));
+    if (!PtInRect(point)) return FALSE;
+    if (OnScroll(bVertical, nFlags, point)) return TRUE;
+    for (CControlBase* pControl : m_vecControl) {
+        if (pControl->PtInRect(point) && pControl->DispatchScroll(bVertical, nFlags, point)) return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- Keys and ticks --------------------------------------------------------------------------
+
+BOOL CControlBase::DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier)
+{
+    if (!TakesInput()) return FALSE;
+    CControlBase* pActive = m_pActiveControl;
+    if (pActive != nullptr && pActive->DispatchKeyDown(nChar, nRepCnt, nModifier)) return TRUE;
+
+    const LPARAM lModifier = static_cast<LPARAM>(nModifier);
+    if (OnKeyDown(nChar, nRepCnt, nModifier)) {
+        ReportEvent(DUI_EVENT_KEYDOWN, DUIMSG_KEYDOWN, nChar, lModifier);
+        return TRUE;
+    }
+    for (CControlBase* pControl : m_vecControl) {
+        // The active child was asked already; asking it twice would report its key twice.
+        if (pControl == pActive) continue;
+        if (pControl->DispatchKeyDown(nChar, nRepCnt, nModifier)) {
+            ReportEvent(DUI_EVENT_KEYDOWN, DUIMSG_KEYDOWN, nChar, lModifier);
+            return TRUE;
+        }
+    }
+    ReportEvent(DUI_EVENT_KEYDOWN, DUIMSG_KEYDOWN, nChar, lModifier);
+    return FALSE;
+}
+
+BOOL CControlBase::DispatchTimerTick()
+{
+    BOOL bChanged = OnTimerTick();
+    for (CControlBase* pControl : m_vecControl) {
+        if (pControl->DispatchTimerTick()) bChanged = TRUE;
+    }
+    return bChanged;
+}
+
+// ---- Tab order -------------------------------------------------------------------------------
+
+BOOL CControlBase::IsTabCandidate() const { return (IsControlVisible() && !m_bIsDisable && m_bTabStop) ? TRUE : FALSE; }
+
+namespace {
+
+// The two passes of the Tab search over a child list, in the order the iterators give.
+// Pass one: the first candidate after `pCurrent`. Pass two wraps around to the first
+// candidate and looks inside the active child, which it chooses when there is none.
+template <typename Iterator, typename Recurse>
+CControlBase* FindTabStop(Iterator itBegin, Iterator itEnd, CControlBase* pCurrent, CControlBase*& pActive,
+                          Recurse recurse)
+{
+    BOOL bPassed = FALSE;
+    for (Iterator it = itBegin; it != itEnd; ++it) {
+        if (bPassed && (*it)->IsTabCandidate()) return *it;
+        if (*it == pCurrent) bPassed = TRUE;
+    }
+    if (pActive == nullptr) bPassed = TRUE;
+    for (Iterator it = itBegin; it != itEnd; ++it) {
+        if (pActive == nullptr) pActive = *it;
+        if (bPassed && (*it)->IsTabCandidate()) return *it;
+        if (*it == pActive) {
+            if (CControlBase* pFound = recurse(*it)) return pFound;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CControlBase* CControlBase::GetNextTabStop(CControlBase* pCurrent)
+{
+    return FindTabStop(m_vecControl.begin(), m_vecControl.end(), pCurrent, m_pActiveControl,
+                       [pCurrent](CControlBase* pChild) { return pChild->GetNextTabStop(pCurrent); });
+}
+
+CControlBase* CControlBase::GetPrevTabStop(CControlBase* pCurrent)
+{
+    return FindTabStop(m_vecControl.rbegin(), m_vecControl.rend(), pCurrent, m_pActiveControl,
+                       [pCurrent](CControlBase* pChild) { return pChild->GetPrevTabStop(pCurrent); });
+}
+
+CControlBase* CControlBase::FindTabStopChild(CControlBase* pControl)
+{
+    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+        CControlBase* pChild = *it;
+        if (pChild == pControl && pChild->IsTabCandidate()) return pChild;
+        if (pChild == m_pActiveControl) {
+            if (CControlBase* pFound = pChild->FindTabStopChild(pControl)) return pFound;
+        }
+    }
+    return nullptr;
+}

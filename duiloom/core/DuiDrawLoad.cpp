@@ -1,0 +1,180 @@
+// Picture and icon loaders of DuiDraw.h.
+#include "DuiDraw.h"
+
+#include "DuiMemoryStream.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+namespace {
+
+HINSTANCE g_hResourceModule = nullptr;  // not owned
+
+// Background transparent pixels are blended onto when a picture becomes a GDI bitmap.
+const Gdiplus::ARGB kBitmapBackground = 0xFF000000;
+
+// Copies a resource's bytes into a stream. Resource memory lives as long as its module, but
+// GDI+ may read the stream after that, so the bytes are copied.
+BOOL ReadResource(UINT nID, LPCTSTR lpszType, CDuiMemoryStream& stream)
+{
+    if (!lpszType)
+        return FALSE;
+    HMODULE hModule = GetDrawResourceModule();
+    HRSRC hInfo = FindResource(hModule, MAKEINTRESOURCE(nID), lpszType);
+    if (!hInfo)
+        return FALSE;
+    DWORD dwSize = SizeofResource(hModule, hInfo);
+    HGLOBAL hData = LoadResource(hModule, hInfo);
+    const void* pData = hData ? LockResource(hData) : nullptr;
+    return pData && stream.CopyBytes(pData, dwSize);
+}
+
+BOOL DecodeImage(const CDuiMemoryStream& stream, BOOL bUseEcm, Gdiplus::Image*& pImage)
+{
+    // The image takes its own reference to the stream; ours goes with the caller's object.
+    Gdiplus::Image* pNew = Gdiplus::Image::FromStream(stream.GetStream(), bUseEcm);
+    if (!pNew)
+        return FALSE;
+    pImage = pNew;
+    return TRUE;
+}
+
+BOOL AttachDecodedBitmap(Gdiplus::Bitmap& decoded, CBitmap& bitmap, CSize& size)
+{
+    if (decoded.GetLastStatus() != Gdiplus::Ok)
+        return FALSE;
+    HBITMAP hBitmap = nullptr;
+    if (decoded.GetHBITMAP(Gdiplus::Color(kBitmapBackground), &hBitmap) != Gdiplus::Ok || !hBitmap)
+        return FALSE;
+    BITMAP info = {};
+    if (!::GetObject(hBitmap, sizeof(info), &info)) {
+        ::DeleteObject(hBitmap);
+        return FALSE;
+    }
+    // The handle held before is deleted rather than orphaned: nobody else knows it any more.
+    bitmap.DeleteObject();
+    bitmap.Attach(hBitmap);
+    size = CSize(info.bmWidth, info.bmHeight);
+    return TRUE;
+}
+
+BOOL DecodeBitmap(const CDuiMemoryStream& stream, CBitmap& bitmap, CSize& size)
+{
+    Gdiplus::Bitmap decoded(stream.GetStream(), FALSE);
+    return AttachDecodedBitmap(decoded, bitmap, size);
+}
+
+}  // namespace
+
+void SetDrawResourceModule(HINSTANCE hInstance)
+{
+    g_hResourceModule = hInstance;
+}
+
+HINSTANCE GetDrawResourceModule()
+{
+    return g_hResourceModule ? g_hResourceModule : ::GetModuleHandle(nullptr);
+}
+
+BOOL LoadImageFromResource(UINT nID, LPCTSTR lpszType, BOOL bUseEcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    CDuiMemoryStream stream;
+    return ReadResource(nID, lpszType, stream) && DecodeImage(stream, bUseEcm, pImage);
+}
+
+BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    CDuiMemoryStream stream;
+    return stream.ReadFile(lpszFile) && DecodeImage(stream, bUseEcm, pImage);
+}
+
+BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    CDuiMemoryStream stream;
+    return stream.CopyBytes(pBytes, dwSize) && DecodeImage(stream, bUseEcm, pImage);
+}
+
+BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, CSize& size, LPCTSTR lpszType)
+{
+    CDuiMemoryStream stream;
+    return ReadResource(nID, lpszType, stream) && DecodeBitmap(stream, bitmap, size);
+}
+
+BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size)
+{
+    if (!lpszFile)
+        return FALSE;
+    Gdiplus::Bitmap decoded(lpszFile, FALSE);
+    return AttachDecodedBitmap(decoded, bitmap, size);
+}
+
+BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size)
+{
+    CDuiMemoryStream stream;
+    return stream.CopyBytes(pBytes, dwSize) && DecodeBitmap(stream, bitmap, size);
+}
+
+BOOL LoadIconFromResource(UINT nID, HICON& hIcon)
+{
+    HICON hLoaded = ::LoadIcon(GetDrawResourceModule(), MAKEINTRESOURCE(nID));
+    if (!hLoaded)
+        return FALSE;
+    hIcon = hLoaded;
+    return TRUE;
+}
+
+BOOL LoadIconFromMemory(const BYTE* pBytes, DWORD dwSize, HICON& hIcon)
+{
+    CDuiMemoryStream stream;
+    if (!stream.CopyBytes(pBytes, dwSize))
+        return FALSE;
+    Gdiplus::Bitmap decoded(stream.GetStream(), FALSE);
+    HICON hNew = nullptr;
+    if (decoded.GetLastStatus() != Gdiplus::Ok || decoded.GetHICON(&hNew) != Gdiplus::Ok || !hNew)
+        return FALSE;
+    hIcon = hNew;
+    return TRUE;
+}
+
+BOOL GetFileIcon(LPCTSTR lpszFile, HICON& hIcon)
+{
+    if (!lpszFile)
+        return FALSE;
+    // The call may write the icon source's path back, so it gets a writable buffer of at least
+    // MAX_PATH characters, longer when the path is.
+    size_t nLength = wcslen(lpszFile);
+    std::vector<WCHAR> path((std::max)(nLength + 1, static_cast<size_t>(MAX_PATH)), L'\0');
+    wmemcpy(path.data(), lpszFile, nLength);
+    WORD wIndex = 0;
+    HICON hFound = ::ExtractAssociatedIcon(GetDrawResourceModule(), path.data(), &wIndex);
+    if (!hFound)
+        return FALSE;
+    hIcon = hFound;
+    return TRUE;
+}
+
+BOOL GetBitmapSize(CBitmap& bitmap, CSize& size)
+{
+    BITMAP info = {};
+    if (!bitmap.GetSafeHandle() || !bitmap.GetBitmap(&info))
+        return FALSE;
+    size = CSize(info.bmWidth, info.bmHeight);
+    return TRUE;
+}
+
+HBITMAP CreateDIBSection32(const CRect& rect)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = rect.Width();
+    info.bmiHeader.biHeight = rect.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+}

@@ -1,0 +1,26 @@
+#include "DuiMemoryArena.h"
+
+#include <algorithm>
+
+BYTE* DuiMemoryArena::Allocate(SIZE_T nSize)
+{
+    const SIZE_T nAligned = (std::max<SIZE_T>(nSize, 1) + 15) & ~static_cast<SIZE_T>(15);
+    if (m_chunks.empty() || m_nLastSize - m_nUsed < nAligned) {
+        const SIZE_T nChunk = std::max(kChunkSize, nAligned);
+        BYTE* pChunk = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, nChunk));
+        if (!pChunk) return nullptr;
+        m_chunks.emplace_back(pChunk);
+        m_nLastSize = nChunk;
+        m_nUsed = 0;
+    }
+    BYTE* pBlock = m_chunks.back().get() + m_nUsed;
+    m_nUsed += nAligned;
+    return pBlock;
+}
+
+void DuiMemoryArena::Release()
+{
+    m_chunks.clear();
+    m_nUsed = 0;
+    m_nLastSize = 0;
+}

@@ -1,0 +1,963 @@
+#include "DuiSystem.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <initializer_list>
+
+#include "DuiDraw.h"
+#include "DuiLogWriter.h"
+#include "RichEditLibrary.h"
+
+namespace {
+
+constexpr LPCTSTR kDefaultResourceList = L"xml\\resource.xml";
+constexpr LPCTSTR kLogStartLine = L"------------------DuiLoom Start-------------------";
+constexpr LPCTSTR kLogEndLine = L"------------------DuiLoom End-------------------";
+
+BOOL PathExists(const CString& strPath)
+{
+    return !strPath.IsEmpty() && GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
+{
+    return wcsncmp(strText, lpszPrefix, wcslen(lpszPrefix)) == 0;
+}
+
+// The first of the paths that names an existing file or folder, "" when none does. Probing the
+// disk is the costly part of every skin lookup, so a path is not probed when the answer is
+// already known: it resolves to a path probed before (the program runs in its own folder, where
+// the relative candidate is the program-folder one), or it lies below a folder that an earlier
+// probe found missing.
+CString FirstExistingPath(std::initializer_list<CString> candidates)
+{
+    std::vector<CString> probed;
+    std::vector<CString> missingFolders;  // each with a trailing backslash
+    for (const CString& strPath : candidates) {
+        if (strPath.IsEmpty()) continue;
+        wchar_t szFull[MAX_PATH * 2];
+        const DWORD dwLength = GetFullPathNameW(strPath, MAX_PATH * 2, szFull, nullptr);
+        const CString strFull = (dwLength > 0 && dwLength < MAX_PATH * 2) ? CString(szFull) : strPath;
+        auto same = [&strFull](const CString& strOther) { return strOther.CompareNoCase(strFull) == 0; };
+        auto below = [&strFull](const CString& strFolder) {
+            return strFull.GetLength() > strFolder.GetLength() &&
+                   strFull.Left(strFolder.GetLength()).CompareNoCase(strFolder) == 0;
+        };
+        if (std::any_of(probed.begin(), probed.end(), same) ||
+            std::any_of(missingFolders.begin(), missingFolders.end(), below)) {
+            continue;
+        }
+        if (GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES) return strPath;
+        // "Path not found": the file's own folder (or one above it) does not exist.
+        const CString strFolder = strFull.Left(strFull.ReverseFind(L'\\') + 1);
+        if (GetLastError() == ERROR_PATH_NOT_FOUND && !strFolder.IsEmpty()) missingFolders.push_back(strFolder);
+        probed.push_back(strFull);
+    }
+    return CString();
+}
+
+// Folds ASCII letters only, like the zip reader when it ignores case.
+CString PackageKey(const CString& strPath)
+{
+    CString strKey = strPath;
+    strKey.Replace(L'\\', L'/');
+    for (int i = 0; i < strKey.GetLength(); ++i) {
+        const wchar_t ch = strKey[i];
+        if (ch >= L'A' && ch <= L'Z') strKey.SetAt(i, static_cast<wchar_t>(ch - L'A' + L'a'));
+    }
+    return strKey;
+}
+
+}  // namespace
+
+CString DuiSystem::s_strRootPath;
+
+// ---- Life cycle ------------------------------------------------------------------------------
+
+DuiSystem::DuiSystem(HINSTANCE hInst, LANGID wLanguage, CString strResourceFile, UINT uAppID,
+                     UINT nIDTemplate, CString strStyle)
+    : m_strResourceFile(strResourceFile.IsEmpty() ? CString(kDefaultResourceList) : strResourceFile),
+      m_hInst(hInst),
+      m_uAppID(uAppID),
+      m_wLanguage(wLanguage),
+      m_strCurStyle(strStyle)
+{
+    s_pIns = this;
+    if (s_nIDTemplate == 0 && nIDTemplate != 0) s_nIDTemplate = nIDTemplate;
+    SetDrawResourceModule(m_hInst);
+
+    StartGdiplus();
+    OpenResourcePackage();
+    ApplyLogSettings();
+    StartTaskThread();
+
+    HRESULT hr = CoInitialize(nullptr);
+    m_bComInitialized = SUCCEEDED(hr);
+    if (!m_bComInitialized) WriteLog(LOG_LEVEL_ERROR, L"CoInitialize failed");
+
+    RegisterBuiltinFactories();
+}
+
+DuiSystem::~DuiSystem()
+{
+    s_bReleased = TRUE;
+    // Stopped first: a queued task must never run against a handler or dialog deleted below.
+    m_TaskMsg.StopThread(INFINITE);
+
+    ReleaseHandlers();
+    ReleaseDialogs();
+    ClearTables();
+    FreeMemFiles();
+    ClosePackage();
+    ReleaseTrayIcon();
+    FreeRichEditLibrary();
+    if (m_bComInitialized) CoUninitialize();
+    m_bComInitialized = FALSE;
+    ReleaseControlFactories();
+
+    CloseLog();
+    StopGdiplus();
+    if (s_pIns == this) s_pIns = nullptr;
+}
+
+DuiSystem* DuiSystem::GetInstance()
+{
+    if (!s_pIns && !s_bReleased) new DuiSystem(nullptr);  // the constructor publishes itself
+    return s_pIns;
+}
+
+void DuiSystem::ReleaseInstance()
+{
+    delete s_pIns;
+    s_pIns = nullptr;
+}
+
+BOOL DuiSystem::HasInstance()
+{
+    return s_pIns != nullptr;
+}
+
+BOOL DuiSystem::Init()
+{
+    StartGdiplus();
+    OpenResourcePackage();
+    ApplyLogSettings();
+    return m_TaskMsg.StartThread(THREAD_PRIORITY_NORMAL);
+}
+
+void DuiSystem::Shutdown()
+{
+    m_TaskMsg.StopThread(INFINITE);
+    CloseLog();
+    StopGdiplus();
+}
+
+void DuiSystem::CloseLog()
+{
+    WriteLog(LOG_LEVEL_DEBUG, kLogEndLine);
+    CDuiLogWriter::ReleaseInstance();
+}
+
+void DuiSystem::StartGdiplus()
+{
+    if (m_gdiplusToken != 0) return;  // Init after construction must not start it twice
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) != Gdiplus::Ok) m_gdiplusToken = 0;
+}
+
+void DuiSystem::StopGdiplus()
+{
+    if (m_gdiplusToken == 0) return;
+    Gdiplus::GdiplusShutdown(m_gdiplusToken);
+    m_gdiplusToken = 0;
+}
+
+void DuiSystem::StartTaskThread()
+{
+    m_TaskMsg.StartThread(THREAD_PRIORITY_NORMAL);
+}
+
+void DuiSystem::RegisterBuiltinFactories()
+{
+    // The built-in control records are added here once the controls they create exist.
+}
+
+void DuiSystem::ReleaseHandlers()
+{
+    // Handlers are deleted here, in registration order, once the handler registry exists;
+    // until then nothing can be registered.
+    m_vecDuiHandler.clear();
+}
+
+void DuiSystem::ReleaseDialogs()
+{
+    // Dialogs are deleted here, in list order, once dialogs can be created from XML.
+    m_vecDuiDlg.clear();
+    m_pNotifyMsgBox = nullptr;
+}
+
+void DuiSystem::ReleaseTrayIcon()
+{
+    if (m_NotifyIconData.cbSize == 0) return;
+    if (m_NotifyIconData.hIcon) DestroyIcon(m_NotifyIconData.hIcon);
+    Shell_NotifyIconW(NIM_DELETE, &m_NotifyIconData);
+    m_NotifyIconData = NOTIFYICONDATAW{};
+}
+
+void DuiSystem::ReleaseControlFactories()
+{
+    for (DuiControlFactory* pFactory : m_vecControlFactory) {
+        if (!pFactory) continue;
+        if (pFactory->pfnShutdown) pFactory->pfnShutdown();
+        delete pFactory;
+    }
+    m_vecControlFactory.clear();
+}
+
+void DuiSystem::ClearTables()
+{
+    m_mapCfgPool.clear();
+    m_mapStylePool.clear();
+    m_mapXmlPool.clear();
+    m_mapSkinPool.clear();
+    m_mapStringPool.clear();
+    m_mapFontPool.clear();
+}
+
+// ---- Paths -----------------------------------------------------------------------------------
+
+CString DuiSystem::GetExePath()
+{
+    if (!s_strRootPath.IsEmpty()) return s_strRootPath;
+    wchar_t szModule[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, szModule, MAX_PATH);
+    CString strPath(szModule);
+    return strPath.Left(strPath.ReverseFind(L'\\') + 1);
+}
+
+CString DuiSystem::GetSkinPath()
+{
+    return GetExePath();
+}
+
+CString DuiSystem::GetXmlPath()
+{
+    return GetExePath() + L"xml\\";
+}
+
+void DuiSystem::SetRootPath(const CString& strPath)
+{
+    s_strRootPath = strPath;
+}
+
+// ---- Tables ----------------------------------------------------------------------------------
+
+namespace {
+
+CString LookUp(const DuiSystem::StringTable& table, const CString& strName)
+{
+    auto it = table.find(strName);
+    return it == table.end() ? CString() : it->second;
+}
+
+}  // namespace
+
+CString DuiSystem::GetConfig(const CString& strName) const
+{
+    return LookUp(m_mapCfgPool, strName);
+}
+
+void DuiSystem::SetConfig(const CString& strName, LPCTSTR lpszValue)
+{
+    m_mapCfgPool[strName] = lpszValue;
+}
+
+CString DuiSystem::GetStyle(const CString& strName) const
+{
+    return LookUp(m_mapStylePool, strName);
+}
+
+CString DuiSystem::GetXmlFile(const CString& strName) const
+{
+    return LookUp(m_mapXmlPool, strName);
+}
+
+CString DuiSystem::GetString(const CString& strName) const
+{
+    auto it = m_mapStringPool.find(strName);
+    if (it == m_mapStringPool.end()) return CString();
+    CString strText = it->second;
+    ExpandStringRefsOf(strText, strName);
+    return strText;
+}
+
+CString DuiSystem::GetSkin(const CString& strName) const
+{
+    return LookUp(m_mapSkinPool, StartsWith(strName, L"skin:") ? strName.Mid(5) : strName);
+}
+
+BOOL DuiSystem::GetFont(const CString& strName, DuiFontInfo& fontInfo) const
+{
+    auto it = m_mapFontPool.find(strName);
+    if (it == m_mapFontPool.end()) return FALSE;
+    fontInfo = it->second;
+    return TRUE;
+}
+
+// ---- String references -----------------------------------------------------------------------
+
+namespace {
+
+// The text being expanded, with for each character the set of names whose insertion put it
+// there. A reference found inside the value of its own name (directly or through other
+// values) is a cycle: it stays as written and is hidden from the bracket searches, so it
+// neither expands forever nor stops the references after it.
+class RefExpansion {
+public:
+    RefExpansion(CString& strText, const CString& strOwner) : m_strText(strText)
+    {
+        m_origins.assign(strText.GetLength(), 0);
+        m_sets.push_back(strOwner.IsEmpty() ? std::vector<CString>() : std::vector<CString>{strOwner});
+    }
+
+    int FindOpen(int nStart) const { return FindBracket(L'[', nStart); }
+    int FindClose() const { return FindBracket(L']', 0); }
+
+    void ReplaceAll(const CString& strName, const CString& strValue)
+    {
+        const CString strRef = L"[" + strName + L"]";
+        const int nRefLen = strRef.GetLength();
+        CString strOut;
+        std::vector<int> origins;
+        int nPos = 0;
+        for (int nHit = m_strText.Find(strRef); nHit >= 0; nHit = m_strText.Find(strRef, nPos)) {
+            Copy(nPos, nHit, strOut, origins);
+            const int nSet = m_origins[nHit];
+            if (nSet == kHidden || Contains(m_sets[nSet], strName)) {
+                Copy(nHit, nHit + nRefLen, strOut, origins);
+                origins[origins.size() - nRefLen] = kHidden;
+                origins.back() = kHidden;
+            } else {
+                const int nNewSet = AddSet(nSet, strName);
+                strOut += strValue;
+                origins.insert(origins.end(), strValue.GetLength(), nNewSet);
+            }
+            nPos = nHit + nRefLen;
+        }
+        Copy(nPos, m_strText.GetLength(), strOut, origins);
+        m_strText = strOut;
+        m_origins.swap(origins);
+    }
+
+private:
+    static constexpr int kHidden = -1;  // a bracket of a reference kept because of a cycle
+
+    int FindBracket(wchar_t ch, int nStart) const
+    {
+        for (int i = std::max(nStart, 0); i < m_strText.GetLength(); ++i) {
+            if (m_strText[i] == ch && m_origins[i] != kHidden) return i;
+        }
+        return -1;
+    }
+
+    void Copy(int nFrom, int nTo, CString& strOut, std::vector<int>& origins) const
+    {
+        strOut.Append(m_strText.GetString() + nFrom, nTo - nFrom);
+        origins.insert(origins.end(), m_origins.begin() + nFrom, m_origins.begin() + nTo);
+    }
+
+    static BOOL Contains(const std::vector<CString>& names, const CString& strName)
+    {
+        return std::find(names.begin(), names.end(), strName) != names.end();
+    }
+
+    int AddSet(int nParent, const CString& strName)
+    {
+        std::vector<CString> names = m_sets[nParent];
+        names.push_back(strName);
+        m_sets.push_back(std::move(names));
+        return static_cast<int>(m_sets.size()) - 1;
+    }
+
+    CString& m_strText;
+    std::vector<int> m_origins;  // per character: index into m_sets, or kHidden
+    std::vector<std::vector<CString>> m_sets;
+};
+
+}  // namespace
+
+void DuiSystem::ExpandStringRefs(CString& strText) const
+{
+    ExpandStringRefsOf(strText, CString());
+}
+
+void DuiSystem::ExpandStringRefsOf(CString& strText, const CString& strOwner) const
+{
+    // Each value holds its references as written; a reference is looked up when the scan
+    // reaches it, and the "]" that ends it is the first "]" of the whole text.
+    // Values that nest without a cycle still multiply; the cap keeps such a skin bounded.
+    constexpr int kMaxReplacements = 1024;
+    int nReplacements = 0;
+    RefExpansion expansion(strText, strOwner);
+    for (int nOpen = expansion.FindOpen(0); nOpen >= 0 && nReplacements < kMaxReplacements;
+         nOpen = expansion.FindOpen(nOpen + 1)) {
+        const int nClose = expansion.FindClose();
+        if (nClose > nOpen + 1) {
+            const CString strName = strText.Mid(nOpen + 1, nClose - nOpen - 1);
+            auto it = m_mapStringPool.find(strName);
+            if (it != m_mapStringPool.end()) {
+                expansion.ReplaceAll(strName, it->second);
+                ++nReplacements;
+            }
+        }
+        if (nOpen + 1 > strText.GetLength()) break;
+    }
+}
+
+// ---- Language, operating system and fonts ----------------------------------------------------
+
+CString DuiSystem::GetLanguageName()
+{
+    LANGID wLanguage = s_pIns ? s_pIns->m_wLanguage : 0;
+    if (wLanguage == 0) wLanguage = GetSystemDefaultLangID();
+    return LanguageNameOf(wLanguage);
+}
+
+CString DuiSystem::LanguageNameOf(LANGID wLanguage)
+{
+    switch (wLanguage) {
+    case 1028:  // Taiwan
+    case 3076:  // Hong Kong
+    case 5124:  // Macau
+        return L"zh-tw";
+    case 2052:  // PRC
+    case 4100:  // Singapore writes simplified Chinese
+        return L"zh-cn";
+    default:
+        return L"en-us";
+    }
+}
+
+namespace {
+
+BOOL ReadOSVersion(OSVERSIONINFOEXW& info)
+{
+    info = OSVERSIONINFOEXW{};
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return TRUE;
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info));
+}
+
+}  // namespace
+
+int DuiSystem::GetOSMajorVersion()
+{
+    OSVERSIONINFOEXW info;
+    return ReadOSVersion(info) ? static_cast<int>(info.dwMajorVersion) : 0;
+}
+
+CString DuiSystem::GetOSName()
+{
+    OSVERSIONINFOEXW info;
+    if (!ReadOSVersion(info)) return CString();
+    return OSNameOf(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
+}
+
+CString DuiSystem::OSNameOf(DWORD dwPlatformId, DWORD dwMajor, DWORD dwMinor)
+{
+    if (dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && dwMajor == 4) {
+        if (dwMinor == 0) return L"win95";
+        if (dwMinor == 10) return L"win98";
+        if (dwMinor == 90) return L"winme";
+        return CString();
+    }
+    if (dwPlatformId != VER_PLATFORM_WIN32_NT) return CString();
+    if (dwMajor <= 4) return L"winnt";
+    static const struct {
+        DWORD dwMajor, dwMinor;
+        LPCTSTR lpszName;
+    } kNtNames[] = {
+        {5, 0, L"win2000"}, {5, 1, L"winxp"}, {5, 2, L"win2003"},
+        {6, 0, L"vista"},   {6, 1, L"win7"},  {6, 2, L"win8"},
+    };
+    for (const auto& entry : kNtNames) {
+        if (entry.dwMajor == dwMajor && entry.dwMinor == dwMinor) return entry.lpszName;
+    }
+    return CString();
+}
+
+BOOL DuiSystem::MatchOSName(const CString& strList)
+{
+    const CString strOS = GetOSName();
+    int nStart = 0;
+    for (;;) {
+        const int nComma = strList.Find(L',', nStart);
+        if (nComma < 0) break;
+        if (strList.Mid(nStart, nComma - nStart).CompareNoCase(strOS) == 0) return TRUE;
+        nStart = nComma + 1;
+    }
+    // The item after the last comma counts only when something is written there.
+    const CString strLast = strList.Mid(nStart);
+    return !strLast.IsEmpty() && strLast.CompareNoCase(strOS) == 0;
+}
+
+CString DuiSystem::GetDefaultFont(const CString& strFace)
+{
+    return DefaultFontOf(strFace, GetOSMajorVersion(), GetLanguageName());
+}
+
+CString DuiSystem::DefaultFontOf(const CString& strFace, int nOSMajorVersion, const CString& strLanguage)
+{
+    // Faces that came with Vista are missing on XP and older.
+    if (!strFace.IsEmpty()) {
+        if (nOSMajorVersion <= 5 && (strFace == L"微软雅黑" || strFace == L"Segoe UI")) return L"Tahoma";
+        return strFace;
+    }
+    if (nOSMajorVersion > 5) return strLanguage == L"zh-cn" ? L"微软雅黑" : L"Segoe UI";
+    return L"Tahoma";
+}
+
+// ---- Resource list ---------------------------------------------------------------------------
+
+BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
+{
+    m_strCurStyle = strStyle;
+
+    DuiXmlDocument xmlDoc;
+    BOOL bLoaded = FALSE;
+    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetExePath() + L"xml\\" + strFile, strFile});
+    if (!strDiskPath.IsEmpty()) {
+        bLoaded = static_cast<bool>(xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0));
+    } else if (m_hResourceZip) {
+        DWORD dwSize = 0;
+        BYTE* pData = ReadPackageFile(strFile, dwSize);
+        bLoaded = pData && ParsePackageXml(xmlDoc, pData, dwSize);
+    }
+    if (!bLoaded) return FALSE;
+
+    CString strReadingStyle = strStyle;
+    const DuiXmlNode root = xmlDoc.GetChild(L"root");
+    for (DuiXmlNode node = root.GetChild(L"res"); node.IsValid(); node = node.GetNextSiblingNamed(L"res")) {
+        ApplyResourceEntry(node, strReadingStyle);
+    }
+    return TRUE;
+}
+
+void DuiSystem::ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle)
+{
+    const CString strType = node.GetAttribute(L"type").GetValue();
+    const CString strName = node.GetAttribute(L"name").GetValue();
+    auto attr = [&node](LPCTSTR lpszName) { return node.GetAttribute(lpszName).GetValue(); };
+
+    if (strType == L"res") {
+        if (!PassesLanguage(attr(L"lang"))) return;
+        const CString strFile = attr(L"file");
+        LoadResourceXml(m_hResourceZip ? strFile : GetExePath() + strFile, strStyle);
+    } else if (strType == L"cfg") {
+        m_mapCfgPool[strName] = attr(L"value");
+        if (m_strCurStyle.IsEmpty() && strName == L"defaultStyle") {
+            m_strCurStyle = attr(L"value");
+            strStyle = m_strCurStyle;
+        }
+    } else if (strType == L"style") {
+        m_mapStylePool[strName] = attr(L"value");
+    } else if (strType == L"xml") {
+        if (PassesStyle(attr(L"style"))) m_mapXmlPool[strName] = attr(L"file");
+    } else if (strType == L"img") {
+        if (PassesStyle(attr(L"style"))) m_mapSkinPool[strName] = attr(L"file");
+    } else if (strType == L"str") {
+        if (PassesLanguage(attr(L"lang")) && PassesStyle(attr(L"style"))) m_mapStringPool[strName] = attr(L"value");
+    } else if (strType == L"font") {
+        AddFontEntry(node);
+    }
+}
+
+void DuiSystem::AddFontEntry(const DuiXmlNode& node)
+{
+    auto attr = [&node](LPCTSTR lpszName) { return CString(node.GetAttribute(lpszName).GetValue()); };
+    const CString strOS = attr(L"os");
+    if (!strOS.IsEmpty() && !MatchOSName(strOS)) return;
+
+    static const struct {
+        LPCTSTR lpszAttribute;
+        int nBit;
+    } kStyleBits[] = {
+        {L"bold", Gdiplus::FontStyleBold},
+        {L"italic", Gdiplus::FontStyleItalic},
+        {L"underline", Gdiplus::FontStyleUnderline},
+        {L"strikeout", Gdiplus::FontStyleStrikeout},
+    };
+    DuiFontInfo fontInfo;
+    fontInfo.strName = attr(L"name");
+    fontInfo.strFont = GetDefaultFont(attr(L"font"));
+    fontInfo.nFontSize = _wtoi(attr(L"size"));
+    for (const auto& style : kStyleBits) {
+        if (attr(style.lpszAttribute) == L"true") fontInfo.nFontStyle |= style.nBit;
+    }
+    fontInfo.strOS = strOS;
+    m_mapFontPool[fontInfo.strName] = fontInfo;
+}
+
+BOOL DuiSystem::PassesStyle(LPCTSTR lpszStyle) const
+{
+    return lpszStyle[0] == 0 || m_strCurStyle == lpszStyle;
+}
+
+BOOL DuiSystem::PassesLanguage(LPCTSTR lpszLang)
+{
+    return lpszLang[0] == 0 || GetLanguageName() == lpszLang;
+}
+
+// ---- Skin package ----------------------------------------------------------------------------
+
+BOOL DuiSystem::PackageMemory::ReadFile(const CString& strPath)
+{
+    Free();
+    HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) return FALSE;
+    BOOL bRead = FALSE;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(hFile, &size) && size.QuadPart > 0 && size.QuadPart < MAXDWORD) {
+        const DWORD dwSize = static_cast<DWORD>(size.QuadPart);
+        m_hGlobal = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dwSize);
+        m_pData = m_hGlobal ? GlobalLock(m_hGlobal) : nullptr;
+        DWORD dwRead = 0;
+        bRead = m_pData && ::ReadFile(hFile, m_pData, dwSize, &dwRead, nullptr) && dwRead == dwSize;
+        m_dwSize = dwSize;
+    }
+    CloseHandle(hFile);
+    if (!bRead) Free();
+    return bRead;
+}
+
+void DuiSystem::PackageMemory::UseResource(void* pData, DWORD dwSize)
+{
+    Free();
+    m_pData = pData;
+    m_dwSize = dwSize;
+}
+
+void DuiSystem::PackageMemory::Free()
+{
+    if (m_hGlobal) {
+        GlobalUnlock(m_hGlobal);
+        GlobalFree(m_hGlobal);
+        m_hGlobal = nullptr;
+    }
+    m_pData = nullptr;
+    m_dwSize = 0;
+}
+
+BOOL DuiSystem::OpenResourcePackage()
+{
+    ClearTables();
+    FreeMemFiles();
+
+    const CString strPath = GetExePath() + m_strResourceFile;
+    CString strListFile = strPath;
+    // Only the skin's own name decides: a program folder whose name holds ".ui" is no package.
+    if (m_strResourceFile.Find(L".ui") >= 0) {
+        if (!PathExists(strPath)) {
+            m_strResourceFile = kDefaultResourceList;
+            strListFile = m_strResourceFile;
+        } else if (OpenPackageFile(strPath)) {
+            strListFile = kDefaultResourceList;
+        }
+    } else if (StartsWith(m_strResourceFile, L"res:")) {
+        const UINT nResourceId = wcstoul(m_strResourceFile.GetString() + 4, nullptr, 10);
+        HRSRC hResource = nResourceId ? FindResourceW(m_hInst, MAKEINTRESOURCEW(nResourceId), L"UI") : nullptr;
+        if (hResource) {
+            strListFile = OpenPackageResource(hResource) ? CString(kDefaultResourceList)
+                                                         : m_strResourceFile.Mid(4);
+        } else {
+            m_strResourceFile = kDefaultResourceList;
+            strListFile = m_strResourceFile;
+        }
+    } else {
+        strListFile = m_strResourceFile;
+    }
+    return LoadResourceXml(strListFile, m_strCurStyle);
+}
+
+BOOL DuiSystem::OpenPackageFile(const CString& strPath)
+{
+    ClosePackage();
+    return m_packageMemory.ReadFile(strPath) && OpenPackageMemory();
+}
+
+BOOL DuiSystem::OpenPackageResource(HRSRC hResource)
+{
+    ClosePackage();
+    HGLOBAL hLoaded = LoadResource(m_hInst, hResource);
+    void* pData = hLoaded ? LockResource(hLoaded) : nullptr;
+    if (!pData) return FALSE;
+    m_packageMemory.UseResource(pData, SizeofResource(m_hInst, hResource));
+    return OpenPackageMemory();
+}
+
+BOOL DuiSystem::OpenPackageMemory()
+{
+    m_hResourceZip = ZipOpenArchive(m_packageMemory.GetData(), m_packageMemory.GetSize(), ZIP_IO_MEMORY);
+    if (!m_hResourceZip) {
+        m_packageMemory.Free();
+        return FALSE;
+    }
+    IndexPackage();
+    return TRUE;
+}
+
+void DuiSystem::IndexPackage()
+{
+    // One walk over the directory here instead of one per lookup. An entry whose record
+    // cannot be read stays out, just as a lookup of it would fail.
+    m_mapPackageEntries.clear();
+    ZipEntryInfoW entry{};
+    if (ZipGetEntryW(m_hResourceZip, -1, &entry) != ZIP_OK) return;
+    const int nCount = entry.index;
+    for (int i = 0; i < nCount; ++i) {
+        if (ZipGetEntryW(m_hResourceZip, i, &entry) != ZIP_OK) continue;
+        m_mapPackageEntries.emplace(PackageKey(entry.name), PackageEntry{i, entry.uncompressedSize});
+    }
+}
+
+void DuiSystem::ClosePackage()
+{
+    if (m_hResourceZip) ZipCloseArchive(m_hResourceZip);
+    m_hResourceZip = nullptr;
+    m_mapPackageEntries.clear();
+    m_packageMemory.Free();
+}
+
+BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
+{
+    dwSize = 0;
+    if (!m_hResourceZip) return nullptr;
+
+    CString strEntry = strPath;
+    strEntry.Replace(L'\\', L'/');
+    MemFileInfo memFile;
+    if (GetMemFile(strEntry, memFile)) {
+        dwSize = memFile.dwSize;
+        return memFile.pData;
+    }
+
+    // Names of 256 characters or more are never found, as in the zip reader's own lookup.
+    auto itEntry = strEntry.GetLength() < 256 ? m_mapPackageEntries.find(PackageKey(strEntry))
+                                              : m_mapPackageEntries.end();
+    if (itEntry == m_mapPackageEntries.end()) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
+        return nullptr;
+    }
+    const PackageEntry entry = itEntry->second;
+    if (entry.dwSize == 0) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file is empty", strEntry.GetString());
+        return nullptr;
+    }
+    if (entry.dwSize > kMaxPackageFileSize) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file too large", strEntry.GetString());
+        return nullptr;
+    }
+
+    // Zero-filled, so a damaged entry that inflates short leaves no stale bytes behind.
+    BYTE* pData = m_memFileArena.Allocate(entry.dwSize);
+    int nResult = pData ? ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY)
+                        : ZIP_ERR_NO_MEMORY;
+    // A buffer that took everything leaves the reader's entry open; the call that finds nothing
+    // more closes it, so a later extraction of the same entry (after the files were freed)
+    // starts from its beginning again.
+    if (nResult == ZIP_MORE_DATA) {
+        nResult = ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY);
+    }
+    if (nResult != ZIP_OK) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", strEntry.GetString());
+        return nullptr;
+    }
+    memFile.pData = pData;
+    memFile.dwSize = entry.dwSize;
+    StoreMemFile(strEntry, memFile);
+    dwSize = memFile.dwSize;
+    return pData;
+}
+
+namespace {
+
+CString MemFileKey(const CString& strPath)
+{
+    CString strKey = strPath;
+    strKey.Replace(L'\\', L'/');
+    return strKey.MakeLower();
+}
+
+}  // namespace
+
+void DuiSystem::AddMemFile(const CString& strPath, const MemFileInfo& memFile)
+{
+    MemFileInfo copy;
+    copy.pData = (memFile.pData && memFile.dwSize) ? m_memFileArena.Allocate(memFile.dwSize) : nullptr;
+    if (copy.pData) {
+        memcpy(copy.pData, memFile.pData, memFile.dwSize);
+        copy.dwSize = memFile.dwSize;
+    }
+    StoreMemFile(strPath, copy);
+}
+
+void DuiSystem::StoreMemFile(const CString& strPath, const MemFileInfo& memFile)
+{
+    // A replaced entry's bytes stay in the arena until the files are freed together.
+    m_mapMemFile[MemFileKey(strPath)] = memFile;
+}
+
+BOOL DuiSystem::GetMemFile(const CString& strPath, MemFileInfo& memFile) const
+{
+    auto it = m_mapMemFile.find(MemFileKey(strPath));
+    if (it == m_mapMemFile.end()) return FALSE;
+    memFile = it->second;
+    return TRUE;
+}
+
+void DuiSystem::FreeMemFiles()
+{
+    m_mapMemFile.clear();
+    m_memFileArena.Release();
+}
+
+BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize) const
+{
+    // The extracted bytes carry no terminating zero: convert exactly dwSize of them. UTF-8
+    // never needs more UTF-16 units than bytes, so one pass into a buffer of that size does.
+    const int nSize = static_cast<int>(dwSize);
+    CString strText;
+    const int nChars = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<LPCSTR>(pData), nSize,
+                                           strText.GetBuffer(nSize), nSize);
+    strText.ReleaseBuffer(nChars > 0 ? nChars : 0);
+    return nChars > 0 && static_cast<bool>(xmlDoc.LoadText(strText, DUIXML_PARSE_PACKAGE));
+}
+
+// ---- File loaders ----------------------------------------------------------------------------
+
+BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName)
+{
+    if (StartsWith(strName, L"xml:")) strName = strName.Mid(4);
+    CString strFile = strName;
+    if (strName.Find(L".xml") < 0) {
+        auto it = m_mapXmlPool.find(strName);
+        if (it != m_mapXmlPool.end()) strFile = it->second;
+    }
+
+    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetXmlPath() + strFile, strFile});
+    if (!strDiskPath.IsEmpty()) return static_cast<bool>(xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0));
+
+    if (!m_hResourceZip) {
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", strFile.GetString());
+        return FALSE;
+    }
+    DWORD dwSize = 0;
+    BYTE* pData = ReadPackageFile(strFile, dwSize);
+    if (!pData) pData = ReadPackageFile(L"xml\\" + strFile, dwSize);
+    if (!pData) {
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", strFile.GetString());
+        return FALSE;
+    }
+    return ParsePackageXml(xmlDoc, pData, dwSize);
+}
+
+BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
+{
+    source.strDiskPath = FirstExistingPath({GetSkinPath() + strFile, strFile});
+    if (!source.strDiskPath.IsEmpty()) return TRUE;
+    if (!m_hResourceZip) return FALSE;
+    source.pData = ReadPackageFile(strFile, source.dwSize);
+    if (!source.pData) source.pData = ReadPackageFile(L"skins\\" + strFile, source.dwSize);
+    return source.pData != nullptr;
+}
+
+BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
+{
+    SkinFileSource source;
+    if (!FindSkinFile(strFile, source)) return FALSE;
+    if (!source.strDiskPath.IsEmpty()) return LoadImageFromFile(source.strDiskPath, bUseEcm, pImage);
+    return LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage);
+}
+
+BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& size)
+{
+    SkinFileSource source;
+    if (!FindSkinFile(strFile, source)) return FALSE;
+    if (!source.strDiskPath.IsEmpty()) return LoadBitmapFromFile(source.strDiskPath, bitmap, size);
+    return LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size);
+}
+
+BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)
+{
+    SkinFileSource source;
+    if (!FindSkinFile(strFile, source)) return FALSE;
+    if (!source.strDiskPath.IsEmpty()) return GetFileIcon(source.strDiskPath, hIcon);
+    return LoadIconFromMemory(source.pData, source.dwSize, hIcon);
+}
+
+namespace {
+
+BYTE* ReadWholeFile(const CString& strPath)
+{
+    HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) return nullptr;
+    BYTE* pBuffer = nullptr;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(hFile, &size) && size.QuadPart < MAXDWORD) {
+        const DWORD dwSize = static_cast<DWORD>(size.QuadPart);
+        pBuffer = new BYTE[dwSize + 1]();
+        DWORD dwRead = 0;
+        if (!ReadFile(hFile, pBuffer, dwSize, &dwRead, nullptr) || dwRead != dwSize) {
+            delete[] pBuffer;
+            pBuffer = nullptr;
+        }
+    }
+    CloseHandle(hFile);
+    return pBuffer;
+}
+
+}  // namespace
+
+BOOL DuiSystem::LoadFileData(const CString& strFile, BYTE*& pBuffer)
+{
+    SkinFileSource source;
+    if (!FindSkinFile(strFile, source)) return FALSE;
+    if (!source.strDiskPath.IsEmpty()) {
+        BYTE* pData = ReadWholeFile(source.strDiskPath);
+        if (!pData) return FALSE;
+        pBuffer = pData;
+        return TRUE;
+    }
+    pBuffer = new BYTE[source.dwSize + 1];
+    memcpy(pBuffer, source.pData, source.dwSize);
+    pBuffer[source.dwSize] = 0;
+    return TRUE;
+}
+
+// ---- Log -------------------------------------------------------------------------------------
+
+void DuiSystem::WriteLog(int nLevel, LPCTSTR lpszFormat, ...)
+{
+    // Once the framework is gone its writer is too; do not bring a disabled one back to life.
+    if (!s_pIns || !lpszFormat) return;
+    va_list args;
+    va_start(args, lpszFormat);
+    CDuiLogWriter::GetInstance()->LogV(nLevel, lpszFormat, args);
+    va_end(args);
+}
+
+void DuiSystem::ApplyLogSettings()
+{
+    const CString strLogFile = GetConfig(L"logfile");
+    if (strLogFile.IsEmpty()) return;
+    CDuiLogWriter* pWriter = CDuiLogWriter::GetInstance();
+    pWriter->SetLogFile(GetExePath() + L"log\\" + strLogFile);
+    // A missing, non-numeric or non-positive size or count keeps the writer's default.
+    pWriter->ApplySettings(GetConfig(L"loglevel"), GetConfig(L"logFileSize"), GetConfig(L"logFileNumber"));
+    WriteLog(LOG_LEVEL_DEBUG, kLogStartLine);
+}

@@ -1,0 +1,18 @@
+// The framework's narrow/wide text conversions (Windows code-page converters).
+#pragma once
+
+#include <afxstr.h>
+
+// Each takes its input up to the first NUL. An empty input empties the output and
+// answers TRUE; a failed conversion answers FALSE and leaves the output unchanged.
+BOOL DuiAnsiToWide(const CStringA& text, CStringW& result);
+BOOL DuiUtf8ToWide(const CStringA& text, CStringW& result);
+BOOL DuiWideToAnsi(const CStringW& text, CStringA& result);
+BOOL DuiWideToUtf8(const CStringW& text, CStringA& result);
+
+// Convert into a caller's buffer (size in bytes, resp. characters). The whole buffer is
+// zeroed first and always ends with a NUL. Answers the characters written including the
+// NUL, or 0 when the text does not fit (the buffer then holds the longest whole-character
+// prefix that fits) or cannot be converted.
+int DuiWideToAnsiBuffer(LPCWSTR text, char* buffer, int size);
+int DuiAnsiToWideBuffer(LPCSTR text, wchar_t* buffer, int size);

@@ -1,0 +1,28 @@
+// Owns one parsed skin XML tree (pugixml, wide-character build).
+#pragma once
+
+#include "DuiXmlNode.h"
+
+// Parse options the framework's loaders pass (pugixml flags).
+constexpr unsigned int DUIXML_PARSE_FILE = pugi::parse_default;  // disk files and XML given as text
+constexpr unsigned int DUIXML_PARSE_PACKAGE = pugi::parse_minimal;  // entries of the skin package
+
+class DuiXmlDocument {
+public:
+    DuiXmlDocument() = default;
+    ~DuiXmlDocument() = default;
+    DuiXmlDocument(const DuiXmlDocument&) = delete;
+    DuiXmlDocument& operator=(const DuiXmlDocument&) = delete;
+
+    // Loading again frees the previous tree and every handle taken from it.
+    // Both loads keep tabs and line breaks inside attribute values whatever the options.
+    pugi::xml_parse_result LoadText(LPCWSTR text, unsigned int options);
+    // encoding 0 detects it from the byte-order mark or the first characters.
+    pugi::xml_parse_result LoadFile(LPCWSTR path, unsigned int options, int encoding);
+
+    // A top-level element by name; null when absent.
+    DuiXmlNode GetChild(LPCWSTR name) const;
+
+private:
+    pugi::xml_document m_document;  // owned: the tree and all its strings
+};

@@ -1,0 +1,51 @@
+// Where a zip archive's bytes come from: a memory block read in place, or a file handle.
+#pragma once
+
+#include <windows.h>
+
+enum ZipSeekOrigin {
+    ZIP_SEEK_SET = 0,
+    ZIP_SEEK_CUR = 1,
+    ZIP_SEEK_END = 2,
+};
+
+class ZipInput {
+public:
+    static constexpr int kSeekUnseekable = 29;
+    static constexpr int kSeekBadOrigin = 19;
+    static constexpr int kSeekFailed = -1;
+
+    // The block is not copied and must outlive the input.
+    ZipInput(const BYTE* block, DWORD length);
+    // Takes ownership of the handle; positions count from its current position.
+    explicit ZipInput(HANDLE file);
+    ~ZipInput();
+    ZipInput(const ZipInput&) = delete;
+    ZipInput& operator=(const ZipInput&) = delete;
+
+    BOOL CanSeek() const { return m_canSeek; }
+    BOOL HasReadError() const { return m_readError; }
+    DWORD GetInitialOffset() const { return m_initialOffset; }
+    // Once the directory is known, positions become plain input positions.
+    void SetInitialOffset(DWORD offset) { m_initialOffset = offset; }
+
+    DWORD Tell() const;
+    // 0 on success, else one of the kSeek codes.
+    int Seek(LONGLONG offset, int origin);
+    // Answers the count of whole items read; a block read is cut at the block's end.
+    DWORD Read(void* buffer, DWORD itemSize, DWORD itemCount);
+    // A read that cannot deliver every byte (past the end, or failed) answers false.
+    bool ReadExact(void* buffer, DWORD size) { return size == 0 || Read(buffer, size, 1) == 1; }
+    bool ReadUInt16(DWORD* value);
+    bool ReadUInt32(DWORD* value);
+
+private:
+    BOOL m_fromHandle = FALSE;
+    BOOL m_canSeek = FALSE;
+    HANDLE m_file = INVALID_HANDLE_VALUE;  // owned
+    BOOL m_readError = FALSE;
+    DWORD m_initialOffset = 0;
+    const BYTE* m_block = nullptr;  // not owned
+    DWORD m_length = 0;
+    DWORD m_position = 0;
+};

@@ -1,0 +1,375 @@
+// CDlgBase: the top-level DirectUI window. A dialog from an empty template whose whole window
+// (caption and border included) the framework draws: two layers of windowless controls,
+// "base" (the window's chrome) and "body" (the content), each with a control list and a
+// background list ("area" and "frame"), built from a "dlg" XML element.
+//
+// DlgBase.cpp: structure, XML, attributes and lookups; DlgBasePaint.cpp: painting, background
+// and window shape; DlgBaseInput.cpp: mouse, focus and keys; DlgBaseMessages.cpp: the
+// framework's window messages, timers and the end of a dialog.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include <memory>
+#include <vector>
+
+#include "ControlBase.h"
+#include "DuiObject.h"
+#include "DuiXmlNode.h"
+#include "IDuiDialogWindow.h"
+#include "Timer.h"
+
+class CDuiHandler;
+class DuiXmlDocument;
+class IDuiPopupWindow;
+struct SelectBoxChoice;
+
+// A value for a control of the dialog, applied once the controls exist. An empty control name
+// addresses the dialog itself ("width" and "height" only).
+struct DlgControlValue {
+    CString strName;
+    CString strAttribute;
+    CString strValue;
+};
+
+// Fixed ids of the window chrome; a base control is recognised by its id or its name.
+enum : UINT {
+    DUI_ID_TRAY_ICON = 800,
+    DUI_ID_BUTTON_MIN = 900,
+    DUI_ID_BUTTON_MAX = 901,
+    DUI_ID_BUTTON_CLOSE = 902,
+    DUI_ID_FRAME_PICTURE = 903,  // the frame picture and the background picture control
+    DUI_ID_BUTTON_SKIN = 904,
+    DUI_ID_SKIN_WND = 905,  // the window background exchanged with the first handler
+    DUI_ID_WIN_CAPTION = 906,
+};
+
+// Window messages a dialog answers besides WM_USER+5 (DuiEvent.h) and WM_USER+3 (task queue).
+enum : UINT {
+    WM_DUI_SKIN = WM_USER + 1,  // wParam 1001 with a SelectBoxChoice*, or 1002: pick a picture file
+    WM_DUI_TRAY = WM_USER + 4,  // lParam: the tray icon's mouse message
+};
+enum : WPARAM { DUI_SKIN_CHOICE = 1001, DUI_SKIN_CUSTOMIZE = 1002 };
+
+class CDlgBase : public CDialog, public CTimer, public CDuiObject, public IDuiDialogWindow {
+    DECLARE_DYNAMIC(CDlgBase)
+public:
+    explicit CDlgBase(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    ~CDlgBase() override;
+
+    using CTimer::KillTimer;  // the dialog's timers are windowless CTimer timers
+    using CTimer::SetTimer;
+
+    // ---- Class library hooks ------------------------------------------------------------------
+    BOOL PreTranslateMessage(MSG* pMsg) override;  // Tab, keys to the controls, tooltip relay
+    void PostNcDestroy() override;  // the object outlives its window: its owner deletes it
+    BOOL OnInitDialog() override;
+
+    // ---- Own operations, overridable ---------------------------------------------------------
+    CDuiObject* GetParentObject() const override;  // the object it was opened for; may be null
+    virtual CControlBase* SetControlRect(CControlBase* pControl, CRect rc);
+    virtual CControlBase* SetControlRectById(UINT uControlID, CRect rc);
+    virtual CControlBase* SetControlVisible(CControlBase* pControl, BOOL bVisible);
+    virtual CControlBase* SetControlVisibleById(UINT uControlID, BOOL bVisible);
+    virtual CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
+    virtual CControlBase* SetControlDisableById(UINT uControlID, BOOL bDisable);
+    virtual void DrawControls(CDC& dc, CRect rcUpdate);
+    virtual void RefreshAllControls();
+    virtual void InitUI(CRect rcClient, DuiXmlNode node);
+    virtual void OnResize(CRect rcClient);
+    virtual LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual void OnCloseWindow();
+    virtual void OnMinimize();
+    virtual BOOL OnMaximize();
+    virtual void OnSkin();
+
+    // ---- CTimer -------------------------------------------------------------------------------
+    void OnNamedTimer(UINT uTimerID, const CString& strTimerName) override;
+    void OnTimer(UINT uTimerID) override;
+
+    // ---- CDuiObject ---------------------------------------------------------------------------
+    BOOL IsClass(LPCTSTR lpszTag) const override;
+    LRESULT OnChildMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
+    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+
+    // ---- IDuiDialogWindow ---------------------------------------------------------------------
+    CDlgBase* GetDlgBase() override { return this; }
+    HWND GetDialogHWnd() const override { return m_hWnd; }
+    CControlBase* GetFocusControl() const override { return m_pFocusControl; }
+    void SetFocusControl(CControlBase* pControl) override;
+    void ResetFocusControl() override { m_pFocusControl = nullptr; }
+    void SetTooltip(CControlBase* pControl, const CString& strText, CRect rc, BOOL bControlWidth,
+                    int nTipWidth) override;
+    void ClearTooltip() override;
+    UINT GetTooltipCtrlID() const override { return m_uTooltipCtrlID; }
+    void SetTooltipCtrlID(UINT uID) override { m_uTooltipCtrlID = uID; }
+    void TestMainThread() override;
+
+    // ---- Set-up before the window exists ------------------------------------------------------
+    void SetXmlFile(const CString& strXmlFile) { m_strXmlFile = strXmlFile; }
+    void SetXmlContent(const CString& strXmlContent) { m_strXmlContent = strXmlContent; }
+    const CString& GetXmlFile() const { return m_strXmlFile; }
+    void SetParentObject(CDuiObject* pParentObject) { m_pParentObject = pParentObject; }
+    UINT GetIDTemplate() const { return m_nIDTemplate; }
+    // Applied while the window is built, so they must be added before it is created.
+    void AddControlValue(const CString& strName, const CString& strAttribute, const CString& strValue);
+    // The creation size and the minimum tracking size; the window is not moved.
+    void SetMinSize(int cx, int cy);
+    CSize GetMinSize() const { return CSize(m_nWidth, m_nHeight); }
+    // Set by the tray-icon service: the tray menu's XML name ("menu_tray" when empty) and the
+    // handler bound to it (not owned).
+    void SetTrayMenu(const CString& strMenu, CDuiHandler* pHandler);
+
+    // ---- Controls -----------------------------------------------------------------------------
+    // Body controls with their descendants, then the body backgrounds; null when none.
+    CControlBase* GetControl(const CString& strName) const;
+    CControlBase* GetControlById(UINT uControlID) const;
+    // Base controls, then base backgrounds, without descending; null when none.
+    CControlBase* GetBaseControl(const CString& strName) const;
+    CControlBase* GetBaseControlById(UINT uControlID) const;
+    // A new control of the tag with this dialog as parent; the caller owns it.
+    CControlBase* CreateControl(LPCTSTR lpszTag);
+    void InitBaseUI(CRect rcClient, DuiXmlNode node);
+    void ApplySizeValues();
+    void ApplyControlValues();
+    const std::vector<CControlBase*>& GetBodyControls() const { return m_vecControl; }
+    const std::vector<CControlBase*>& GetBodyBackgrounds() const { return m_vecArea; }
+    const std::vector<CControlBase*>& GetBaseControls() const { return m_vecBaseControl; }
+    const std::vector<CControlBase*>& GetBaseBackgrounds() const { return m_vecBaseArea; }
+    BOOL IsInitialized() const { return m_bInit; }
+
+    // ---- Painting, background and shape (DlgBasePaint.cpp) ------------------------------------
+    void DrawWindow(CDC& dc, CRect rcClient, CRect rcUpdate);
+    void LoadBackground();
+    BOOL LoadBackgroundFile(const CString& strFileName);
+    BOOL LoadBackgroundResource(UINT nResourceID, LPCTSTR lpszType);
+    void BuildBackgroundCache(CBitmap& bitmap);
+    void SetBackgroundColor(COLORREF crBackground);
+    void SetBackgroundImage(const CString& strFileName);
+    // The window rectangle less pWidths[i] pixels at both ends of row i from the top and from
+    // the bottom (rounded corners). The system owns the region it is given.
+    void SetWindowRegion(const int* pWidths, int nCount);
+    void ApplyLayeredAttributes();
+    void ApplyWindowPos(const WINDOWPOS& pos);
+    COLORREF GetBackgroundColor() const { return m_crBackground; }
+    BOOL HasBackgroundImage() const { return m_bDrawImage; }
+    CSize GetFadeSize() const { return CSize(m_nFadeWidth, m_nFadeHeight); }
+
+    // ---- Input and focus (DlgBaseInput.cpp) ---------------------------------------------------
+    CControlBase* GetNextTabControl();
+    CControlBase* GetPrevTabControl();
+    void RefreshHover();
+    // Not owned: a popup deletes itself once its window is gone. rc is in client coordinates.
+    void OpenPopup(IDuiPopupWindow* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
+    void ClosePopup();
+    CControlBase* GetHotControl() const { return m_pControl; }
+    // The modifier code of key events: Shift 0x10, Ctrl 0x11, Alt 0x12, OR-ed; 0 for none.
+    static UINT GetModifierCode();
+
+    // ---- Framework messages (DlgBaseMessages.cpp) --------------------------------------------
+    void EndWithOk();
+    void EndWithCancel();
+    void EndWithYes();
+    void EndWithNo();
+    LRESULT OnButtonMin(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonMax(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonClose(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonSkin(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // 0 turns auto-close off; bHide hides the window instead of ending the dialog.
+    void SetAutoCloseTimer(UINT uDelayTime, BOOL bHideWnd = FALSE);
+    UINT GetAnimationTimer() const { return m_uTimerAnimation; }
+    UINT GetAutoCloseTimer() const { return m_uTimerAutoClose; }
+    // Top-left corner of a tray menu opened at its own rectangle rcMenu (placed at the cursor):
+    // above the cursor, left of it near the right edge of the screen, never above the top.
+    static CPoint PlaceTrayMenu(const CRect& rcMenu, int nScreenWidth);
+
+    // ---- Drop shadow (the shadow window attaches through CDuiWindowServices::AttachShadow) ---
+    Gdiplus::Image* GetShadowImage() const { return m_pImageShadow.get(); }
+    CRect GetShadowBorders() const { return CRect(m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB); }
+    int GetShadowSize() const { return m_nShadowSize; }
+
+protected:
+    // Message handlers.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnClose();
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnNcPaint();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg void OnMouseHover(UINT nFlags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRunTask(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTrayMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInstanceMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnCommandIgnored();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The background picture, faded at its right and bottom edges: a memory DC with its bitmap.
+    struct BackgroundCache {
+        BackgroundCache() = default;
+        ~BackgroundCache() { Release(); }
+        BackgroundCache(const BackgroundCache&) = delete;
+        BackgroundCache& operator=(const BackgroundCache&) = delete;
+
+        BOOL Recreate(CDC* pTarget, int nWidth, int nHeight);
+        void Release();
+
+        CDC dc;  // owned memory DC
+        CBitmap bitmap;  // owned
+        HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
+    };
+
+    struct IconDeleter {
+        void operator()(HICON hIcon) const;
+    };
+    using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+    // Attribute handlers (DlgBase.cpp).
+    HRESULT SetAppWinAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetTitleAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetWidthAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetHeightAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetResizeAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameSizeAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameWLTAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameHLTAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameWRBAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameHRBAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetBkImgAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetCrBkAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetCrTransparentAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetImageEcmAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetTranslucentAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetShadowImageAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetShadowWLTAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetShadowHLTAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetShadowWRBAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetShadowHRBAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetShadowSizeAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetTopMostAttribute(const CString& strValue, BOOL bLoading);
+
+    // Building (DlgBase.cpp).
+    void LoadIconFromSkin();
+    BOOL LoadDialogXml(DuiXmlDocument& xmlDoc);
+    void CreateDialogFont();
+    void ApplyWindowStyle(UINT uFlags);  // uFlags: extra SetWindowPos flags, 0 for none
+    void AcceptDroppedFiles();  // when the skin's "enableDragFile" is "1"
+    void LoadLayer(DuiXmlNode node, std::vector<CControlBase*>& vecControls, std::vector<CControlBase*>& vecAreas);
+    void ConfigureFramePicture(CControlBase* pPicture, const CString& strImage, BOOL bLoading);
+    void AttachShadow();
+    void DeleteControls();
+    LRESULT RouteBaseEvent(CControlBase* pControl, UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void SendToControls(const std::vector<CControlBase*>& vecControls, const std::vector<CControlBase*>& vecAreas,
+                        UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    // Input (DlgBaseInput.cpp).
+    void HandleMouseMove(UINT nFlags, CPoint point);
+    void ChooseHotControl(UINT nFlags, CPoint point);
+    BOOL HotControlTakes(UINT nFlags, CPoint point) const;
+    void DropFocusUnlessHot();
+    BOOL CanTakeCapture(UINT nFlags, CPoint point) const;
+    void ReleaseHotAfterButton(BOOL (CControlBase::*pfnDispatch)(UINT, CPoint), UINT nFlags, CPoint point);
+    BOOL ScrollOneStep(BOOL bDown, CPoint point);
+    BOOL DispatchKeyToControls(UINT nChar, UINT nModifier);
+    template <typename Iterator>
+    CControlBase* FindTabControl(Iterator itBegin, Iterator itEnd, BOOL bNext);
+    void RelayToTooltip(MSG* pMsg);
+
+    // Messages (DlgBaseMessages.cpp).
+    void OnSkinChoice(const SelectBoxChoice* pChoice);
+    void OnSkinCustomize();
+    void ApplyChosenPicture(const CString& strFile);
+    void RestoreFromTray();
+    void QueueTrayAction(UINT uMsg);
+    void StartAutoCloseTimer();
+    void StopAutoCloseTimer();
+
+    // ---- Fields ---------------------------------------------------------------------------
+    UINT m_nIDTemplate;
+    BOOL m_bInit = FALSE;  // set as the last step of OnInitDialog
+    CString m_strXmlFile;  // file, "xml:" name or xml-table name
+    CString m_strXmlContent;  // the "dlg" XML as text, used when the file gives nothing
+    CDuiObject* m_pParentObject = nullptr;  // not owned
+    DWORD m_dwCreateThreadID;
+    UINT m_uTimerAnimation = 0;  // the 30 ms animation tick
+    UINT m_uTimerAutoClose = 0;  // 0 while no auto-close timer runs
+    BOOL m_bResize = FALSE;
+    int m_nWidth = 0;  // "width": creation width and minimum tracking width
+    int m_nHeight = 0;
+    BOOL m_bTopMost = FALSE;
+    CString m_strTitle;
+    CFont m_font;  // owned
+    IconHandle m_hIcon;  // owned: big and small window icon
+    BOOL m_bAppWin = FALSE;
+    IDuiPopupWindow* m_pOpenPopup = nullptr;  // not owned: deletes itself with its window
+    HWND m_hOpenPopupWnd = nullptr;  // its window; once gone the popup object may be gone too
+    COLORREF m_crBackground = RGB(0xBA, 0xE2, 0xEF);  // 0xEFE2BA
+    CSize m_sizeBKImage{100, 100};
+    CString m_strFramePicture;  // "frame"
+    BackgroundCache m_backgroundCache;
+    BOOL m_bDrawImage = FALSE;  // the cache holds a picture
+    int m_nFrameSize = 3;
+    int m_nFrameWLT = 0;
+    int m_nFrameHLT = 0;
+    int m_nFrameWRB = 0;
+    int m_nFrameHRB = 0;
+    CString m_strBkImg;
+    COLORREF m_crlBack = 0;  // "crbk"; 0 is unset
+    COLORREF m_crlTransparent = RGB(0xFF, 0xFF, 0xFF);  // "crtransparent"; white is unset
+    int m_nTranslucent = 255;  // 255 is unset
+    int m_nBorderWidth = 3;  // sizing band of the hit test; 0 while maximised
+    int m_nBorderHeight = 3;
+    int m_nFadeWidth = 100;
+    int m_nFadeHeight = 100;
+    BOOL m_bTracking = FALSE;  // a leave/hover request is pending
+    BOOL m_bIsLButtonDown = FALSE;
+    BOOL m_bIsSetCapture = FALSE;
+    BOOL m_bAutoClose = FALSE;
+    BOOL m_bAutoHide = FALSE;
+    UINT m_uAutoCloseDelayTime = 0;
+    BOOL m_bImageUseECM = FALSE;
+    CToolTipCtrl m_wndToolTip;  // tool 1 only
+    UINT m_uTooltipCtrlID = 0;
+    CDuiHandler* m_pTrayHandler = nullptr;  // not owned
+    CString m_strTrayMenuXml;
+    std::vector<CControlBase*> m_vecControl;  // owned: body layer
+    std::vector<CControlBase*> m_vecArea;  // owned: body backgrounds
+    CControlBase* m_pControl = nullptr;  // not owned: the hot control, a base or body control
+    CControlBase* m_pFocusControl = nullptr;  // not owned
+    std::vector<DlgControlValue> m_vecControlValue;
+    int m_nShadowWLT = 0;
+    int m_nShadowHLT = 0;
+    int m_nShadowWRB = 0;
+    int m_nShadowHRB = 0;
+    int m_nShadowSize = 0;
+    std::vector<CControlBase*> m_vecBaseControl;  // owned: base layer
+    std::vector<CControlBase*> m_vecBaseArea;  // owned: base backgrounds and the frame picture
+    std::unique_ptr<Gdiplus::Image> m_pImageShadow;  // "img-shadow"
+    CSize m_sizeShadowImage;
+};

@@ -1,0 +1,673 @@
+// CDlgPopup: construction, the "popup" XML and its attributes, window creation and closing,
+// the lifetime of the object, control lookups and the routing of control events.
+#include "DlgPopup.h"
+
+#include <algorithm>
+
+#include "DlgBase.h"
+#include "DuiDraw.h"
+#include "DuiHandler.h"
+#include "DuiRadioButton.h"
+#include "DuiSystem.h"
+#include "DuiWindowServices.h"
+#include "DuiXmlDocument.h"
+#include "IDuiDialogWindow.h"
+
+namespace {
+
+const wchar_t kTag[] = L"popup";
+const wchar_t kRootElement[] = L"popup";
+constexpr UINT kAnimationElapse = 30;  // ms
+constexpr UINT kCloseButtonID = 902;
+const wchar_t kCloseButtonName[] = L"button.close";
+
+// Restyling of WM_CREATE: no caption or border of the system's.
+constexpr DWORD kRemovedStyle = WS_BORDER | WS_DLGFRAME;
+constexpr DWORD kAddedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME;
+
+struct BackModeName {
+    LPCTSTR lpszName;
+    int nMode;
+};
+const BackModeName kBackModes[] = {
+    {L"image", DUI_POPUP_BACK_IMAGE},
+    {L"frame", DUI_POPUP_BACK_FRAME},
+    {L"mid", DUI_POPUP_BACK_MID},
+};
+
+BOOL IsBackgroundControl(const CControlBase* pControl)
+{
+    return pControl->IsClass(L"area") || pControl->IsClass(L"frame");
+}
+
+// Each control, then its descendants, before the next control.
+template <typename Key>
+CControlBase* FindInTree(const std::vector<CControlBase*>& vecControls, const Key& key, BOOL (*pfnMatch)(CControlBase*, const Key&))
+{
+    for (CControlBase* pControl : vecControls) {
+        if (pfnMatch(pControl, key)) return pControl;
+        if (CControlBase* pFound = pControl->GetControl(key)) return pFound;
+    }
+    return nullptr;
+}
+
+BOOL MatchName(CControlBase* pControl, const CString& strName) { return pControl->GetName() == strName; }
+BOOL MatchId(CControlBase* pControl, const UINT& uID) { return pControl->GetID() == uID; }
+
+// Radio groups directly under a popup span the popup's control list.
+const std::vector<CControlBase*>* PopupControls(CDuiObject* pWindow)
+{
+    const auto* pPopup = dynamic_cast<CDlgPopup*>(pWindow);
+    return pPopup != nullptr ? &pPopup->GetControls() : nullptr;
+}
+
+CString FrameworkSkin(const CString& strName)
+{
+    return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CDlgPopup, CWnd)
+
+BEGIN_MESSAGE_MAP(CDlgPopup, CWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_CLOSE()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_NCCALCSIZE()
+    ON_WM_NCHITTEST()
+    ON_WM_NCACTIVATE()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    ON_WM_MOUSEHOVER()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_RBUTTONDBLCLK()
+    ON_WM_KEYDOWN()
+    ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
+
+// ---- Construction and lifetime ----------------------------------------------------------------
+
+CDlgPopup::CDlgPopup() { CDuiRadioButton::SetWindowControlsLookup(&PopupControls); }
+
+CDlgPopup::~CDlgPopup()
+{
+    DestroyWindowBeforeDelete();
+    KillAllTimers();
+    DeleteControls();
+}
+
+void CDlgPopup::DestroyWindowBeforeDelete()
+{
+    m_bDeleting = TRUE;
+    if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+void CDlgPopup::DeleteControls()
+{
+    m_pControl = nullptr;
+    m_pFocusControl = nullptr;
+    for (std::vector<CControlBase*>* pList : {&m_vecControl, &m_vecArea}) {
+        std::vector<CControlBase*> vecControls;
+        vecControls.swap(*pList);  // the lists are empty while their controls go
+        for (CControlBase* pControl : vecControls) delete pControl;
+    }
+}
+
+LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    EnterDispatch();
+    const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+    LeaveDispatch();  // may delete this object
+    return lResult;
+}
+
+void CDlgPopup::EnterDispatch() { ++m_nDispatchDepth; }
+
+void CDlgPopup::LeaveDispatch()
+{
+    if (--m_nDispatchDepth == 0 && m_bDeletePending) delete this;
+}
+
+void CDlgPopup::PostNcDestroy()
+{
+    const BOOL bWindowWasMade = m_bCreated;
+    m_bCreated = FALSE;
+    m_bInit = FALSE;
+    ForgetOpeners();
+    // A window that never got through WM_CREATE leaves the object to the caller of Create.
+    if (m_bDeleting || !bWindowWasMade) return;
+    // A handler of this popup may have run a message loop (a message box opened from a menu
+    // choice) in which the window went: the object stays until that handler has returned.
+    if (IsDispatching()) {
+        m_bDeletePending = TRUE;
+        return;
+    }
+    delete this;
+}
+
+void CDlgPopup::ForgetOpeners()
+{
+    IDuiPopupWindow* pSelf = this;
+    if (CControlBase* pOpener = AsControl(m_pParentObject)) {
+        if (pOpener->GetPopup() == pSelf) pOpener->ClosePopup();
+    }
+}
+
+// ---- Attributes ---------------------------------------------------------------------------------
+
+BOOL CDlgPopup::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+
+HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CDlgPopup> kAttributes[] = {
+        {L"bkmode", &CDlgPopup::SetBackModeAttribute},
+        {L"bkimg", &CDlgPopup::SetBkImgAttribute},
+        {L"bkalpha", &CDlgPopup::SetBkAlphaAttribute},
+        {L"translucent", &CDlgPopup::SetTranslucentAttribute},
+        {L"width", &CDlgPopup::SetWidthAttribute},
+        {L"height", &CDlgPopup::SetHeightAttribute},
+        {L"framesize", &CDlgPopup::SetFrameSizeAttribute},
+        {L"width-lt", &CDlgPopup::SetWLTAttribute},
+        {L"height-lt", &CDlgPopup::SetHLTAttribute},
+        {L"width-rb", &CDlgPopup::SetWRBAttribute},
+        {L"height-rb", &CDlgPopup::SetHRBAttribute},
+        {L"img-ecm", &CDlgPopup::SetImageEcmAttribute},
+        {L"autoclose", &CDlgPopup::SetAutoCloseAttribute},
+        {L"topmost", &CDlgPopup::SetTopMostAttribute},
+    };
+    return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+}
+
+HRESULT CDlgPopup::SetBackModeAttribute(const CString& strValue, BOOL)
+{
+    for (const BackModeName& mode : kBackModes) {
+        if (strValue == mode.lpszName) {
+            m_nBackMode = mode.nMode;
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT CDlgPopup::SetBkImgAttribute(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty()) return E_FAIL;
+    CString strImage = strValue;
+    if (strImage.Find(L"skin:") == 0) {
+        strImage = FrameworkSkin(strImage);
+        if (strImage.IsEmpty()) return E_FAIL;
+    }
+    const BOOL bLoaded = strImage.Find(L'.') >= 0 ? SetBackgroundImageFile(strImage)
+                                                  : SetBackgroundImage(static_cast<UINT>(DuiStrToInt(strImage)));
+    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
+}
+
+HRESULT CDlgPopup::SetBkAlphaAttribute(const CString& strValue, BOOL)
+{
+    m_bBackAlpha = DuiStrToInt(strValue) != 0;
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetTranslucentAttribute(const CString& strValue, BOOL)
+{
+    m_nTranslucent = std::clamp(DuiStrToInt(strValue), 0, 255);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetWidthAttribute(const CString& strValue, BOOL)
+{
+    m_nWidth = DuiStrToInt(strValue);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetHeightAttribute(const CString& strValue, BOOL)
+{
+    m_nHeight = DuiStrToInt(strValue);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetFrameSizeAttribute(const CString& strValue, BOOL)
+{
+    m_nFrameSize = DuiStrToInt(strValue);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetWLTAttribute(const CString& strValue, BOOL)
+{
+    m_nWLT = DuiStrToInt(strValue);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetHLTAttribute(const CString& strValue, BOOL)
+{
+    m_nHLT = DuiStrToInt(strValue);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetWRBAttribute(const CString& strValue, BOOL)
+{
+    m_nWRB = DuiStrToInt(strValue);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetHRBAttribute(const CString& strValue, BOOL)
+{
+    m_nHRB = DuiStrToInt(strValue);
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetImageEcmAttribute(const CString& strValue, BOOL)
+{
+    m_bImageUseECM = DuiStrToInt(strValue) != 0;
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetAutoCloseAttribute(const CString& strValue, BOOL)
+{
+    m_bAutoClose = DuiStrToInt(strValue) != 0;
+    return S_OK;
+}
+
+HRESULT CDlgPopup::SetTopMostAttribute(const CString& strValue, BOOL)
+{
+    m_bTopMost = DuiStrToInt(strValue) != 0;
+    return S_OK;
+}
+
+// ---- XML ----------------------------------------------------------------------------------------
+
+BOOL CDlgPopup::LoadXmlFile(const CString& strFileName)
+{
+    DuiXmlDocument xmlDoc;
+    if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, strFileName)) return FALSE;
+    m_strXmlFile = strFileName;
+    return LoadPopupDocument(xmlDoc);
+}
+
+BOOL CDlgPopup::LoadXmlContent(const CString& strXmlContent)
+{
+    m_strXmlContent = strXmlContent;
+    DuiXmlDocument xmlDoc;
+    if (!xmlDoc.LoadText(strXmlContent, DUIXML_PARSE_FILE)) return FALSE;
+    return LoadPopupDocument(xmlDoc);
+}
+
+BOOL CDlgPopup::LoadPopupDocument(const DuiXmlDocument& xmlDoc)
+{
+    const DuiXmlNode node = xmlDoc.GetChild(kRootElement);
+    return node.IsValid() && LoadXmlNode(node, TRUE);
+}
+
+BOOL CDlgPopup::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
+{
+    if (!CDuiObject::LoadXmlNode(node, bLoadSubControls)) return FALSE;
+    if (!bLoadSubControls) return TRUE;
+    SetRect(CRect(0, 0, m_nWidth, m_nHeight));
+    InitUI(m_rc, node);
+    if (CDuiHandler* pHandler = GetDuiHandler()) pHandler->OnInit();
+    return TRUE;
+}
+
+void CDlgPopup::InitUI(CRect, DuiXmlNode node)
+{
+    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+        if (child.GetName()[0] == L'\0') continue;  // text between the elements
+        CControlBase* pControl = CreateControl(child.GetName());
+        if (pControl == nullptr) continue;  // a tag no factory knows is skipped
+        if (!pControl->LoadXmlNode(child, TRUE)) {
+            delete pControl;
+            continue;
+        }
+        AddControl(pControl);
+    }
+    m_bInit = TRUE;
+}
+
+// ---- Creation -----------------------------------------------------------------------------------
+
+BOOL CDlgPopup::Create(HWND hOwner, CRect rc, UINT uMessageID)
+{
+    if (m_hWnd == nullptr) return CreatePopupWindow(hOwner, rc, uMessageID);
+    m_uMessageID = uMessageID;
+    m_nX = rc.left;
+    m_nY = rc.top;
+    SetWindowPos(nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+BOOL CDlgPopup::CreatePopupWindow(HWND hOwner, CRect rc, UINT uMessageID)
+{
+    static const LPCTSTR s_lpszClass =
+        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr);
+    m_uMessageID = uMessageID;
+    m_nX = rc.left;
+    m_nY = rc.top;
+    // A size from the XML wins over the caller's rectangle, but only when both are given.
+    if (m_nWidth == 0 || m_nHeight == 0) {
+        m_nWidth = rc.Width();
+        m_nHeight = rc.Height();
+    } else {
+        rc.right = m_nX + m_nWidth;
+        rc.bottom = m_nY + m_nHeight;
+    }
+    const DWORD dwExStyle = WS_EX_TOOLWINDOW | (m_bTopMost ? WS_EX_TOPMOST : 0);
+    return CreateEx(dwExStyle, s_lpszClass, L"", WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(), hOwner, nullptr);
+}
+
+BOOL CDlgPopup::Create(HWND hOwner, CRect rc, UINT uMessageID, const CString& strPicture, int nBackMode, int nFrameSize)
+{
+    m_nBackMode = nBackMode;
+    m_nFrameSize = nFrameSize;
+    SetBackgroundImageFile(strPicture);
+    m_nWidth = m_nHeight = 0;  // the rectangle gives the size
+    return Create(hOwner, rc, uMessageID);
+}
+
+BOOL CDlgPopup::Create(HWND hOwner, CRect rc, UINT uMessageID, UINT nPictureID, int nBackMode, int nFrameSize)
+{
+    m_nBackMode = nBackMode;
+    m_nFrameSize = nFrameSize;
+    SetBackgroundImage(nPictureID);
+    m_nWidth = m_nHeight = 0;
+    return Create(hOwner, rc, uMessageID);
+}
+
+BOOL CDlgPopup::Create(HWND hOwner, int x, int y, UINT uMessageID, const CString& strPicture, int nFrameSize,
+                       int nSize, int nBackMode)
+{
+    return Create(hOwner, CRect(x, y, x + nSize, y + nSize), uMessageID, strPicture, nBackMode, nFrameSize);
+}
+
+BOOL CDlgPopup::Create(HWND hOwner, int x, int y, UINT uMessageID, UINT nPictureID, int nFrameSize, int nSize,
+                       int nBackMode)
+{
+    return Create(hOwner, CRect(x, y, x + nSize, y + nSize), uMessageID, nPictureID, nBackMode, nFrameSize);
+}
+
+int CDlgPopup::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
+    ApplyCreatedStyle();
+    SetBackMode(m_nBackMode);
+    m_bCreated = TRUE;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    InitPopup(rcClient);
+    m_uTimerAnimation = SetTimer(kAnimationElapse);
+    m_bInit = TRUE;
+    return 0;
+}
+
+void CDlgPopup::ApplyCreatedStyle()
+{
+    ModifyStyle(kRemovedStyle, kAddedStyle);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+}
+
+void CDlgPopup::InitPopup(CRect) {}
+
+void CDlgPopup::OnDestroy()
+{
+    CWnd::OnDestroy();
+    KillAllTimers();
+    m_uTimerAnimation = 0;
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+BOOL CDlgPopup::CloseWindow()
+{
+    m_bInit = FALSE;
+    return m_hWnd != nullptr ? PostMessage(WM_CLOSE) : FALSE;
+}
+
+BOOL CDlgPopup::RequestClose()
+{
+    CloseWindow();
+    return TRUE;
+}
+
+void CDlgPopup::OnClose()
+{
+    m_bInit = FALSE;
+    // Synchronously, so that the owner has forgotten the popup before its window goes.
+    if (m_uMessageID != 0) SendMessageToParentWnd(m_uMessageID, 1, 0);
+    if (m_hWnd != nullptr) Default();  // destroys the window
+}
+
+// ---- Reports ------------------------------------------------------------------------------------
+
+CDuiObject* CDlgPopup::GetParentObject() const { return m_pParentObject; }
+
+HWND CDlgPopup::GetOwnerHWnd() const { return m_hWnd != nullptr ? ::GetWindow(m_hWnd, GW_OWNER) : nullptr; }
+
+BOOL CDlgPopup::SendMessageToParentWnd(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const HWND hOwner = GetOwnerHWnd();
+    if (hOwner == nullptr) return FALSE;
+    ::SendMessageW(hOwner, uMsg, wParam, lParam);
+    return TRUE;
+}
+
+BOOL CDlgPopup::PostMessageToParentWnd(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const HWND hOwner = GetOwnerHWnd();
+    return hOwner != nullptr && ::PostMessageW(hOwner, uMsg, wParam, lParam);
+}
+
+void CDlgPopup::SendMessageToParent(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (m_pParentObject == nullptr) return;
+    if (m_pParentObject->IsClass(L"dlg")) {
+        if (auto* pWindow = dynamic_cast<IDuiDialogWindow*>(m_pParentObject))
+            pWindow->GetDlgBase()->OnControlMessage(GetID(), uMsg, wParam, lParam);
+    } else if (m_pParentObject->IsClass(kTag)) {
+        if (auto* pPopup = dynamic_cast<CDlgPopup*>(m_pParentObject)) pPopup->OnControlMessage(GetID(), uMsg, wParam, lParam);
+    } else if (CControlBase* pControl = AsControl(m_pParentObject)) {
+        pControl->OnMessage(GetID(), uMsg, wParam, lParam);
+    }
+}
+
+// ---- Control events -----------------------------------------------------------------------------
+
+LRESULT CDlgPopup::OnChildMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    CControlBase* pControl = GetControlById(uID);
+    if (pControl == nullptr) return 0;
+    // The close button closes the popup on whatever it reports.
+    if (pControl->MatchesIdOrName(kCloseButtonID, kCloseButtonName)) {
+        CloseWindow();
+        return 0;
+    }
+    OnControlMessage(uID, uMsg, wParam, lParam);
+    return 0;
+}
+
+LRESULT CDlgPopup::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    // By index: a handler may change the list while the event is on its way.
+    for (size_t i = 0; i < m_vecControl.size(); ++i) {
+        CControlBase* pControl = m_vecControl[i];
+        if (pControl->GetID() == uID) pControl->OnMessage(uID, uMsg, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT CDlgPopup::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
+{
+    if (pControl == nullptr) return 0;
+    if (bRebuild) pControl->SetCacheValid(FALSE, 0);
+    CRect rcRepaint = rcUpdate;
+    if (m_bInit) {
+        // Controls drawn above the changed one copied its old look into their images.
+        auto it = std::find(m_vecControl.begin(), m_vecControl.end(), pControl);
+        if (it != m_vecControl.end()) {
+            for (++it; it != m_vecControl.end(); ++it) {
+                CControlBase* pAbove = *it;
+                const CRect rcAbove = pAbove->GetRect();
+                CRect rcMeet;
+                if (!pAbove->IsControlVisible() || !rcMeet.IntersectRect(&rcAbove, &rcUpdate)) continue;
+                pAbove->SetCacheValid(FALSE, 0);
+                rcRepaint.UnionRect(&rcRepaint, &rcAbove);
+            }
+        }
+    }
+    if (m_hWnd != nullptr) InvalidateRect(&rcRepaint, TRUE);
+    return 0;
+}
+
+void CDlgPopup::OnTimer(UINT uTimerID)
+{
+    if (uTimerID != m_uTimerAnimation) return;
+    EnterDispatch();
+    for (size_t i = 0; i < m_vecControl.size(); ++i) m_vecControl[i]->DispatchTimerTick();
+    LeaveDispatch();  // may delete this object
+}
+
+// ---- Controls -----------------------------------------------------------------------------------
+
+CControlBase* CDlgPopup::GetControl(const CString& strName) const
+{
+    if (CControlBase* pFound = FindInTree<CString>(m_vecControl, strName, &MatchName)) return pFound;
+    return FindInTree<CString>(m_vecArea, strName, &MatchName);
+}
+
+CControlBase* CDlgPopup::GetControlById(UINT uControlID) const
+{
+    if (CControlBase* pFound = FindInTree<UINT>(m_vecControl, uControlID, &MatchId)) return pFound;
+    return FindInTree<UINT>(m_vecArea, uControlID, &MatchId);
+}
+
+CControlBase* CDlgPopup::CreateControl(LPCTSTR lpszTag)
+{
+    return CDuiWindowServices::Get()->CreateControlByTag(lpszTag, m_hWnd, this);
+}
+
+void CDlgPopup::AddControl(CControlBase* pControl) { InsertControl(pControl, -1); }
+
+void CDlgPopup::InsertControl(CControlBase* pControl, int nIndex)
+{
+    if (pControl == nullptr) return;
+    std::vector<CControlBase*>& vecList = IsBackgroundControl(pControl) ? m_vecArea : m_vecControl;
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= vecList.size()) {
+        vecList.push_back(pControl);
+    } else {
+        vecList.insert(vecList.begin() + nIndex, pControl);
+    }
+}
+
+void CDlgPopup::SetFocusControl(CControlBase* pControl)
+{
+    if (pControl == m_pFocusControl) return;
+    CControlBase* pOldFocus = m_pFocusControl;
+    m_pFocusControl = pControl;
+    if (pOldFocus != nullptr) pOldFocus->OnFocusChange(FALSE);
+    if (pControl != nullptr) pControl->OnFocusChange(TRUE);
+}
+
+CControlBase* CDlgPopup::SetControlRect(CControlBase* pControl, CRect rc)
+{
+    if (pControl == nullptr) return nullptr;
+    pControl->SetRect(rc);
+    RetrackHover();
+    return pControl;
+}
+
+CControlBase* CDlgPopup::SetControlRectById(UINT uControlID, CRect rc)
+{
+    CControlBase* pControl = GetControlById(uControlID);
+    return pControl != nullptr ? SetControlRect(pControl, rc) : nullptr;
+}
+
+CControlBase* CDlgPopup::SetControlVisible(CControlBase* pControl, BOOL bVisible)
+{
+    if (pControl == nullptr) return nullptr;
+    pControl->SetVisible(bVisible);
+    RetrackHover();
+    return pControl;
+}
+
+CControlBase* CDlgPopup::SetControlVisibleById(UINT uControlID, BOOL bVisible)
+{
+    CControlBase* pControl = GetControlById(uControlID);
+    return pControl != nullptr ? SetControlVisible(pControl, bVisible) : nullptr;
+}
+
+CControlBase* CDlgPopup::SetControlDisable(CControlBase* pControl, BOOL bDisable)
+{
+    if (pControl == nullptr) return nullptr;
+    pControl->SetDisable(bDisable);
+    RetrackHover();
+    return pControl;
+}
+
+CControlBase* CDlgPopup::SetControlDisableById(UINT uControlID, BOOL bDisable)
+{
+    CControlBase* pControl = GetControlById(uControlID);
+    return pControl != nullptr ? SetControlDisable(pControl, bDisable) : nullptr;
+}
+
+void CDlgPopup::RefreshAllControls()
+{
+    for (CControlBase* pControl : m_vecArea) pControl->SetCacheValid(FALSE, 0);
+    for (CControlBase* pControl : m_vecControl) pControl->SetCacheValid(FALSE, 0);
+    if (m_hWnd != nullptr) Invalidate();
+}
+
+// ---- Background ---------------------------------------------------------------------------------
+
+void CDlgPopup::SetBackMode(int nBackMode)
+{
+    // The picture decides the size of a popup in "image" mode. The window stays hidden here:
+    // its opener shows it once it is in place.
+    if (m_nBackMode == DUI_POPUP_BACK_IMAGE && m_pImage && m_hWnd != nullptr) {
+        m_nWidth = m_sizeBKImage.cx;
+        m_nHeight = m_sizeBKImage.cy;
+        SetWindowPos(nullptr, m_nX, m_nY, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetRect(CRect(0, 0, m_nWidth, m_nHeight));
+    }
+    m_nBackMode = nBackMode;
+    if (m_hWnd != nullptr) Invalidate();
+}
+
+void CDlgPopup::SetFrameSize(int nFrameSize)
+{
+    m_nFrameSize = nFrameSize;
+    if (m_hWnd != nullptr) Invalidate();
+}
+
+BOOL CDlgPopup::SetBackgroundImageFile(const CString& strFileName)
+{
+    Gdiplus::Image* pImage = nullptr;
+    if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadImageFile(strFileName, FALSE, pImage)) return FALSE;
+    return AcceptBackgroundImage(pImage);
+}
+
+BOOL CDlgPopup::SetBackgroundImage(UINT nResourceID)
+{
+    Gdiplus::Image* pImage = nullptr;
+    if (!LoadImageFromResource(nResourceID, L"PNG", m_bImageUseECM, pImage)) return FALSE;
+    return AcceptBackgroundImage(pImage);
+}
+
+BOOL CDlgPopup::AcceptBackgroundImage(Gdiplus::Image* pImage)
+{
+    std::unique_ptr<Gdiplus::Image> pNewImage(pImage);
+    // Bytes that are no picture still make an image object, without a size.
+    if (!pNewImage || pNewImage->GetLastStatus() != Gdiplus::Ok || pNewImage->GetWidth() == 0) return FALSE;
+    m_sizeBKImage = CSize(static_cast<int>(pNewImage->GetWidth()), static_cast<int>(pNewImage->GetHeight()));
+    m_pImage = std::move(pNewImage);
+    if (m_bCreated) Invalidate();
+    return TRUE;
+}

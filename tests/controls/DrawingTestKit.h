@@ -1,0 +1,115 @@
+// What the picture and simple drawing tests share: a white 32-bit surface to draw into, XML
+// loading as the factory does it, pictures painted with GDI+ and saved as PNG files, and a
+// framework object reading them from a scratch skin folder.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../core/ControlTestKit.h"
+#include "DuiXmlDocument.h"
+
+namespace DrawingTest {
+
+// Applies the attributes of <c .../> in document order, "pos" last, as loading from a skin does.
+inline void LoadXml(CDuiObject& control, const CString& strXml)
+{
+    DuiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadText(strXml, DUIXML_PARSE_FILE)) << strXml.GetString();
+    control.LoadXmlNode(doc.GetChild(L"c"), TRUE);
+}
+
+// A 32-bit DIB in a memory DC, filled with one colour: the target controls draw into.
+class Surface {
+public:
+    Surface(int nWidth, int nHeight, COLORREF crFill = RGB(255, 255, 255)) : m_nWidth(nWidth), m_nHeight(nHeight)
+    {
+        m_dc.CreateCompatibleDC(nullptr);
+        m_bitmap.CreateDIBSection32(nWidth, nHeight);
+        m_hOld = m_dc.SelectObject(m_bitmap.GetSafeHandle());
+        m_dc.FillSolidRect(0, 0, nWidth, nHeight, crFill);
+    }
+    ~Surface() { m_dc.SelectObject(m_hOld); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    CDC& DC() { return m_dc; }
+    COLORREF Pixel(int x, int y) { return m_dc.GetPixel(x, y); }
+    void Fill(const CRect& rc, COLORREF cr) { m_dc.FillSolidRect(&rc, cr); }
+    // Draws the control as its window would: own image, background controls, children.
+    void Draw(CControlBase& control) { control.Draw(m_dc, CRect(0, 0, m_nWidth, m_nHeight)); }
+    std::wstring Save(const std::wstring& name) const
+    {
+        return VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_nWidth, m_nHeight).SavePng(name);
+    }
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+    CDC m_dc;
+    CBitmap m_bitmap;  // owned DIB section
+    HGDIOBJ m_hOld = nullptr;
+};
+
+// Paints a nWidth x nHeight transparent picture with `paint` and saves it as PNG.
+inline bool WritePicture(const std::wstring& path, int nWidth, int nHeight,
+                         const std::function<void(Gdiplus::Graphics&)>& paint)
+{
+    UINT count = 0, bytes = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+    std::vector<BYTE> buffer(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, bytes, codecs);
+    const CLSID* pClsid = nullptr;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) pClsid = &codecs[i].Clsid;
+    }
+    if (pClsid == nullptr) return false;
+    Gdiplus::Bitmap bitmap(nWidth, nHeight, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        paint(graphics);
+    }
+    return bitmap.Save(path.c_str(), pClsid, nullptr) == Gdiplus::Ok;
+}
+
+inline void FillBox(Gdiplus::Graphics& graphics, COLORREF cr, int x, int y, int nWidth, int nHeight)
+{
+    Gdiplus::SolidBrush brush(Gdiplus::Color(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+    graphics.FillRectangle(&brush, x, y, nWidth, nHeight);
+}
+
+// One framework object per test over a scratch skin folder, into which tests write pictures.
+class DrawingTestBase : public ::testing::Test {
+protected:
+    // Full path of a picture the test paints into the skin folder.
+    CString Picture(const std::wstring& name, int nWidth, int nHeight,
+                    const std::function<void(Gdiplus::Graphics&)>& paint)
+    {
+        const std::wstring path = m_skin.Path(name);
+        EXPECT_TRUE(WritePicture(path, nWidth, nHeight, paint)) << name.c_str();
+        return CString(path.c_str());
+    }
+
+    // A control of class T made with (no window, the dialog, args...), owned by the dialog.
+    template <typename T, typename... Args>
+    T* AddControl(Args&&... args)
+    {
+        T* pControl = new T(nullptr, &m_dialog, std::forward<Args>(args)...);
+        m_dialog.controls.push_back(pControl);
+        return pControl;
+    }
+
+    ControlTest::TestSkin m_skin;  // outlives the controls and their images
+    ControlTest::FakeDialog m_dialog;  // owns the controls made with Add
+};
+
+}  // namespace DrawingTest

@@ -1,0 +1,350 @@
+// The picture control: its five show modes checked by pixels, its attributes and operations,
+// and the pictures it cannot show (no image, frames of no width).
+#include <gtest/gtest.h>
+
+#include "DrawingTestKit.h"
+#include "DuiPicture.h"
+
+using namespace DrawingTest;
+
+namespace {
+
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kBlue = RGB(0, 0, 255);
+const COLORREF kGreen = RGB(0, 255, 0);
+const COLORREF kYellow = RGB(255, 255, 0);
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kGray = RGB(128, 128, 128);
+
+class PictureTest : public DrawingTestBase {
+protected:
+    // 10 x 10: left half red, right half blue.
+    CString Halves()
+    {
+        return Picture(L"halves.png", 10, 10, [](Gdiplus::Graphics& g) {
+            FillBox(g, kRed, 0, 0, 5, 10);
+            FillBox(g, kBlue, 5, 0, 5, 10);
+        });
+    }
+    // 8 x 6 in quarters: red, blue over green, yellow.
+    CString Quarters()
+    {
+        return Picture(L"quarters.png", 8, 6, [](Gdiplus::Graphics& g) {
+            FillBox(g, kRed, 0, 0, 4, 3);
+            FillBox(g, kBlue, 4, 0, 4, 3);
+            FillBox(g, kGreen, 0, 3, 4, 3);
+            FillBox(g, kYellow, 4, 3, 4, 3);
+        });
+    }
+    // 12 x 12 with borders: nLeft/nTop wide green top-left corner, nRight/nBottom yellow
+    // bottom-right corner, blue edges and a red centre.
+    CString Bordered(const std::wstring& name, int nLeft, int nTop, int nRight, int nBottom)
+    {
+        return Picture(name, 12, 12, [=](Gdiplus::Graphics& g) {
+            FillBox(g, kBlue, 0, 0, 12, 12);
+            FillBox(g, kGreen, 0, 0, nLeft, nTop);
+            FillBox(g, kYellow, 12 - nRight, 12 - nBottom, nRight, nBottom);
+            FillBox(g, kRed, nLeft, nTop, 12 - nLeft - nRight, 12 - nBottom - nTop);
+        });
+    }
+
+    CDuiPicture* MakePicture(const CString& strAttributes, CRect rc)
+    {
+        CDuiPicture* pPicture = AddControl<CDuiPicture>();
+        LoadXml(*pPicture, L"<c " + strAttributes + L"/>");
+        pPicture->SetRect(rc);
+        return pPicture;
+    }
+};
+
+struct PixelCase {
+    CPoint point;
+    COLORREF cr;
+};
+
+void ExpectPixels(Surface& surface, std::initializer_list<PixelCase> cases, LPCWSTR lpszWhat)
+{
+    for (const PixelCase& c : cases) {
+        EXPECT_TRUE(VxTest::ColorNear(c.cr, surface.Pixel(c.point.x, c.point.y), 8))
+            << lpszWhat << " at " << c.point.x << "," << c.point.y << ": expected 0x" << std::hex << c.cr << " got 0x"
+            << surface.Pixel(c.point.x, c.point.y);
+    }
+}
+
+}  // namespace
+
+// ---- Show modes ----------------------------------------------------------------------------------
+
+TEST_F(PictureTest, NormalModePlacesTheUnscaledFrameByItsAlignments)
+{
+    struct Case {
+        LPCWSTR lpszAlign;
+        CRect rc;
+        CPoint ptRed;  // a pixel of the frame's left half
+        CPoint ptBlue;  // a pixel of its right half
+        CPoint ptBackground;
+    };
+    const Case cases[] = {
+        {L"", CRect(0, 0, 40, 30), {2, 2}, {7, 9}, {12, 2}},
+        {L"align=\"center\" valign=\"middle\"", CRect(0, 0, 40, 30), {17, 12}, {22, 19}, {5, 5}},
+        {L"align=\"right\" valign=\"bottom\"", CRect(0, 0, 40, 30), {32, 22}, {39, 29}, {28, 25}},
+        {L"align=\"right\"", CRect(5, 5, 45, 35), {37, 5}, {44, 14}, {37, 16}},
+        // Odd leftovers: (41 - 10) / 2 = 15.
+        {L"align=\"center\" valign=\"middle\"", CRect(0, 0, 41, 31), {15, 10}, {24, 19}, {14, 10}},
+        // A frame wider than the control: (7 - 10) / 2 is -1, toward zero, so the control's
+        // fourth column still shows the red half.
+        {L"align=\"center\"", CRect(10, 10, 17, 15), {13, 10}, {14, 14}, {18, 10}},
+    };
+    const CString strImage = Halves();
+    for (const Case& c : cases) {
+        Surface surface(60, 50, kGray);
+        CDuiPicture* pPicture = MakePicture(CString(L"image=\"") + strImage + L"\" " + c.lpszAlign, c.rc);
+        surface.Draw(*pPicture);
+        ExpectPixels(surface, {{c.ptRed, kRed}, {c.ptBlue, kBlue}, {c.ptBackground, kGray}}, c.lpszAlign);
+    }
+}
+
+TEST_F(PictureTest, TileModeRepeatsFromTheTopLeftAndCutsTheLastColumnAndRow)
+{
+    Surface surface(40, 30, kGray);
+    // 20 x 15 at (5, 5): tiles at x 0, 8, 16 (4 wide) and y 0, 6, 12 (3 high).
+    CDuiPicture* pPicture =
+        MakePicture(CString(L"mode=\"tile\" image=\"") + Quarters() + L"\"", CRect(5, 5, 25, 20));
+    surface.Draw(*pPicture);
+    ExpectPixels(surface,
+                 {
+                     {{6, 6}, kRed},
+                     {{10, 6}, kBlue},
+                     {{6, 9}, kGreen},
+                     {{10, 9}, kYellow},
+                     {{14, 6}, kRed},  // second column
+                     {{18, 15}, kYellow},  // second row
+                     {{24, 6}, kRed},  // cut column: left part only
+                     {{24, 10}, kGreen},
+                     {{10, 19}, kBlue},  // cut row: top part only
+                     {{24, 19}, kRed},  // the corner tile, cut both ways
+                     {{25, 10}, kGray},  // nothing beyond the control
+                     {{10, 20}, kGray},
+                 },
+                 L"tile");
+}
+
+TEST_F(PictureTest, ExtrudeModeStretchesTheFrameOverTheControl)
+{
+    Surface surface(50, 40, kGray);
+    CDuiPicture* pPicture =
+        MakePicture(CString(L"mode=\"extrude\" image=\"") + Halves() + L"\"", CRect(5, 5, 45, 35));
+    surface.Draw(*pPicture);
+    ExpectPixels(surface, {{{5, 5}, kRed}, {{15, 20}, kRed}, {{35, 20}, kBlue}, {{44, 34}, kBlue}, {{44, 5}, kBlue}, {{46, 20}, kGray}},
+                 L"extrude");
+}
+
+TEST_F(PictureTest, FrameModeKeepsCornersOfTheFrameSizeAndStretchesTheRest)
+{
+    const CString strImage = Bordered(L"nine.png", 3, 3, 3, 3);
+    struct Case {
+        LPCWSTR lpszFrameSize;
+        std::initializer_list<PixelCase> pixels;
+    };
+    const Case cases[] = {
+        {L"3", {{{1, 1}, kGreen}, {{38, 28}, kYellow}, {{20, 1}, kBlue}, {{1, 15}, kBlue}, {{8, 8}, kRed}, {{20, 15}, kRed}}},
+        // Border 0: the whole picture is the stretched centre, its green corner now 10 x 7.
+        {L"0", {{{5, 5}, kGreen}, {{20, 15}, kRed}, {{20, 2}, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        Surface surface(40, 30, kGray);
+        CDuiPicture* pPicture = MakePicture(CString(L"mode=\"frame\" framesize=\"") + c.lpszFrameSize + L"\" image=\"" +
+                                                strImage + L"\"",
+                                            CRect(0, 0, 40, 30));
+        EXPECT_EQ(DuiStrToInt(c.lpszFrameSize), pPicture->GetFrameSize());
+        surface.Draw(*pPicture);
+        ExpectPixels(surface, c.pixels, c.lpszFrameSize);
+    }
+}
+
+TEST_F(PictureTest, MidModeUsesFourBorderSizes)
+{
+    Surface surface(40, 30, kGray);
+    CDuiPicture* pPicture = MakePicture(CString(L"mode=\"mid\" width-lt=\"2\" height-lt=\"2\" width-rb=\"4\" "
+                                                L"height-rb=\"4\" image=\"") +
+                                            Bordered(L"ltrb.png", 2, 2, 4, 4) + L"\"",
+                                        CRect(0, 0, 40, 30));
+    EXPECT_EQ(CRect(2, 2, 4, 4), pPicture->GetCornerSizes());
+    surface.Draw(*pPicture);
+    ExpectPixels(surface,
+                 {{{1, 1}, kGreen}, {{5, 5}, kRed}, {{36, 26}, kYellow}, {{39, 29}, kYellow}, {{20, 1}, kBlue},
+                  {{37, 15}, kBlue}, {{20, 15}, kRed}},
+                 L"mid");
+    surface.Save(L"picture_mid");
+}
+
+TEST_F(PictureTest, OnlyTheFirstFrameOfAStripIsShown)
+{
+    struct Case {
+        LPCWSTR lpszCount;
+        COLORREF crRight;  // the control's right half after stretching
+    };
+    // "img-count" comes before "image": the frame is measured when the image loads.
+    const Case cases[] = {
+        {L"2", kRed},  // the left half of the picture, red only
+        {L"1", kBlue},
+        {L"0", kBlue},  // counts below 1 count as 1: the whole picture
+        {L"-3", kBlue},
+    };
+    const CString strImage = Halves();
+    for (const Case& c : cases) {
+        Surface surface(40, 30, kGray);
+        CDuiPicture* pPicture = MakePicture(
+            CString(L"mode=\"extrude\" img-count=\"") + c.lpszCount + L"\" image=\"" + strImage + L"\"", CRect(0, 0, 40, 30));
+        surface.Draw(*pPicture);
+        ExpectPixels(surface, {{{5, 15}, kRed}, {{35, 15}, c.crRight}}, c.lpszCount);
+    }
+}
+
+TEST_F(PictureTest, WithoutAFrameToShowEveryModeLeavesTheBackground)
+{
+    // A 3 pixel wide picture cut into 4 frames has frames 0 pixels wide.
+    const CString strNarrow = Picture(L"narrow.png", 3, 6, [](Gdiplus::Graphics& g) { FillBox(g, kRed, 0, 0, 3, 6); });
+    for (LPCWSTR lpszImage : {L"", L"img-count=\"4\" image=\"narrow\""}) {
+        for (LPCWSTR lpszMode : {L"normal", L"tile", L"extrude", L"frame", L"mid"}) {
+            CString strAttributes = CString(L"mode=\"") + lpszMode + L"\" " + lpszImage;
+            strAttributes.Replace(L"\"narrow\"", CString(L"\"") + strNarrow + L"\"");
+            CDuiPicture* pPicture = MakePicture(strAttributes, CRect(2, 2, 22, 12));
+            EXPECT_EQ(*lpszImage != 0, pPicture->GetImage() != nullptr);
+            Surface surface(30, 20, kGray);
+            surface.Draw(*pPicture);
+            ExpectPixels(surface, {{{2, 2}, kGray}, {{12, 7}, kGray}, {{21, 11}, kGray}},
+                         strAttributes.GetString());
+        }
+    }
+}
+
+TEST_F(PictureTest, TheImageIsDrawnOverWhatLiesBeneathAndRebuiltOnlyWhenStale)
+{
+    Surface surface(30, 30, kGray);
+    CDuiPicture* pPicture = MakePicture(CString(L"image=\"") + Halves() + L"\"", CRect(0, 0, 20, 20));
+    surface.Draw(*pPicture);
+    ExpectPixels(surface, {{{2, 2}, kRed}, {{15, 15}, kGray}}, L"first paint");
+
+    // The buffer keeps the background it was built over until the control is told to rebuild.
+    surface.Fill(CRect(0, 0, 30, 30), kWhite);
+    surface.Draw(*pPicture);
+    ExpectPixels(surface, {{{15, 15}, kGray}}, L"cached");
+    EXPECT_TRUE(pPicture->SetDrawMode(CDuiPicture::MODE_EXTRUDE));
+    ASSERT_FALSE(m_dialog.updates.empty());
+    EXPECT_TRUE(m_dialog.updates.back().bRebuild);
+    surface.Fill(CRect(0, 0, 30, 30), kWhite);
+    surface.Draw(*pPicture);
+    ExpectPixels(surface, {{{2, 2}, kRed}, {{18, 18}, kBlue}, {{25, 25}, kWhite}}, L"rebuilt");
+}
+
+// ---- Attributes and operations -------------------------------------------------------------------
+
+TEST_F(PictureTest, AttributesAnswerAndStoreAsTheTableSays)
+{
+    struct Case {
+        LPCWSTR lpszName;
+        LPCWSTR lpszValue;
+        HRESULT hrExpected;
+        int nMode;
+        CRect rcBorders;  // width-lt, height-lt, width-rb, height-rb
+        int nFrameSize;
+    };
+    const Case cases[] = {
+        {L"mode", L"normal", S_OK, 0, CRect(0, 0, 0, 0), 3},
+        {L"mode", L"tile", S_OK, 1, CRect(0, 0, 0, 0), 3},
+        {L"mode", L"extrude", S_OK, 2, CRect(0, 0, 0, 0), 3},
+        {L"mode", L"frame", S_OK, 3, CRect(0, 0, 0, 0), 3},
+        {L"mode", L"mid", S_OK, 4, CRect(0, 0, 0, 0), 3},
+        {L"mode", L"Tile", E_FAIL, 0, CRect(0, 0, 0, 0), 3},
+        {L"mode", L"stretch", E_FAIL, 0, CRect(0, 0, 0, 0), 3},
+        {L"framesize", L"7", S_FALSE, 0, CRect(0, 0, 0, 0), 7},
+        {L"width-lt", L"4", S_FALSE, 0, CRect(4, 0, 0, 0), 3},
+        {L"height-lt", L"5", S_FALSE, 0, CRect(0, 5, 0, 0), 3},
+        {L"width-rb", L"6", S_FALSE, 0, CRect(0, 0, 6, 0), 3},
+        {L"height-rb", L"8", S_FALSE, 0, CRect(0, 0, 0, 8), 3},
+        {L"colour", L"1", E_FAIL, 0, CRect(0, 0, 0, 0), 3},
+    };
+    for (const Case& c : cases) {
+        CDuiPicture picture(nullptr, nullptr);
+        EXPECT_EQ(c.hrExpected, picture.SetAttribute(c.lpszName, c.lpszValue, TRUE)) << c.lpszName << "=" << c.lpszValue;
+        EXPECT_EQ(c.nMode, picture.GetShowMode()) << c.lpszName << "=" << c.lpszValue;
+        EXPECT_EQ(c.rcBorders, picture.GetCornerSizes()) << c.lpszName;
+        EXPECT_EQ(c.nFrameSize, picture.GetFrameSize()) << c.lpszName;
+    }
+    // The border sizes alone leave the mode alone.
+    CDuiPicture picture(nullptr, nullptr);
+    picture.SetAttribute(L"mode", L"tile", TRUE);
+    picture.SetAttribute(L"width-lt", L"4", TRUE);
+    EXPECT_EQ(CDuiPicture::MODE_TILE, picture.GetShowMode());
+}
+
+TEST_F(PictureTest, SetDrawModeChangesOnlyWhatDiffers)
+{
+    struct Case {
+        int nMode, nFrameSize;
+        BOOL bExpected;
+        int nModeAfter, nFrameSizeAfter;
+    };
+    // From mode 0, frame size 3, in sequence.
+    const Case cases[] = {
+        {0, 9, FALSE, 0, 3},  // same mode: the other frame size is not stored
+        {3, 3, TRUE, 3, 3},
+        {3, 3, FALSE, 3, 3},
+        {3, 5, TRUE, 3, 5},  // the frame mode compares its size too
+        {1, 8, TRUE, 1, 8},  // stored for the other modes as well
+        {7, 2, TRUE, 7, 2},  // an unknown mode draws nothing but is kept
+    };
+    CDuiPicture* pPicture = AddControl<CDuiPicture>();
+    for (const Case& c : cases) {
+        const size_t nUpdates = m_dialog.updates.size();
+        EXPECT_EQ(c.bExpected, pPicture->SetDrawMode(c.nMode, c.nFrameSize)) << c.nMode << "/" << c.nFrameSize;
+        EXPECT_EQ(c.nModeAfter, pPicture->GetShowMode());
+        EXPECT_EQ(c.nFrameSizeAfter, pPicture->GetFrameSize());
+        ASSERT_EQ(nUpdates + (c.bExpected ? 1 : 0), m_dialog.updates.size());
+        if (c.bExpected) {
+            EXPECT_TRUE(m_dialog.updates.back().bRebuild);
+        }
+    }
+}
+
+TEST_F(PictureTest, SetCornerSizesSwitchesToTheFourBorderMode)
+{
+    CDuiPicture* pPicture = AddControl<CDuiPicture>();
+    pPicture->SetRect(CRect(0, 0, 40, 30));
+    pPicture->SetImage(Bordered(L"ltrb.png", 2, 2, 4, 4));
+    m_dialog.updates.clear();
+    EXPECT_TRUE(pPicture->SetCornerSizes(2, 2, 4, 4));
+    EXPECT_EQ(CDuiPicture::MODE_MID, pPicture->GetShowMode());
+    EXPECT_EQ(CRect(2, 2, 4, 4), pPicture->GetCornerSizes());
+    ASSERT_EQ(1u, m_dialog.updates.size());
+    EXPECT_TRUE(m_dialog.updates[0].bRebuild);
+    Surface surface(40, 30, kGray);
+    surface.Draw(*pPicture);
+    ExpectPixels(surface, {{{1, 1}, kGreen}, {{36, 26}, kYellow}, {{20, 15}, kRed}}, L"corners");
+}
+
+TEST_F(PictureTest, ConstructorsAndFactory)
+{
+    // The dialog's background picture.
+    CDuiPicture background(nullptr, &m_dialog, 903, CRect(0, 0, 10, 10), TRUE);
+    EXPECT_EQ(903u, background.GetID());
+    EXPECT_EQ(1, background.GetImageCount());
+    EXPECT_TRUE(background.GetResponse());
+    EXPECT_FALSE(background.GetDisable());
+    EXPECT_EQ(CDuiPicture::MODE_NORMAL, background.GetShowMode());
+    EXPECT_EQ(3, background.GetFrameSize());
+    EXPECT_TRUE(background.GetTitle().IsEmpty());
+
+    EXPECT_STREQ(L"img", CDuiPicture::GetControlTag());
+    std::unique_ptr<CControlBase> pMade(CDuiPicture::CreateControl(L"img", nullptr, &m_dialog));
+    ASSERT_NE(nullptr, dynamic_cast<CDuiPicture*>(pMade.get()));
+    EXPECT_EQ(1, static_cast<CDuiPicture*>(pMade.get())->GetImageCount());
+    EXPECT_TRUE(pMade->IsClass(L"img"));
+    EXPECT_FALSE(pMade->IsClass(L"Img"));
+    EXPECT_STREQ(L"img", pMade->GetClassTag());
+    EXPECT_EQ(nullptr, pMade->GetBaseClassTag());
+    EXPECT_EQ(pMade->GetParent(), &m_dialog);
+    EXPECT_EQ(nullptr, CDuiPicture::CreateControl(L"IMG", nullptr, &m_dialog));
+    EXPECT_EQ(nullptr, CDuiPicture::CreateControl(nullptr, nullptr, &m_dialog));
+}

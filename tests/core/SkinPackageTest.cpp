@@ -1,0 +1,450 @@
+// The skin package: how it is chosen and opened, entries taken out of it (size limit, cache,
+// log texts), and the loaders' search order and parse modes, on disk and in the package.
+#include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "DuiMemoryArena.h"
+#include "SkinTestSupport.h"
+#include "ZipBuilder.h"
+
+using SkinTest::Framework;
+
+namespace {
+
+// A program folder holding the test skin as "Vexanor.ui" and nothing else.
+struct PackageFolder {
+    PackageFolder() { CopyFileW(SkinTest::FixturePackage().c_str(), (root / L"Vexanor.ui").c_str(), FALSE); }
+    VxTest::ScratchFolder root;
+};
+
+// A program folder holding a plain copy of the test skin.
+struct DiskFolder {
+    DiskFolder() { SkinTest::CopyTree(SkinTest::FixtureSkinFolder(), root.Path()); }
+    VxTest::ScratchFolder root;
+};
+
+// A package built in the test, whose resource list turns the framework log on.
+struct BuiltPackage {
+    explicit BuiltPackage(std::vector<VxTest::ZipTestEntry> entries)
+    {
+        entries.insert(entries.begin(),
+                       {"xml/resource.xml",
+                        SkinTest::ResourceList("<res type=\"cfg\" name=\"logfile\" value=\"skin.log\"/>\n"
+                                               "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n")});
+        VxTest::WriteWholeFile(root / L"Vexanor.ui", VxTest::BuildZip(entries).bytes);
+        CreateDirectoryW((root / L"log").c_str(), nullptr);
+    }
+    std::string Log() const { return VxTest::ReadWholeFile(root / L"log\\skin.log"); }
+    VxTest::ScratchFolder root;
+};
+
+std::wstring Title(const DuiXmlDocument& xml)
+{
+    return xml.GetChild(L"dlg").GetAttribute(L"title").GetValue();
+}
+
+}  // namespace
+
+// ---- Choosing and opening the package --------------------------------------------------------
+
+TEST(SkinPackageOpen, APackageNextToTheProgramIsOpened)
+{
+    PackageFolder folder;
+    Framework framework(folder.root.Path(), L"Vexanor.ui");
+    EXPECT_TRUE(framework->IsPackageOpen());
+    EXPECT_EQ(framework->GetResourceFile(), L"Vexanor.ui");
+    EXPECT_EQ(framework->GetString(L"TITLE"), L"软件管家");  // UTF-8 text of the package
+    EXPECT_EQ(framework->GetString(L"INCLUDED"), L"from more.xml");
+    EXPECT_EQ(framework->GetSkin(L"IMG_BLUE"), L"skins\\blue.png");
+    EXPECT_TRUE(framework->OpenResourcePackage());  // reopening reads it all again
+    EXPECT_EQ(framework->GetString(L"APP_NAME"), L"Vexanor");
+}
+
+TEST(SkinPackageOpen, ResourceNamesChooseThePackageOrThePlainFolder)
+{
+    const struct {
+        LPCWSTR resourceFile;
+        bool packageInFolder;
+        bool diskSkinInFolder;
+        bool packageOpen;
+        LPCWSTR resourceFileAfter;
+    } cases[] = {
+        {L"Vexanor.ui", false, true, false, L"xml\\resource.xml"},  // no package: a plain folder
+        {L"res:1", false, false, true, L"res:1"},
+        {L"res:0", false, true, false, L"xml\\resource.xml"},
+        {L"res:", false, true, false, L"xml\\resource.xml"},
+        {L"res:abc", false, true, false, L"xml\\resource.xml"},
+        {L"res:99", false, true, false, L"xml\\resource.xml"},
+        {L"xml\\resource.xml", true, true, false, L"xml\\resource.xml"},
+    };
+    for (const auto& c : cases) {
+        VxTest::ScratchFolder root;
+        if (c.packageInFolder) CopyFileW(SkinTest::FixturePackage().c_str(), (root / L"Vexanor.ui").c_str(), FALSE);
+        if (c.diskSkinInFolder) SkinTest::CopyTree(SkinTest::FixtureSkinFolder(), root.Path());
+        Framework framework(root.Path(), c.resourceFile);
+        const std::string label = CStringA(c.resourceFile).GetString();
+        EXPECT_EQ(framework->IsPackageOpen(), c.packageOpen) << label;
+        EXPECT_EQ(framework->GetResourceFile(), c.resourceFileAfter) << label;
+        EXPECT_EQ(framework->GetString(L"APP_NAME"), L"Vexanor") << label;
+    }
+}
+
+TEST(SkinPackageOpen, AProgramFolderNamedWithUiIsNoPackage)
+{
+    VxTest::ScratchFolder parent;
+    const std::wstring root = parent / L"skin.ui.folder";
+    SkinTest::CopyTree(SkinTest::FixtureSkinFolder(), root);
+    Framework framework(root, L"xml\\resource.xml");
+    EXPECT_FALSE(framework->IsPackageOpen());
+    EXPECT_EQ(framework->GetString(L"APP_NAME"), L"Vexanor");
+}
+
+TEST(SkinPackageOpen, ADamagedPackageLeavesTheTablesEmpty)
+{
+    VxTest::ScratchFolder root;
+    VxTest::WriteWholeFile(root / L"Vexanor.ui", "this is no zip archive at all");
+    Framework framework(root.Path(), L"Vexanor.ui");
+    EXPECT_FALSE(framework->IsPackageOpen());
+    EXPECT_FALSE(framework->OpenResourcePackage());
+    EXPECT_EQ(framework->GetConfig(L"appMutex"), L"");
+}
+
+// ---- Entries ---------------------------------------------------------------------------------
+
+TEST(SkinPackageRead, AnEntryIsExtractedOnceWhateverItsSeparatorsAndCase)
+{
+    PackageFolder folder;
+    Framework framework(folder.root.Path(), L"Vexanor.ui");
+
+    DWORD size = 0;
+    BYTE* first = framework->ReadPackageFile(L"xml\\dlg_main.xml", size);
+    ASSERT_NE(first, nullptr);
+    const std::string expected = VxTest::ReadWholeFile(SkinTest::FixtureSkinFolder() + L"\\xml\\dlg_main.xml");
+    ASSERT_EQ(size, expected.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(first), size), expected);
+
+    DWORD again = 0;
+    EXPECT_EQ(framework->ReadPackageFile(L"XML/Dlg_Main.XML", again), first);
+    EXPECT_EQ(again, size);
+
+    MemFileInfo cached;
+    ASSERT_TRUE(framework->GetMemFile(L"Xml\\DLG_MAIN.xml", cached));
+    EXPECT_EQ(cached.pData, first);
+    EXPECT_EQ(cached.dwSize, size);
+
+    // Once the files are freed, the entry is extracted again, whole.
+    framework->FreeMemFiles();
+    BYTE* second = framework->ReadPackageFile(L"xml/dlg_main.xml", again);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(second), again), expected);
+}
+
+TEST(SkinPackageArena, BlocksAreZeroedSeparateAndMayOutgrowAChunk)
+{
+    DuiMemoryArena arena;
+    const SIZE_T sizes[] = {1, 100, DuiMemoryArena::kChunkSize - 64, 3 * DuiMemoryArena::kChunkSize, 17, 0};
+    std::vector<std::pair<BYTE*, SIZE_T>> blocks;
+    for (SIZE_T size : sizes) {
+        BYTE* block = arena.Allocate(size);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<UINT_PTR>(block) % 16, 0u);
+        for (SIZE_T i = 0; i < size; ++i) ASSERT_EQ(block[i], 0) << size;
+        memset(block, 0xAB, size);
+        blocks.emplace_back(block, size);
+    }
+    for (size_t a = 0; a < blocks.size(); ++a) {
+        for (size_t b = a + 1; b < blocks.size(); ++b) {
+            const bool apart = blocks[a].first + blocks[a].second <= blocks[b].first ||
+                               blocks[b].first + blocks[b].second <= blocks[a].first;
+            EXPECT_TRUE(apart) << a << " and " << b << " overlap";
+        }
+    }
+    arena.Release();
+    BYTE* fresh = arena.Allocate(64);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh[0], 0);
+}
+
+TEST(SkinPackageRead, AddedFilesAreCopiesKeptUnderTheLowerCasedPath)
+{
+    DiskFolder folder;
+    Framework framework(folder.root.Path(), L"xml\\resource.xml");
+    char bytes[] = "abc";
+    framework->AddMemFile(L"Skins\\Added.BIN", MemFileInfo{reinterpret_cast<BYTE*>(bytes), 3});
+    bytes[0] = 'x';  // the caller's buffer is not kept
+
+    MemFileInfo stored;
+    ASSERT_TRUE(framework->GetMemFile(L"skins/added.bin", stored));
+    EXPECT_NE(stored.pData, reinterpret_cast<BYTE*>(bytes));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored.pData), stored.dwSize), "abc");
+
+    framework->AddMemFile(L"SKINS/ADDED.bin", MemFileInfo{reinterpret_cast<BYTE*>(bytes), 2});
+    ASSERT_TRUE(framework->GetMemFile(L"skins\\added.bin", stored));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored.pData), stored.dwSize), "xb");
+
+    framework->FreeMemFiles();
+    EXPECT_FALSE(framework->GetMemFile(L"skins\\added.bin", stored));
+}
+
+TEST(SkinPackageRead, WithoutAPackageNothingIsReadOrLogged)
+{
+    DiskFolder folder;
+    Framework framework(folder.root.Path(), L"xml\\resource.xml");
+    DWORD size = 99;
+    EXPECT_EQ(framework->ReadPackageFile(L"xml\\resource.xml", size), nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST(SkinPackageRead, SizeLimitEmptyAndMissingEntries)
+{
+    const DWORD kLimit = 4 * 1024 * 1024;
+    BuiltPackage package({
+        {"exact.bin", std::string(kLimit, 'e')},
+        {"over.bin", std::string(kLimit + 1, 'o')},
+        {"empty.bin", std::string()},
+        {"stored.txt", "stored bytes", 0},
+    });
+    const struct {
+        LPCWSTR path;
+        DWORD size;  // 0: refused
+        const char* logText;
+    } cases[] = {
+        {L"exact.bin", kLimit, nullptr},
+        {L"stored.txt", 12, nullptr},
+        {L"over.bin", 0, "Load zip file over.bin failed, file too large"},
+        {L"empty.bin", 0, "Load zip file empty.bin failed, file is empty"},
+        {L"sub\\missing.bin", 0, "Load zip file sub/missing.bin failed, not found file"},
+    };
+    {
+        Framework framework(package.root.Path(), L"Vexanor.ui");
+        ASSERT_TRUE(framework->IsPackageOpen());
+        for (const auto& c : cases) {
+            DWORD size = 12345;
+            BYTE* data = framework->ReadPackageFile(c.path, size);
+            EXPECT_EQ(size, c.size) << CStringA(c.path).GetString();
+            EXPECT_EQ(data != nullptr, c.size != 0) << CStringA(c.path).GetString();
+        }
+        DWORD size = 0;
+        BYTE* exact = framework->ReadPackageFile(L"exact.bin", size);
+        ASSERT_NE(exact, nullptr);
+        EXPECT_EQ(exact[0], 'e');
+        EXPECT_EQ(exact[kLimit - 1], 'e');
+    }
+    const std::string log = package.Log();
+    for (const auto& c : cases) {
+        if (c.logText) {
+            EXPECT_NE(log.find(c.logText), std::string::npos) << c.logText << "\n" << log;
+        }
+    }
+}
+
+TEST(SkinPackageRead, AnEntryThatCannotBeUnzippedIsLoggedAndRefused)
+{
+    VxTest::ZipTestEntry broken{"broken.bin", std::string(1000, 'b')};
+    broken.crc = 0x12345678;  // the data does not match its checksum
+    BuiltPackage package({broken});
+    {
+        Framework framework(package.root.Path(), L"Vexanor.ui");
+        DWORD size = 1;
+        EXPECT_EQ(framework->ReadPackageFile(L"broken.bin", size), nullptr);
+        EXPECT_EQ(size, 0u);
+    }
+    EXPECT_NE(package.Log().find("Load zip file broken.bin failed, could not unzip file"), std::string::npos)
+        << package.Log();
+}
+
+TEST(SkinPackageRead, TextWithoutATerminatingZeroConvertsExactly)
+{
+    // The entry ends right after its last tag, and Chinese text sits at its very end.
+    const std::string xml =
+        "<root><res type=\"str\" name=\"LAST\" value=\"" + SkinTest::Utf8(L"末尾的字") + "\"/></root>";
+    VxTest::ScratchFolder root;
+    VxTest::WriteWholeFile(root / L"Vexanor.ui", VxTest::BuildZip({{"xml/resource.xml", xml}}).bytes);
+    Framework framework(root.Path(), L"Vexanor.ui");
+    EXPECT_EQ(framework->GetString(L"LAST"), L"末尾的字");
+}
+
+// ---- XML -------------------------------------------------------------------------------------
+
+TEST(SkinPackageXml, NamesAreFoundThroughTheTableAtTheTopOrUnderXml)
+{
+    PackageFolder folder;
+    Framework framework(folder.root.Path(), L"Vexanor.ui");
+    for (LPCWSTR name : {L"dlg_main", L"xml:dlg_main", L"dlg_main.xml", L"xml\\dlg_main.xml", L"xml/dlg_main.xml"}) {
+        DuiXmlDocument xml;
+        EXPECT_TRUE(framework->LoadXmlFile(xml, name)) << CStringA(name).GetString();
+        EXPECT_EQ(xml.GetChild(L"dlg").GetAttribute(L"name").GetValue(), std::wstring(L"dlg_main"));
+    }
+    DuiXmlDocument xml;
+    EXPECT_FALSE(framework->LoadXmlFile(xml, L"dlg_nowhere"));
+}
+
+TEST(SkinPackageXml, EntityReferencesStayAsWrittenInThePackageOnly)
+{
+    PackageFolder package;
+    DiskFolder disk;
+    const struct {
+        const std::wstring& root;
+        LPCWSTR resourceFile;
+        LPCWSTR amp;
+        LPCWSTR title;
+    } cases[] = {
+        {package.root.Path(), L"Vexanor.ui", L"a &amp; b", L"主窗口 &amp; more"},
+        {disk.root.Path(), L"xml\\resource.xml", L"a & b", L"主窗口 & more"},
+    };
+    for (const auto& c : cases) {
+        Framework framework(c.root, c.resourceFile);
+        EXPECT_EQ(framework->GetString(L"AMP"), c.amp);
+        DuiXmlDocument xml;
+        ASSERT_TRUE(framework->LoadXmlFile(xml, L"dlg_main"));
+        EXPECT_EQ(Title(xml), c.title);
+        EXPECT_EQ(std::wstring(xml.GetChild(L"dlg").GetAttribute(L"tip").GetValue()), L"a\tb");
+    }
+}
+
+TEST(SkinPackageXml, AFileOnDiskWinsOverThePackage)
+{
+    PackageFolder folder;
+    VxTest::WriteWholeFile(folder.root / L"dlg_main.xml", "<dlg name=\"dlg_main\" title=\"disk\"/>");
+    Framework framework(folder.root.Path(), L"Vexanor.ui");
+    DuiXmlDocument xml;
+    ASSERT_TRUE(framework->LoadXmlFile(xml, L"dlg_main"));
+    EXPECT_EQ(Title(xml), L"disk");
+}
+
+TEST(SkinPackageXml, DiskSearchGoesProgramFolderThenXmlFolderThenCurrentFolder)
+{
+    VxTest::ScratchFolder root, current;
+    CreateDirectoryW((root / L"xml").c_str(), nullptr);
+    CreateDirectoryW((root / L"xml\\xml").c_str(), nullptr);
+    auto dialog = [](const char* title) { return std::string("<dlg title=\"") + title + "\"/>"; };
+    VxTest::WriteWholeFile(root / L"a.xml", dialog("program folder"));
+    VxTest::WriteWholeFile(root / L"xml\\a.xml", dialog("xml folder"));
+    VxTest::WriteWholeFile(root / L"xml\\b.xml", dialog("xml folder"));
+    VxTest::WriteWholeFile(root / L"xml\\xml\\c.xml", dialog("xml folder"));
+    VxTest::WriteWholeFile(current / L"d.xml", dialog("current folder"));
+    VxTest::WriteWholeFile(current / L"a.xml", dialog("current folder"));
+
+    wchar_t saved[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    SetCurrentDirectoryW(current.Path().c_str());
+    {
+        Framework framework(root.Path(), L"xml\\resource.xml");
+        const struct {
+            LPCWSTR name;
+            LPCWSTR title;
+        } cases[] = {
+            {L"a.xml", L"program folder"},
+            {L"b.xml", L"xml folder"},
+            {L"xml\\c.xml", L"xml folder"},  // found as xml\ + xml\c.xml
+            {L"d.xml", L"current folder"},
+            {L"sub\\d.xml", nullptr},  // a missing folder
+        };
+        for (const auto& c : cases) {
+            DuiXmlDocument xml;
+            EXPECT_EQ(framework->LoadXmlFile(xml, c.name), c.title != nullptr) << CStringA(c.name).GetString();
+            if (c.title) {
+                EXPECT_EQ(Title(xml), c.title) << CStringA(c.name).GetString();
+            }
+        }
+    }
+    SetCurrentDirectoryW(saved);
+}
+
+TEST(SkinPackageXml, MissingFilesAreLoggedWithOrWithoutAPackage)
+{
+    BuiltPackage package({});
+    {
+        Framework framework(package.root.Path(), L"Vexanor.ui");
+        DuiXmlDocument xml;
+        EXPECT_FALSE(framework->LoadXmlFile(xml, L"dlg_gone"));
+    }
+    EXPECT_NE(package.Log().find("DuiSystem::LoadXmlFile dlg_gone failed, not found xml in zip file"),
+              std::string::npos)
+        << package.Log();
+
+    VxTest::ScratchFolder root;
+    CreateDirectoryW((root / L"xml").c_str(), nullptr);
+    CreateDirectoryW((root / L"log").c_str(), nullptr);
+    VxTest::WriteWholeFile(root / L"xml\\resource.xml",
+                           SkinTest::ResourceList("<res type=\"cfg\" name=\"logfile\" value=\"disk.log\"/>\n"));
+    {
+        Framework framework(root.Path(), L"xml\\resource.xml");
+        DuiXmlDocument xml;
+        EXPECT_FALSE(framework->LoadXmlFile(xml, L"xml:gone.xml"));
+    }
+    const std::string log = VxTest::ReadWholeFile(root / L"log\\disk.log");
+    EXPECT_NE(log.find("DuiSystem::LoadXmlFile gone.xml failed, not found xml file"), std::string::npos) << log;
+}
+
+// ---- Pictures and data -----------------------------------------------------------------------
+
+TEST(SkinPackageFiles, PicturesAreFoundAtTheTopOrUnderSkins)
+{
+    PackageFolder folder;
+    Framework framework(folder.root.Path(), L"Vexanor.ui");
+    const struct {
+        LPCWSTR file;
+        UINT width, height;
+    } cases[] = {
+        {L"red.png", 4, 3}, {L"skins\\red.png", 4, 3}, {L"skins/blue.png", 2, 5}, {L"icon.png", 16, 16},
+    };
+    for (const auto& c : cases) {
+        Gdiplus::Image* image = nullptr;
+        ASSERT_TRUE(framework->LoadImageFile(c.file, FALSE, image)) << CStringA(c.file).GetString();
+        std::unique_ptr<Gdiplus::Image> owned(image);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+
+        CBitmap bitmap;
+        CSize size;
+        ASSERT_TRUE(framework->LoadBitmapFile(c.file, bitmap, size));
+        EXPECT_EQ(size, CSize(c.width, c.height));
+    }
+    Gdiplus::Image* image = nullptr;
+    EXPECT_FALSE(framework->LoadImageFile(L"nothing.png", FALSE, image));
+    EXPECT_EQ(image, nullptr);
+
+    HICON icon = nullptr;
+    ASSERT_TRUE(framework->LoadIconFile(L"icon.png", icon));
+    EXPECT_NE(icon, nullptr);
+    DestroyIcon(icon);
+}
+
+TEST(SkinPackageFiles, APictureOnDiskWinsOverThePackage)
+{
+    PackageFolder folder;
+    CreateDirectoryW((folder.root / L"skins").c_str(), nullptr);
+    CopyFileW((SkinTest::FixtureSkinFolder() + L"\\skins\\blue.png").c_str(), (folder.root / L"skins\\red.png").c_str(),
+              FALSE);
+    Framework framework(folder.root.Path(), L"Vexanor.ui");
+    CBitmap bitmap;
+    CSize size;
+    ASSERT_TRUE(framework->LoadBitmapFile(L"skins\\red.png", bitmap, size));
+    EXPECT_EQ(size, CSize(2, 5));  // the blue picture copied to disk under the red name
+    ASSERT_TRUE(framework->LoadBitmapFile(L"red.png", bitmap, size));
+    EXPECT_EQ(size, CSize(4, 3));  // only in the package
+}
+
+TEST(SkinPackageFiles, FileDataIsAZeroTerminatedCopyForTheCaller)
+{
+    PackageFolder package;
+    DiskFolder disk;
+    for (const std::wstring* root : {&package.root.Path(), &disk.root.Path()}) {
+        Framework framework(*root, root == &package.root.Path() ? L"Vexanor.ui" : L"xml\\resource.xml");
+        BYTE* data = nullptr;
+        ASSERT_TRUE(framework->LoadFileData(L"files\\readme.txt", data));
+        EXPECT_STREQ(reinterpret_cast<char*>(data), "hello from the skin\n");
+        if (framework->IsPackageOpen()) {
+            DWORD size = 0;
+            EXPECT_NE(framework->ReadPackageFile(L"files\\readme.txt", size), data);  // a copy
+        }
+        delete[] data;
+        BYTE* none = nullptr;
+        EXPECT_FALSE(framework->LoadFileData(L"files\\missing.txt", none));
+        EXPECT_EQ(none, nullptr);
+    }
+}

@@ -1,0 +1,602 @@
+#include "ScratchFolder.h"
+#include "ZipBuilder.h"
+
+#include <ZipArchive.h>
+#include <ZipCursor.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using VxTest::BuildZip;
+using VxTest::BuiltZip;
+using VxTest::ScratchFolder;
+using VxTest::ZipTestEntry;
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(ZipArchive* archive) const { ZipCloseArchive(archive); }
+};
+using Archive = std::unique_ptr<ZipArchive, ArchiveCloser>;
+
+Archive OpenMemory(const std::string& bytes)
+{
+    return Archive(ZipOpenArchive(bytes.data(), static_cast<DWORD>(bytes.size()), ZIP_IO_MEMORY));
+}
+
+// Compressible but not trivial data.
+std::string Sample(size_t size, unsigned seed = 7)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data[i] = static_cast<char>("abcdefgh\n"[(seed >> 16) % 9]);
+    }
+    return data;
+}
+
+ZipTestEntry Entry(const std::string& name, const std::string& data, int method = Z_DEFLATED)
+{
+    ZipTestEntry entry;
+    entry.name = name;
+    entry.data = data;
+    entry.method = method;
+    return entry;
+}
+
+int Extract(ZipArchive* archive, int index, std::string* data)
+{
+    ZipEntryInfo info = {};
+    int result = ZipGetEntry(archive, index, &info);
+    if (result != ZIP_OK)
+        return result;
+    data->assign(info.uncompressedSize, '\0');
+    char spare = 0;
+    return ZipExtractEntry(archive, index, data->empty() ? &spare : &(*data)[0], info.uncompressedSize,
+                           ZIP_IO_MEMORY);
+}
+
+ULONGLONG Ticks(const FILETIME& time)
+{
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Makes a folder current for the life of the object (the reader's root is taken at opening).
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder)
+    {
+        GetCurrentDirectoryW(MAX_PATH, m_saved);
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~CurrentFolder() { SetCurrentDirectoryW(m_saved); }
+
+private:
+    wchar_t m_saved[MAX_PATH] = {};
+};
+
+}  // namespace
+
+TEST(ZipArchiveTest, ExtractsStoredAndDeflatedEntriesIntoMemoryInOneCall)
+{
+    struct Case {
+        int method;
+        size_t size;
+    } cases[] = {{0, 10}, {Z_DEFLATED, 10}, {0, 40000}, {Z_DEFLATED, 100000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << c.method << ", " << c.size << " bytes");
+        std::string data = Sample(c.size);
+        BuiltZip zip = BuildZip({Entry("first.txt", "x"), Entry("skins/data.bin", data, c.method)});
+        Archive archive = OpenMemory(zip.bytes);
+        ASSERT_TRUE(archive);
+
+        ZipEntryInfo count = {};
+        EXPECT_EQ(ZIP_OK, ZipGetEntry(archive.get(), -1, &count));
+        EXPECT_EQ(2, count.index);
+
+        int index = -1;
+        ZipEntryInfo info = {};
+        ASSERT_EQ(ZIP_OK, ZipFindEntry(archive.get(), L"skins/data.bin", TRUE, &index, &info));
+        EXPECT_EQ(1, index);
+        EXPECT_STREQ("skins/data.bin", info.name);
+        EXPECT_EQ(c.size, info.uncompressedSize);
+
+        std::string out(info.uncompressedSize, '\0');
+        EXPECT_EQ(ZIP_MORE_DATA, ZipExtractEntry(archive.get(), index, &out[0], info.uncompressedSize, ZIP_IO_MEMORY));
+        EXPECT_TRUE(out == data);
+        EXPECT_EQ(ZIP_OK, ZipExtractEntry(archive.get(), index, &out[0], info.uncompressedSize, ZIP_IO_MEMORY));
+    }
+}
+
+TEST(ZipArchiveTest, ContinuesMemoryExtractionAcrossCallsWithTheSameIndex)
+{
+    std::string data = Sample(50000, 3);
+    BuiltZip zip = BuildZip({Entry("a.txt", data), Entry("empty.txt", "", 0)});
+    Archive archive = OpenMemory(zip.bytes);
+    ASSERT_TRUE(archive);
+
+    std::string joined;
+    char piece[4096];
+    int result = ZIP_MORE_DATA;
+    for (int calls = 0; result == ZIP_MORE_DATA && calls < 100; ++calls) {
+        DWORD before = static_cast<DWORD>(joined.size());
+        result = ZipExtractEntry(archive.get(), 0, piece, sizeof(piece), ZIP_IO_MEMORY);
+        if (result == ZIP_MORE_DATA)
+            joined.append(piece, std::min<size_t>(sizeof(piece), data.size() - before));
+    }
+    EXPECT_EQ(ZIP_OK, result);
+    EXPECT_TRUE(joined == data);
+
+    std::string empty;
+    EXPECT_EQ(ZIP_OK, Extract(archive.get(), 1, &empty));
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(ZipArchiveTest, FindsNamesIgnoringOnlyTheCaseOfAsciiLetters)
+{
+    BuiltZip zip = BuildZip({Entry("xml/resource.xml", "r"), Entry("skins/Logo.PNG", "png")});
+    Archive archive = OpenMemory(zip.bytes);
+    ASSERT_TRUE(archive);
+    struct Case {
+        const wchar_t* wanted;
+        BOOL ignoreCase;
+        int expectedIndex;
+    } cases[] = {
+        {L"skins/Logo.PNG", FALSE, 1},  {L"SKINS/logo.png", TRUE, 1},     {L"SKINS/logo.png", FALSE, -1},
+        {L"skins\\Logo.PNG", TRUE, -1}, {L"skins/Logo.PNG ", TRUE, -1},  {L"xml/RESOURCE.xml", 0x100, -1},
+        {L"", TRUE, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wanted \"" << c.wanted << "\" ignoreCase " << c.ignoreCase);
+        int index = 99;
+        ZipEntryInfo narrow;
+        memset(&narrow, 0x55, sizeof(narrow));
+        ZipEntryInfoW wide;
+        memset(&wide, 0x55, sizeof(wide));
+        int narrowResult = ZipFindEntry(archive.get(), c.wanted, c.ignoreCase, &index, &narrow);
+        EXPECT_EQ(c.expectedIndex, index);
+        index = 99;
+        int wideResult = ZipFindEntryW(archive.get(), c.wanted, c.ignoreCase, &index, &wide);
+        EXPECT_EQ(c.expectedIndex, index);
+        if (c.expectedIndex >= 0) {
+            EXPECT_EQ(ZIP_OK, narrowResult);
+            EXPECT_EQ(ZIP_OK, wideResult);
+            EXPECT_STREQ("skins/Logo.PNG", narrow.name);
+            EXPECT_STREQ(L"skins/Logo.PNG", wide.name);
+        } else {
+            EXPECT_EQ(ZIP_ERR_NOT_FOUND, narrowResult);
+            EXPECT_EQ(ZIP_ERR_NOT_FOUND, wideResult);
+            EXPECT_EQ(-1, narrow.index);
+            EXPECT_EQ('\0', narrow.name[0]);
+            EXPECT_EQ(0x55555555, wide.index);  // the wide record is left alone
+        }
+    }
+}
+
+TEST(ZipArchiveTest, OpensFromFileNameAndHandleSkippingPrecedingData)
+{
+    ScratchFolder folder;
+    std::string data = Sample(3000);
+    const std::string prefix(1000, 'J');
+    BuiltZip zip = BuildZip({Entry("one.txt", "1"), Entry("two.txt", data)}, prefix);
+    std::wstring path = folder / L"package.ui";
+    ASSERT_TRUE(VxTest::WriteWholeFile(path, zip.bytes));
+
+    struct Case {
+        const char* how;
+        int kind;
+        DWORD handlePosition;
+    } cases[] = {{"memory", ZIP_IO_MEMORY, 0}, {"file name", ZIP_IO_FILE, 0}, {"handle", ZIP_IO_HANDLE, 0},
+                 {"handle placed at the archive", ZIP_IO_HANDLE, 1000}, {"handle placed inside the prefix", ZIP_IO_HANDLE, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        SetFilePointer(file, static_cast<LONG>(c.handlePosition), nullptr, FILE_BEGIN);
+        const void* source = c.kind == ZIP_IO_MEMORY ? static_cast<const void*>(zip.bytes.data())
+            : c.kind == ZIP_IO_FILE                   ? static_cast<const void*>(path.c_str())
+                                                      : static_cast<const void*>(file);
+        Archive archive(ZipOpenArchive(source, static_cast<DWORD>(zip.bytes.size()), c.kind));
+        CloseHandle(file);  // the reader keeps its own duplicate
+        ASSERT_TRUE(archive) << std::hex << ZipLastResult();
+        EXPECT_TRUE(ZipIsArchive(archive.get()));
+        std::string out;
+        EXPECT_EQ(ZIP_MORE_DATA, Extract(archive.get(), 1, &out));
+        EXPECT_TRUE(out == data);
+    }
+}
+
+TEST(ZipArchiveTest, ExtractsFilesAndFoldersUnderTheFolderCurrentAtOpening)
+{
+    ScratchFolder folder;
+    const LONG lastWrite = 1600000000;  // 2020-09-13 12:26:40 UTC
+    ZipTestEntry folderEntry = Entry("docs/", "", 0);
+    folderEntry.externalAttributes = 0x41ED0010;
+    ZipTestEntry fileEntry = Entry("docs/readme.txt", Sample(40000));
+    fileEntry.localExtra = VxTest::UnixTimeExtra(lastWrite);
+    BuiltZip zip = BuildZip({folderEntry, fileEntry});
+
+    Archive archive;
+    {
+        CurrentFolder current(folder.Path());
+        archive = OpenMemory(zip.bytes);
+    }
+    ASSERT_TRUE(archive);
+    // The current folder has moved on; the reader still writes under the folder of the opening.
+    EXPECT_EQ(ZIP_OK, ZipExtractEntry(archive.get(), 0, const_cast<wchar_t*>(L"unused"), 0, ZIP_IO_FILE));
+    EXPECT_TRUE(GetFileAttributesW((folder / L"docs").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(ZIP_OK, ZipExtractEntry(archive.get(), 1, const_cast<wchar_t*>(L"out/deep\\readme.txt"), 0, ZIP_IO_FILE));
+    std::wstring written = folder / L"out\\deep\\readme.txt";
+    EXPECT_TRUE(VxTest::ReadWholeFile(written) == fileEntry.data);
+
+    WIN32_FILE_ATTRIBUTE_DATA attributes = {};
+    ASSERT_TRUE(GetFileAttributesExW(written.c_str(), GetFileExInfoStandard, &attributes));
+    ULONGLONG expected = (static_cast<ULONGLONG>(lastWrite) + 11644473600ULL) * 10000000ULL;
+    EXPECT_EQ(expected, Ticks(attributes.ftLastWriteTime));
+
+    // Into a handle that stays the caller's.
+    std::wstring target = folder / L"handle.txt";
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(ZIP_OK, ZipExtractEntry(archive.get(), 1, file, 0, ZIP_IO_HANDLE));
+    DWORD written2 = 0;
+    EXPECT_TRUE(WriteFile(file, "!", 1, &written2, nullptr));
+    CloseHandle(file);
+    EXPECT_TRUE(VxTest::ReadWholeFile(target) == fileEntry.data + "!");
+}
+
+TEST(ZipArchiveTest, NeverCreatesTargetsOutsideTheRootFolder)
+{
+    ScratchFolder folder;
+    std::wstring root = folder / L"root";
+    CreateDirectoryW(root.c_str(), nullptr);
+    std::wstring absolute = folder / L"absolute.txt";
+    wchar_t driveRelative[MAX_PATH];
+    _snwprintf(driveRelative, MAX_PATH, L"%c:drive.txt", folder.Path()[0]);
+
+    ZipTestEntry climbingFolder = Entry("../climbed/", "", 0);
+    climbingFolder.externalAttributes = 0x10;
+    ZipTestEntry climbingFolder2 = Entry("a\\..\\..\\climbed2\\", "", 0);
+    climbingFolder2.externalAttributes = 0x10;
+    ZipTestEntry absoluteFolder = Entry("/rooted/", "", 0);
+    absoluteFolder.externalAttributes = 0x10;
+    BuiltZip zip = BuildZip({Entry("file.txt", "data"), climbingFolder, climbingFolder2, absoluteFolder});
+
+    Archive archive;
+    {
+        CurrentFolder current(root);
+        archive = OpenMemory(zip.bytes);
+    }
+    ASSERT_TRUE(archive);
+    const wchar_t* targets[] = {L"..\\evil.txt", L"sub/../../evil.txt", L"sub\\..\\..\\evil.txt", L"\\evil.txt",
+                                L"/evil.txt", absolute.c_str(), driveRelative, L".. \\evil.txt", L"..",
+                                L"sub\\...\\evil.txt", L"file.txt:stream", L""};
+    for (const wchar_t* target : targets) {
+        SCOPED_TRACE(testing::Message() << "target \"" << target << "\"");
+        EXPECT_EQ(ZIP_ERR_CREATE_FILE, ZipExtractEntry(archive.get(), 0, const_cast<wchar_t*>(target), 0, ZIP_IO_FILE));
+    }
+    for (int index = 1; index <= 3; ++index)
+        EXPECT_EQ(ZIP_ERR_CREATE_FILE, ZipExtractEntry(archive.get(), index, const_cast<wchar_t*>(L"x"), 0, ZIP_IO_FILE));
+
+    const wchar_t* outside[] = {L"evil.txt", L"absolute.txt", L"climbed", L"climbed2", L"drive.txt"};
+    for (const wchar_t* name : outside)
+        EXPECT_FALSE(VxTest::PathExists(folder / name)) << name;
+    EXPECT_FALSE(VxTest::PathExists(std::wstring(folder.Path(), 0, 3) + L"rooted"));
+    // A plain relative name still works.
+    EXPECT_EQ(ZIP_OK, ZipExtractEntry(archive.get(), 0, const_cast<wchar_t*>(L"ok/file.txt"), 0, ZIP_IO_FILE));
+    EXPECT_TRUE(VxTest::ReadWholeFile(root + L"\\ok\\file.txt") == "data");
+}
+
+TEST(ZipArchiveTest, RefusesDamagedEntriesWithoutLeavingFilesBehind)
+{
+    std::string data = Sample(20000);
+    ZipTestEntry corruptDeflate = Entry("corrupt.bin", data);
+    corruptDeflate.damageData = true;
+    ZipTestEntry wrongCrc = Entry("crc.bin", data, 0);
+    wrongCrc.crc = 0x12345678;
+    ZipTestEntry sizeTooLarge = Entry("large.bin", data);
+    sizeTooLarge.uncompressedSize = 30000;
+    ZipTestEntry sizeTooSmall = Entry("small.bin", data);
+    sizeTooSmall.uncompressedSize = 10000;
+    ZipTestEntry pastTheEnd = Entry("past.bin", data, 0);
+    pastTheEnd.compressedSize = pastTheEnd.uncompressedSize = 1000000;
+    ZipTestEntry otherLocalMethod = Entry("method.bin", data);
+    otherLocalMethod.localMethod = 0;
+    ZipTestEntry unknownMethod = Entry("method9.bin", data, 9);
+
+    struct Case {
+        ZipTestEntry entry;
+        int recordResult;
+        int memoryResult;
+        int fileResult;
+    } cases[] = {
+        {corruptDeflate, ZIP_OK, ZIP_ERR_FLATE, ZIP_ERR_WRITE},
+        {wrongCrc, ZIP_OK, ZIP_ERR_FLATE, ZIP_ERR_WRITE},
+        {sizeTooLarge, ZIP_OK, ZIP_ERR_FLATE, ZIP_ERR_WRITE},
+        {sizeTooSmall, ZIP_OK, ZIP_ERR_FLATE, ZIP_ERR_WRITE},
+        {pastTheEnd, ZIP_OK, ZIP_ERR_FLATE, ZIP_ERR_WRITE},
+        {otherLocalMethod, ZIP_ERR_CORRUPT, ZIP_ERR_CORRUPT, ZIP_ERR_CORRUPT},
+        {unknownMethod, ZIP_ERR_CORRUPT, ZIP_ERR_CORRUPT, ZIP_ERR_CORRUPT},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.name);
+        BuiltZip zip = BuildZip({Entry("good.txt", "good"), c.entry});
+        Archive archive;
+        {
+            CurrentFolder current(folder.Path());
+            archive = OpenMemory(zip.bytes);
+        }
+        ASSERT_TRUE(archive);
+        ZipEntryInfo info = {};
+        EXPECT_EQ(c.recordResult, ZipGetEntry(archive.get(), 1, &info));
+        std::string out(std::max<size_t>(c.entry.uncompressedSize.value_or(data.size()), data.size()), '\0');
+        EXPECT_EQ(c.memoryResult, ZipExtractEntry(archive.get(), 1, &out[0], static_cast<DWORD>(out.size()), ZIP_IO_MEMORY));
+        EXPECT_EQ(c.fileResult, ZipExtractEntry(archive.get(), 1, const_cast<wchar_t*>(L"damaged.bin"), 0, ZIP_IO_FILE));
+        EXPECT_FALSE(VxTest::PathExists(folder / L"damaged.bin"));
+        // The sound entry next to it is still readable.
+        std::string good;
+        EXPECT_EQ(ZIP_MORE_DATA, Extract(archive.get(), 0, &good));
+        EXPECT_EQ("good", good);
+    }
+}
+
+TEST(ZipArchiveTest, FailsOnUnreadableCentralRecordsInsteadOfLooping)
+{
+    BuiltZip zip = BuildZip({Entry("a.txt", "a"), Entry("b.txt", "b"), Entry("c.txt", "c")});
+    std::string broken = zip.bytes;
+    VxTest::SetU32At(broken, zip.centralOffsets[1], 0x11111111);
+    Archive archive = OpenMemory(broken);
+    ASSERT_TRUE(archive);
+    ZipEntryInfo info = {};
+    EXPECT_EQ(ZIP_OK, ZipGetEntry(archive.get(), 0, &info));
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive.get(), 1, &info));
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive.get(), 2, &info));
+    char buffer[4];
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipExtractEntry(archive.get(), 2, buffer, sizeof(buffer), ZIP_IO_MEMORY));
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipExtractEntry(archive.get(), 2, const_cast<wchar_t*>(L"c.txt"), 0, ZIP_IO_FILE));
+    int index = 0;
+    EXPECT_EQ(ZIP_ERR_NOT_FOUND, ZipFindEntry(archive.get(), L"c.txt", TRUE, &index, &info));
+    EXPECT_EQ(ZIP_OK, ZipFindEntry(archive.get(), L"a.txt", TRUE, &index, &info));
+
+    // An end record that promises more entries than the directory holds.
+    std::string overcounted = zip.bytes;
+    VxTest::SetU16At(overcounted, zip.endRecordOffset + 8, 5);
+    VxTest::SetU16At(overcounted, zip.endRecordOffset + 10, 5);
+    Archive archive2 = OpenMemory(overcounted);
+    ASSERT_TRUE(archive2);
+    EXPECT_EQ(ZIP_OK, ZipGetEntry(archive2.get(), 2, &info));
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive2.get(), 3, &info));
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive2.get(), 4, &info));
+    EXPECT_EQ(ZIP_ERR_NOT_FOUND, ZipFindEntry(archive2.get(), L"d.txt", TRUE, &index, &info));
+}
+
+TEST(ZipArchiveTest, RefusesIndicesOutsideTheDirectory)
+{
+    BuiltZip zip = BuildZip({Entry("a.txt", "a")});
+    Archive archive = OpenMemory(zip.bytes);
+    ASSERT_TRUE(archive);
+    char buffer[8];
+    for (int index : {-1, -2, -100000, 1, 2}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipExtractEntry(archive.get(), index, buffer, sizeof(buffer), ZIP_IO_MEMORY));
+        EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipExtractEntry(archive.get(), index, const_cast<wchar_t*>(L"x.txt"), 0, ZIP_IO_FILE));
+        EXPECT_EQ(ZIP_ERR_ARGUMENTS,
+                  ZipExtractEntry(archive.get(), index, GetStdHandle(STD_ERROR_HANDLE), 0, ZIP_IO_HANDLE));
+    }
+    ZipEntryInfo info;
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipGetEntry(archive.get(), -2, &info));
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipGetEntry(archive.get(), 1, &info));
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipExtractEntry(archive.get(), 0, buffer, sizeof(buffer), 4));
+}
+
+TEST(ZipArchiveTest, RefusesSourcesThatAreNotArchives)
+{
+    BuiltZip zip = BuildZip({Entry("a.txt", "a")});
+    std::string endOnly = zip.bytes.substr(zip.endRecordOffset);
+    VxTest::SetU32At(endOnly, 12, 0);  // directory size
+    VxTest::SetU32At(endOnly, 16, 0);  // directory offset
+    VxTest::SetU16At(endOnly, 8, 0);
+    VxTest::SetU16At(endOnly, 10, 0);
+    std::string truncated = zip.bytes.substr(0, zip.bytes.size() - 10);
+    std::string spanned = zip.bytes;
+    VxTest::SetU16At(spanned, zip.endRecordOffset + 4, 1);
+    std::string directoryPastEnd = zip.bytes;
+    VxTest::SetU32At(directoryPastEnd, zip.endRecordOffset + 16, 5000);
+    std::string noise = Sample(5000);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int result;
+    } cases[] = {{"only an end record", endOnly, -1},  {"truncated", truncated, -1},
+                 {"spanned", spanned, -103},            {"directory past the end", directoryPastEnd, -103},
+                 {"not a zip", noise, -1},              {"empty", std::string(), -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char spare = 0;
+        ZipArchive* archive = ZipOpenArchive(c.bytes.empty() ? &spare : c.bytes.data(),
+                                             static_cast<DWORD>(c.bytes.size()), ZIP_IO_MEMORY);
+        EXPECT_EQ(nullptr, archive);
+        EXPECT_EQ(c.result, ZipLastResult());
+    }
+    char text[64];
+    ZipOpenArchive(endOnly.data(), static_cast<DWORD>(endOnly.size()), ZIP_IO_MEMORY);
+    ZipResultText(1, text, sizeof(text));
+    EXPECT_STREQ("unknown zip result code", text);
+
+    EXPECT_EQ(nullptr, ZipOpenArchive(L"Z:\\no\\such\\package.ui", 0, ZIP_IO_FILE));
+    EXPECT_EQ(ZIP_ERR_CREATE_FILE, ZipLastResult());
+    EXPECT_EQ(nullptr, ZipOpenArchive(zip.bytes.data(), static_cast<DWORD>(zip.bytes.size()), 4));
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipLastResult());
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    EXPECT_EQ(nullptr, ZipOpenArchive(readEnd, 0, ZIP_IO_HANDLE));
+    EXPECT_EQ(ZIP_ERR_SEEK, ZipLastResult());
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+}
+
+TEST(ZipArchiveTest, BoundsLongEntryNames)
+{
+    std::string longName(300, 'n');
+    std::string name255(255, 'm');
+    BuiltZip zip = BuildZip({Entry(longName, "long"), Entry(name255, "255")});
+    Archive archive = OpenMemory(zip.bytes);
+    ASSERT_TRUE(archive);
+    ZipEntryInfo info;
+    memset(&info, 0x55, sizeof(info));
+    EXPECT_EQ(ZIP_OK, ZipGetEntry(archive.get(), 0, &info));
+    EXPECT_EQ(259u, strlen(info.name));
+    ZipEntryInfoW wide;
+    EXPECT_EQ(ZIP_OK, ZipGetEntryW(archive.get(), 0, &wide));
+    EXPECT_EQ(259u, wcslen(wide.name));
+
+    int index = 0;
+    std::wstring wanted(300, L'n');
+    EXPECT_EQ(ZIP_ERR_NOT_FOUND, ZipFindEntry(archive.get(), wanted.c_str(), FALSE, &index, &info));
+    EXPECT_EQ(ZIP_ERR_NOT_FOUND, ZipFindEntry(archive.get(), std::wstring(256, L'n').c_str(), FALSE, &index, &info));
+    EXPECT_EQ(ZIP_OK, ZipFindEntry(archive.get(), std::wstring(255, L'M').c_str(), TRUE, &index, &info));
+    EXPECT_EQ(1, index);
+    std::string out;
+    EXPECT_EQ(ZIP_MORE_DATA, Extract(archive.get(), 0, &out));
+    EXPECT_EQ("long", out);
+}
+
+TEST(ZipArchiveTest, ResultTextsAreCutAndTerminated)
+{
+    struct Case {
+        int code;
+        int size;
+        const char* text;
+        int length;
+    } cases[] = {
+        {ZIP_ERR_NOT_FOUND, 8, "File no", 29},
+        {ZIP_ERR_NOT_FOUND, 64, "File not found in the zipfile", 29},
+        {ZIP_OK, 64, "Success", 7},
+        {ZIP_ERR_DUPLICATE_HANDLE, 64, "Culdn't duplicate handle", 24},
+        {ZIP_ERR_FLATE, 64, "Zip-bug: an internal error during flation", 41},
+        {0x12345, 64, "unknown zip result code", 23},
+        {ZIP_MORE_DATA, 1, "", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        char buffer[64];
+        memset(buffer, 'x', sizeof(buffer));
+        EXPECT_EQ(c.length, ZipResultText(c.code, buffer, c.size));
+        EXPECT_STREQ(c.text, buffer);
+    }
+    EXPECT_EQ(29, ZipResultText(ZIP_ERR_NOT_FOUND, nullptr, 100));
+    ZipGetEntry(nullptr, 0, nullptr);
+    char last[64];
+    ZipResultText(1, last, sizeof(last));
+    EXPECT_STREQ("Caller: faulty arguments", last);
+}
+
+TEST(ZipArchiveTest, RefusesNullAndForeignHandles)
+{
+    ZipEntryInfo info;
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipGetEntry(nullptr, 0, &info));
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipCloseArchive(nullptr));
+    EXPECT_FALSE(ZipIsArchive(nullptr));
+    ZipArchive foreign = {2, nullptr};
+    EXPECT_EQ(ZIP_ERR_WRONG_MODE, ZipGetEntry(&foreign, 0, &info));
+    EXPECT_EQ(ZIP_ERR_WRONG_MODE, ZipFindEntry(&foreign, L"a", TRUE, nullptr, nullptr));
+    EXPECT_FALSE(ZipIsArchive(&foreign));
+}
+
+TEST(ZipArchiveTest, DerivesAttributesAndTimesFromTheHeaders)
+{
+    struct Case {
+        DWORD external;
+        DWORD attributes;
+    } cases[] = {
+        {0x81A40000, FILE_ATTRIBUTE_NORMAL},
+        {0x00000000, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_READONLY},
+        {0x81A40001, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_READONLY},
+        {0x00800010, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY},
+        {0x41ED0000, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY},
+        {0x00800026, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+    };
+    std::vector<ZipTestEntry> entries;
+    for (const Case& c : cases) {
+        entries.push_back(Entry("e" + std::to_string(entries.size()), "x"));
+        entries.back().externalAttributes = c.external;
+    }
+    const LONG lastWrite = 1700000000;
+    entries[0].localExtra = std::string("\x0A\x00\x02\x00zz", 6) + VxTest::UnixTimeExtra(lastWrite);
+    entries[1].localExtra = std::string("\x0A\x00\xFF\xFFzzzz", 8);  // a block larger than the field
+    BuiltZip zip = BuildZip(entries);
+    Archive archive = OpenMemory(zip.bytes);
+    ASSERT_TRUE(archive);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        ZipEntryInfo info = {};
+        ASSERT_EQ(ZIP_OK, ZipGetEntry(archive.get(), static_cast<int>(i), &info));
+        EXPECT_EQ(cases[i].attributes, info.attributes);
+    }
+
+    ZipEntryInfoW info = {};
+    ASSERT_EQ(ZIP_OK, ZipGetEntryW(archive.get(), 0, &info));
+    FILETIME dos = {};
+    DosDateTimeToFileTime(entries[0].dosDate, entries[0].dosTime, &dos);
+    EXPECT_EQ(Ticks(dos), Ticks(info.accessTime));
+    EXPECT_EQ(Ticks(dos), Ticks(info.creationTime));
+    EXPECT_EQ((static_cast<ULONGLONG>(lastWrite) + 11644473600ULL) * 10000000ULL, Ticks(info.lastWriteTime));
+    EXPECT_EQ(Ticks(dos), [&] {
+        ZipEntryInfo other = {};
+        ZipGetEntry(archive.get(), 1, &other);
+        return Ticks(other.lastWriteTime);
+    }());
+}
+
+TEST(ZipArchiveTest, WideRecordsConvertNamesWithTheAnsiCodePage)
+{
+    if (GetACP() != 936)
+        GTEST_SKIP() << "needs the Chinese ANSI code page";
+    BuiltZip zip = BuildZip({Entry("\xD6\xD0\xCE\xC4.txt", "zh")});
+    Archive archive = OpenMemory(zip.bytes);
+    ASSERT_TRUE(archive);
+    ZipEntryInfoW info = {};
+    int index = -1;
+    EXPECT_EQ(ZIP_OK, ZipFindEntryW(archive.get(), L"\u4E2D\u6587.TXT", TRUE, &index, &info));
+    EXPECT_STREQ(L"\u4E2D\u6587.txt", info.name);
+}
+
+TEST(ZipCursorTest, ReadsTheCommentAndTheOpenEntrysLocalExtraField)
+{
+    ZipTestEntry entry = Entry("a.txt", "hello world", 0);
+    entry.localExtra = VxTest::UnixTimeExtra(1234);
+    const std::string comment = "skin package";
+    BuiltZip zip = BuildZip({entry}, "prefix", comment);
+    ZipCursor cursor(std::make_unique<ZipInput>(reinterpret_cast<const BYTE*>(zip.bytes.data()),
+                                                static_cast<DWORD>(zip.bytes.size())));
+    ASSERT_EQ(ZIPC_OK, cursor.Open());
+    EXPECT_EQ(1u, cursor.GetEntryCount());
+    char text[32];
+    memset(text, 'x', sizeof(text));
+    EXPECT_EQ(12, cursor.ReadComment(text, sizeof(text)));
+    EXPECT_STREQ("skin package", text);
+    EXPECT_EQ(4, cursor.ReadComment(text, 4));
+    EXPECT_EQ(0, memcmp(text, "skin", 4));
+
+    ASSERT_EQ(ZIPC_OK, cursor.OpenCurrentEntry());
+    EXPECT_EQ(9, cursor.ReadLocalExtraField(nullptr, 0));
+    char extra[16];
+    EXPECT_EQ(4, cursor.ReadLocalExtraField(extra, 4));
+    EXPECT_EQ(5, cursor.ReadLocalExtraField(extra, sizeof(extra)));
+    EXPECT_EQ(0, cursor.ReadLocalExtraField(extra, sizeof(extra)));
+
+    char data[8];
+    EXPECT_EQ(8, cursor.ReadCurrentEntry(data, sizeof(data)));
+    EXPECT_EQ(8u, cursor.TellCurrentEntry());
+    EXPECT_FALSE(cursor.IsEndOfCurrentEntry());
+    EXPECT_EQ(3, cursor.ReadCurrentEntry(data, sizeof(data)));
+    EXPECT_TRUE(cursor.IsEndOfCurrentEntry());
+    EXPECT_EQ(0, cursor.ReadCurrentEntry(data, sizeof(data)));
+    EXPECT_EQ(ZIPC_OK, cursor.CloseCurrentEntry());
+    EXPECT_EQ(ZIPC_BAD_ARGUMENT, cursor.CloseCurrentEntry());
+    EXPECT_EQ(ZIPC_BAD_ARGUMENT, cursor.ReadCurrentEntry(data, sizeof(data)));
+}
