@@ -8,10 +8,12 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Area.h"
 #include "DlgBase.h"
@@ -29,7 +31,8 @@ constexpr int kCellWidth = 96;
 constexpr int kCellHeight = 32;
 constexpr int kWidth = kColumns * kCellWidth + 40;
 constexpr int kHeight = kRows * kCellHeight + 40;
-constexpr int kRepaints = 200;
+constexpr int kRounds = 15;  // the machine is shared: medians of short interleaved rounds
+constexpr int kRepaints = 40;  // per round
 constexpr int kHovers = 200;
 
 class Stopwatch {
@@ -85,13 +88,16 @@ bool WriteIcon(const std::wstring& strPath)
     return false;
 }
 
-CString CellXml(int nColumn, int nRow, const CString& strIcon)
+enum class Cells { Mixed, WithoutText };
+
+CString CellXml(int nColumn, int nRow, const CString& strIcon, Cells cells)
 {
     const int x = 20 + nColumn * kCellWidth;
     const int y = 20 + nRow * kCellHeight;
+    int nKind = (nColumn + nRow) % 4;
+    if (cells == Cells::WithoutText && nKind == 1) nKind = 0;
     CString strXml;
-    const int nKind = (nColumn + nRow) % 4;
-    switch (_wgetenv(L"NOTEXT") && nKind == 1 ? 0 : nKind) {
+    switch (nKind) {
     case 0:
         strXml.Format(L"<img pos='%d,%d,%d,%d' image='%s' mode='normal'/>", x + 4, y + 4, x + 28, y + 28,
                       strIcon.GetString());
@@ -112,12 +118,12 @@ CString CellXml(int nColumn, int nRow, const CString& strIcon)
     return strXml;
 }
 
-CString DialogXml(const CString& strIcon)
+CString DialogXml(const CString& strIcon, Cells cells)
 {
     CString strXml;
     strXml.Format(L"<dlg width='%d' height='%d' crbk='F4F1EA'><body>", kWidth, kHeight);
     for (int nRow = 0; nRow < kRows; ++nRow) {
-        for (int nColumn = 0; nColumn < kColumns; ++nColumn) strXml += CellXml(nColumn, nRow, strIcon);
+        for (int nColumn = 0; nColumn < kColumns; ++nColumn) strXml += CellXml(nColumn, nRow, strIcon, cells);
     }
     return strXml + L"</body></dlg>";
 }
@@ -165,7 +171,7 @@ private:
     HWND m_hWnd = nullptr;
 };
 
-// Mean time of one full repaint (invalidate all, paint now).
+// Mean time of one full repaint (invalidate all, paint now) over one round.
 double TimeFullRepaints(HWND hWnd, const std::function<void()>& beforeEach = nullptr)
 {
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // warm
@@ -177,6 +183,38 @@ double TimeFullRepaints(HWND hWnd, const std::function<void()>& beforeEach = nul
     }
     ::GdiFlush();
     return watch.Milliseconds() / kRepaints;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+LPCTSTR KindOf(const CControlBase* pControl)
+{
+    for (LPCTSTR lpszTag : {L"img", L"text", L"frame", L"area"}) {
+        if (pControl->IsClass(lpszTag)) return lpszTag;
+    }
+    return L"?";
+}
+
+// Where the time of a full paint goes: each kind of control drawn from its cached image.
+void PrintBreakdown(CDlgBase& dialog, CDC& dcTarget, const CRect& rcAll)
+{
+    std::map<std::wstring, std::pair<int, double>> kinds;
+    for (const std::vector<CControlBase*>* pList : {&dialog.GetBodyBackgrounds(), &dialog.GetBodyControls()}) {
+        for (CControlBase* pControl : *pList) {
+            Stopwatch watch;
+            for (int i = 0; i < 20; ++i) pControl->Draw(dcTarget, rcAll);
+            ::GdiFlush();
+            std::pair<int, double>& kind = kinds[KindOf(pControl)];
+            ++kind.first;
+            kind.second += watch.Milliseconds() / 20;
+        }
+    }
+    for (const auto& kind : kinds)
+        std::printf("    %-6ls x%-3d %.3f ms\n", kind.first.c_str(), kind.second.first, kind.second.second);
 }
 
 void MoveMouse(CDlgBase& dialog, CPoint point)
@@ -198,6 +236,85 @@ void PumpPending()
 
 }  // namespace
 
+BOOL OpenBenchDialog(CDlgBase& dialog, const CString& strXml)
+{
+    dialog.SetXmlContent(strXml);
+    if (!dialog.Create(102, nullptr)) return FALSE;
+    PumpPending();
+    return TRUE;
+}
+
+// A bitmap holding a picture of the dialog, for the baseline window to copy.
+class PreparedPicture {
+public:
+    PreparedPicture(CDlgBase& dialog, const CRect& rcWindow)
+    {
+        CClientDC dcScreen(nullptr);
+        dc.CreateCompatibleDC(&dcScreen);
+        m_bitmap.CreateCompatibleBitmap(&dcScreen, rcWindow.Width(), rcWindow.Height());
+        m_pOldBitmap = dc.SelectObject(&m_bitmap);
+        const CRect rcAll(CPoint(0, 0), rcWindow.Size());
+        dialog.DrawWindow(dc, rcAll, rcAll);
+    }
+    ~PreparedPicture() { dc.SelectObject(m_pOldBitmap); }
+    PreparedPicture(const PreparedPicture&) = delete;
+    PreparedPicture& operator=(const PreparedPicture&) = delete;
+
+    CDC dc;
+
+private:
+    CBitmap m_bitmap;
+    CBitmap* m_pOldBitmap = nullptr;
+};
+
+struct PaintTimes {
+    double dBaseline = 0;
+    double dMixed = 0;
+    double dWithoutText = 0;
+    double dMixedRebuilt = 0;  // every control rebuilding its image first
+};
+
+// The three windows take turns, one round each, on the same spot of the screen.
+PaintTimes TimeFullRepaints(CDlgBase& mixed, CDlgBase& withoutText, HWND hBaseline)
+{
+    std::vector<double> baseline, mixedTimes, withoutTextTimes, rebuilt;
+    auto timeOnTop = [](HWND hWnd, std::vector<double>& times, const std::function<void()>& beforeEach) {
+        ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        times.push_back(TimeFullRepaints(hWnd, beforeEach));
+    };
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        timeOnTop(hBaseline, baseline, nullptr);
+        timeOnTop(mixed.m_hWnd, mixedTimes, nullptr);
+        timeOnTop(withoutText.m_hWnd, withoutTextTimes, nullptr);
+        if (nRound < 3) timeOnTop(mixed.m_hWnd, rebuilt, [&mixed] { mixed.RefreshAllControls(); });
+    }
+    return PaintTimes{Median(baseline), Median(mixedTimes), Median(withoutTextTimes), Median(rebuilt)};
+}
+
+// The mouse goes onto a text with a hover colour and off it again; answers the mean repaint.
+double TimeHover(CDlgBase& dialog, CRect& rcRepainted)
+{
+    dialog.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    PumpPending();
+    CControlBase* pText = dialog.GetControl(L"text.1.0");
+    const CPoint ptOn = pText->GetRect().CenterPoint();
+    const CPoint ptOff(5, 5);
+    MoveMouse(dialog, ptOff);
+    dialog.UpdateWindow();
+    MoveMouse(dialog, ptOn);
+    dialog.GetUpdateRect(&rcRepainted, FALSE);
+    dialog.UpdateWindow();
+    double dHover = 0;
+    for (int i = 0; i < kHovers; ++i) {
+        MoveMouse(dialog, (i % 2 == 0) ? ptOff : ptOn);
+        Stopwatch watch;
+        dialog.UpdateWindow();
+        ::GdiFlush();
+        dHover += watch.Milliseconds();
+    }
+    return dHover / kHovers;
+}
+
 int wmain()
 {
     wchar_t szTemp[MAX_PATH];
@@ -205,105 +322,50 @@ int wmain()
     const std::wstring strRoot = std::wstring(szTemp) + L"vx-paint-bench\\";
     ::CreateDirectoryW(strRoot.c_str(), nullptr);
     DuiSystem::SetRootPath(strRoot.c_str());
-    auto* pSystem = new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
+    new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");  // owned by DuiSystem itself
     const std::wstring strIcon = strRoot + L"icon.png";
-    if (!WriteIcon(strIcon)) {
-        std::printf("cannot write the icon\n");
-        return 1;
-    }
     BenchServices services;
     CDuiWindowServices::Install(&services);
     ::SetCursorPos(0, 0);
 
-    int nResult = 0;
-    {
-        CDlgBase dialog(102);
-        dialog.SetXmlContent(DialogXml(strIcon.c_str()));
-        if (!dialog.Create(102, nullptr)) {
-            std::printf("cannot create the dialog\n");
-            return 1;
-        }
-        PumpPending();
-        std::printf("controls: %zu body, %zu background\n", dialog.GetBodyControls().size(),
-                    dialog.GetBodyBackgrounds().size());
+    int nResult = 1;
+    CDlgBase mixed(102);
+    CDlgBase withoutText(102);
+    if (WriteIcon(strIcon) && OpenBenchDialog(mixed, DialogXml(strIcon.c_str(), Cells::Mixed)) &&
+        OpenBenchDialog(withoutText, DialogXml(strIcon.c_str(), Cells::WithoutText))) {
         CRect rcWindow;
-        dialog.GetWindowRect(&rcWindow);
-
-        const double dCold = TimeFullRepaints(dialog.m_hWnd, [&dialog] { dialog.RefreshAllControls(); });
-        const double dDialog = TimeFullRepaints(dialog.m_hWnd);
-
-        // The baseline copies a picture of the dialog itself.
-        CClientDC dcScreen(nullptr);
-        CDC dcPrepared;
-        dcPrepared.CreateCompatibleDC(&dcScreen);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&dcScreen, rcWindow.Width(), rcWindow.Height());
-        CBitmap* pOldBitmap = dcPrepared.SelectObject(&bitmap);
-        dialog.DrawWindow(dcPrepared, CRect(CPoint(0, 0), rcWindow.Size()), CRect(CPoint(0, 0), rcWindow.Size()));
-        double dBaseline = 0;
+        mixed.GetWindowRect(&rcWindow);
+        std::printf("dialog %dx%d with %d controls (pictures, texts, frames, areas)\n", rcWindow.Width(),
+                    rcWindow.Height(), kColumns * kRows);
+        PaintTimes times;
         {
-            BaselineWindow baseline(dcPrepared, rcWindow);
-            dBaseline = TimeFullRepaints(baseline.Get());
+            PreparedPicture picture(mixed, rcWindow);
+            BaselineWindow baseline(picture.dc, rcWindow);
+            times = TimeFullRepaints(mixed, withoutText, baseline.Get());
+            std::printf("  drawn from cached images, by kind:\n");
+            PrintBreakdown(mixed, picture.dc, CRect(CPoint(0, 0), rcWindow.Size()));
         }
-        dialog.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        PumpPending();
+        withoutText.ShowWindow(SW_HIDE);
+        CRect rcRepainted;
+        const double dHover = TimeHover(mixed, rcRepainted);
+        const CRect rcText = mixed.GetControl(L"text.1.0")->GetRect();
 
-        // Hover: the mouse goes onto a text with a hover colour and off it again.
-        CControlBase* pText = dialog.GetControl(L"text.1.0");
-        const CPoint ptOn = pText->GetRect().CenterPoint();
-        const CPoint ptOff(5, 5);
-        MoveMouse(dialog, ptOff);
-        dialog.UpdateWindow();
-        MoveMouse(dialog, ptOn);
-        CRect rcUpdate;
-        dialog.GetUpdateRect(&rcUpdate, FALSE);
-        const bool bOnlyThatControl = rcUpdate == pText->GetRect();
-        dialog.UpdateWindow();
-        double dHover = 0;
-        for (int i = 0; i < kHovers; ++i) {
-            MoveMouse(dialog, (i % 2 == 0) ? ptOff : ptOn);
-            Stopwatch watch;
-            dialog.UpdateWindow();
-            ::GdiFlush();
-            dHover += watch.Milliseconds();
-        }
-        dHover /= kHovers;
-
-        {
-            CRect rcAll(CPoint(0, 0), rcWindow.Size());
-            Stopwatch w1;
-            for (int i = 0; i < 50; ++i) dialog.DrawWindow(dcPrepared, rcAll, rcAll);
-            ::GdiFlush();
-            std::printf("EXP DrawWindow into prepared: %.3f ms\n", w1.Milliseconds() / 50);
-            for (const std::vector<CControlBase*>* pList : {&dialog.GetBodyBackgrounds(), &dialog.GetBodyControls()}) {
-                std::map<CString, double> perKind; std::map<CString, int> count;
-                for (CControlBase* p : *pList) {
-                    CString tag = p->IsClass(L"img") ? L"img" : p->IsClass(L"text") ? L"text" : p->IsClass(L"frame") ? L"frame" : L"area";
-                    Stopwatch w;
-                    for (int i = 0; i < 20; ++i) p->Draw(dcPrepared, rcAll);
-                    ::GdiFlush();
-                    perKind[tag] += w.Milliseconds() / 20; count[tag]++;
-                }
-                for (auto& kv : perKind) std::printf("EXP %ls x%d: %.3f ms total\n", kv.first.GetString(), count[kv.first], kv.second);
-            }
-            Stopwatch w2;
-            for (int i = 0; i < 50; ++i) { CClientDC dc(&dialog); CDC m; m.CreateCompatibleDC(&dc); CBitmap b; b.CreateCompatibleBitmap(&dc, rcAll.Width(), rcAll.Height()); CBitmap* o = m.SelectObject(&b); m.FillSolidRect(&rcAll, 0); dc.BitBlt(0,0,rcAll.Width(), rcAll.Height(), &m, 0,0,SRCCOPY); m.SelectObject(o);}
-            ::GdiFlush();
-            std::printf("EXP new bitmap + blit: %.3f ms\n", w2.Milliseconds() / 50);
-        }
-        const double dRatio = dDialog / dBaseline;
-        std::printf("full repaint, %dx%d, 200 controls: %.3f ms (all control images rebuilt: %.3f ms)\n", kWidth,
-                    kHeight, dDialog, dCold);
-        std::printf("baseline, one prepared bitmap:      %.3f ms\n", dBaseline);
-        std::printf("ratio: %.2f (goal <= 1.5)\n", dRatio);
-        std::printf("hover repaint of one control: %.3f ms, repainted area %dx%d at %d,%d (%s)\n", dHover,
-                    rcUpdate.Width(), rcUpdate.Height(), rcUpdate.left, rcUpdate.top,
-                    bOnlyThatControl ? "that control only" : "MORE THAN THAT CONTROL");
-        nResult = bOnlyThatControl ? 0 : 2;
+        std::printf("baseline, one prepared bitmap:   %7.3f ms\n", times.dBaseline);
+        std::printf("full repaint, mixed cells:       %7.3f ms  ratio %.2f (goal <= 1.5); images rebuilt: %.3f ms\n",
+                    times.dMixed, times.dMixed / times.dBaseline, times.dMixedRebuilt);
+        std::printf("full repaint, texts replaced:    %7.3f ms  ratio %.2f\n", times.dWithoutText,
+                    times.dWithoutText / times.dBaseline);
+        std::printf("hover repaint of one control:    %7.3f ms, repainted %dx%d at %ld,%ld: %s\n", dHover,
+                    rcRepainted.Width(), rcRepainted.Height(), rcRepainted.left, rcRepainted.top,
+                    rcRepainted == rcText ? "that control only" : "MORE THAN THAT CONTROL");
+        nResult = rcRepainted == rcText ? 0 : 2;
+    } else {
+        std::printf("cannot set the bench up\n");
     }
+    mixed.DestroyWindow();
+    withoutText.DestroyWindow();
     CDuiWindowServices::Install(nullptr);
     DuiSystem::ReleaseInstance();
-    (void)pSystem;
     ::DeleteFileW(strIcon.c_str());
     ::RemoveDirectoryW(strRoot.c_str());
     return nResult;

@@ -18,8 +18,10 @@ bash "$VX_ROOT/tools/build.sh" x86_64
 status=0
 for arch in "${ARCHS[@]}"; do
     vx_log "running tests of the $arch build"
-    vx_wine_session "$arch"
+    vx_wine_session "$arch" private
     ctest --test-dir "$(vx_build_dir "$arch")" --output-on-failure -j "${VX_TEST_JOBS:-1}" "$@" || status=1
+    vx_wine_stop "$arch"
+    unset VX_OWN_WINESERVER
 done
-for arch in "${ARCHS[@]}"; do vx_wine_stop "$arch"; done
+
 exit $status

@@ -1,42 +1,48 @@
 # Display and wineserver for running Windows programs (sourced after common.sh).
 
-# Starts Xvfb when no display is set; waits until it accepts clients.
-vx_display() {
+# Uses $DISPLAY when it answers; otherwise starts Xvfb and waits until it accepts
+# clients. A shared display is recorded in the cache for later callers (wine-run);
+# a private one (`vx_display private`) belongs to this run alone and is ended by
+# vx_wine_stop.
+vx_display() {  # [private]
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return; fi
     local state=$VX_CACHE/xvfb-display
-    if [ -f "$state" ] && DISPLAY=$(cat "$state") xdpyinfo >/dev/null 2>&1; then
+    if [ "${1:-}" != private ] && [ -f "$state" ] && DISPLAY=$(cat "$state") xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=$(cat "$state"); return
     fi
-    local fifo
+    local fifo num
     fifo=$(mktemp -u); mkfifo "$fifo"
-    (setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$fifo" >/dev/null 2>&1 &)
-    local num
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    VX_XVFB_PID=$!
     read -r num <"$fifo"; rm -f "$fifo"
     export DISPLAY=:$num
-    echo "$DISPLAY" >"$state"
+    [ "${1:-}" = private ] || echo "$DISPLAY" >"$state"
 }
 
 # Points Wine at the target's prefix and keeps one wineserver alive for it.
-vx_wine_env() {  # arch
+vx_wine_env() {  # arch [private]
     export WINEPREFIX=$(vx_prefix "$1")
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-    vx_display
-    "$(vx_wineserver)" -p </dev/null >/dev/null 2>&1 || true
+    vx_display "${2:-}"
+    # Exit code 0: this call started the server (2: one was running already).
+    if "$(vx_wineserver)" -p </dev/null >/dev/null 2>&1; then VX_OWN_WINESERVER=1; fi
 }
 
 # Wine's own services start with the first program and outlive it: start them
 # once per run, detached from our output, so no pipe of the caller is held open.
-vx_wine_session() {  # arch
-    vx_wine_env "$1"
+vx_wine_session() {  # arch [private]
+    vx_wine_env "$@"
     "$(vx_wine_loader "$1")" wineboot </dev/null >/dev/null 2>&1 || true
 }
 
-# Ends the wineserver of a target and the Xvfb this run started.
+# Ends what this run started: its wineserver (with every program of the prefix)
+# and its private Xvfb. Servers and displays that others started are left alone.
 vx_wine_stop() {  # arch
-    WINEPREFIX=$(vx_prefix "$1") "$(vx_wineserver)" -k >/dev/null 2>&1 || true
-    local state=$VX_CACHE/xvfb-display
-    if [ -f "$state" ]; then
-        pkill -f "Xvfb $(cat "$state") " >/dev/null 2>&1 || true
+    if [ -n "${VX_OWN_WINESERVER:-}" ]; then
+        WINEPREFIX=$(vx_prefix "$1") "$(vx_wineserver)" -k >/dev/null 2>&1 || true
+    fi
+    if [ -n "${VX_XVFB_PID:-}" ]; then
+        kill "$VX_XVFB_PID" >/dev/null 2>&1 || true
     fi
 }

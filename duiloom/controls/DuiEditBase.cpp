@@ -485,7 +485,9 @@ BOOL CDuiEditBase::OnFocusChange(BOOL bFocus)
 
 BOOL CDuiEditBase::OnKeyDown(UINT nChar, UINT, UINT nModifier)
 {
-    if (nChar != VK_RETURN || !HasNativeWindow()) return FALSE;
+    // Only the edit being typed in takes Enter: a dialog offers keys to every control in turn,
+    // and a hidden window left from earlier editing would swallow the key of another edit.
+    if (nChar != VK_RETURN || !HasNativeWindow() || !m_pEdit->IsWindowVisible()) return FALSE;
     m_pEdit->SendMessage(WM_CHAR, VK_RETURN, static_cast<LPARAM>(nModifier));
     return m_bWantReturn;
 }

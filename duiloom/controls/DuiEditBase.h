@@ -41,7 +41,7 @@ public:
     BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
-    // Enter goes to the native edit as WM_CHAR; answers "wantreturn" for it, FALSE otherwise.
+    // Enter goes to the shown native edit as WM_CHAR; answers "wantreturn" for it, FALSE otherwise.
     BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier) override;
     // Also puts the text into the native edit, caret after its end.
     void SetTitleText(const CString& strTitle) override;

@@ -16,7 +16,6 @@
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
-#include "DuiWindowServices.h"
 #include "DuiXmlDocument.h"
 #include "IDuiDialogWindow.h"
 #include "IDuiPopupWindow.h"
@@ -57,30 +56,22 @@ BOOL IsBackgroundControl(const CControlBase* pControl)
     return IsAnyClass(pControl, kBackgroundTags, std::size(kBackgroundTags));
 }
 
-// The controls of this layer by tag, for as long as the framework has no factory records.
+// A framework without factory records (one made without its built-in controls) still gets the
+// panels and simple controls of this layer, so that pages and nested panels load.
 CControlBase* CreateLayerControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    static const DuiControlCreator kCreators[] = {
-        &CDuiPanel::CreateControl,        &CDuiButton::CreateControl,        &CImageButton::CreateControl,
-        &CCheckButton::CreateControl,     &CDuiRadioButton::CreateControl,   &CArea::CreateControl,
-        &CDuiFrame::CreateControl,        &CDuiPicture::CreateControl,       &CRectangle::CreateControl,
-        &CImageString::CreateControl,     &CDuiAnimateImage::CreateControl,  &CDuiScrollVertical::CreateControl,
+    using Creator = CControlBase* (*)(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+    static const Creator kCreators[] = {
+        &CDuiPanel::CreateControl,      &CDuiButton::CreateControl,       &CImageButton::CreateControl,
+        &CCheckButton::CreateControl,   &CDuiRadioButton::CreateControl,  &CArea::CreateControl,
+        &CDuiFrame::CreateControl,      &CDuiPicture::CreateControl,      &CRectangle::CreateControl,
+        &CImageString::CreateControl,   &CDuiAnimateImage::CreateControl, &CDuiScrollVertical::CreateControl,
         &CDuiScrollHorizontal::CreateControl,
     };
-    for (DuiControlCreator pfnCreate : kCreators) {
+    for (Creator pfnCreate : kCreators) {
         if (CControlBase* pControl = pfnCreate(lpszTag, hWnd, pParent)) return pControl;
     }
     return nullptr;
-}
-
-CControlBase* CreateDefaultControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
-{
-    if (CControlBase* pControl = CDuiWindowServices::Get()->CreateControlByTag(lpszTag, hWnd, pParent))
-        return pControl;
-    // Once the factory has records, a tag it does not know makes nothing.
-    DuiSystem* pSystem = Framework();
-    if (pSystem != nullptr && !pSystem->GetControlFactoryList()->empty()) return nullptr;
-    return CreateLayerControl(lpszTag, hWnd, pParent);
 }
 
 // The XML files being loaded on this thread, outermost first: a file whose "div" names itself,
@@ -151,8 +142,6 @@ CControlBase* CDuiPanel::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* p
     return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiPanel(hWnd, pParent) : nullptr;
 }
 
-void CDuiPanel::SetControlCreator(DuiControlCreator pfnCreator) { s_pfnCreator = pfnCreator; }
-
 BOOL CDuiPanel::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
 
 LPCTSTR CDuiPanel::GetClassTag() const { return kTag; }
@@ -161,7 +150,10 @@ LPCTSTR CDuiPanel::GetBaseClassTag() const { return nullptr; }
 
 // ---- The bars ----------------------------------------------------------------------------------
 
-CDuiScrollVertical* CDuiPanel::GetVScrollBar() const { return FindBar<CDuiScrollVertical>(m_vecControl, VSCROLL_ID); }
+CDuiScrollVertical* CDuiPanel::GetVScrollBar() const
+{
+    return FindBar<CDuiScrollVertical>(m_vecControl, VSCROLL_ID);
+}
 
 CDuiScrollHorizontal* CDuiPanel::GetHScrollBar() const
 {
@@ -171,6 +163,17 @@ CDuiScrollHorizontal* CDuiPanel::GetHScrollBar() const
 BOOL CDuiPanel::IsScrollBar(const CControlBase* pControl) const
 {
     return (pControl != nullptr && (pControl == GetVScrollBar() || pControl == GetHScrollBar())) ? TRUE : FALSE;
+}
+
+void CDuiPanel::MeasureChildren(BOOL bWithBackgrounds)
+{
+    const CControlBase* pVScroll = GetVScrollBar();
+    const CControlBase* pHScroll = GetHScrollBar();
+    for (CControlBase* pControl : m_vecControl) {
+        if (pControl != pVScroll && pControl != pHScroll) MeasureContent(pControl);
+    }
+    if (!bWithBackgrounds) return;
+    for (CControlBase* pControl : m_vecArea) MeasureContent(pControl);
 }
 
 CSize CDuiPanel::GetScrollOffset() const
@@ -241,7 +244,8 @@ HRESULT CDuiPanel::SetHScrollImage(const CString& strValue, BOOL bLoading)
 
 HRESULT CDuiPanel::SetScrollWidthAttribute(const CString& strValue, BOOL)
 {
-    m_nScrollWidth = DuiStrToInt(strValue);
+    // A negative width would turn the bars inside out and widen the view past the panel.
+    m_nScrollWidth = std::max(DuiStrToInt(strValue), 0);
     return S_FALSE;
 }
 
@@ -273,7 +277,8 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
     DuiSystem* pSystem = Framework();
     DuiXmlDocument xmlDoc;
     if (pSystem == nullptr || !pSystem->LoadXmlFile(xmlDoc, strFileName)) {
-        if (bLogFailures) DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed", strFileName.GetString());
+        if (bLogFailures)
+            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed", strFileName.GetString());
         return FALSE;
     }
     m_strXmlFile = strFileName;
@@ -320,11 +325,7 @@ BOOL CDuiPanel::LoadChildControls(CRect, DuiXmlNode node)
         // brought in before the element's own ones count too.
         m_nVirtualHeight = 0;
         m_nVirtualWidth = 0;
-        for (const std::vector<CControlBase*>* pList : {&m_vecControl, &m_vecArea}) {
-            for (CControlBase* pControl : *pList) {
-                if (!IsScrollBar(pControl)) MeasureContent(pControl);
-            }
-        }
+        MeasureChildren(TRUE);
         UpdateScrollBars();
     }
     m_bInit = TRUE;
@@ -356,8 +357,10 @@ CControlBase* CDuiPanel::CreateControl(LPCTSTR lpszTag)
 {
     HWND hWnd = nullptr;
     if (lpszTag == nullptr || !FindOwnerWindow(hWnd)) return nullptr;
-    const DuiControlCreator pfnCreate = s_pfnCreator != nullptr ? s_pfnCreator : &CreateDefaultControl;
-    return pfnCreate(lpszTag, hWnd, this);
+    DuiSystem* pSystem = Framework();
+    if (pSystem != nullptr && pSystem->GetControlFactoryList()->empty()) return CreateLayerControl(lpszTag, hWnd, this);
+    // With records, a tag that none of them makes is skipped.
+    return DuiSystem::CreateControlByTag(lpszTag, hWnd, this);
 }
 
 void CDuiPanel::RemoveChildControls()
@@ -367,7 +370,7 @@ void CDuiPanel::RemoveChildControls()
     }
     m_nVirtualHeight = 0;
     m_nVirtualWidth = 0;
-    for (CControlBase* pControl : m_vecArea) MeasureContent(pControl);
+    MeasureChildren(TRUE);
     UpdateScrollBars();
 }
 
@@ -397,9 +400,7 @@ void CDuiPanel::RecalcPosition()
     // The layout measured the children before they moved; the content must reach them where
     // they stand now, or their far part could never be scrolled into view.
     CControlBaseFont::RecalcPosition();
-    for (CControlBase* pControl : m_vecControl) {
-        if (!IsScrollBar(pControl)) MeasureContent(pControl);
-    }
+    MeasureChildren(FALSE);
     UpdateScrollBars();
 }
 
@@ -417,7 +418,8 @@ BOOL CDuiPanel::DrawChildrenScrolled(CDC& dc, CRect rcUpdate)
     const BOOL bVertical = HasVerticalOverflow();
     const BOOL bHorizontal = HasHorizontalOverflow();
     const CSize offset = GetScrollOffset();
-    const CSize sizeView(m_rc.Width() - (bVertical ? m_nScrollWidth : 0), m_rc.Height() - (bHorizontal ? m_nScrollWidth : 0));
+    const CSize sizeView(m_rc.Width() - (bVertical ? m_nScrollWidth : 0),
+                         m_rc.Height() - (bHorizontal ? m_nScrollWidth : 0));
     // The buffer works in window coordinates, so children draw at their own rectangles.
     const int nBufferWidth = bHorizontal ? m_rc.left + m_nVirtualWidth : sizeView.cx + m_rc.left;
     const int nBufferHeight = bVertical ? m_rc.top + m_nVirtualHeight : sizeView.cy + m_rc.top;
@@ -433,15 +435,17 @@ BOOL CDuiPanel::DrawChildrenScrolled(CDC& dc, CRect rcUpdate)
         rcMoved.OffsetRect(offset);
         // A cached image holds what lay under the control at the old offset, along either axis.
         const BOOL bMoved = offset.cy != m_nVirtualTop || offset.cx != m_nVirtualLeft;
+        const CControlBase* pVScroll = GetVScrollBar();
+        const CControlBase* pHScroll = GetHScrollBar();
         for (CControlBase* pControl : m_vecControl) {
-            if (IsScrollBar(pControl) || !pControl->IsControlVisible()) continue;
+            if (pControl == pVScroll || pControl == pHScroll || !pControl->IsControlVisible()) continue;
             if (bMoved) pControl->UpdateControl(TRUE, FALSE);
             pControl->Draw(buffer.dc, rcMoved);
         }
     }
-    for (CControlBase* pBar : {static_cast<CControlBase*>(GetVScrollBar()), static_cast<CControlBase*>(GetHScrollBar())}) {
-        if (pBar != nullptr) pBar->Draw(dc, pBar->GetRect());
-    }
+    // The bars go straight onto the window's picture, outside the region copied back below.
+    if (CDuiScrollVertical* pBar = GetVScrollBar()) pBar->Draw(dc, pBar->GetRect());
+    if (CDuiScrollHorizontal* pBar = GetHScrollBar()) pBar->Draw(dc, pBar->GetRect());
     if (!bDrawn) return FALSE;
     m_nVirtualTop = offset.cy;
     m_nVirtualLeft = offset.cx;

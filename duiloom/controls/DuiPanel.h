@@ -23,14 +23,6 @@
 class CDuiScrollHorizontal;
 class CDuiScrollVertical;
 
-// Makes the control of an XML tag with (owner window, parent); null for an unknown tag. The
-// new control is the caller's.
-using DuiControlCreator = CControlBase* (*)(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
-// Loads a plug-in DLL and creates its object of the named type. Only on TRUE are the module
-// and the object set; both are then the caller's.
-using DuiPluginLoader = BOOL (*)(const CString& strFile, const CString& strObjectType, HINSTANCE& hModule,
-                                 LPVOID& pObject);
-
 class CDuiPanel : public CControlBaseFont {
 public:
     // The panel's own scroll bars: always its first two children, with these ids.
@@ -43,17 +35,6 @@ public:
     // Factory record parts: the tag, and a new panel when asked for exactly that tag.
     static LPCTSTR GetControlTag();
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
-
-    // ---- Seams for the framework above ------------------------------------------------------------
-    // The control factory installs its creator here; null (the default) creates through the
-    // framework's factory records, or, while the framework has none, the controls of this layer.
-    static void SetControlCreator(DuiControlCreator pfnCreator);
-    // The framework's plug-in loader; null (the default) loads the DLL here.
-    static void SetPluginLoader(DuiPluginLoader pfnLoader);
-    // The default loader: the DLL by name (".dll") or XML-table entry, next to the program
-    // first, then as given; logs each failure at level 4.
-    static BOOL LoadPluginFile(const CString& strFile, const CString& strObjectType, HINSTANCE& hModule,
-                               LPVOID& pObject);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
     BOOL IsClass(LPCTSTR lpszTag) const override;  // "div" only
@@ -104,8 +85,10 @@ public:
 
     // Loads the "div" element of an XML file or XML-table name into the panel.
     BOOL LoadXmlFile(const CString& strFileName);
-    // A new control of the tag with this panel as parent and the panel's window as owner;
-    // null for an unknown tag or when the panel is in no window. The caller owns it.
+    // A new control of the tag from the framework's factory (or, while the framework has no
+    // factory records, from the panels and simple controls of this layer), with this panel as
+    // parent and the panel's window as owner; null for an unknown tag or when the panel is in no
+    // window. The caller owns it.
     CControlBase* CreateControl(LPCTSTR lpszTag);
     // Removes and deletes every child except the scroll bars; each goes through
     // CControlBase::RemoveControl, so focus and tooltip held by it are dropped.
@@ -180,6 +163,8 @@ protected:
 
     // Content size: the far edges of the given controls, never below the current values.
     void MeasureContent(CControlBase* pControl);
+    // Measures every child but the bars, and the background controls when asked.
+    void MeasureChildren(BOOL bWithBackgrounds);
     // Shows each bar exactly when the content is larger along its axis; its maximum is the
     // content extent.
     void UpdateScrollBars();
@@ -227,7 +212,4 @@ private:
     std::unique_ptr<std::remove_pointer_t<HINSTANCE>, ModuleDeleter> m_hPluginHandle;
     std::unique_ptr<IDuiPluginPanel, PluginReleaser> m_pDuiPluginObject;
     CString m_strPluginFile;
-
-    static inline DuiControlCreator s_pfnCreator = nullptr;  // UI thread only
-    static inline DuiPluginLoader s_pfnLoader = nullptr;  // UI thread only
 };

@@ -9,19 +9,12 @@
 
 namespace {
 
-enum : int { LOG_LEVEL_DEBUG = 1, LOG_LEVEL_ERROR = 4 };
-
 DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
 
 CString FrameworkString(LPCTSTR lpszName)
 {
     DuiSystem* pSystem = Framework();
     return pSystem != nullptr ? pSystem->GetString(lpszName) : CString();
-}
-
-BOOL PathExists(const CString& strPath)
-{
-    return ::GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES ? TRUE : FALSE;
 }
 
 // The mouse hooks share one shape: (flags, point) -> BOOL.
@@ -34,68 +27,17 @@ BOOL AskPlugin(IDuiPluginPanel* pPlugin, PluginMouseHook pfnHook, UINT nFlags, C
 
 }  // namespace
 
-// ---- Loading -----------------------------------------------------------------------------------
-
-void CDuiPanel::SetPluginLoader(DuiPluginLoader pfnLoader) { s_pfnLoader = pfnLoader; }
-
-BOOL CDuiPanel::LoadPluginFile(const CString& strFile, const CString& strObjectType, HINSTANCE& hModule,
-                               LPVOID& pObject)
-{
-    hModule = nullptr;
-    pObject = nullptr;
-    CString strName = strFile;
-    if (strFile.Find(L".dll") < 0) {
-        DuiSystem* pSystem = Framework();
-        const CString strTableName = pSystem != nullptr ? pSystem->GetXmlFile(strFile) : CString();
-        if (!strTableName.IsEmpty()) strName = strTableName;
-    }
-
-    // A DLL next to the program comes before one of the same name in the current folder.
-    const CString strBesideProgram = DuiSystem::GetExePath() + strName;
-    HINSTANCE hLoaded = nullptr;
-    if (PathExists(strBesideProgram)) {
-        hLoaded = ::LoadLibraryW(strBesideProgram);
-    } else if (PathExists(strName)) {
-        hLoaded = ::LoadLibraryW(strName);
-    }
-    if (hLoaded == nullptr) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load UI plugin %s failed, errorcode is %u", strName.GetString(),
-                            static_cast<unsigned>(::GetLastError()));
-        return FALSE;
-    }
-    const auto pfnCreate = reinterpret_cast<DuiPluginCreateObject>(
-        reinterpret_cast<void*>(::GetProcAddress(hLoaded, "CreateObject")));
-    if (pfnCreate == nullptr) {
-        ::FreeLibrary(hLoaded);
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Load UI plugin %s failed, not found CreateObject function",
-                            strName.GetString());
-        return FALSE;
-    }
-    DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"Load UI plugin %s succ", strName.GetString());
-
-    int nResult = 0;  // the plug-in may write it; it means nothing to the host
-    LPVOID pCreated = pfnCreate(strObjectType, &nResult, 0);
-    if (pCreated == nullptr) {
-        ::FreeLibrary(hLoaded);
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"Create UI plugin %s - %s object failed", strName.GetString(),
-                            strObjectType.GetString());
-        return FALSE;
-    }
-    DuiSystem::WriteLog(LOG_LEVEL_DEBUG, L"Create UI plugin %s - %s object succ", strName.GetString(),
-                        strObjectType.GetString());
-    hModule = hLoaded;
-    pObject = pCreated;
-    return TRUE;
-}
+// ---- The plug-in -------------------------------------------------------------------------------
 
 HRESULT CDuiPanel::LoadPlugin(const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
     HINSTANCE hModule = nullptr;
     LPVOID pObject = nullptr;
-    const DuiPluginLoader pfnLoad = s_pfnLoader != nullptr ? s_pfnLoader : &CDuiPanel::LoadPluginFile;
     // A failed load leaves the panel an ordinary panel; the loader has logged why.
-    if (!pfnLoad(strValue, DUI_PLUGIN_PANEL_TYPE, hModule, pObject)) return LoadingResult(bLoading);
+    DuiSystem* pSystem = Framework();
+    if (pSystem == nullptr || !pSystem->LoadPluginFile(strValue, DUI_PLUGIN_PANEL_TYPE, hModule, pObject))
+        return LoadingResult(bLoading);
     if (pObject == nullptr) {
         if (hModule != nullptr) ::FreeLibrary(hModule);
         return LoadingResult(bLoading);

@@ -89,6 +89,12 @@ void CDuiText::InitTextDefaults()
     SetImageCount(1);  // the image is one icon, not a strip of looks
 }
 
+CDuiScrollVertical* CDuiText::GetScrollBar() const
+{
+    const bool bOwned = std::find(m_vecControl.begin(), m_vecControl.end(), m_pScrollBar) != m_vecControl.end();
+    return bOwned ? m_pScrollBar : nullptr;
+}
+
 LPCTSTR CDuiText::GetControlTag() { return kTag; }
 
 CControlBase* CDuiText::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
@@ -144,10 +150,11 @@ HRESULT CDuiText::SetScrollImageAttribute(const CString& strValue, BOOL bLoading
 
 BOOL CDuiText::LoadScrollImage(const CString& strImage)
 {
-    if (strImage.Find(L'.') >= 0) return m_pScrollBar->SetImage(strImage);
+    CDuiScrollVertical* pBar = GetScrollBar();
+    if (pBar == nullptr) return FALSE;
+    if (strImage.Find(L'.') >= 0) return pBar->SetImage(strImage);
     const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-    return (m_pScrollBar->SetImageFromResource(nResourceID, L"PNG") ||
-            m_pScrollBar->SetImageFromResource(nResourceID, L"BMP"))
+    return (pBar->SetImageFromResource(nResourceID, L"PNG") || pBar->SetImageFromResource(nResourceID, L"BMP"))
                ? TRUE
                : FALSE;
 }
@@ -257,7 +264,9 @@ int CDuiText::FindMark() const
 void CDuiText::LayoutInRect(CRect rc)
 {
     CControlBaseFont::LayoutInRect(rc);
-    if (m_bScrollImageSet) m_pScrollBar->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
+    CDuiScrollVertical* pBar = GetScrollBar();
+    if (m_bScrollImageSet && pBar != nullptr)
+        pBar->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
 }
 
 std::unique_ptr<Gdiplus::Font> CDuiText::CreateTextFont() const
@@ -303,17 +312,20 @@ int CDuiText::GetContentHeight()
     }
     // Only real changes reach the bar: its setters ask for a repaint, and this runs in every paint.
     const BOOL bNeedsBar = nTextHeight > nHeight ? TRUE : FALSE;
-    if ((m_pScrollBar->GetVisible() ? TRUE : FALSE) != bNeedsBar) m_pScrollBar->SetVisible(bNeedsBar);
-    if (m_pScrollBar->GetScrollMaxRange() != nTextHeight) m_pScrollBar->SetScrollRange(nTextHeight);
+    if (CDuiScrollVertical* pBar = GetScrollBar()) {
+        if ((pBar->GetVisible() ? TRUE : FALSE) != bNeedsBar) pBar->SetVisible(bNeedsBar);
+        if (pBar->GetScrollMaxRange() != nTextHeight) pBar->SetScrollRange(nTextHeight);
+    }
     return std::max(nTextHeight, nHeight);
 }
 
 int CDuiText::GetScrollOffset() const
 {
     const int nSpare = m_nVirtualHeight - m_rc.Height();
-    const int nMax = m_pScrollBar->GetScrollMaxRange();
+    const CDuiScrollVertical* pBar = GetScrollBar();
+    const int nMax = pBar != nullptr ? pBar->GetScrollMaxRange() : 0;
     if (nSpare <= 0 || nMax <= 0) return 0;
-    const long long llOffset = static_cast<long long>(nSpare) * m_pScrollBar->GetScrollPos() / nMax;
+    const long long llOffset = static_cast<long long>(nSpare) * pBar->GetScrollPos() / nMax;
     // A position left over from a longer title must not read past the buffer.
     return static_cast<int>(std::clamp(llOffset, 0LL, static_cast<long long>(nSpare)));
 }
@@ -463,8 +475,9 @@ BOOL CDuiText::OnLButtonUp(UINT, CPoint point)
 
 BOOL CDuiText::OnScroll(BOOL, UINT nFlags, CPoint)
 {
-    if (!m_pScrollBar->IsControlVisible()) return FALSE;
-    if (m_pScrollBar->ScrollRows(nFlags == 1 ? 1 : -1)) UpdateControl(TRUE);
+    CDuiScrollVertical* pBar = GetScrollBar();
+    if (pBar == nullptr || !pBar->IsControlVisible()) return FALSE;
+    if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) UpdateControl(TRUE);
     return TRUE;
 }
 

@@ -68,7 +68,8 @@ public:
     // control's; shows or hides the bar and sets its maximum to the laid-out height.
     int GetContentHeight();
 
-    CDuiScrollVertical* GetScrollBar() const { return m_pScrollBar; }
+    // The bar while it is still a child; null once the child list lost it (RemoveControl).
+    CDuiScrollVertical* GetScrollBar() const;
     int GetHoverState() const { return m_nHoverState; }
     BOOL GetScrollImageSet() const { return m_bScrollImageSet; }
     int GetScrollWidth() const { return m_nScrollWidth; }

@@ -4,6 +4,9 @@
 #include "MenuItem.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "ButtonFace.h"
 
 namespace {
 
@@ -129,8 +132,8 @@ void CMenuItem::DrawArrow(Gdiplus::Graphics& graphics, int nFrame, int x0, int n
 
 void CMenuItem::DrawTitle(Gdiplus::Graphics& graphics, int nFrames, int nWidth, int nHeight) const
 {
-    Gdiplus::FontFamily family(m_strFont);
-    Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_nFontStyle, Gdiplus::UnitPixel);
+    // A face the system lacks falls back as the buttons' titles do.
+    const std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
     Gdiplus::StringFormat format;
     format.SetAlignment(ToStringAlignment(m_uAlignment, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT));
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM));
@@ -140,6 +143,6 @@ void CMenuItem::DrawTitle(Gdiplus::Graphics& graphics, int nFrames, int nWidth, 
         const Gdiplus::RectF rcText(static_cast<Gdiplus::REAL>(i * nWidth + m_nLeft), 0.0f,
                                     static_cast<Gdiplus::REAL>(nWidth - m_nLeft), static_cast<Gdiplus::REAL>(nHeight));
         Gdiplus::SolidBrush brush(TitleColor(i, m_bSelect));
-        graphics.DrawString(m_strTitle, m_strTitle.GetLength(), &font, rcText, &format, &brush);
+        graphics.DrawString(m_strTitle, m_strTitle.GetLength(), pFont.get(), rcText, &format, &brush);
     }
 }

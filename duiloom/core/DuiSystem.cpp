@@ -8,6 +8,8 @@
 
 #include "DuiDraw.h"
 #include "DuiLogWriter.h"
+#include "DuiSystemControlServices.h"
+#include "DuiSystemWindowServices.h"
 #include "RichEditLibrary.h"
 
 namespace {
@@ -97,7 +99,8 @@ DuiSystem::DuiSystem(HINSTANCE hInst, LANGID wLanguage, CString strResourceFile,
     m_bComInitialized = SUCCEEDED(hr);
     if (!m_bComInitialized) WriteLog(LOG_LEVEL_ERROR, L"CoInitialize failed");
 
-    RegisterBuiltinFactories();
+    RegisterBuiltinControls();
+    InstallServices();
 }
 
 DuiSystem::~DuiSystem()
@@ -106,8 +109,11 @@ DuiSystem::~DuiSystem()
     // Stopped first: a queued task must never run against a handler or dialog deleted below.
     m_TaskMsg.StopThread(INFINITE);
 
+    // Handlers go before the dialogs that hold their objects; the services stay installed
+    // while the dialogs go, since closing windows still reach the framework through them.
     ReleaseHandlers();
     ReleaseDialogs();
+    UninstallServices();
     ClearTables();
     FreeMemFiles();
     ClosePackage();
@@ -179,41 +185,12 @@ void DuiSystem::StartTaskThread()
     m_TaskMsg.StartThread(THREAD_PRIORITY_NORMAL);
 }
 
-void DuiSystem::RegisterBuiltinFactories()
-{
-    // The built-in control records are added here once the controls they create exist.
-}
-
-void DuiSystem::ReleaseHandlers()
-{
-    // Handlers are deleted here, in registration order, once the handler registry exists;
-    // until then nothing can be registered.
-    m_vecDuiHandler.clear();
-}
-
-void DuiSystem::ReleaseDialogs()
-{
-    // Dialogs are deleted here, in list order, once dialogs can be created from XML.
-    m_vecDuiDlg.clear();
-    m_pNotifyMsgBox = nullptr;
-}
-
 void DuiSystem::ReleaseTrayIcon()
 {
     if (m_NotifyIconData.cbSize == 0) return;
     if (m_NotifyIconData.hIcon) DestroyIcon(m_NotifyIconData.hIcon);
     Shell_NotifyIconW(NIM_DELETE, &m_NotifyIconData);
     m_NotifyIconData = NOTIFYICONDATAW{};
-}
-
-void DuiSystem::ReleaseControlFactories()
-{
-    for (DuiControlFactory* pFactory : m_vecControlFactory) {
-        if (!pFactory) continue;
-        if (pFactory->pfnShutdown) pFactory->pfnShutdown();
-        delete pFactory;
-    }
-    m_vecControlFactory.clear();
 }
 
 void DuiSystem::ClearTables()

@@ -9,6 +9,8 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +24,8 @@ class CControlBase;
 class CDuiObject;
 class CDlgBase;
 class CDuiHandler;
+class CDuiSystemControlServices;
+class CDuiSystemWindowServices;
 
 // Base of a process-wide single object: the constructor records it, the destructor forgets it.
 template <typename T>
@@ -153,6 +157,121 @@ public:
     static void WriteLog(int nLevel, LPCTSTR lpszFormat, ...);
     void ApplyLogSettings();
 
+    // ---- Control factory (DuiSystemFactory.cpp) ----------------------------------------------
+    // The built-in records, in their fixed order; the constructor's last step.
+    void RegisterBuiltinControls();
+    // Appends a record, which the framework owns from then on; the same record twice (or null)
+    // is ignored. Records for one tag may coexist: the first that answers makes the control.
+    void AddControlFactory(DuiControlFactory* pFactory);
+    // Removes and deletes the first record of exactly that tag, without its shutdown callback.
+    BOOL RemoveControlFactory(LPCTSTR lpszTag);
+    // A new control of the tag (the caller's), from the first record whose creator answers;
+    // null when none does or no framework lives.
+    static CControlBase* CreateControlByTag(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+
+    // ---- Handlers, broadcasts, handler timers (DuiSystemHandlers.cpp) ------------------------
+    // Registers the handler (the framework owns it from then on) and binds it to the control of
+    // that name under the object, or to the object itself for an empty name. FALSE, with
+    // nothing registered, for a null object or handler; FALSE, registered but unbound, when
+    // the control is missing.
+    static BOOL BindDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHandler, const CString& strControlName,
+                               BOOL bInit);
+    void AppendDuiHandler(CDuiHandler* pDuiHandler);  // once; null is ignored
+    // Unregisters and deletes the handler; every object bound to it loses it first. FALSE,
+    // nothing deleted, for a handler that is not registered.
+    BOOL RemoveDuiHandler(CDuiHandler* pDuiHandler);
+    CDuiHandler* GetDuiHandlerAt(int nIndex) const;  // null outside the list
+    int GetDuiHandlerCount() const { return static_cast<int>(m_vecDuiHandler.size()); }
+    // Every handler in registration order, including those registered meanwhile; answers 0.
+    LRESULT BroadcastDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void BroadcastDuiTimer(UINT uTimerID, const CString& strTimerName);
+    // Timers of the main window (dialog 0); 0 and nothing done without one.
+    static UINT AddMainWindowTimer(UINT uElapse, const CString& strName, BOOL bNotifyByName);
+    static void RemoveMainWindowTimer(UINT uTimerID);
+    static void RemoveMainWindowTimerByName(const CString& strName);
+    // The window background kept by the first handler (id 905 "skin.wnd"); FALSE without a
+    // handler, without a kept background, and for a type that is none of the three.
+    BOOL QueryWindowBackground(int* pType, int* pResourceID, COLORREF* pColor, CString* pFile);
+    BOOL StoreWindowBackground(int nType, int nResourceID, COLORREF crColor, const CString& strFile);
+    void RefreshWindowBackgrounds();  // every dialog with a window, in list order
+    // Lookups below an object (a dialog: body, then base; a popup; a control and its
+    // descendants); by id, every registered dialog after that.
+    static CControlBase* GetControlByName(CDuiObject* pDuiObject, const CString& strName);
+    static CControlBase* GetControlById(CDuiObject* pDuiObject, UINT uID);
+    CControlBase* GetControlByIdInDialogs(UINT uID) const;
+    static CControlBase* GetDialogControl(const CString& strDialogName, const CString& strControlName);
+
+    // ---- Dialogs, message box, notification box (DuiSystemDialogs.cpp) ----------------------
+    void AddDuiDialog(CDlgBase* pDlg);  // the framework owns it from then on; null is ignored
+    // Takes the dialog out of the list and deletes it (also when it was not listed). A dialog
+    // whose modal run the framework is driving is ended as cancelled and deleted by that run.
+    void RemoveDuiDialog(CDlgBase* pDlg);
+    CDlgBase* FindDuiDialog(const CString& strName) const;  // the first of that name
+    CDlgBase* GetDuiDialogAt(int nIndex) const;  // null outside the list
+    int GetDuiDialogCount() const { return static_cast<int>(m_vecDuiDlg.size()); }
+    // A dialog from an XML-table name, an ".xml" file ("xml:" is put in front unless it holds
+    // a ":") or XML text starting with "<?xml". Modeless dialogs get their window at once; null
+    // when the template names nothing or the window cannot be made.
+    static CDlgBase* CreateDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
+                                         BOOL bModal, UINT nIDTemplate, BOOL bAddToList);
+    // Modal: runs it, deletes it and answers its end code; modeless: shows it and answers 0.
+    // 0 when it cannot be made.
+    static INT_PTR OpenDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
+                                     BOOL bModal);
+    static int ResolveDialogTemplate(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, UINT nIDTemplate);
+    // The skin's "dlg_msgbox", run modally: the button the user pressed (1, 2, 6, 7), 0 when
+    // the box cannot be made. uType: MB_* button set (bits 0-3) and icon (bits 4-7).
+    static INT_PTR ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr,
+                                  UINT uType = MB_OK, int nWidth = 0, int nHeight = 0);
+    // The skin image name of the icon of a message-box type ("skin:IDB_ICON_...").
+    static CString GetMessageIconName(UINT uType);
+    void CreateNotifyWindow(LPCTSTR lpszXmlTemplate, const CString& strName);  // hidden, modeless
+    void RemoveNotifyWindow();
+    void SetNotifyControlTitle(const CString& strControlName, const CString& strText);
+    void SetNotifyControlImage(const CString& strControlName, const CString& strImage);
+    void SetNotifyControlVisible(const CString& strControlName, BOOL bVisible);
+    void ResizeNotifyWindow(int cx, int cy);
+    // Shows the box at the bottom-right corner, on top; it hides itself after uDelay ms (0:
+    // never). Answers the auto-close timer's id, 0 when none runs.
+    int PlaceNotifyWindow(UINT uDelay);
+    void HideNotifyWindow();
+
+    // ---- Action tasks and programs (DuiSystemActions.cpp) ------------------------------------
+    // Queue an action or a notification for the UI thread (from any thread; an object may only
+    // be given from the UI thread, which owns it). Nothing happens without a framework.
+    static void QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& strControlName,
+                                const CString& strAction, CDuiObject* pDuiObject);
+    static void QueueNotifyTask(const CString& strText, UINT uNotifyType, const CString& strCaption, int nDelay,
+                                int nWidth, int nHeight);
+    // Runs the task on the UI thread through the main window (WM_USER+3); 0 without one.
+    static LRESULT RunTaskOnUIThread(DuiLoom::IBaseTask* pTask, DuiTaskManager* pTaskManager);
+    // Starts the program (elevated through "runas" with bAdmin) with the command line
+    // "file" params, and waits for its end with bWait. TRUE when it was started.
+    static BOOL ExecuteProcess(const CString& strFile, const CString& strParams, BOOL bAdmin, BOOL bWait);
+
+    // ---- Single instance, UI plug-ins, tray icon ---------------------------------------------
+    // (DuiSystemInstance.cpp, DuiSystemPlugin.cpp, DuiSystemTray.cpp)
+
+    // Leaves the hand-over record for the running instance in the shared mapping and announces it
+    // to every top-level window. TRUE once written and announced, whoever took it. FALSE, with
+    // nothing written, when the key or the text does not fit the record or the mapping is unusable.
+    BOOL NotifyRunningInstance(UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& strKey,
+                               const CString& strText);
+
+    // Loads a UI plug-in DLL and has its "CreateObject" make an object of that type. On TRUE the
+    // module and the object are the caller's; on FALSE both are null and nothing stays loaded.
+    BOOL LoadPluginFile(const CString& strFile, const CString& strObjectType, HINSTANCE& hModule,
+                        LPVOID& pObject);
+
+    // One notification-area icon on the main window. A call that fails before reaching the shell
+    // changes nothing; a failed add leaves no icon.
+    BOOL InitTrayIcon(CDuiHandler* pHandler, const CString& strIcon, const CString& strTip,
+                      const CString& strMenu);
+    BOOL SetTrayIcon(const CString& strIcon);  // FALSE without an icon; a failure keeps the old one
+    BOOL SetTrayTip(const CString& strText);  // "APP_NAME", then a line with the text when given
+    void RemoveTrayIcon();
+    const NOTIFYICONDATAW& GetTrayIconData() const { return m_NotifyIconData; }  // cbSize 0: no icon
+
 private:
     enum : int { LOG_LEVEL_DEBUG = 1, LOG_LEVEL_ERROR = 4 };
     static constexpr DWORD kMaxPackageFileSize = 4 * 1024 * 1024;  // larger entries are refused
@@ -182,7 +301,6 @@ private:
     void StartGdiplus();
     void StopGdiplus();
     void StartTaskThread();
-    void RegisterBuiltinFactories();  // the built-in control records land with the control factory
     void ReleaseHandlers();
     void ReleaseDialogs();
     void ReleaseTrayIcon();
@@ -245,6 +363,22 @@ private:
 
     ULONG_PTR m_gdiplusToken = 0;  // non-zero while this object holds GDI+ started
     BOOL m_bComInitialized = FALSE;
+
+    // Control factory, handlers, dialogs and their services (DuiSystemFactory.cpp,
+    // DuiSystemHandlers.cpp, DuiSystemDialogs.cpp).
+    void InstallServices();
+    void UninstallServices();
+    HWND GetMainWindowHandle() const;  // any thread
+    INT_PTR RunModalDialog(CDlgBase* pDlg);  // runs it, then takes it out of the list and deletes it
+    BOOL IsRunningModal(const CDlgBase* pDlg) const;
+    static DuiSystem* Live() { return s_pIns; }  // never creates a framework
+
+    std::unique_ptr<CDuiSystemControlServices> m_pControlServices;  // owned; installed while this lives
+    std::unique_ptr<CDuiSystemWindowServices> m_pWindowServices;  // owned; installed while this lives
+    // Taken by the UI thread when it changes the dialog list and by the task thread when it
+    // looks for the main window; the UI thread reads the list without it.
+    mutable std::mutex m_dialogListLock;
+    std::vector<CDlgBase*> m_vecModalDialogs;  // not owned: dialogs in a modal run of RunModalDialog
 
     static inline DuiSystem* s_pIns = nullptr;
     static inline BOOL s_bReleased = FALSE;  // a framework lived and was destroyed

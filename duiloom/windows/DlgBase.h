@@ -229,19 +229,22 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The background picture, faded at its right and bottom edges: a memory DC with its bitmap.
-    struct BackgroundCache {
-        BackgroundCache() = default;
-        ~BackgroundCache() { Release(); }
-        BackgroundCache(const BackgroundCache&) = delete;
-        BackgroundCache& operator=(const BackgroundCache&) = delete;
+    // A memory DC with a bitmap of `size` selected into it: the background cache and the
+    // paint buffer.
+    struct MemoryBitmap {
+        MemoryBitmap() = default;
+        ~MemoryBitmap() { Release(); }
+        MemoryBitmap(const MemoryBitmap&) = delete;
+        MemoryBitmap& operator=(const MemoryBitmap&) = delete;
 
+        // A new bitmap compatible with pTarget; empty (size 0, 0) on failure.
         BOOL Recreate(CDC* pTarget, int nWidth, int nHeight);
         void Release();
 
         CDC dc;  // owned memory DC
         CBitmap bitmap;  // owned
         HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
+        CSize size;
     };
 
     struct IconDeleter {
@@ -290,6 +293,7 @@ private:
 
     // Input (DlgBaseInput.cpp).
     void HandleMouseMove(UINT nFlags, CPoint point);
+    BOOL IsOverWindow(CPoint point) const;
     void ChooseHotControl(UINT nFlags, CPoint point);
     BOOL HotControlTakes(UINT nFlags, CPoint point) const;
     void DropFocusUnlessHot();
@@ -332,7 +336,7 @@ private:
     COLORREF m_crBackground = RGB(0xBA, 0xE2, 0xEF);  // 0xEFE2BA
     CSize m_sizeBKImage{100, 100};
     CString m_strFramePicture;  // "frame"
-    BackgroundCache m_backgroundCache;
+    MemoryBitmap m_backgroundCache;  // the background picture, faded at its right and bottom edges
     BOOL m_bDrawImage = FALSE;  // the cache holds a picture
     int m_nFrameSize = 3;
     int m_nFrameWLT = 0;
@@ -372,4 +376,5 @@ private:
     std::vector<CControlBase*> m_vecBaseArea;  // owned: base backgrounds and the frame picture
     std::unique_ptr<Gdiplus::Image> m_pImageShadow;  // "img-shadow"
     CSize m_sizeShadowImage;
+    MemoryBitmap m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
 };

@@ -51,7 +51,9 @@ void CDlgBase::RefreshHover()
 
 void CDlgBase::HandleMouseMove(UINT nFlags, CPoint point)
 {
-    if (!m_bTracking) {
+    // A request made while the mouse is elsewhere (a refresh after a layout change) tracks
+    // nothing, and no leave would ever end it.
+    if (!m_bTracking && IsOverWindow(point)) {
         TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE | TME_HOVER, m_hWnd, kHoverTime};
         m_bTracking = ::TrackMouseEvent(&tme);
         // The dialog does not close itself while the mouse is over it.
@@ -68,6 +70,13 @@ void CDlgBase::HandleMouseMove(UINT nFlags, CPoint point)
         return;
     }
     ChooseHotControl(nFlags, point);
+}
+
+BOOL CDlgBase::IsOverWindow(CPoint point) const
+{
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    return rcClient.PtInRect(point);
 }
 
 void CDlgBase::ChooseHotControl(UINT nFlags, CPoint point)

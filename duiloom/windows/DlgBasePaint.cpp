@@ -40,15 +40,13 @@ void CDlgBase::OnPaint()
     CRect rcClient;
     GetClientRect(&rcClient);
     CPaintDC dc(this);
-    CDC dcMemory;
-    CBitmap bitmap;
-    if (!dcMemory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, rcClient.Width(), rcClient.Height()))
+    // One client-sized buffer kept between paints: a fresh bitmap of the whole window on every
+    // paint costs more than drawing every control from its cached image.
+    if (m_paintBuffer.size != rcClient.Size() && !m_paintBuffer.Recreate(&dc, rcClient.Width(), rcClient.Height()))
         return;
-    CBitmap* pOldBitmap = dcMemory.SelectObject(&bitmap);
-    DrawWindow(dcMemory, rcClient, rcUpdate);
-    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &dcMemory, rcUpdate.left, rcUpdate.top,
-              SRCCOPY);
-    dcMemory.SelectObject(pOldBitmap);
+    DrawWindow(m_paintBuffer.dc, rcClient, rcUpdate);
+    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &m_paintBuffer.dc, rcUpdate.left,
+              rcUpdate.top, SRCCOPY);
 }
 
 void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)
@@ -172,7 +170,7 @@ BOOL CDlgBase::LoadBackgroundResource(UINT nResourceID, LPCTSTR lpszType)
     return bLoaded;
 }
 
-BOOL CDlgBase::BackgroundCache::Recreate(CDC* pTarget, int nWidth, int nHeight)
+BOOL CDlgBase::MemoryBitmap::Recreate(CDC* pTarget, int nWidth, int nHeight)
 {
     Release();
     if (!dc.CreateCompatibleDC(pTarget) || !bitmap.CreateCompatibleBitmap(pTarget, nWidth, nHeight)) {
@@ -180,15 +178,17 @@ BOOL CDlgBase::BackgroundCache::Recreate(CDC* pTarget, int nWidth, int nHeight)
         return FALSE;
     }
     hOldBitmap = dc.SelectObject(bitmap.GetSafeHandle());
+    size = CSize(nWidth, nHeight);
     return TRUE;
 }
 
-void CDlgBase::BackgroundCache::Release()
+void CDlgBase::MemoryBitmap::Release()
 {
     if (dc.GetSafeHdc() != nullptr && hOldBitmap != nullptr) dc.SelectObject(hOldBitmap);
     hOldBitmap = nullptr;
     dc.DeleteDC();
     bitmap.DeleteObject();
+    size = CSize(0, 0);
 }
 
 void CDlgBase::BuildBackgroundCache(CBitmap& bitmap)

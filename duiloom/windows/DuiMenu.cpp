@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ButtonFace.h"
 #include "DuiDraw.h"
 #include "DuiEvent.h"
 #include "DuiSystem.h"
@@ -400,12 +401,12 @@ void CDuiMenu::RegisterWithOpener(const CRect& rcWindow)
 
 int CDuiMenu::MeasureTitle(const CString& strTitle) const
 {
-    Gdiplus::FontFamily family(DuiSystem::GetDefaultFont(m_strFont));
-    Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontSize), m_nFontStyle, Gdiplus::UnitPixel);
+    // Measured in the font the rows draw with, including its fallback for a face the system lacks.
+    const std::unique_ptr<Gdiplus::Font> pFont =
+        DuiButtonFace::CreateTitleFont(DuiSystem::GetDefaultFont(m_strFont), m_nFontSize, m_nFontStyle);
     Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    return GetTextBounds(font, &format, strTitle).cx;
+    DuiButtonFace::InitTitleFormat(format);
+    return GetTextBounds(*pFont, &format, strTitle).cx;
 }
 
 void CDuiMenu::WidenFor(const CString& strTitle)

@@ -61,7 +61,11 @@ protected:
         pDialog->SetDuiHandler(&handler);
         VxTest::PumpPending();
     }
-    void TearDown() override { ::ReleaseCapture(); }
+    void TearDown() override
+    {
+        SetLeftButton(false);
+        ::ReleaseCapture();
+    }
 
     // A click as the window receives it, with the cursor really there.
     void Click(CPoint point)
@@ -70,10 +74,27 @@ protected:
         ::ClientToScreen(pDialog->m_hWnd, &ptScreen);
         ::SetCursorPos(ptScreen.x, ptScreen.y);
         pDialog->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+        // The dialog captures the mouse only while the button is really down in an active window.
+        pDialog->SetActiveWindow();
+        SetLeftButton(true);
         pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        SetLeftButton(false);
         pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        // A press no control took starts a caption drag, a modal loop waiting for the real mouse.
+        MSG msg;
+        bDragged = ::PeekMessageW(&msg, pDialog->m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE) != 0;
         VxTest::PumpPending();
     }
+
+    static void SetLeftButton(bool bDown)
+    {
+        BYTE state[256];
+        ::GetKeyboardState(state);
+        state[VK_LBUTTON] = bDown ? 0x80 : 0;
+        ::SetKeyboardState(state);
+    }
+
+    bool bDragged = false;
 
     Skin skin;
     RecordingHandler handler;
@@ -90,6 +111,7 @@ TEST_F(EditDialogTest, AClickOpensTheNativeEditAndTheTypedTextReachesTheTitleWhe
     ASSERT_NE(nullptr, pSearch);
 
     Click(CPoint(100, 52));
+    EXPECT_FALSE(bDragged);
     auto* pNative = dynamic_cast<CBkColorEdit*>(pName->GetNativeEdit());
     ASSERT_NE(nullptr, pNative);
     EXPECT_EQ(pDialog->m_hWnd, ::GetParent(pNative->GetSafeHwnd()));
@@ -102,13 +124,15 @@ TEST_F(EditDialogTest, AClickOpensTheNativeEditAndTheTypedTextReachesTheTitleWhe
     EXPECT_TRUE(VxTest::ColorNear(RGB(0, 192, 0), capture.Pixel(capture.Width() - 2, capture.Height() / 2), 2));
 
     Click(CPoint(100, 130));
+    EXPECT_FALSE(bDragged);
     EXPECT_EQ(L"张三 Li", pName->GetTitle());
     EXPECT_FALSE(::IsWindowVisible(pNative->GetSafeHwnd()));
     ASSERT_NE(nullptr, pSearch->GetNativeEdit());
     EXPECT_EQ(pSearch->GetNativeEdit()->GetSafeHwnd(), ::GetFocus());
 
-    // Enter on its way to the search edit's window: the dialog hands it to the control, which
-    // passes it to the native edit and reports it to the handler.
+    // Enter on its way to the search edit's window: the dialog offers it to its controls in
+    // order; the name edit, whose window is hidden, lets it pass; the search edit hands it to
+    // its native edit and reports it to the handler.
     handler.messages.clear();
     MSG msg = {};
     msg.hwnd = pSearch->GetNativeEdit()->GetSafeHwnd();

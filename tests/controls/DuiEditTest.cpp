@@ -496,6 +496,9 @@ TYPED_TEST(EditBoxTest, EnterGoesToTheNativeEditAndIsHandledAsWantReturnSays)
         EXPECT_FALSE(pEdit->OnKeyDown('A', 1, 0));
         EXPECT_EQ(c.bNewLine, NativeText(pEdit->GetNativeEdit()).Find(L"\r\n") >= 0) << c.pszAttributes;
         this->Focus(nullptr);
+        // A hidden window is not being typed in: Enter goes on to the other controls.
+        EXPECT_FALSE(pEdit->OnKeyDown(VK_RETURN, 1, 0)) << c.pszAttributes;
+        EXPECT_EQ(c.bNewLine ? 1 : 0, NativeText(pEdit->GetNativeEdit()).Replace(L"\r\n", L"")) << c.pszAttributes;
     }
 }
 
@@ -555,6 +558,24 @@ TYPED_TEST(EditBoxTest, DeletingTheControlDestroysItsNativeWindow)
     delete pEdit;  // forgets the focus through the window interface
     EXPECT_FALSE(::IsWindow(hNative));
     EXPECT_EQ(nullptr, this->host.GetFocusControl());
+}
+
+TYPED_TEST(EditBoxTest, AHostWindowThatGoesFirstTakesTheNativeEditWithIt)
+{
+    auto pHost = std::make_unique<HostWindow>();
+    TypeParam* pEdit = pHost->template Add<TypeParam>();
+    LoadXml(*pEdit, L"<c title='kept' autohscroll='1' pos='0,0,200,24'/>");
+    pHost->SetFocusControl(pEdit);
+    ASSERT_NE(nullptr, pEdit->GetNativeEdit());
+    Type(pEdit->GetNativeEdit(), L" lost");
+
+    pHost->DestroyWindow();
+    EXPECT_EQ(nullptr, pEdit->GetNativeEdit()->GetSafeHwnd());
+    EXPECT_EQ(L"kept", pEdit->GetCurrentText());  // the window is gone: nothing to read back
+    pEdit->HideEditWnd();
+    pEdit->ShowEditWnd();  // no host to make a new one in
+    EXPECT_EQ(nullptr, pEdit->GetNativeEdit());
+    pHost.reset();  // deletes the control
 }
 
 // Inside a scrolled panel the control is seen shifted up by the scroll: the window goes there too.

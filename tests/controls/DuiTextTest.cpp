@@ -235,6 +235,22 @@ TEST_F(DuiTextTest, ScrollingReachesEveryLineWhateverTheIconBarWidthAndAlignment
     }
 }
 
+TEST_F(DuiTextTest, ABarTakenOutOfTheChildListIsNoLongerUsed)
+{
+    CDuiText* pText = AddText(CString(L"<c title='") + kLongTitle + L"' img-scroll='" + s_strBar +
+                              L"' pos='0,0,200,40'/>");
+    pText->RemoveAllControls();
+    EXPECT_EQ(nullptr, pText->GetScrollBar());
+    Surface surface(200, 40);
+    surface.Paint(*pText);
+    EXPECT_GT(pText->GetLastContentHeight(), 40);
+    EXPECT_EQ(0, pText->GetScrollOffset());
+    EXPECT_FALSE(pText->OnScroll(TRUE, 1, CPoint(50, 20)));
+    EXPECT_EQ(E_FAIL, pText->SetScrollImage(s_strBar));
+    pText->SetRect(CRect(0, 0, 180, 40));
+    EXPECT_GT(surface.Count(CRect(0, 0, 200, 40), IsInk), 0);
+}
+
 TEST_F(DuiTextTest, TheIconIsDrawnUnscaledAtTheLeftAndTheTextAfterIt)
 {
     CDuiText* pText = AddText(L"<c title='Label' image='" + s_strIcon + L"' pos='10,10,210,50'/>");

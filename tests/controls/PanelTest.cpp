@@ -155,13 +155,13 @@ TEST_F(PanelTest, LoadsChildrenFromItsOwnElementAtTheirPositions)
                                   L"  <no-such-control name='skipped'/>"
                                   L"  <div name='inner' pos='0,150,200,300'><button name='deep' pos='5,5,50,30'/></div>"
                                   L"</div>");
-    EXPECT_EQ(CString(L"page"), pPanel->GetName());
+    EXPECT_STREQ(L"page", CString(pPanel->GetName()).GetString());
     EXPECT_TRUE(pPanel->IsChildrenLoaded());
     ASSERT_EQ(4u, pPanel->GetControls().size()) << "the bars, then the children in document order";
-    EXPECT_EQ(CString(L"ok"), pPanel->GetControls()[2]->GetName());
-    EXPECT_EQ(CString(L"inner"), pPanel->GetControls()[3]->GetName());
+    EXPECT_STREQ(L"ok", CString(pPanel->GetControls()[2]->GetName()).GetString());
+    EXPECT_STREQ(L"inner", CString(pPanel->GetControls()[3]->GetName()).GetString());
     ASSERT_EQ(1u, pPanel->GetAreaControls().size()) << "areas lie under the children";
-    EXPECT_EQ(CString(L"shade"), pPanel->GetAreaControls()[0]->GetName());
+    EXPECT_STREQ(L"shade", CString(pPanel->GetAreaControls()[0]->GetName()).GetString());
     EXPECT_EQ(nullptr, pPanel->GetControl(CString(L"skipped")));
 
     EXPECT_NE(nullptr, dynamic_cast<CDuiButton*>(pPanel->GetControl(CString(L"ok"))));
@@ -176,6 +176,19 @@ TEST_F(PanelTest, LoadsChildrenFromItsOwnElementAtTheirPositions)
     EXPECT_EQ(300, pPanel->GetVScrollBar()->GetScrollMaxRange());
     EXPECT_FALSE(pPanel->GetHScrollBar()->GetVisible());
     EXPECT_EQ(200, pPanel->GetHScrollBar()->GetScrollMaxRange());
+}
+
+TEST_F(PanelTest, WithoutFactoryRecordsThePanelMakesTheControlsOfItsLayer)
+{
+    std::vector<DuiControlFactory*>* pFactories = skin.System()->GetControlFactoryList();
+    for (DuiControlFactory* pFactory : *pFactories) delete pFactory;
+    pFactories->clear();
+    CDuiPanel* pPanel = LoadPanel(dialog,
+                                  L"<div pos='10,20,210,120'><div name='nested'/><button name='ok'/>"
+                                  L"<text name='not.of.this.layer'/></div>");
+    EXPECT_NE(nullptr, dynamic_cast<CDuiPanel*>(pPanel->GetControl(CString(L"nested"))));
+    EXPECT_NE(nullptr, dynamic_cast<CDuiButton*>(pPanel->GetControl(CString(L"ok"))));
+    EXPECT_EQ(nullptr, pPanel->GetControl(CString(L"not.of.this.layer")));
 }
 
 TEST_F(PanelTest, ChildrenOfAPanelInNoWindowAreNotMade)
@@ -201,11 +214,11 @@ TEST_F(PanelTest, LoadsChildrenFromASeparateXmlFileBeforeItsOwn)
         CString strXml;
         strXml.Format(L"<div xml='%s' pos='10,20,210,120'><button name='inline' pos='0,0,50,30'/></div>", c.lpszName);
         CDuiPanel* pPanel = LoadPanel(dialog, strXml);
-        EXPECT_EQ(CString(c.lpszName), pPanel->GetXmlFileName());
+        EXPECT_STREQ(c.lpszName, pPanel->GetXmlFileName().GetString());
         EXPECT_EQ(c.nScrollWidth, pPanel->GetScrollWidth()) << c.lpszName;
         ASSERT_EQ(4u, pPanel->GetControls().size()) << c.lpszName;
-        EXPECT_EQ(CString(L"from.file"), pPanel->GetControls()[2]->GetName());
-        EXPECT_EQ(CString(L"inline"), pPanel->GetControls()[3]->GetName());
+        EXPECT_STREQ(L"from.file", CString(pPanel->GetControls()[2]->GetName()).GetString());
+        EXPECT_STREQ(L"inline", CString(pPanel->GetControls()[3]->GetName()).GetString());
         EXPECT_EQ(CRect(10, 20, 60, 50), pPanel->GetControls()[3]->GetRect());
 
         // "xml" came before "pos": the window's next layout puts the file's children in place.
@@ -222,7 +235,7 @@ TEST_F(PanelTest, XmlAttributeRemembersAFileWithoutDivAndLoadsNothing)
     skin.WriteXml(L"nodiv.xml", "<dlg><button name='not.loaded' pos='0,0,5,5'/></dlg>");
     CDuiPanel* pPanel = AddPanel(dialog);
     EXPECT_EQ(S_FALSE, pPanel->SetAttribute(L"xml", L"nodiv.xml", TRUE));
-    EXPECT_EQ(CString(L"nodiv.xml"), pPanel->GetXmlFileName());
+    EXPECT_STREQ(L"nodiv.xml", CString(pPanel->GetXmlFileName()).GetString());
     EXPECT_EQ(2u, pPanel->GetControls().size());
 }
 
@@ -256,7 +269,7 @@ TEST_F(PanelTest, AFileThatLoadsItselfLoadsOnce)
     CDuiPanel* pPanel = AddPanel(dialog);
     EXPECT_TRUE(pPanel->LoadXmlFile(L"loop.xml"));
     ASSERT_EQ(4u, pPanel->GetControls().size());
-    EXPECT_EQ(CString(L"once"), pPanel->GetControls()[2]->GetName());
+    EXPECT_STREQ(L"once", CString(pPanel->GetControls()[2]->GetName()).GetString());
     auto* pNested = dynamic_cast<CDuiPanel*>(pPanel->GetControls()[3]);
     ASSERT_NE(nullptr, pNested);
     EXPECT_EQ(2u, pNested->GetControls().size()) << "the nested panel does not load the file again";
@@ -499,7 +512,7 @@ TEST_F(PanelTest, EventsGoToTheFirstChildWithTheirId)
     pPanel->OnChildMessage(55, DUIMSG_CLICK, 3, 4);
     ASSERT_EQ(1u, services.broadcasts.size());
     EXPECT_EQ(55u, services.broadcasts[0].uID);
-    EXPECT_EQ(CString(L"ok"), services.broadcasts[0].strName);
+    EXPECT_STREQ(L"ok", CString(services.broadcasts[0].strName).GetString());
     EXPECT_EQ(3u, services.broadcasts[0].wParam);
 
     pPanel->OnChildMessage(1, DUIMSG_CLICK, 0, 0);
@@ -507,7 +520,7 @@ TEST_F(PanelTest, EventsGoToTheFirstChildWithTheirId)
 
     pPanel->OnMessage(pPanel->GetID(), DUIMSG_LDBLCLK, 0, 0);
     ASSERT_EQ(2u, services.broadcasts.size()) << "the panel's own event ends in its own routing";
-    EXPECT_EQ(CString(L"page"), services.broadcasts[1].strName);
+    EXPECT_STREQ(L"page", CString(services.broadcasts[1].strName).GetString());
 }
 
 // ---- States --------------------------------------------------------------------------------------
@@ -552,9 +565,9 @@ TEST_F(PanelTest, VisibilityPassesOnlyToContainers)
             const LPCTSTR lpszExpected = bContainer ? step.lpszContainer
                                          : child.pProbe->IsClass(L"edit") ? step.lpszEdit
                                                                           : step.lpszPlain;
-            EXPECT_EQ(CString(lpszExpected), child.pProbe->TakeCalls()) << step.pszWhat << ", " << child.lpszTag;
+            EXPECT_STREQ(lpszExpected, child.pProbe->TakeCalls().GetString()) << step.pszWhat << ", " << child.lpszTag;
         }
-        EXPECT_EQ(CString(step.lpszNestedPlain), pNestedPlain->TakeCalls()) << step.pszWhat << ", nested panel";
+        EXPECT_STREQ(step.lpszNestedPlain, pNestedPlain->TakeCalls().GetString()) << step.pszWhat << ", nested panel";
     }
     EXPECT_TRUE(children[2].pProbe->GetVisible()) << "a plain child keeps its own flag";
     EXPECT_TRUE(pNested->GetDisable());
@@ -657,12 +670,12 @@ TEST_F(PanelTest, HostInterfaceCountsItsReferencesButNeverGoesBelowZero)
 TEST_F(PanelTest, HostInterfaceAnswersFromTheFrameworkTables)
 {
     IDuiHostWnd* pHost = AddPanel(dialog)->QueryHostWnd();
-    EXPECT_EQ(CString(L"Vexanor"), pHost->GetAppName());
-    EXPECT_EQ(CString(L"3.2.1"), pHost->GetAppVersion());
-    EXPECT_EQ(CString(L"Software\\Vexanor"), pHost->GetRegistryKey());
-    EXPECT_EQ(CString(L"(c) 布拉斯科"), pHost->GetCopyright());
-    EXPECT_EQ(CString(L"http://home.example/"), pHost->GetHomeUrl());
-    EXPECT_EQ(CString(L"http://down.example/"), pHost->GetDownloadUrl());
+    EXPECT_STREQ(L"Vexanor", CString(pHost->GetAppName()).GetString());
+    EXPECT_STREQ(L"3.2.1", CString(pHost->GetAppVersion()).GetString());
+    EXPECT_STREQ(L"Software\\Vexanor", CString(pHost->GetRegistryKey()).GetString());
+    EXPECT_STREQ(L"(c) 布拉斯科", CString(pHost->GetCopyright()).GetString());
+    EXPECT_STREQ(L"http://home.example/", CString(pHost->GetHomeUrl()).GetString());
+    EXPECT_STREQ(L"http://down.example/", CString(pHost->GetDownloadUrl()).GetString());
     const CString strPath = pHost->GetAppPath();
     EXPECT_EQ(DuiSystem::GetExePath(), strPath);
     EXPECT_EQ(L'\\', strPath[strPath.GetLength() - 1]);
@@ -681,12 +694,12 @@ TEST_F(PanelTest, HostInterfaceAnswersFromTheFrameworkTables)
     EXPECT_EQ(2, nType);
     EXPECT_EQ(7, nResourceID);
     EXPECT_EQ(RGB(1, 2, 3), crColor);
-    EXPECT_EQ(CString(L"back.png"), strFile);
+    EXPECT_STREQ(L"back.png", CString(strFile).GetString());
     EXPECT_FALSE(pHost->GetWindowBackground(&nType, nullptr, &crColor, &strFile));
     EXPECT_TRUE(pHost->SetWindowBackground(1, 0, RGB(9, 8, 7), L"new.png"));
     EXPECT_EQ(1, services.stored.nType);
     EXPECT_EQ(RGB(9, 8, 7), services.stored.crColor);
-    EXPECT_EQ(CString(L"new.png"), services.stored.strFile);
+    EXPECT_STREQ(L"new.png", CString(services.stored.strFile).GetString());
 }
 
 TEST_F(PanelTest, HostInterfaceReachesTheWindowAndTooltipOfThePanel)
@@ -708,7 +721,7 @@ TEST_F(PanelTest, HostInterfaceReachesTheWindowAndTooltipOfThePanel)
     pHost->ShowTooltip(999, L"提示", CRect(1, 2, 3, 4), 150);
     EXPECT_EQ(1, windowDialog.nTooltipsShown);
     EXPECT_EQ(pPanel, windowDialog.tooltip.pControl) << "the first argument is not used";
-    EXPECT_EQ(CString(L"提示"), windowDialog.tooltip.strText);
+    EXPECT_STREQ(L"提示", CString(windowDialog.tooltip.strText).GetString());
     EXPECT_EQ(CRect(1, 2, 3, 4), windowDialog.tooltip.rc);
     EXPECT_FALSE(windowDialog.tooltip.bControlWidth);
     EXPECT_EQ(150, windowDialog.tooltip.nTipWidth);

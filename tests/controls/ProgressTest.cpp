@@ -181,14 +181,18 @@ TEST_F(ProgressTest, RunningBarStepsEveryTimerCountTicksAndWrapsAtTheMaximum)
     EXPECT_EQ(1, pProgress->GetValue());
 }
 
-TEST_F(ProgressTest, ARunningBarWithAMaximumOfZeroStaysAtZero)
+TEST_F(ProgressTest, AMaximumOfZeroOrAZeroWidthDrawsNoFill)
 {
-    CDuiProgress* pProgress = AddProgress(L"<c run='true' timer-count='1' max-value='0' pos='0,0,100,10'/>");
+    CDuiProgress* pNoRange = AddProgress(L"<c img-fore='skins\\pfore.png' run='true' timer-count='1' max-value='0' "
+                                         L"pos='0,10,100,20'/>");
     for (int i = 0; i < 3; ++i) {
-        pProgress->DispatchTimerTick();
-        EXPECT_EQ(0, pProgress->GetValue());
+        pNoRange->DispatchTimerTick();
+        EXPECT_EQ(0, pNoRange->GetValue());
     }
-    surface.Paint(*pProgress);
+    EXPECT_EQ(-1, FillEnd(*pNoRange, 15));
+
+    CDuiProgress* pFlat = AddProgress(L"<c img-fore='skins\\pfore.png' value='50' pos='20,10,20,20'/>");
+    EXPECT_EQ(-1, FillEnd(*pFlat, 15));
 }
 
 TEST_F(ProgressTest, SetRunTakesAValueOnlyInRangeAndNothingWhileDisabled)

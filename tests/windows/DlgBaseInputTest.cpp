@@ -194,6 +194,17 @@ TEST_F(DlgBaseInputTest, MouseLeavingTheWindowTellsTheHotControlOutsideEveryCont
     EXPECT_EQ(nullptr, pDialog->GetHotControl());
 }
 
+TEST_F(DlgBaseInputTest, LayoutRefreshWithTheMouseElsewhereDoesNotSpoilLeaveTracking)
+{
+    pDialog->SetControlVisible(B(L"box.hidden"), TRUE);  // refreshes the hover with the mouse away
+    EXPECT_EQ(nullptr, pDialog->GetHotControl());
+    MoveMouse(*pDialog, At(L"box.first"));
+    ASSERT_EQ(B(L"box.first"), pDialog->GetHotControl());
+    ::SetCursorPos(0, 0);  // the system notices the mouse left and says so
+    EXPECT_TRUE(VxTest::PumpUntil([&] { return pDialog->GetHotControl() == nullptr; }));
+    EXPECT_EQ(CPoint(-1, -1), B(L"box.first")->moves.back());
+}
+
 TEST_F(DlgBaseInputTest, DoubleClickInTheCaptionMaximisesAndRestores)
 {
     pDialog->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(140, 120));

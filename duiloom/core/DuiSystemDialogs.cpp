@@ -1,0 +1,297 @@
+// DuiSystem: the dialog list, dialogs built from XML, the message box and the notification box.
+#include "DuiSystem.h"
+
+#include <algorithm>
+
+#include "ControlBaseFont.h"
+#include "DlgBase.h"
+#include "DuiEvent.h"
+
+namespace {
+
+constexpr wchar_t kMessageBoxXml[] = L"dlg_msgbox";
+constexpr int kButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
+
+BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
+{
+    return wcsncmp(strText, lpszPrefix, wcslen(lpszPrefix)) == 0;
+}
+
+CDlgBase* AsDialog(CDuiObject* pObject)
+{
+    return (pObject != nullptr && pObject->IsClass(L"dlg")) ? dynamic_cast<CDlgBase*>(pObject) : nullptr;
+}
+
+CString DecimalText(int nValue)
+{
+    CString strValue;
+    strValue.Format(L"%d", nValue);
+    return strValue;
+}
+
+CString ButtonSetName(LPCTSTR lpszFormat, int nIndex)
+{
+    CString strName;
+    strName.Format(lpszFormat, nIndex);
+    return strName;
+}
+
+// What a dialog template names: the XML text itself, or the file the dialog loads.
+struct DialogSource {
+    CString strXmlFile;
+    CString strXmlContent;
+    BOOL IsEmpty() const { return strXmlFile.IsEmpty() && strXmlContent.IsEmpty(); }
+};
+
+DialogSource SortTemplate(const DuiSystem& system, LPCTSTR lpszXmlTemplate)
+{
+    DialogSource source;
+    const CString strTemplate = lpszXmlTemplate != nullptr ? lpszXmlTemplate : L"";
+    if (StartsWith(strTemplate, L"<?xml")) {
+        source.strXmlContent = strTemplate;
+    } else if (strTemplate.Find(L".xml") >= 0) {
+        source.strXmlFile = strTemplate.Find(L':') >= 0 ? strTemplate : L"xml:" + strTemplate;
+    } else if (!strTemplate.IsEmpty()) {
+        source.strXmlFile = system.GetXmlFile(strTemplate);
+    }
+    return source;
+}
+
+// The template id of a new dialog; the first one found becomes the process-wide default when
+// none was set.
+UINT ResolveTemplateId(CDuiObject* pParent, UINT nIDTemplate, UINT& nProcessDefault)
+{
+    if (nIDTemplate == 0) {
+        if (CDlgBase* pParentDlg = AsDialog(pParent)) nIDTemplate = pParentDlg->GetIDTemplate();
+    }
+    if (nIDTemplate == 0) nIDTemplate = nProcessDefault;
+    if (nProcessDefault == 0) nProcessDefault = nIDTemplate;
+    return nIDTemplate;
+}
+
+}  // namespace
+
+// ---- The dialog list -----------------------------------------------------------------------------
+
+void DuiSystem::AddDuiDialog(CDlgBase* pDlg)
+{
+    if (pDlg == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_dialogListLock);
+    m_vecDuiDlg.push_back(pDlg);
+}
+
+void DuiSystem::RemoveDuiDialog(CDlgBase* pDlg)
+{
+    if (pDlg == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(m_dialogListLock);
+        auto it = std::find(m_vecDuiDlg.begin(), m_vecDuiDlg.end(), pDlg);
+        if (it != m_vecDuiDlg.end()) m_vecDuiDlg.erase(it);
+    }
+    if (m_pNotifyMsgBox == pDlg) m_pNotifyMsgBox = nullptr;
+    if (IsRunningModal(pDlg)) {
+        // Its modal loop is still on the stack: end the loop; the run deletes the dialog.
+        if (::IsWindow(pDlg->GetSafeHwnd())) ::PostMessageW(pDlg->GetSafeHwnd(), WM_DUI_END_DIALOG, IDCANCEL, 0);
+        return;
+    }
+    delete pDlg;
+}
+
+CDlgBase* DuiSystem::FindDuiDialog(const CString& strName) const
+{
+    for (CDlgBase* pDlg : m_vecDuiDlg) {
+        if (pDlg != nullptr && pDlg->GetName() == strName) return pDlg;
+    }
+    return nullptr;
+}
+
+CDlgBase* DuiSystem::GetDuiDialogAt(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetDuiDialogCount()) return nullptr;
+    return m_vecDuiDlg[nIndex];
+}
+
+void DuiSystem::ReleaseDialogs()
+{
+    m_pNotifyMsgBox = nullptr;
+    std::vector<CDlgBase*> vecDialogs;
+    {
+        std::lock_guard<std::mutex> lock(m_dialogListLock);
+        vecDialogs.swap(m_vecDuiDlg);
+    }
+    for (CDlgBase* pDlg : vecDialogs) delete pDlg;
+}
+
+HWND DuiSystem::GetMainWindowHandle() const
+{
+    std::lock_guard<std::mutex> lock(m_dialogListLock);
+    return (!m_vecDuiDlg.empty() && m_vecDuiDlg.front() != nullptr) ? m_vecDuiDlg.front()->GetSafeHwnd() : nullptr;
+}
+
+BOOL DuiSystem::IsRunningModal(const CDlgBase* pDlg) const
+{
+    return std::find(m_vecModalDialogs.begin(), m_vecModalDialogs.end(), pDlg) != m_vecModalDialogs.end();
+}
+
+INT_PTR DuiSystem::RunModalDialog(CDlgBase* pDlg)
+{
+    m_vecModalDialogs.push_back(pDlg);
+    const INT_PTR nResult = pDlg->DoModal();
+    m_vecModalDialogs.erase(std::find(m_vecModalDialogs.begin(), m_vecModalDialogs.end(), pDlg));
+    RemoveDuiDialog(pDlg);
+    return nResult;
+}
+
+// ---- Dialogs from XML ----------------------------------------------------------------------------
+
+CDlgBase* DuiSystem::CreateDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
+                                         BOOL bModal, UINT nIDTemplate, BOOL bAddToList)
+{
+    DuiSystem* pSystem = Live();
+    if (pSystem == nullptr) return nullptr;
+    const DialogSource source = SortTemplate(*pSystem, lpszXmlTemplate);
+    if (source.IsEmpty()) return nullptr;
+    const UINT nID = ResolveTemplateId(pParent, nIDTemplate, s_nIDTemplate);
+
+    CDlgBase* pParentDlg = AsDialog(pParent);
+    auto* pDlg = new CDlgBase(nID, pParentDlg);
+    pDlg->SetParentObject(pParent);
+    pDlg->SetXmlFile(source.strXmlFile);
+    pDlg->SetXmlContent(source.strXmlContent);
+    if (!strName.IsEmpty()) pDlg->SetName(strName);
+    if (bAddToList) pSystem->AddDuiDialog(pDlg);
+    if (!bModal && !pDlg->Create(nID, nullptr)) {
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::CreateDialogFromXml %s failed, no window from template %u",
+                 lpszXmlTemplate, nID);
+        pSystem->RemoveDuiDialog(pDlg);  // also deletes one that was not listed
+        return nullptr;
+    }
+    return pDlg;
+}
+
+INT_PTR DuiSystem::OpenDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
+                                     BOOL bModal)
+{
+    CDlgBase* pDlg = CreateDialogFromXml(lpszXmlTemplate, pParent, strName, bModal, 0, TRUE);
+    if (pDlg == nullptr) return 0;
+    if (!bModal) {
+        pDlg->ShowWindow(SW_SHOW);
+        return 0;
+    }
+    return Live()->RunModalDialog(pDlg);
+}
+
+int DuiSystem::ResolveDialogTemplate(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, UINT nIDTemplate)
+{
+    DuiSystem* pSystem = Live();
+    if (pSystem == nullptr || SortTemplate(*pSystem, lpszXmlTemplate).IsEmpty()) return 0;
+    ResolveTemplateId(pParent, nIDTemplate, s_nIDTemplate);
+    return 0;
+}
+
+// ---- Message box -------------------------------------------------------------------------------
+
+CString DuiSystem::GetMessageIconName(UINT uType)
+{
+    switch (uType & MB_ICONMASK) {
+    case MB_ICONINFORMATION:
+        return L"skin:IDB_ICON_INFO";
+    case MB_ICONQUESTION:
+        return L"skin:IDB_ICON_QUESTION";
+    case MB_ICONWARNING:
+        return L"skin:IDB_ICON_WARN";
+    case MB_ICONERROR:
+        return L"skin:IDB_ICON_ERROR";
+    default:
+        return L"skin:IDB_ICON_CHECK";
+    }
+}
+
+INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uType, int nWidth,
+                                  int nHeight)
+{
+    CDlgBase* pDlg = CreateDialogFromXml(kMessageBoxXml, pParent, L"", TRUE, 0, TRUE);
+    if (pDlg == nullptr) return 0;
+    pDlg->AddControlValue(L"msgbox.text", L"title", lpszText != nullptr ? lpszText : L"");
+    if (lpszCaption != nullptr) pDlg->AddControlValue(L"msgbox.title", L"title", lpszCaption);
+    const int nButtonSet = static_cast<int>(uType & MB_TYPEMASK);
+    for (int i = 0; i < kButtonSetCount; ++i)
+        pDlg->AddControlValue(ButtonSetName(L"msgbox.type.%d", i), L"visible", i == nButtonSet ? L"1" : L"0");
+    pDlg->AddControlValue(L"msgbox.icon", L"image", GetMessageIconName(uType));
+    if (nWidth != 0) pDlg->AddControlValue(L"", L"width", DecimalText(nWidth));
+    if (nHeight != 0) pDlg->AddControlValue(L"", L"height", DecimalText(nHeight));
+    const INT_PTR nResult = Live()->RunModalDialog(pDlg);
+    return nResult < 0 ? 0 : nResult;  // -1: the window could not be made
+}
+
+// ---- Notification box ----------------------------------------------------------------------------
+
+void DuiSystem::CreateNotifyWindow(LPCTSTR lpszXmlTemplate, const CString& strName)
+{
+    RemoveNotifyWindow();
+    CDlgBase* pBox = CreateDialogFromXml(lpszXmlTemplate, nullptr, strName, FALSE, 0, TRUE);
+    if (pBox == nullptr) return;
+    m_pNotifyMsgBox = pBox;
+    pBox->ShowWindow(SW_HIDE);
+}
+
+void DuiSystem::RemoveNotifyWindow()
+{
+    CDlgBase* pBox = m_pNotifyMsgBox;
+    m_pNotifyMsgBox = nullptr;
+    RemoveDuiDialog(pBox);
+}
+
+void DuiSystem::SetNotifyControlTitle(const CString& strControlName, const CString& strText)
+{
+    if (m_pNotifyMsgBox == nullptr) return;
+    CControlBase* pControl = m_pNotifyMsgBox->GetControl(strControlName);
+    if (pControl == nullptr) pControl = m_pNotifyMsgBox->GetBaseControl(strControlName);
+    // Only controls that carry a title take one.
+    if (auto* pFontControl = dynamic_cast<CControlBaseFont*>(pControl)) pFontControl->SetTitle(strText);
+}
+
+void DuiSystem::SetNotifyControlImage(const CString& strControlName, const CString& strImage)
+{
+    if (m_pNotifyMsgBox == nullptr) return;
+    if (auto* pFontControl = dynamic_cast<CControlBaseFont*>(m_pNotifyMsgBox->GetControl(strControlName)))
+        pFontControl->SetImageAttribute(strImage, TRUE);
+}
+
+void DuiSystem::SetNotifyControlVisible(const CString& strControlName, BOOL bVisible)
+{
+    if (m_pNotifyMsgBox == nullptr) return;
+    CControlBase* pControl = m_pNotifyMsgBox->GetControl(strControlName);
+    if (pControl == nullptr) pControl = m_pNotifyMsgBox->GetBaseControl(strControlName);
+    if (pControl != nullptr) pControl->SetVisible(bVisible);
+}
+
+void DuiSystem::ResizeNotifyWindow(int cx, int cy)
+{
+    if (m_pNotifyMsgBox == nullptr) return;
+    m_pNotifyMsgBox->SetMinSize(cx, cy);
+    m_pNotifyMsgBox->SetRect(CRect(0, 0, cx, cy));
+    m_pNotifyMsgBox->SetWindowPos(&CWnd::wndTop, 0, 0, cx, cy, SWP_SHOWWINDOW);
+}
+
+int DuiSystem::PlaceNotifyWindow(UINT uDelay)
+{
+    if (m_pNotifyMsgBox == nullptr || !::IsWindow(m_pNotifyMsgBox->GetSafeHwnd())) return 0;
+    CRect rcWindow;
+    m_pNotifyMsgBox->GetWindowRect(&rcWindow);
+    const int nScreenWidth = ::GetSystemMetrics(SM_CXFULLSCREEN);
+    const int nScreenHeight = ::GetSystemMetrics(SM_CYFULLSCREEN);
+    m_pNotifyMsgBox->MoveWindow(nScreenWidth - rcWindow.Width(), nScreenHeight - rcWindow.Height(), rcWindow.Width(),
+                                rcWindow.Height(), FALSE);
+    m_pNotifyMsgBox->SetForegroundWindow();
+    m_pNotifyMsgBox->ShowWindow(SW_SHOW);
+    m_pNotifyMsgBox->BringWindowToTop();
+    m_pNotifyMsgBox->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    m_pNotifyMsgBox->SetAutoCloseTimer(uDelay, TRUE);
+    return static_cast<int>(m_pNotifyMsgBox->GetAutoCloseTimer());
+}
+
+void DuiSystem::HideNotifyWindow()
+{
+    if (m_pNotifyMsgBox != nullptr && ::IsWindow(m_pNotifyMsgBox->GetSafeHwnd())) m_pNotifyMsgBox->ShowWindow(SW_HIDE);
+}

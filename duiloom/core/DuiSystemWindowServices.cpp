@@ -1,0 +1,71 @@
+#include "DuiSystemWindowServices.h"
+
+#include "DlgBase.h"
+#include "DuiMenu.h"
+#include "DuiSystem.h"
+
+namespace {
+
+constexpr int kMenuFontSize = 12;
+
+DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
+
+// The handler still belongs to the framework: the dialog keeps a plain pointer to it.
+BOOL IsRegisteredHandler(DuiSystem* pSystem, CDuiHandler* pHandler)
+{
+    for (int i = 0; i < pSystem->GetDuiHandlerCount(); ++i) {
+        if (pSystem->GetDuiHandlerAt(i) == pHandler) return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+CControlBase* CDuiSystemWindowServices::CreateControlByTag(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return DuiSystem::CreateControlByTag(lpszTag, hWnd, pParent);
+}
+
+void CDuiSystemWindowServices::BroadcastDuiTimer(UINT uTimerID, const CString& strTimerName)
+{
+    if (DuiSystem* pSystem = Framework()) pSystem->BroadcastDuiTimer(uTimerID, strTimerName);
+}
+
+BOOL CDuiSystemWindowServices::QueryWindowBackground(int* pType, int* pResourceID, COLORREF* pColor, CString* pFile)
+{
+    DuiSystem* pSystem = Framework();
+    return pSystem != nullptr && pSystem->QueryWindowBackground(pType, pResourceID, pColor, pFile);
+}
+
+BOOL CDuiSystemWindowServices::StoreWindowBackground(int nType, int nResourceID, COLORREF crColor,
+                                                     const CString& strFile)
+{
+    DuiSystem* pSystem = Framework();
+    return pSystem != nullptr && pSystem->StoreWindowBackground(nType, nResourceID, crColor, strFile);
+}
+
+void CDuiSystemWindowServices::RefreshWindowBackgrounds()
+{
+    if (DuiSystem* pSystem = Framework()) pSystem->RefreshWindowBackgrounds();
+}
+
+CDlgBase* CDuiSystemWindowServices::GetMainDialog()
+{
+    DuiSystem* pSystem = Framework();
+    return pSystem != nullptr ? pSystem->GetDuiDialogAt(0) : nullptr;
+}
+
+void CDuiSystemWindowServices::OpenTrayMenu(CDlgBase* pDialog, const CString& strMenu, CPoint ptCursor,
+                                            CDuiHandler* pHandler)
+{
+    DuiSystem* pSystem = Framework();
+    if (pDialog == nullptr || pSystem == nullptr) return;
+    auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), kMenuFontSize, 0);
+    if (pHandler != nullptr && IsRegisteredHandler(pSystem, pHandler)) pMenu->SetDuiHandler(pHandler);
+    const int nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const BOOL bShown = pMenu->Popup(pDialog->GetSafeHwnd(), ptCursor, strMenu, pDialog, [nScreenWidth](const CRect& rc) {
+        return CDlgBase::PlaceTrayMenu(rc, nScreenWidth);
+    });
+    // Once shown the menu deletes itself with its window; a menu that did not open is ours.
+    if (!bShown) delete pMenu;
+}
