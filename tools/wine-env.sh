@@ -23,7 +23,9 @@ vx_display() {  # [private]
 vx_wine_env() {  # arch [private]
     export WINEPREFIX=$(vx_prefix "$1")
     export WINEDEBUG=${WINEDEBUG:--all}
-    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+    # No Mono or Gecko prompts (there is no network), and no debugger on a crash:
+    # a crashing test program ends at once instead of waiting in winedbg.
+    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
     vx_display "${2:-}"
     # Exit code 0: this call started the server (2: one was running already).
     if "$(vx_wineserver)" -p </dev/null >/dev/null 2>&1; then VX_OWN_WINESERVER=1; fi
