@@ -15,13 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Area.h"
 #include "DlgBase.h"
-#include "DuiFrame.h"
-#include "DuiPicture.h"
 #include "DuiSystem.h"
-#include "DuiText.h"
-#include "DuiWindowServices.h"
 
 namespace {
 
@@ -52,20 +47,6 @@ public:
 private:
     LARGE_INTEGER m_frequency;
     LARGE_INTEGER m_start;
-};
-
-// The controls the bench dialog is made of, by tag.
-class BenchServices : public CDuiWindowServices {
-public:
-    CControlBase* CreateControlByTag(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent) override
-    {
-        using Creator = CControlBase* (*)(LPCTSTR, HWND, CDuiObject*);
-        for (Creator pfnCreate : {&CDuiPicture::CreateControl, &CDuiText::CreateControl, &CDuiFrame::CreateControl,
-                                  &CArea::CreateControl}) {
-            if (CControlBase* pControl = pfnCreate(lpszTag, hWnd, pParent)) return pControl;
-        }
-        return nullptr;
-    }
 };
 
 // A 24 x 24 icon with an alpha gradient, written as PNG.
@@ -322,10 +303,9 @@ int wmain()
     const std::wstring strRoot = std::wstring(szTemp) + L"vx-paint-bench\\";
     ::CreateDirectoryW(strRoot.c_str(), nullptr);
     DuiSystem::SetRootPath(strRoot.c_str());
-    new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");  // owned by DuiSystem itself
+    // The framework makes the controls (its built-in factory) and deletes itself on release.
+    new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
     const std::wstring strIcon = strRoot + L"icon.png";
-    BenchServices services;
-    CDuiWindowServices::Install(&services);
     ::SetCursorPos(0, 0);
 
     int nResult = 1;
@@ -364,7 +344,6 @@ int wmain()
     }
     mixed.DestroyWindow();
     withoutText.DestroyWindow();
-    CDuiWindowServices::Install(nullptr);
     DuiSystem::ReleaseInstance();
     ::DeleteFileW(strIcon.c_str());
     ::RemoveDirectoryW(strRoot.c_str());

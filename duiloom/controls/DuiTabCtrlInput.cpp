@@ -185,7 +185,8 @@ BOOL CDuiTabCtrl::OnMouseMove(UINT, CPoint point)
         m_nTipItem = -1;
         m_nHoverItem = -1;
     } else if (IsIndex(m_nHoverItem) && m_vecItem[m_nHoverItem].rc.PtInRect(point)) {
-        // Still over the hovered tab: only its tooltip and its button can change.
+        // Still over the hovered tab: its tooltip, and its button's state, so that a pressed
+        // button comes back at the next move even when the mouse never left the tab.
         if (m_nTabTip != 0) UpdateTabTooltip(m_nHoverItem);
         if (!UpdateButtonStates(point)) return FALSE;
         UpdateControl(FALSE, FALSE);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "ButtonFace.h"
 #include "DuiDraw.h"
@@ -269,9 +270,25 @@ void CDuiText::LayoutInRect(CRect rc)
         pBar->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
 }
 
-std::unique_ptr<Gdiplus::Font> CDuiText::CreateTextFont() const
+bool CDuiText::FontInputs::operator==(const FontInputs& other) const
 {
-    return DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    return nSize == other.nSize && nStyle == other.nStyle && strFace == other.strFace;
+}
+
+bool CDuiText::LayoutInputs::operator==(const LayoutInputs& other) const
+{
+    return nWidth == other.nWidth && bMarked == other.bMarked && uAlignment == other.uAlignment &&
+           uVAlignment == other.uVAlignment && font == other.font && strTitle == other.strTitle;
+}
+
+const Gdiplus::Font& CDuiText::TextFont()
+{
+    const FontInputs inputs{m_strFont, m_nFontWidth, m_nFontStyle};
+    if (m_pFont == nullptr || !(inputs == m_fontInputs)) {
+        m_pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+        m_fontInputs = inputs;
+    }
+    return *m_pFont;
 }
 
 void CDuiText::InitTextFormat(Gdiplus::StringFormat& format) const
@@ -291,25 +308,41 @@ int CDuiText::TextWidth() const
     return std::max(nWidth, 0);
 }
 
-int CDuiText::GetContentHeight()
+CDuiText::LayoutInputs CDuiText::CurrentLayoutInputs() const
 {
-    const int nHeight = m_rc.Height();
+    const FontInputs font{m_strFont, m_nFontWidth, m_nFontStyle};
+    return LayoutInputs{m_strTitle, font, m_uAlignment, m_uVAlignment, TextWidth(), FindMark() >= 0};
+}
+
+int CDuiText::MeasureTextHeight()
+{
+    LayoutInputs inputs = CurrentLayoutInputs();
+    if (m_bMeasured && inputs == m_measuredInputs) return m_nMeasuredHeight;
     int nTextHeight = 0;
-    if (!m_strTitle.IsEmpty()) {
-        const std::unique_ptr<Gdiplus::Font> pFont = CreateTextFont();
+    if (!inputs.strTitle.IsEmpty()) {
+        const Gdiplus::Font& font = TextFont();
         Gdiplus::StringFormat format;
         InitTextFormat(format);
-        if (FindMark() >= 0) {
+        if (inputs.bMarked) {
             // A marked title is drawn as one unwrapped line.
-            nTextHeight = GetTextBounds(*pFont, &format, m_strTitle).cy;
+            nTextHeight = GetTextBounds(font, &format, m_strTitle).cy;
         } else {
             // The glyph-path measure alone can come out short (Wine's paths keep only some of
             // the wrapped lines): the lines DrawString lays out must all fit as well.
-            const int nWidth = TextWidth();
-            nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(*pFont, &format, nWidth, m_strTitle).cy),
-                                   LayoutHeight(*pFont, format, nWidth, m_strTitle));
+            nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(font, &format, inputs.nWidth, m_strTitle).cy),
+                                   LayoutHeight(font, format, inputs.nWidth, m_strTitle));
         }
     }
+    m_measuredInputs = std::move(inputs);
+    m_nMeasuredHeight = nTextHeight;
+    m_bMeasured = true;
+    return nTextHeight;
+}
+
+int CDuiText::GetContentHeight()
+{
+    const int nHeight = m_rc.Height();
+    const int nTextHeight = MeasureTextHeight();
     // Only real changes reach the bar: its setters ask for a repaint, and this runs in every paint.
     const BOOL bNeedsBar = nTextHeight > nHeight ? TRUE : FALSE;
     if (CDuiScrollVertical* pBar = GetScrollBar()) {
@@ -342,31 +375,57 @@ void CDuiText::DrawControl(CDC& dc, CRect)
     // The background under the shown rows is part of the image: another offset needs a rebuild.
     if (nOffset != m_nRenderedOffset) m_bCacheValid = FALSE;
     if (!m_bCacheValid) RenderContent(dc, nOffset);
-    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cy >= nOffset + nHeight)
-        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, nOffset, SRCCOPY);
+    const int nSourceX = m_bRenderedHoverLook && ShowsHoverColor(m_nHoverState) ? nWidth : 0;
+    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cx >= nSourceX + nWidth &&
+        m_drawBuffer.size.cy >= nOffset + nHeight)
+        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, nSourceX, nOffset, SRCCOPY);
 }
 
 void CDuiText::RenderContent(CDC& dc, int nOffset)
 {
-    if (!PrepareDrawBuffer(&dc, m_rc.Width(), m_nVirtualHeight)) {
+    const int nWidth = m_rc.Width();
+    const bool bHoverLook = HasHoverLook();
+    if (!PrepareDrawBuffer(&dc, bHoverLook ? 2 * nWidth : nWidth, m_nVirtualHeight)) {
         m_bCacheValid = FALSE;  // try again at the next paint
         m_nRenderedOffset = -1;
+        m_bRenderedHoverLook = false;
         return;
     }
     m_nRenderedOffset = nOffset;
+    m_bRenderedHoverLook = bHoverLook;
     PaintBackground(dc, nOffset);
+    if (bHoverLook)
+        m_drawBuffer.dc.BitBlt(nWidth, nOffset, nWidth, m_rc.Height(), &m_drawBuffer.dc, 0, nOffset, SRCCOPY);
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    DrawIcon(graphics);
-    const std::unique_ptr<Gdiplus::Font> pFont = CreateTextFont();
+    const Gdiplus::Font& font = TextFont();
     Gdiplus::StringFormat format;
     InitTextFormat(format);
     const int nMark = FindMark();
-    if (nMark >= 0)
-        DrawMarkedTitle(graphics, *pFont, format, nMark);
-    else
-        DrawPlainTitle(graphics, *pFont, format);
+    if (nMark >= 0) {
+        DrawIcon(graphics);
+        DrawMarkedTitle(graphics, font, format, nMark);
+        return;
+    }
+    if (!bHoverLook) {
+        DrawIcon(graphics);
+        DrawPlainTitle(graphics, font, format, m_clrText);
+        return;
+    }
+    RenderPlainLook(graphics, font, format, 0, m_clrText);
+    RenderPlainLook(graphics, font, format, nWidth, m_clrTextHover);
+}
+
+void CDuiText::RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+                               const Gdiplus::StringFormat& format, int nLeft, Gdiplus::Color color)
+{
+    // Each look keeps to its own column, as it would to the edges of a buffer of its own.
+    graphics.ResetTransform();
+    graphics.SetClip(Gdiplus::Rect(nLeft, 0, m_rc.Width(), m_nVirtualHeight));
+    graphics.TranslateTransform(static_cast<Gdiplus::REAL>(nLeft), 0);
+    DrawIcon(graphics);
+    DrawPlainTitle(graphics, font, format, color);
 }
 
 void CDuiText::PaintBackground(CDC& dc, int nOffset)
@@ -399,7 +458,7 @@ void CDuiText::DrawIcon(Gdiplus::Graphics& graphics)
 }
 
 void CDuiText::DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
-                              const Gdiplus::StringFormat& format)
+                              const Gdiplus::StringFormat& format, Gdiplus::Color color)
 {
     const auto x0 = static_cast<Gdiplus::REAL>(TextLeft());
     const auto fWidth = static_cast<Gdiplus::REAL>(TextWidth());
@@ -408,9 +467,7 @@ void CDuiText::DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& 
     const auto fHeight = static_cast<Gdiplus::REAL>(m_nVirtualHeight);
     if (m_bShadowColorSet)
         DrawBox(graphics, m_strTitle, font, format, Gdiplus::RectF(x0 + 1, 1, fWidth, fHeight), m_clrTextShadow);
-    const BOOL bHover = m_nHoverState == HOVER_OVER && m_bHoverColorSet;
-    DrawBox(graphics, m_strTitle, font, format, Gdiplus::RectF(x0, 0, fWidth, fHeight),
-            bHover ? m_clrTextHover : m_clrText);
+    DrawBox(graphics, m_strTitle, font, format, Gdiplus::RectF(x0, 0, fWidth, fHeight), color);
 }
 
 void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
@@ -449,11 +506,16 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
 BOOL CDuiText::ChangeHoverState(int nState)
 {
     if (nState == m_nHoverState) return FALSE;
+    const bool bRecolour = ShowsHoverColor(nState) != ShowsHoverColor(m_nHoverState);
     m_nHoverState = nState;
-    // The hover colour is part of the cached image: rebuild it when there is one to show.
-    UpdateControl(m_bHoverColorSet);
+    // An image built before the hover colour was set lacks the hover look: only then rebuild.
+    UpdateControl(bRecolour && !m_bRenderedHoverLook ? TRUE : FALSE);
     return TRUE;
 }
+
+bool CDuiText::HasHoverLook() const { return m_bHoverColorSet && FindMark() < 0; }
+
+bool CDuiText::ShowsHoverColor(int nState) const { return nState == HOVER_OVER && HasHoverLook(); }
 
 BOOL CDuiText::OnMouseMove(UINT, CPoint point)
 {

@@ -4,7 +4,10 @@
 // title taller than the control scrolls through a vertical bar (child id 1) and the wheel.
 //
 // The whole laid-out title is rendered into the draw buffer (control width x content height);
-// a paint copies the rows the bar's position shows.
+// a paint copies the rows the bar's position shows. With a hover colour (and no mark) the buffer
+// holds the hover look beside the normal one, so the mouse going on and off costs a copy.
+// GDI+ measuring is slow (a family lookup and a layout per call), so the measured height and the
+// font are kept until an input of theirs changes: a paint with a valid image is one copy.
 #pragma once
 
 #include <afxwin.h>
@@ -102,8 +105,28 @@ private:
     HRESULT SetBkTransparentAttribute(const CString& strValue, BOOL bLoading);
     BOOL LoadScrollImage(const CString& strValue);
 
-    // Text setup shared by measuring and drawing.
-    std::unique_ptr<Gdiplus::Font> CreateTextFont() const;
+    // Everything the measured height depends on; the measurement is redone when it differs.
+    struct FontInputs {
+        CString strFace;
+        int nSize = 0;
+        int nStyle = 0;
+        bool operator==(const FontInputs& other) const;
+    };
+    struct LayoutInputs {
+        CString strTitle;
+        FontInputs font;
+        UINT uAlignment = 0;
+        UINT uVAlignment = 0;
+        int nWidth = 0;
+        bool bMarked = false;
+        bool operator==(const LayoutInputs& other) const;
+    };
+    LayoutInputs CurrentLayoutInputs() const;
+    int MeasureTextHeight();
+
+    // Text setup shared by measuring and drawing; the font is made again only for another face,
+    // size or style.
+    const Gdiplus::Font& TextFont();
     void InitTextFormat(Gdiplus::StringFormat& format) const;
     // Where the text starts (after the icon) and how wide it may run before it wraps.
     int TextLeft() const;
@@ -114,13 +137,20 @@ private:
     // Rendering steps of a rebuild, in buffer coordinates.
     void RenderContent(CDC& dc, int nOffset);
     void PaintBackground(CDC& dc, int nOffset);
+    // One look of the plain title (icon and text) in the buffer column starting at nLeft.
+    void RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+                         int nLeft, Gdiplus::Color color);
     void DrawIcon(Gdiplus::Graphics& graphics);
-    void DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format);
+    void DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+                        Gdiplus::Color color);
     void DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                          int nMark);
 
     // Answers whether the state changed, repainting when it did.
     BOOL ChangeHoverState(int nState);
+    // Whether the title has a hover look at all, and whether it shows in that state.
+    bool HasHoverLook() const;
+    bool ShowsHoverColor(int nState) const;
 
     CDuiScrollVertical* m_pScrollBar = nullptr;  // not owned: the child list owns it
     BOOL m_bScrollImageSet = FALSE;
@@ -139,4 +169,11 @@ private:
     int m_nVirtualHeight = 0;  // content height, refreshed on every paint
     int m_nBkTransparent = 0;
     int m_nRenderedOffset = -1;  // the first content row the cached image was built for
+    bool m_bRenderedHoverLook = false;  // the cached image holds the hover look at its right
+
+    std::unique_ptr<Gdiplus::Font> m_pFont;  // owned; made for m_fontInputs
+    FontInputs m_fontInputs;
+    LayoutInputs m_measuredInputs;
+    int m_nMeasuredHeight = 0;  // height of the title laid out for m_measuredInputs
+    bool m_bMeasured = false;
 };

@@ -172,8 +172,8 @@ public:
     // ---- Handlers, broadcasts, handler timers (DuiSystemHandlers.cpp) ------------------------
     // Registers the handler (the framework owns it from then on) and binds it to the control of
     // that name under the object, or to the object itself for an empty name. FALSE, with
-    // nothing registered, for a null object or handler; FALSE, registered but unbound, when
-    // the control is missing.
+    // nothing registered (the handler stays the caller's), for a null object or handler or
+    // without a framework; FALSE, registered but unbound, when the control is missing.
     static BOOL BindDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHandler, const CString& strControlName,
                                BOOL bInit);
     void AppendDuiHandler(CDuiHandler* pDuiHandler);  // once; null is ignored
@@ -364,8 +364,8 @@ private:
     ULONG_PTR m_gdiplusToken = 0;  // non-zero while this object holds GDI+ started
     BOOL m_bComInitialized = FALSE;
 
-    // Control factory, handlers, dialogs and their services (DuiSystemFactory.cpp,
-    // DuiSystemHandlers.cpp, DuiSystemDialogs.cpp).
+    // Dialogs and the services installed for the lower layers (DuiSystemDialogs.cpp,
+    // DuiSystemActions.cpp).
     void InstallServices();
     void UninstallServices();
     HWND GetMainWindowHandle() const;  // any thread

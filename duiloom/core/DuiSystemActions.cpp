@@ -100,7 +100,8 @@ BOOL DuiSystem::ExecuteProcess(const CString& strFile, const CString& strParams,
 {
     if (strFile.IsEmpty()) return FALSE;
     ProcessHandle process;
-    const BOOL bStarted = bAdmin ? StartElevated(strFile, strParams, process) : StartProcess(strFile, strParams, process);
+    const BOOL bStarted =
+        bAdmin ? StartElevated(strFile, strParams, process) : StartProcess(strFile, strParams, process);
     if (bStarted && bWait && process != nullptr) ::WaitForSingleObject(process.get(), INFINITE);
     return bStarted;
 }

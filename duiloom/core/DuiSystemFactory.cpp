@@ -9,9 +9,12 @@
 #include "CheckButton.h"
 #include "DuiAnimateImage.h"
 #include "DuiButton.h"
+#include "DuiComboBox.h"
 #include "DuiEdit.h"
 #include "DuiFrame.h"
+#include "DuiLayout.h"
 #include "DuiMyEdit.h"
+#include "DuiNativeWnd.h"
 #include "DuiPanel.h"
 #include "DuiPicture.h"
 #include "DuiProgress.h"
@@ -45,12 +48,12 @@ constexpr BuiltinControl Builtin()
 }
 
 // Registration order is the order in which creators are asked. The commented rows keep the
-// places of the item controls, content hosts and the few basic controls that are not part of
-// the library yet; each joins by its own row.
+// places of the item controls and the content hosts that are not part of the library yet;
+// each joins by its own row.
 const BuiltinControl kBuiltinControls[] = {
     Builtin<CDuiPanel>(),  // "div"
-    // Builtin<CDuiLayout>(),  // "layout"
-    // Builtin<CDuiNativeWnd>(),  // "nativewnd"
+    Builtin<CDuiLayout>(),  // "layout"
+    Builtin<CDuiNativeWnd>(),  // "nativewnd"
     Builtin<CDuiButton>(),  // "button"
     Builtin<CImageButton>(),  // "imgbtn"
     Builtin<CCheckButton>(),  // "chkbtn"
@@ -77,7 +80,7 @@ const BuiltinControl kBuiltinControls[] = {
     Builtin<CMenuItem>(),  // "menuitem"
     Builtin<CDuiEdit>(),  // "edit"
     // Builtin<CDuiRichEdit>(),  // "richedit"
-    // Builtin<CDuiComboBox>(),  // "combobox"
+    Builtin<CDuiComboBox>(),  // "combobox"
     // Builtin<CDuiActiveX>(),  // "activex"
     // Builtin<CDuiWebBrowserCtrl>(),  // "webbrowser"
     // Builtin<CDuiFlashCtrl>(),  // "flash": null while no Flash player is installed

@@ -87,7 +87,8 @@ LRESULT DuiSystem::BroadcastDuiMessage(UINT uID, const CString& strName, UINT uM
 {
     // The list is read afresh at every step: a handler registered meanwhile is called too.
     for (size_t i = 0; i < m_vecDuiHandler.size(); ++i) {
-        if (CDuiHandler* pDuiHandler = m_vecDuiHandler[i]) pDuiHandler->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+        if (CDuiHandler* pDuiHandler = m_vecDuiHandler[i])
+            pDuiHandler->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
     }
     return 0;
 }

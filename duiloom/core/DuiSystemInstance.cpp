@@ -74,9 +74,10 @@ BOOL DuiSystem::NotifyRunningInstance(UINT uMsg, WPARAM wParam, LPARAM lParam, c
     if (!view || !ViewHolds(view.get(), sizeof(DuiInstanceMessage))) return FALSE;
     memcpy(view.get(), pRecord.get(), sizeof(DuiInstanceMessage));
 
-    // The view stays mapped until every window has answered, so the receiver finds the record.
+    // The view stays mapped until every window has answered, so the receiver finds the record;
+    // the announcement carries the application id exactly as the record holds it.
     DWORD_PTR dwAnswer = 0;
-    ::SendMessageTimeoutW(HWND_BROADCAST, kInstanceMessage, wParam, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+    ::SendMessageTimeoutW(HWND_BROADCAST, kInstanceMessage, pRecord->wParam, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
                           kBroadcastTimeoutMs, &dwAnswer);
     return TRUE;
 }

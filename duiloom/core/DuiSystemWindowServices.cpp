@@ -63,9 +63,8 @@ void CDuiSystemWindowServices::OpenTrayMenu(CDlgBase* pDialog, const CString& st
     auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), kMenuFontSize, 0);
     if (pHandler != nullptr && IsRegisteredHandler(pSystem, pHandler)) pMenu->SetDuiHandler(pHandler);
     const int nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    const BOOL bShown = pMenu->Popup(pDialog->GetSafeHwnd(), ptCursor, strMenu, pDialog, [nScreenWidth](const CRect& rc) {
-        return CDlgBase::PlaceTrayMenu(rc, nScreenWidth);
-    });
+    auto place = [nScreenWidth](const CRect& rcMenu) { return CDlgBase::PlaceTrayMenu(rcMenu, nScreenWidth); };
+    const BOOL bShown = pMenu->Popup(pDialog->GetSafeHwnd(), ptCursor, strMenu, pDialog, place);
     // Once shown the menu deletes itself with its window; a menu that did not open is ours.
     if (!bShown) delete pMenu;
 }

@@ -1,7 +1,7 @@
 // CDuiSystemWindowServices: the framework's answers to what a top-level dialog asks of it:
 // controls from the factory records, handler timers and the window background through the
 // handler registry, the main window from the dialog list, and the tray menu. DuiSystem
-// installs one while it lives. The drop shadow and the skin chooser keep the defaults.
+// installs one while it lives. The drop shadow and the skin chooser are the window layer's own.
 #pragma once
 
 #include "DuiWindowServices.h"

@@ -493,10 +493,11 @@ void CDlgBase::ApplyControlValues()
             if (pFontControl != nullptr) pFontControl->SetTitle(value.strValue);
         } else if (strAttribute == L"image") {
             if (pFontControl != nullptr) pFontControl->SetImageAttribute(value.strValue, TRUE);
-        } else if ((strAttribute == L"check" && (pControl->IsClass(L"chkbtn") || pControl->IsClass(L"radiobtn"))) ||
-                   (strAttribute == L"value" && pControl->IsClass(L"combobox"))) {
+        } else if (strAttribute == L"check" && (pControl->IsClass(L"chkbtn") || pControl->IsClass(L"radiobtn"))) {
             // The check and radio buttons and the combo box live in a layer above the window;
-            // their own attribute does what their setter does.
+            // their own attributes do what their setters do.
+            pControl->SetAttribute(strAttribute, value.strValue == L"true" ? L"true" : L"false", FALSE);
+        } else if (strAttribute == L"value" && pControl->IsClass(L"combobox")) {
             pControl->SetAttribute(strAttribute, value.strValue, FALSE);
         }
     }

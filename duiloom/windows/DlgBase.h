@@ -20,6 +20,7 @@
 #include "DuiXmlNode.h"
 #include "IDuiDialogWindow.h"
 #include "Timer.h"
+#include "WndShadow.h"
 
 class CDuiHandler;
 class DuiXmlDocument;
@@ -166,6 +167,7 @@ public:
     void OpenPopup(IDuiPopupWindow* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
     void ClosePopup();
     CControlBase* GetHotControl() const { return m_pControl; }
+    BOOL IsTrackingMouse() const { return m_bTracking; }  // the system will report the mouse leaving
     // The modifier code of key events: Shift 0x10, Ctrl 0x11, Alt 0x12, OR-ed; 0 for none.
     static UINT GetModifierCode();
 
@@ -190,6 +192,7 @@ public:
     Gdiplus::Image* GetShadowImage() const { return m_pImageShadow.get(); }
     CRect GetShadowBorders() const { return CRect(m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB); }
     int GetShadowSize() const { return m_nShadowSize; }
+    CWndShadow& GetShadowWindow() { return m_wndShadow; }
 
 protected:
     // Message handlers.
@@ -376,5 +379,6 @@ private:
     std::vector<CControlBase*> m_vecBaseArea;  // owned: base backgrounds and the frame picture
     std::unique_ptr<Gdiplus::Image> m_pImageShadow;  // "img-shadow"
     CSize m_sizeShadowImage;
+    CWndShadow m_wndShadow;  // attached when the window asks for a shadow; goes after the window
     MemoryBitmap m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
 };

@@ -64,9 +64,17 @@ BOOL CDuiMenu::RequestClose()
 
 void CDuiMenu::OnSubMenuDeactivated()
 {
-    // Back on a row of this menu the user goes on here; anywhere else the chain closes.
+    // With the pointer on this menu the user came back to it (a click here is what took the
+    // activation). Anywhere else (another window, a message box opened by a handler, a key
+    // that switched windows) the chain closes: the state of this menu's rows cannot tell, as
+    // the row that opened the sub-menu may still look hovered.
     SetAutoClose(TRUE);
-    if (GetHoverMenuItem() == nullptr) RequestClose();
+    if (m_hWnd == nullptr) return;
+    CPoint ptCursor;
+    ::GetCursorPos(&ptCursor);
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    if (!rcWindow.PtInRect(ptCursor)) RequestClose();
 }
 
 void CDuiMenu::DetachFromOpener()

@@ -1,6 +1,9 @@
 #include "DuiWindowServices.h"
 
+#include "DlgBase.h"
+#include "DlgSkin.h"
 #include "DuiSystem.h"
+#include "WndShadow.h"
 
 CDuiWindowServices::~CDuiWindowServices()
 {
@@ -9,13 +12,7 @@ CDuiWindowServices::~CDuiWindowServices()
 
 CControlBase* CDuiWindowServices::CreateControlByTag(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (lpszTag == nullptr || !DuiSystem::HasInstance()) return nullptr;
-    // Registration order decides: the first record whose creator answers makes the control.
-    for (DuiControlFactory* pFactory : *DuiSystem::GetInstance()->GetControlFactoryList()) {
-        if (pFactory == nullptr || pFactory->pfnCreate == nullptr) continue;
-        if (CControlBase* pControl = pFactory->pfnCreate(lpszTag, hWnd, pParent)) return pControl;
-    }
-    return nullptr;
+    return DuiSystem::CreateControlByTag(lpszTag, hWnd, pParent);
 }
 
 void CDuiWindowServices::BroadcastDuiTimer(UINT, const CString&) {}
@@ -28,9 +25,15 @@ void CDuiWindowServices::RefreshWindowBackgrounds() {}
 
 CDlgBase* CDuiWindowServices::GetMainDialog() { return nullptr; }
 
-void CDuiWindowServices::AttachShadow(CDlgBase*) {}
+void CDuiWindowServices::AttachShadow(CDlgBase* pDialog)
+{
+    if (pDialog != nullptr) pDialog->GetShadowWindow().AttachToDialog(*pDialog);
+}
 
-void CDuiWindowServices::OpenSkinChooser(CDlgBase*, const CRect&, const CString&) {}
+void CDuiWindowServices::OpenSkinChooser(CDlgBase* pDialog, const CRect& rcScreen, const CString& strXmlFile)
+{
+    CDlgSkin::Open(pDialog, rcScreen, strXmlFile);
+}
 
 void CDuiWindowServices::OpenTrayMenu(CDlgBase*, const CString&, CPoint, CDuiHandler*) {}
 

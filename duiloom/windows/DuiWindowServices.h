@@ -1,9 +1,10 @@
 // CDuiWindowServices: what a top-level dialog needs from the framework that does not live in
 // the window layer: the control factory, the handler registry (handler timers and the window
 // background kept by the first handler), the dialog list, and the popups built on top of the
-// dialog (skin chooser, tray menu). The framework installs a subclass that does the real work;
-// the defaults create controls through the factory records of DuiSystem and otherwise answer
-// "nothing there", so a dialog works before the rest of the framework is up.
+// dialog (skin chooser, tray menu, drop shadow). The framework installs a subclass that does
+// the real work; the defaults make controls through DuiSystem's factory, attach the shadow and
+// open the skin chooser, and otherwise answer "nothing there", so a dialog works on its own
+// (and tests can stand in for the framework).
 #pragma once
 
 #include <afxwin.h>

@@ -235,6 +235,44 @@ TEST_F(DuiTextTest, ScrollingReachesEveryLineWhateverTheIconBarWidthAndAlignment
     }
 }
 
+// The measured height is kept between paints: every input of the layout, changed after a paint
+// and by whatever route (some ask for no repaint), must give the height a control made with the
+// new value measures.
+TEST_F(DuiTextTest, TheContentHeightFollowsEveryChangeOfTheLayout)
+{
+    const CString strBase = CString(L"title='") + kLongTitle + L"' ";
+    struct Case {
+        const char* pszWhat;
+        std::function<void(CDuiText&)> change;
+        CString strFinal;  // attributes of a control made with the changed value
+    };
+    const Case cases[] = {
+        {"narrower", [](CDuiText& t) { t.SetRect(CRect(0, 0, 120, 40)); }, strBase + L"pos='0,0,120,40'"},
+        {"bigger font", [](CDuiText& t) { t.SetAttribute(L"fontwidth", L"20", FALSE); },
+         strBase + L"fontwidth='20' pos='0,0,200,40'"},
+        {"shorter title", [](CDuiText& t) { t.SetTitleText(L"Short"); }, L"title='Short' pos='0,0,200,40'"},
+        {"scroll image", [](CDuiText& t) { t.SetScrollImage(s_strBar); },
+         strBase + L"scroll-width='60' img-scroll='" + s_strBar + L"' pos='0,0,200,40'"},
+        {"icon", [](CDuiText& t) { t.SetAttribute(L"image", s_strIcon, FALSE); },
+         strBase + L"image='" + s_strIcon + L"' pos='0,0,200,40'"},
+        {"mark found", [](CDuiText& t) { t.SetMarkText(L"quick"); }, strBase + L"mask='quick' pos='0,0,200,40'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CDuiText* pText = AddText(L"<c " + strBase + L"scroll-width='60' pos='0,0,200,40'/>");
+        Surface surface(200, 40);
+        surface.Paint(*pText);
+        const int nBefore = pText->GetLastContentHeight();
+        c.change(*pText);
+        CDuiText* pFresh = AddText(L"<c " + c.strFinal + L"/>");
+        const int nExpected = pFresh->GetContentHeight();
+        ASSERT_NE(nBefore, nExpected);  // the change matters to the layout
+        surface.Paint(*pText);
+        EXPECT_EQ(nExpected, pText->GetLastContentHeight());
+        EXPECT_EQ(nExpected > 40, pText->GetScrollBar()->GetVisible() != FALSE);
+    }
+}
+
 TEST_F(DuiTextTest, ABarTakenOutOfTheChildListIsNoLongerUsed)
 {
     CDuiText* pText = AddText(CString(L"<c title='") + kLongTitle + L"' img-scroll='" + s_strBar +
@@ -398,6 +436,33 @@ TEST_F(DuiTextTest, HoverFollowsTheMouseAndAPressHoldsItUntilTheRelease)
     EXPECT_FALSE(pText->OnMouseMove(0, in));
     EXPECT_FALSE(pText->OnLButtonDown(0, in));
     EXPECT_EQ(0, pText->GetHoverState());
+}
+
+// The hover look is kept beside the normal one; an image built before there was a hover colour
+// has none and must be rebuilt for it, while a mark (drawn without hover colour) shows neither.
+TEST_F(DuiTextTest, AHoverColourSetAfterAPaintShowsOnTheNextHover)
+{
+    CDuiText* pText = AddText(L"<c title='Hover' fontwidth='22' crtext='000000' pos='0,0,200,40'/>");
+    const CPoint in(20, 20), out(300, 20);
+    Surface surface(200, 40);
+    auto blueAfter = [&](const CPoint& point) {
+        host.updates.clear();
+        pText->OnMouseMove(0, point);
+        surface.Fill(CRect(0, 0, 200, 40), RGB(255, 255, 255));
+        surface.Paint(*pText);
+        return surface.Count(CRect(0, 0, 200, 40), IsBlue);
+    };
+    surface.Paint(*pText);
+    pText->SetAttribute(L"crhover", L"0000FF", FALSE);
+    EXPECT_GT(blueAfter(in), 20);
+    EXPECT_EQ(0, blueAfter(out));
+    EXPECT_GT(blueAfter(in), 20);
+    ASSERT_EQ(1u, host.updates.size());
+    EXPECT_FALSE(host.updates[0].bRebuild);  // drawn from the image already built
+
+    pText->SetMarkText(L"ov");
+    EXPECT_EQ(0, blueAfter(out));
+    EXPECT_EQ(0, blueAfter(in));
 }
 
 TEST_F(DuiTextTest, TheBackgroundIsTheColourOrTheParentBlendedOverWhite)

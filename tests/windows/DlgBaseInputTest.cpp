@@ -158,10 +158,8 @@ TEST_F(DlgBaseInputTest, PressThatNoControlTakesDragsTheWindowByItsCaption)
         Release(*pDialog, c.point);
     }
     B(L"box.first")->bTakesPress = FALSE;  // the control's dispatch does not take it
-    SetButtonState(VK_LBUTTON, true);
     ::ReleaseCapture();
-    MoveMouse(*pDialog, At(L"box.first"));
-    pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(At(L"box.first").x, At(L"box.first").y));
+    Press(*pDialog, At(L"box.first"));
     EXPECT_EQ(pDialog->m_hWnd, ::GetCapture()) << "a control under the mouse still holds it for its drag";
 }
 
@@ -196,13 +194,18 @@ TEST_F(DlgBaseInputTest, MouseLeavingTheWindowTellsTheHotControlOutsideEveryCont
 
 TEST_F(DlgBaseInputTest, LayoutRefreshWithTheMouseElsewhereDoesNotSpoilLeaveTracking)
 {
+    ::SetCursorPos(0, 0);
+    pDialog->SendMessage(WM_MOUSELEAVE);
+    ASSERT_FALSE(pDialog->IsTrackingMouse());
     pDialog->SetControlVisible(B(L"box.hidden"), TRUE);  // refreshes the hover with the mouse away
     EXPECT_EQ(nullptr, pDialog->GetHotControl());
+    EXPECT_FALSE(pDialog->IsTrackingMouse()) << "a request made from elsewhere would never end";
     MoveMouse(*pDialog, At(L"box.first"));
-    ASSERT_EQ(B(L"box.first"), pDialog->GetHotControl());
-    ::SetCursorPos(0, 0);  // the system notices the mouse left and says so
-    EXPECT_TRUE(VxTest::PumpUntil([&] { return pDialog->GetHotControl() == nullptr; }));
-    EXPECT_EQ(CPoint(-1, -1), B(L"box.first")->moves.back());
+    EXPECT_EQ(B(L"box.first"), pDialog->GetHotControl());
+    EXPECT_TRUE(pDialog->IsTrackingMouse());
+    pDialog->SendMessage(WM_MOUSELEAVE);
+    EXPECT_FALSE(pDialog->IsTrackingMouse());
+    EXPECT_EQ(nullptr, pDialog->GetHotControl());
 }
 
 TEST_F(DlgBaseInputTest, DoubleClickInTheCaptionMaximisesAndRestores)

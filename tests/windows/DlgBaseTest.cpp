@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CheckableButton.h"
 #include "WindowTestKit.h"
 
 using namespace WindowTest;
@@ -106,6 +107,24 @@ TEST_F(DlgBaseTest, DeferredControlValuesReachTheNamedControls)
     EXPECT_TRUE(pBody->GetDisable());
     EXPECT_FALSE(Box(*pDialog, L"button.skin")->GetVisible());
     EXPECT_TRUE(pBody->deferred.empty());
+}
+
+TEST_F(DlgBaseTest, DeferredCheckValuesReachCheckButtonsOnly)
+{
+    struct Case {
+        const wchar_t* pszValue;
+        bool bChecked;
+    };
+    const Case cases[] = {{L"true", true}, {L"1", false}, {L"", false}};
+    for (const Case& c : cases) {
+        auto pDialog = OpenDialog(L"<dlg width='200' height='100'><body>"
+                                  L"<chkbtn name='check' check='true' pos='10,10,100,30'/>"
+                                  L"</body></dlg>",
+                                  [&c](CDlgBase& dlg) { dlg.AddControlValue(L"check", L"check", c.pszValue); });
+        auto* pCheck = dynamic_cast<CCheckableButton*>(pDialog->GetControl(L"check"));
+        ASSERT_NE(nullptr, pCheck) << "the framework makes check buttons";
+        EXPECT_EQ(c.bChecked, pCheck->GetChecked() != FALSE) << c.pszValue;
+    }
 }
 
 TEST_F(DlgBaseTest, LookupsSearchBodyDescendantsButNotBaseDescendants)

@@ -182,13 +182,15 @@ CControlBase* CreateIf(LPCTSTR lpszTag, LPCTSTR lpszOwnTag, HWND hWnd, CDuiObjec
     return lstrcmpW(lpszTag, lpszOwnTag) == 0 ? new T(hWnd, pParent) : nullptr;
 }
 
+// Ahead of the built-in records, so the test stand-ins make "img" and "area".
 inline void RegisterTestControls(DuiSystem* pSystem)
 {
     auto add = [pSystem](LPCTSTR (*pfnTag)(), CControlBase* (*pfnCreate)(LPCTSTR, HWND, CDuiObject*)) {
         auto* pFactory = new DuiControlFactory;
         pFactory->pfnGetTag = pfnTag;
         pFactory->pfnCreate = pfnCreate;
-        pSystem->GetControlFactoryList()->push_back(pFactory);
+        std::vector<DuiControlFactory*>* pList = pSystem->GetControlFactoryList();
+        pList->insert(pList->begin(), pFactory);
     };
     add([]() -> LPCTSTR { return L"box"; },
         [](LPCTSTR t, HWND h, CDuiObject* p) { return CreateIf<TestBox>(t, L"box", h, p); });
@@ -404,6 +406,9 @@ inline void SetButtonState(BYTE vk, bool bDown)
 
 inline void Press(CDlgBase& dialog, CPoint point)
 {
+    // The display is shared with other test programs: the pressed window must be the active one.
+    ::SetForegroundWindow(dialog.m_hWnd);
+    ::SetActiveWindow(dialog.m_hWnd);
     MoveMouse(dialog, point);
     SetButtonState(VK_LBUTTON, true);
     dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));

@@ -1,0 +1,73 @@
+#include "DlgSkin.h"
+
+#include <new>
+
+#include "DlgBase.h"
+#include "DuiEvent.h"
+
+namespace {
+
+const wchar_t kImageButton[] = L"skin.button.image";
+const wchar_t kColorButton[] = L"skin.button.color";
+const wchar_t kMarker[] = L"skin.pic.select";
+const wchar_t kImageBox[] = L"skin.box.image";
+const wchar_t kColorBox[] = L"skin.box.color";
+const wchar_t kCustomizeButton[] = L"skin.button.customize";
+
+// The select box's choice and the customise button's press.
+constexpr UINT kChoiceEvent = DUIMSG_PRESS;
+
+}  // namespace
+
+CDlgSkin::CDlgSkin() = default;
+
+CDlgSkin::~CDlgSkin() = default;
+
+CDlgSkin* CDlgSkin::Open(CDlgBase* pDialog, const CRect& rcScreen, const CString& strXmlFile)
+{
+    if (pDialog == nullptr || pDialog->GetSafeHwnd() == nullptr) return nullptr;
+    auto* pChooser = new (std::nothrow) CDlgSkin;
+    if (pChooser == nullptr) return nullptr;
+    pChooser->SetParentObject(pDialog);
+    // A chooser without its controls could choose nothing; one whose window was never made is
+    // still ours to delete.
+    if (!pChooser->LoadXmlFile(strXmlFile) || !pChooser->Create(pDialog->GetSafeHwnd(), rcScreen, WM_DUI_SKIN)) {
+        delete pChooser;
+        return nullptr;
+    }
+    pChooser->ShowWindow(SW_SHOW);
+    return pChooser;
+}
+
+void CDlgSkin::InitPopup(CRect) {}
+
+void CDlgSkin::DrawWindowEx(CDC&, CRect) {}
+
+LRESULT CDlgSkin::OnControlMessage(UINT uID, UINT uMsg, WPARAM, LPARAM lParam)
+{
+    CControlBase* pControl = GetControlById(uID);
+    if (pControl == nullptr) return 0;
+    const CString strName = pControl->GetName();
+    if (strName == kImageButton && uMsg == DUIMSG_CLICK) {
+        if (!m_bImage) ShowPage(TRUE);
+    } else if (strName == kColorButton && uMsg == DUIMSG_CLICK) {
+        if (m_bImage) ShowPage(FALSE);
+    } else if ((strName == kColorBox || strName == kImageBox) && uMsg == kChoiceEvent) {
+        SendMessageToParentWnd(WM_DUI_SKIN, DUI_SKIN_CHOICE, lParam);
+    } else if (strName == kCustomizeButton && uMsg == kChoiceEvent) {
+        PostMessageToParentWnd(WM_DUI_SKIN, DUI_SKIN_CUSTOMIZE, lParam);
+    }
+    return 0;
+}
+
+void CDlgSkin::ShowPage(BOOL bImage)
+{
+    m_bImage = bImage;
+    if (CControlBase* pMarker = GetControl(kMarker)) {
+        CRect rc = pMarker->GetRect();
+        rc.OffsetRect(bImage ? -kMarkerShift : kMarkerShift, 0);
+        SetControlRect(pMarker, rc);
+    }
+    if (CControlBase* pHidden = GetControl(bImage ? kColorBox : kImageBox)) pHidden->SetVisible(FALSE);
+    if (CControlBase* pShown = GetControl(bImage ? kImageBox : kColorBox)) pShown->SetVisible(TRUE);
+}
