@@ -2,6 +2,7 @@
 // hot control (under the mouse), one focus control (keys), the left-button and capture state
 // and one open drop-down popup; clicks that no control takes drag the window.
 #include "DlgBase.h"
+#include "DuiFocus.h"
 
 #include <commctrl.h>
 
@@ -28,13 +29,7 @@ void CDlgBase::SetFocusControl(CControlBase* pControl)
     if (pControl != nullptr) pControl->OnFocusChange(TRUE);
 }
 
-void CDlgBase::DropFocusUnlessHot()
-{
-    if (m_pFocusControl == nullptr || m_pFocusControl == m_pControl) return;
-    CControlBase* pOldFocus = m_pFocusControl;
-    m_pFocusControl = nullptr;
-    pOldFocus->OnFocusChange(FALSE);
-}
+void CDlgBase::DropFocusUnlessHot() { ::DropFocusUnlessHot(m_pFocusControl, m_pControl); }
 
 // ---- Mouse moves --------------------------------------------------------------------------------
 

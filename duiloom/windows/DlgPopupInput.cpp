@@ -2,6 +2,7 @@
 // subclasses. The popup keeps one hot control (under the mouse), one focus control (the last one
 // pressed), the left-button and capture state, and closes itself when it loses activation.
 #include "DlgPopup.h"
+#include "DuiFocus.h"
 
 #include "DlgBase.h"
 
@@ -15,13 +16,7 @@ constexpr int kWheelStep = WHEEL_DELTA;
 
 // ---- Focus --------------------------------------------------------------------------------------
 
-void CDlgPopup::DropFocusUnlessHot()
-{
-    if (m_pFocusControl == nullptr || m_pFocusControl == m_pControl) return;
-    CControlBase* pOldFocus = m_pFocusControl;
-    m_pFocusControl = nullptr;
-    pOldFocus->OnFocusChange(FALSE);
-}
+void CDlgPopup::DropFocusUnlessHot() { ::DropFocusUnlessHot(m_pFocusControl, m_pControl); }
 
 // ---- Mouse moves --------------------------------------------------------------------------------
 
