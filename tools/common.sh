@@ -20,5 +20,7 @@ vx_wineserver() {
     if [ -x /usr/lib/wine/wineserver64 ]; then echo /usr/lib/wine/wineserver64; else echo /usr/lib/wine/wineserver; fi
 }
 
-vx_prefix() { echo "$VX_CACHE/wine-$1"; }
+# VX_WINE_ROOT gives a work tree its own prefixes, so test runs side by side
+# do not share one wineserver and steal each other's window activation.
+vx_prefix() { echo "${VX_WINE_ROOT:-$VX_CACHE}/wine-$1"; }
 vx_build_dir() { echo "${VX_BUILD:-$VX_ROOT/build}/$1"; }

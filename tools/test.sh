@@ -11,8 +11,10 @@ source "$VX_ROOT/tools/common.sh"   # picks up the locale setup.sh may have gene
 
 ARCHS=(x86_64)
 vx_can_run_i686 && ARCHS+=(i686)
+# VX_TEST_ARCHS="x86_64" narrows a run by hand to the targets named.
+if [ -n "${VX_TEST_ARCHS:-}" ]; then read -r -a ARCHS <<<"$VX_TEST_ARCHS"; fi
 
-bash "$VX_ROOT/tools/build.sh" i686
+if [ -z "${VX_TEST_ARCHS:-}" ] || [[ " ${VX_TEST_ARCHS} " == *" i686 "* ]]; then bash "$VX_ROOT/tools/build.sh" i686; fi
 bash "$VX_ROOT/tools/build.sh" x86_64
 
 status=0
