@@ -7,16 +7,35 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     add_link_options(-Wl,--enable-stdcall-fixup)
 endif()
 
+# Copies the DLLs a program links against (the stand-in libraries) next to it, so it runs
+# from its build folder.
+function(vx_copy_runtime_dlls name)
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DDLLS=$<TARGET_RUNTIME_DLLS:${name}>" "-DDEST=$<TARGET_FILE_DIR:${name}>"
+                -P ${PROJECT_SOURCE_DIR}/cmake/CopyRuntimeDlls.cmake
+        VERBATIM)
+endfunction()
+
+# A DLL the program loads at run time (not linked): built first and copied next to it.
+function(vx_runtime_dll name dll)
+    add_dependencies(${name} ${dll})
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:${name}>
+        VERBATIM)
+endfunction()
+
 # A Windows GUI program with a wide entry point.
 function(vx_gui_executable name)
     add_executable(${name} WIN32 ${ARGN})
     target_link_options(${name} PRIVATE -municode)
+    vx_copy_runtime_dlls(${name})
 endfunction()
 
 # A console program with a wide entry point (tests, tools, benchmarks).
 function(vx_console_executable name)
     add_executable(${name} ${ARGN})
     target_link_options(${name} PRIVATE -municode)
+    vx_copy_runtime_dlls(${name})
 endfunction()
 
 # One test executable per area, run under Wine by ctest as a single test.
