@@ -2,6 +2,7 @@
 // the program loads it, the server started in process.
 #include <winsock2.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,20 @@ TEST_F(XldlTest, ServerIgnoringRangeMakesTheTaskStartOver) {
     EXPECT_EQ(200, restarted->status) << "the server sent everything";
 }
 
+TEST_F(XldlTest, AFreshTaskIgnoresAPartLeftByAnother) {
+    const std::wstring name = L"StaleSetup.exe";
+    ASSERT_TRUE(VxTest::WriteWholeFile(m_folder / name + XLDL_TEMP_SUFFIX, "stale bytes of some other download"));
+    const std::string path = std::string(VxDemo::kInstallerPath) + "StaleSetup.exe";
+    XlTaskHandle task = Create(path, name);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_TRUE(WaitForState(task, XL_STATE_COMPLETE));
+    EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / name) == ExpectedInstaller(name));
+    const VxDemo::RequestRecord* request = LastRequestFor(path);
+    ASSERT_NE(nullptr, request);
+    EXPECT_EQ(-1, request->rangeStart) << "no Range for a part the task did not write";
+}
+
 struct BrokenCase {
     const char* variant;
     const char* why;
@@ -319,6 +334,34 @@ TEST_F(XldlTest, CompanionLivesFromInitToUnInit) {
     CloseHandle(process);
     EXPECT_EQ(0u, m_engine.companionId());
     EXPECT_EQ(0, Create(std::string(VxDemo::kInstallerPath) + "a.exe", L"a.exe")) << "no tasks without the engine";
+}
+
+// The companion of a process that ends without XL_UnInit: rundll32 loads the engine, calls
+// XL_Init and leaves.
+TEST(XldlAloneTest, CompanionEndsWithAParentThatNeverCalledUnInit) {
+    std::wstring command = L"rundll32.exe \"" + VxTest::ExeDir() + L"\\xldl.dll\",XL_Init";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION parent{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &parent));
+    HANDLE companion = nullptr;
+    VxTest::PumpUntil([&] {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !companion; more = Process32NextW(snapshot, &entry)) {
+            if (entry.th32ParentProcessID == parent.dwProcessId && _wcsicmp(entry.szExeFile, L"MiniThunderPlatform.exe") == 0)
+                companion = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        }
+        CloseHandle(snapshot);
+        return companion != nullptr || WaitForSingleObject(parent.hProcess, 0) == WAIT_OBJECT_0;
+    }, kWaitMs);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(parent.hProcess, kWaitMs));
+    CloseHandle(parent.hThread);
+    CloseHandle(parent.hProcess);
+    ASSERT_NE(nullptr, companion) << "rundll32 started the companion";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(companion, kWaitMs));
+    CloseHandle(companion);
 }
 
 TEST(XldlAloneTest, InitAnswersZeroWithoutTheCompanion) {

@@ -144,8 +144,12 @@ void DownloadTask::Run() {
 }
 
 DownloadTask::Outcome DownloadTask::Transfer() {
+    // Only this task's own part is resumed: a part left by an earlier task of the same name
+    // may come from another URL, so a task's first transfer starts from byte 0.
     bool retryFromStart = false;
-    Outcome outcome = Attempt(FileSize(m_tempPath), retryFromStart);
+    int64_t have = m_resumable ? FileSize(m_tempPath) : 0;
+    m_resumable = true;
+    Outcome outcome = Attempt(have, retryFromStart);
     if (retryFromStart) outcome = Attempt(0, retryFromStart);
     if (outcome != Outcome::Complete) return outcome;
     return ::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING) ? Outcome::Complete

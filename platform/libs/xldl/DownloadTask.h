@@ -52,6 +52,7 @@ private:
 
     VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
     VxNet::OwnedHandle m_worker;  // touched only by the caller's thread
+    bool m_resumable = false;     // the worker's: a part of ours may be on disk
 };
 
 }  // namespace VxXl
