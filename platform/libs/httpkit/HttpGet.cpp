@@ -120,8 +120,9 @@ IoResult HttpGet::Fetch(const HttpUrl& url, HANDLE cancel, DWORD idleTimeoutMs, 
     status = get.Head().status;
     if (result != IoResult::Ok) return result;
     if (get.Head().chunked) return IoResult::Failed;
+    int64_t expected = get.Head().contentLength;
     char buffer[4096];
-    for (;;) {
+    while (expected < 0 || static_cast<int64_t>(body.size()) < expected) {
         size_t got = 0;
         result = get.Read(buffer, sizeof(buffer), got);
         if (result == IoResult::Closed) break;
@@ -129,7 +130,6 @@ IoResult HttpGet::Fetch(const HttpUrl& url, HANDLE cancel, DWORD idleTimeoutMs, 
         body.append(buffer, got);
         if (body.size() > kBodyLimit) return IoResult::Failed;
     }
-    int64_t expected = get.Head().contentLength;
     return expected < 0 || static_cast<int64_t>(body.size()) == expected ? IoResult::Ok : IoResult::Failed;
 }
 

@@ -241,7 +241,7 @@ void RequestHandler::SendBody(const std::vector<uint8_t>& data, uint64_t from, u
             if (!WaitForRelease()) return;
             holdAt = to;
         }
-        uint64_t end = std::min<uint64_t>({position + chunk, dropAt, holdAt < position ? to : holdAt});
+        uint64_t end = std::min<uint64_t>({position + chunk, dropAt, holdAt});
         if (m_socket.SendAll(data.data() + position, static_cast<size_t>(end - position), stop, kIdleTimeoutMs) !=
             VxNet::IoResult::Ok)
             return;
