@@ -180,3 +180,19 @@ TEST_F(VexanorFunContract, BadArgumentsAnswerZeroWithoutCrashing) {
     EXPECT_EQ(0, SoftLib::Uninstall(0, 1, nullptr));
     EXPECT_EQ(0, SoftLib::GetSoftStatus(-5));
 }
+
+#if defined(__i386__)
+namespace {
+int __cdecl CallerPops(int a, int b) { return a + b; }
+int __stdcall CalleePops(int a, int b) { return a * b; }
+}  // namespace
+
+TEST(StdcallProbe, SeesWhoRemovesTheArguments) {
+    const uint32_t words[] = {6, 7};
+    int delta = -1;
+    EXPECT_EQ(13, VxStdcallProbe(reinterpret_cast<const void*>(&CallerPops), words, 2, &delta));
+    EXPECT_EQ(-8, delta) << "a C-convention callee leaves its arguments behind";
+    EXPECT_EQ(42, VxStdcallProbe(reinterpret_cast<const void*>(&CalleePops), words, 2, &delta));
+    EXPECT_EQ(0, delta);
+}
+#endif

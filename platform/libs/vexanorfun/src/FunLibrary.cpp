@@ -227,7 +227,7 @@ int FunLibrary::GetReadyFlags() {
     std::lock_guard<std::mutex> guard(m_lock);
     EnsureLoadedLocked();
     int bits = ReadyFlagsLocked();
-    m_log.Journal(FormatText(L"8 GetReadyFlags() = %d", bits));
+    m_log.Journal(FormatText(L"8 GetReadyFlags() = %d", bits), FunLog::Kind::Query);
     return bits;
 }
 
@@ -263,7 +263,7 @@ int FunLibrary::GetCategoryList(int kind, int reserved1, int reserved2, SoftCate
         result = 1;
     }
     m_log.Journal(FormatText(L"2 GetCategoryList(%d, %d, %d) = %d, count %u", kind, reserved1, reserved2, result,
-                             result && list ? list->count : 0u));
+                             result && list ? list->count : 0u), FunLog::Kind::Query);
     return result;
 }
 
@@ -335,7 +335,7 @@ int FunLibrary::QuerySoftList(const SoftQuery* query, SoftPage* page) {
         }
     }
     m_log.Journal(FormatText(L"3 QuerySoftList(%ls) = %d, count %u, total %u", QueryText(query).c_str(), result,
-                             result ? page->count : 0u, result ? page->total : 0u));
+                             result ? page->count : 0u, result ? page->total : 0u), FunLog::Kind::Query);
     return result;
 }
 
@@ -358,7 +358,7 @@ int FunLibrary::QueryInstalledList(const SoftQuery* query, InstalledList* list) 
         }
         result = list->count;
     }
-    m_log.Journal(FormatText(L"10 QueryInstalledList(%ls) = %d", QueryText(query).c_str(), result));
+    m_log.Journal(FormatText(L"10 QueryInstalledList(%ls) = %d", QueryText(query).c_str(), result), FunLog::Kind::Query);
     return result;
 }
 
@@ -381,7 +381,7 @@ int FunLibrary::QueryUpdateList(const SoftQuery* query, UpdatePage* page) {
             result = static_cast<int>(page->count);
         }
     }
-    m_log.Journal(FormatText(L"4 QueryUpdateList(%ls) = %d", QueryText(query).c_str(), result));
+    m_log.Journal(FormatText(L"4 QueryUpdateList(%ls) = %d", QueryText(query).c_str(), result), FunLog::Kind::Query);
     return result;
 }
 
@@ -395,7 +395,7 @@ int FunLibrary::GetSoftInfo(int softId, SoftInfo* info) {
             result = 1;
         }
     }
-    m_log.Journal(FormatText(L"15 GetSoftInfo(%d) = %d", softId, result));
+    m_log.Journal(FormatText(L"15 GetSoftInfo(%d) = %d", softId, result), FunLog::Kind::Query);
     return result;
 }
 
@@ -409,7 +409,7 @@ int FunLibrary::GetSoftStatus(int softId) {
                                                 : kSoftInstalled;
     else if (m_catalogue.FindLocal(softId))
         status = m_state.IsInstalled(softId) ? kSoftInstalled : kSoftNotInstalled;
-    m_log.Journal(FormatText(L"7 GetSoftStatus(%d) = %d", softId, status));
+    m_log.Journal(FormatText(L"7 GetSoftStatus(%d) = %d", softId, status), FunLog::Kind::Query);
     return status;
 }
 

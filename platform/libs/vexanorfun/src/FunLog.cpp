@@ -32,11 +32,11 @@ void FunLog::Line(const std::wstring& text) {
     AppendToFile(text);
 }
 
-void FunLog::Journal(const std::wstring& text) {
+void FunLog::Journal(const std::wstring& text, Kind kind) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_journal.push_back(text);
     if (m_journal.size() > kJournalLimit) m_journal.pop_front();
-    AppendToFile(text);
+    if (kind == Kind::Change) AppendToFile(text);
 }
 
 std::wstring FunLog::JournalText() {

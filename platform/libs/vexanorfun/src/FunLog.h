@@ -1,5 +1,6 @@
 // The library's own log file and its call journal (one line per entry-point call, kept in
-// memory for tests and also written to the log file).
+// memory for tests; calls that change something are also written to the log file, while the
+// queries the pages repeat on every timer tick stay out of it).
 #pragma once
 
 #include <deque>
@@ -10,7 +11,8 @@ class FunLog {
 public:
     void SetFile(const std::wstring& path);
     void Line(const std::wstring& text);
-    void Journal(const std::wstring& text);
+    enum class Kind { Query, Change };
+    void Journal(const std::wstring& text, Kind kind = Kind::Change);
     std::wstring JournalText();
     void ClearJournal();
 
