@@ -121,6 +121,7 @@ TEST_F(VexanorFunCallbacks, EarlierDownloadsAreAnnouncedOnlyAfterStartAndReadine
 
     // Static construction registers the callback long before the library starts.
     SoftLib::SetDownloadEventCallback(&NoticeArrived);
+    VxFunTest_SetReadyDelays(0, 0);
     VxFunTest_SetReadyBits(0);
     EXPECT_EQ(1, VxFunTest_WaitIdle(10000));
     EXPECT_EQ(0, m_seen.calls.load()) << "nothing before InitLibrary";
@@ -167,4 +168,29 @@ TEST_F(VexanorFunCallbacks, UnregisteringWaitsForTheCallbackInFlight) {
     EXPECT_EQ(-1, VxFunTest_FireNotice(1001, L"C:\\x\\a.exe", 0));
     CloseHandle(g_entered);
     CloseHandle(g_release);
+}
+
+namespace {
+HANDLE g_stuckEntered = nullptr;
+HANDLE g_never = nullptr;
+int __stdcall StuckNotice(const DownloadEvent*) {
+    SetEvent(g_stuckEntered);
+    WaitForSingleObject(g_never, INFINITE);  // ended from outside, as the process's end ends other threads
+    return 0;
+}
+DWORD WINAPI FireFromHere(void*) { return static_cast<DWORD>(VxFunTest_FireNotice(1001, L"C:\\x\\a.exe", 0)); }
+}  // namespace
+
+TEST_F(VexanorFunCallbacks, AThreadEndedInsideTheCallbackDoesNotHangUnregistering) {
+    g_stuckEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SoftLib::SetDownloadEventCallback(&StuckNotice);
+    HANDLE thread = CreateThread(nullptr, 0, &FireFromHere, nullptr, 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_stuckEntered, 10000));
+    TerminateThread(thread, 9);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(1, SoftLib::SetDownloadEventCallback(nullptr));
+    CloseHandle(g_stuckEntered);
+    CloseHandle(g_never);
 }

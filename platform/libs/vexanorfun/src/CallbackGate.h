@@ -20,6 +20,7 @@ public:
 
 private:
     bool CalledFromCallbackLocked() const;
+    void ForgetEndedThreadsLocked();
 
     std::mutex m_lock;
     std::condition_variable m_idle;
