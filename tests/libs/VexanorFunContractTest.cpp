@@ -181,6 +181,24 @@ TEST_F(VexanorFunContract, BadArgumentsAnswerZeroWithoutCrashing) {
     EXPECT_EQ(0, SoftLib::GetSoftStatus(-5));
 }
 
+TEST_F(VexanorFunContract, ReadyBitsFollowTheStartAndTheDelays) {
+    struct Case {
+        int listMs, homeMs, expected;
+    };
+    const Case cases[] = {{0, 0, 3}, {0, 3600000, 1}, {3600000, 0, 0} /* home never before the lists */};
+    for (const Case& test : cases) {
+        ASSERT_EQ(1, VxFunTest_Reset(0));
+        VxFunTest_SetReadyDelays(test.listMs, test.homeMs);
+        EXPECT_EQ(0, SoftLib::GetReadyFlags()) << "nothing is ready before InitLibrary";
+        EXPECT_EQ(1, SoftLib::InitLibrary(0, 2));
+        EXPECT_EQ(test.expected, SoftLib::GetReadyFlags()) << test.listMs << " " << test.homeMs;
+    }
+    VxFunTest_SetReadyBits(2);
+    EXPECT_EQ(2, SoftLib::GetReadyFlags());
+    VxFunTest_SetReadyBits(-1);
+    EXPECT_EQ(0, SoftLib::GetReadyFlags());
+}
+
 #if defined(__i386__)
 namespace {
 int __cdecl CallerPops(int a, int b) { return a + b; }
