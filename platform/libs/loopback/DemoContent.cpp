@@ -38,7 +38,8 @@ std::string Tile(int id, const std::string& name) {
 
 const std::vector<HomeTile>& HomeTiles() {
     static const std::vector<HomeTile> tiles = {
-        {1, "装机必备 1"}, {2, "装机必备 2"}, {3, "装机必备 3"}, {4, "Demo Player"}, {5, "Demo Editor"}, {6, "Demo Tools"},
+        {1001, "装机必备 1"}, {1002, "装机必备 2"}, {1003, "装机必备 3"},
+        {1004, "推荐软件 4"}, {1005, "推荐软件 5"}, {1006, "推荐软件 6"},
     };
     return tiles;
 }

@@ -18,7 +18,8 @@ struct UpdateOffer {
     uint64_t packageSize = 256 * 1024;
 };
 
-// The home page recommends a few programs of the demo catalogue by software id.
+// The home page recommends a few programs of the demo catalogue by software id (the
+// function library's demo catalogue numbers its programs from 1001).
 struct HomeTile {
     int softId;
     const char* name;
