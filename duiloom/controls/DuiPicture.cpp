@@ -222,10 +222,11 @@ std::unique_ptr<Gdiplus::Bitmap> CDuiPicture::CopyFrame(int nWidth, int nHeight)
     if (sizeCopy == m_sizeImage) {
         DrawUnscaled(copy, m_pImage, 0, 0, 0, m_sizeImage.cx, m_sizeImage.cy);
     } else {
-        Gdiplus::ImageAttributes attributes;
-        attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        // Nearest pixels only: any smoothing here would reach into the next frame again.
+        copy.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        copy.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         copy.DrawImage(m_pImage, Gdiplus::Rect(0, 0, sizeCopy.cx, sizeCopy.cy), 0, 0, m_sizeImage.cx, m_sizeImage.cy,
-                       Gdiplus::UnitPixel, &attributes);
+                       Gdiplus::UnitPixel);
     }
     return pCopy;
 }

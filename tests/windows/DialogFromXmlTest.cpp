@@ -161,16 +161,16 @@ TEST_F(DialogFromXmlTest, WhatCannotBeMadeAnswersNothing)
 
 namespace {
 
+BOOL CALLBACK CountVisibleWindow(HWND hWnd, LPARAM lParam)
+{
+    if (::IsWindowVisible(hWnd)) ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
 int VisibleWindowsOfThisThread()
 {
     int nCount = 0;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) {
-            if (::IsWindowVisible(hWnd)) ++*reinterpret_cast<int*>(lParam);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&nCount));
+    ::EnumThreadWindows(::GetCurrentThreadId(), CountVisibleWindow, reinterpret_cast<LPARAM>(&nCount));
     return nCount;
 }
 
