@@ -83,6 +83,13 @@ std::string SettingsDocument(const CString& folder)
 // The whole file goes to a temporary beside it, which then replaces it.
 bool WriteSettingsFile(const CString& path, const std::string& content, CString& reason)
 {
+    // Replacing through a rename would get past a read-only mark on some systems; the mark
+    // means the file must not change.
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        reason = path + L" is read-only";
+        return false;
+    }
     const CString temporary = path + L".tmp";
     {
         std::ofstream probe(temporary.GetString(), std::ios::out | std::ios::trunc | std::ios::binary);

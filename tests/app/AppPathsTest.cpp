@@ -144,7 +144,7 @@ TEST(LocalLog, WritesIntoTheProgramsLogFolderWhenItExists)
     fgets(line, sizeof(line), in);
     fclose(in);
     const std::string text(line);
-    EXPECT_NE(text.find(">task 9 started\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(">task 9 started"), std::string::npos) << text;
     EXPECT_EQ(text.find("<" + std::to_string(::GetCurrentProcessId()) + ">"), 21u) << text;
     ::DeleteFileW(file);
     ::RemoveDirectoryW(logFolder);

@@ -217,6 +217,10 @@ TEST(HomePage, ShowsTheLoadingPageThenTheContentServerOnceLoaded)
     ASSERT_NE(pView->GetWebView(), nullptr);
     auto* pHome = dynamic_cast<CDuiHandlerHome*>(DuiSystem::GetInstance()->GetDuiHandlerAt(1));
     ASSERT_NE(pHome, nullptr);
+    // The window's own timer may have run while it was being built: start the page afresh.
+    wkeTestClearCallLog(pView->GetWebView());
+    WheelTargetWebView = nullptr;
+    pHome->OnInit();
     EXPECT_EQ(WheelTargetWebView, pView);
     const std::wstring log = wkeTestGetCallLog(pView->GetWebView());
     EXPECT_NE(log.find(L"loading.html"), std::wstring::npos) << log;

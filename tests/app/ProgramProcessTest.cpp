@@ -121,19 +121,22 @@ public:
 
     HANDLE Process(int index) const { return m_processes[index].hProcess; }
 
-    // The process's visible top-level window, or null.
-    HWND VisibleWindow(int index) const
+    // The process's visible top-level window at least minWidth wide, or null.
+    HWND VisibleWindow(int index, int minWidth = 0) const
     {
         struct Search {
             DWORD pid;
+            int minWidth;
             HWND found;
-        } search{m_processes[index].dwProcessId, nullptr};
+        } search{m_processes[index].dwProcessId, minWidth, nullptr};
         ::EnumWindows(
             [](HWND hWnd, LPARAM lParam) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(lParam);
                 DWORD pid = 0;
                 ::GetWindowThreadProcessId(hWnd, &pid);
-                if (pid == s->pid && ::IsWindowVisible(hWnd)) {
+                RECT rc{};
+                ::GetWindowRect(hWnd, &rc);
+                if (pid == s->pid && ::IsWindowVisible(hWnd) && rc.right - rc.left >= s->minWidth) {
                     s->found = hWnd;
                     return FALSE;
                 }
@@ -143,10 +146,11 @@ public:
         return search.found;
     }
 
-    HWND WaitForWindow(int index) const
+    // The main window (the only wide one), or with minWidth 0 any window such as a message box.
+    HWND WaitForWindow(int index, int minWidth = 600) const
     {
         HWND hWnd = nullptr;
-        VxTest::PumpUntil([&] { return (hWnd = VisibleWindow(index)) != nullptr || Ended(index); }, 60000);
+        VxTest::PumpUntil([&] { return (hWnd = VisibleWindow(index, minWidth)) != nullptr || Ended(index); }, 60000);
         return hWnd;
     }
 
@@ -154,7 +158,7 @@ public:
 
     DWORD WaitForExit(int index) const
     {
-        if (::WaitForSingleObject(Process(index), 60000) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+        if (::WaitForSingleObject(Process(index), 30000) != WAIT_OBJECT_0) return 0xFFFFFFFF;
         DWORD code = 0;
         ::GetExitCodeProcess(Process(index), &code);
         return code;
@@ -168,15 +172,21 @@ private:
     std::vector<PROCESS_INFORMATION> m_processes;
 };
 
-// Clicks the main window's close button as a user would.
+// Clicks the main window's close button as a user would: the pointer really over it, since
+// the window tracks the mouse to choose the control under it.
 void ClickClose(HWND hWnd)
 {
+    ::SetForegroundWindow(hWnd);
     RECT rc{};
     ::GetClientRect(hWnd, &rc);
-    const LPARAM point = MAKELPARAM(rc.right - 23, 19);
-    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, point);
-    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, point);
+    POINT point{rc.right - 23, 19};
+    POINT screen = point;
+    ::ClientToScreen(hWnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    const LPARAM position = MAKELPARAM(point.x, point.y);
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, position);
+    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, position);
+    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, position);
 }
 
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& pieces)
@@ -198,14 +208,15 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     ASSERT_NE(hWnd, nullptr) << "no window; log:\n" << program.BrLog();
     VxTest::SaveWindowPng(hWnd, L"app_process_main");
 
-    ExpectInOrder(program.FunLog(), {"16 SetDownloadEventCallback(callback)", "21 InitLibrary(0, 2)",
-                                     "1 SetServerUrl(http://127.0.0.1:9/)"});
+    // The library opens its log file on InitLibrary; the download manager's registration
+    // (ordinal 16, during static construction) only reaches its in-memory journal.
+    ExpectInOrder(program.FunLog(), {"21 InitLibrary(0, 2)", "1 SetServerUrl(http://127.0.0.1:9/)"});
     ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "DefaulteDir::path", "CDuiHandlerMain::OnInit",
                                     "CDuiHandlerHome::OnInit"});
     EXPECT_TRUE(::GetFileAttributesW(program.Folder() + L"Setting.xml") != INVALID_FILE_ATTRIBUTES);
 
     ClickClose(hWnd);
-    EXPECT_EQ(program.WaitForExit(first), 0u);
+    ASSERT_EQ(program.WaitForExit(first), 0u);
     ExpectInOrder(program.BrLog(), {"CDuiHandlerHome::OnInit", "shutdown: framework released",
                                     "shutdown: download manager uninitialised"});
 }
@@ -251,7 +262,7 @@ TEST(ProgramProcess, ADamagedSkinPackageIsReportedAndEndsWithAnErrorCode)
 {
     ProgramCopy program(L"app_bad_skin", ProgramCopy::Skin::Garbage);
     const int first = program.Start();
-    HWND hBox = program.WaitForWindow(first);
+    HWND hBox = program.WaitForWindow(first, 0);
     ASSERT_NE(hBox, nullptr);
     wchar_t caption[64] = {};
     ::GetWindowTextW(hBox, caption, 64);
