@@ -187,6 +187,19 @@ def icon_search(c, rgb):
     c.line(19.5, 19.5, 26, 26, 3.6, rgb)
 
 
+def tab_icon(draw, **kw):
+    """Three frames for a main tab: normal, under the mouse, selected."""
+    frames = []
+    for alpha in (0.82, 1.0, 1.0):
+        c = Canvas(32, 32)
+        draw(c, WHITE, **kw) if kw else draw(c, WHITE)
+        if alpha < 1.0:
+            for p in c.px:
+                p[3] = int(p[3] * alpha)
+        frames.append(c)
+    return strip(frames)
+
+
 def single(draw, size=32, rgb=WHITE, **kw):
     c = Canvas(size, size)
     draw(c, rgb, **kw) if kw else draw(c, rgb)
@@ -342,13 +355,13 @@ def main(out):
     for name, glyph in [("btn_min", glyph_min), ("btn_close", glyph_close), ("btn_menu", glyph_menu), ("btn_back", glyph_back)]:
         header_button(glyph).save(os.path.join(base, name + ".png"))
     icons = os.path.join(base, "icon")
-    single(icon_home).save(os.path.join(icons, "tab_home.png"))
-    single(icon_treasury).save(os.path.join(icons, "tab_treasury.png"))
-    single(icon_uninstall).save(os.path.join(icons, "tab_uninstall.png"))
-    single(icon_update).save(os.path.join(icons, "tab_update.png"))
-    single(icon_search).save(os.path.join(icons, "tab_search.png"))
-    single(icon_download).save(os.path.join(icons, "qeld_ico_17.png"))
-    single(icon_download, dot=True).save(os.path.join(icons, "qeld_ico_18.png"))
+    tab_icon(icon_home).save(os.path.join(icons, "tab_home.png"))
+    tab_icon(icon_treasury).save(os.path.join(icons, "tab_treasury.png"))
+    tab_icon(icon_uninstall).save(os.path.join(icons, "tab_uninstall.png"))
+    tab_icon(icon_update).save(os.path.join(icons, "tab_update.png"))
+    tab_icon(icon_search).save(os.path.join(icons, "tab_search.png"))
+    tab_icon(icon_download).save(os.path.join(icons, "qeld_ico_17.png"))
+    tab_icon(icon_download, dot=True).save(os.path.join(icons, "qeld_ico_18.png"))
     single(icon_search, size=32, rgb=GREY).save(os.path.join(icons, "search_glass.png"))
     for name, draw in [("empty_uninstall", icon_uninstall), ("empty_update", icon_update), ("empty_download", icon_download), ("empty_search", icon_search)]:
         empty_state(draw).save(os.path.join(base, name + ".png"))
