@@ -112,6 +112,11 @@ public:
     }
     BOOL IsClass(LPCTSTR lpszTag) const override { return IsSameTag(lpszTag, L"countctrl"); }
     void DrawControl(CDC&, CRect) override { ++nDraws; }
+    void SetVisibleState(BOOL bIsVisible) override
+    {
+        ++nVisibleCalls;
+        CControlBaseFont::SetVisibleState(bIsVisible);
+    }
 
     static CControlBase* Create(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
     {
@@ -124,6 +129,7 @@ public:
     }
 
     int nDraws = 0;
+    int nVisibleCalls = 0;
     static inline int s_nLive = 0;
     static inline int s_nDeleted = 0;
 };
@@ -169,7 +175,8 @@ inline CString Columns(std::initializer_list<int> widths)
 // A 32-bit DIB in a memory DC filled with one colour, the target the grid draws into.
 class Surface {
 public:
-    Surface(int nWidth, int nHeight, COLORREF crFill = RGB(255, 255, 255)) : m_nWidth(nWidth), m_nHeight(nHeight)
+    Surface(int nWidth, int nHeight, COLORREF crFill = RGB(255, 255, 255))
+        : m_nWidth(nWidth), m_nHeight(nHeight), m_crFill(crFill)
     {
         m_dc.CreateCompatibleDC(nullptr);
         m_bitmap.CreateDIBSection32(nWidth, nHeight);
@@ -182,7 +189,12 @@ public:
 
     CDC& DC() { return m_dc; }
     COLORREF Pixel(int x, int y) { return m_dc.GetPixel(x, y); }
-    void Draw(CControlBase& control) { control.Draw(m_dc, CRect(0, 0, m_nWidth, m_nHeight)); }
+    // Draws the control over a fresh background, as a window's paint does.
+    void Draw(CControlBase& control)
+    {
+        m_dc.FillSolidRect(0, 0, m_nWidth, m_nHeight, m_crFill);
+        control.Draw(m_dc, CRect(0, 0, m_nWidth, m_nHeight));
+    }
     std::wstring Save(const std::wstring& name) const
     {
         return VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_nWidth, m_nHeight).SavePng(name);
@@ -191,6 +203,7 @@ public:
 private:
     int m_nWidth;
     int m_nHeight;
+    COLORREF m_crFill;
     CDC m_dc;
     CBitmap m_bitmap;  // owned DIB section
     HGDIOBJ m_hOld = nullptr;
