@@ -143,6 +143,30 @@ inline void GridSkin::RegisterCountingControl()
     pList->insert(pList->begin(), pFactory);
 }
 
+// A fake dialog that records the grid's row events as numbers (the control-base kit's dialog
+// reads lParam of some codes as a point, which the grid's events are not) and routes them back.
+class RowEventDialog : public FakeDialog {
+public:
+    using FakeDialog::FakeDialog;
+
+    struct RowEvent {
+        UINT uID;
+        UINT uMsg;
+        int nRow;
+        int nDetail;
+    };
+    LRESULT OnChildMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        events.push_back({uID, uMsg, static_cast<int>(wParam), static_cast<int>(lParam)});
+        for (CControlBase* pControl : controls) {
+            if (pControl->GetID() == uID) return pControl->OnMessage(uID, uMsg, wParam, lParam);
+        }
+        return 0;
+    }
+
+    std::vector<RowEvent> events;
+};
+
 // A grid of class T under the dialog, owned by it, loaded from the "gridctrl" (or
 // "mygridctrl") element of the text as the factory's caller would.
 template <typename T = CDuiGridCtrl>
