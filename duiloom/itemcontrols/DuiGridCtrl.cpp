@@ -654,9 +654,11 @@ void CDuiGridCtrl::RemoveHostedControlByName(const CString& strName, UINT uID)
 
 void CDuiGridCtrl::HostControl(GridItem& item, CControlBase* pControl)
 {
+    // Hidden until the paint shows it with its row wholly in view. It is hidden before it joins
+    // the grid: the caller repaints the grid anyway, so asking for a repaint per control (as
+    // SetVisible does) would only cost thousands of invalidations when a page fills its list.
+    pControl->SetVisibleState(FALSE);
     pControl->SetParent(this);
-    // Shown by the paint once its row is wholly in view.
-    if (pControl->GetVisible()) pControl->SetVisible(FALSE);
     AddControl(pControl);
     item.vecControl.push_back(pControl);
 }

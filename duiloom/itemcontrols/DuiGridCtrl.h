@@ -19,6 +19,9 @@
 #include "GridColumn.h"
 #include "GridItem.h"
 #include "GridRow.h"
+#include "ItemDrawSurface.h"
+#include "ItemFont.h"
+#include "ItemTextWidthCache.h"
 #include "LoadedImage.h"
 
 class CDuiGridCtrl : public CDuiPanel {
@@ -275,4 +278,8 @@ private:
     int m_nDragColumn = -1;
     BOOL m_bHotRowStale = FALSE;
     int m_nXmlDepth = 0;  // nested loads of this grid's XML
+    ItemTextWidthCache m_textWidths;  // of the cell font
+    ItemDrawSurface m_surface;  // the header and the visible rows
+    ItemFont m_titleFont;
+    ItemFont m_cellFont;
 };

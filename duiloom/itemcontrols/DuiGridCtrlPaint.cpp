@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "ButtonFace.h"
 #include "DuiDraw.h"
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
@@ -38,8 +37,8 @@ void SetVisibleIfChanged(CControlBase* pControl, BOOL bVisible)
 
 // Fonts, brushes and formats of one rebuild.
 struct CDuiGridCtrl::PaintTools {
-    std::unique_ptr<Gdiplus::Font> pTitleFont;
-    std::unique_ptr<Gdiplus::Font> pCellFont;
+    const Gdiplus::Font* pTitleFont = nullptr;  // not owned: the grid's
+    const Gdiplus::Font* pCellFont = nullptr;  // not owned: the grid's
     Gdiplus::StringFormat format;
     BOOL bWrap = FALSE;
 
@@ -220,29 +219,33 @@ void CDuiGridCtrl::DrawControl(CDC& dc, CRect)
 {
     if (m_bHotRowStale) RefreshHotRowFromCursor();
     ComputeScrollOffsets();
-    if (!m_bCacheValid || !m_drawBuffer.HasBitmap()) RebuildBuffer(dc);
+    if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);
     CopyToTarget(dc);
 }
 
 void CDuiGridCtrl::RebuildBuffer(CDC& dc)
 {
-    const int nRows = GetRowCount() > 0 ? m_nLastViewRow - m_nFirstViewRow + 1 : 1;
+    // Room for every row that can show at once, whatever the offset into the first: a buffer
+    // that changed its height with the offset would be made anew on every wheel step.
+    const int nViewRows = std::max(m_rc.Height() - m_nHeaderHeight, 0) / m_nRowHeight + 2;
+    const int nRows = std::max(std::min(nViewRows, GetRowCount()), 1);
     // At least as wide as the view: right of the last column the rows' background shows.
     const int nBufferWidth = ContentWidth();
     const int nBufferHeight = m_nHeaderHeight + nRows * m_nRowHeight;
-    if (nBufferWidth <= 0 || nBufferHeight <= 0 || !PrepareDrawBuffer(&dc, nBufferWidth, nBufferHeight)) return;
-    CDC& dcBuffer = m_drawBuffer.dc;
-    dcBuffer.FillSolidRect(0, 0, nBufferWidth, nBufferHeight, RGB(255, 255, 255));
+    if (nBufferWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nBufferWidth, nBufferHeight)) return;
+    m_bCacheValid = TRUE;
+    m_surface.GetDC().FillSolidRect(0, 0, nBufferWidth, nBufferHeight, RGB(255, 255, 255));
     DrawBackground(dc, nBufferHeight);
 
     PaintTools tools;
-    tools.pTitleFont = DuiButtonFace::CreateTitleFont(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
-    tools.pCellFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    tools.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
     tools.format.SetFormatFlags(m_bTextWrap ? Gdiplus::StringFormatFlagsMeasureTrailingSpaces
                                             : Gdiplus::StringFormatFlagsNoWrap |
                                                   Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     {
-        Gdiplus::Graphics graphics(dcBuffer.GetSafeHdc());
+        std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
+        Gdiplus::Graphics& graphics = *pGraphics;
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         DrawHeader(graphics, tools);
         if (GetRowCount() > 0) {
@@ -257,7 +260,7 @@ void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferHeight)
 {
     const int nViewWidth = ViewWidth();
     if (nViewWidth <= 0) return;
-    CDC& dcBuffer = m_drawBuffer.dc;
+    CDC& dcBuffer = m_surface.GetDC();
     if (m_nHeaderHeight > 0) {
         DrawVerticalTransition(dcBuffer, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
                                CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
@@ -274,8 +277,7 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools)
 {
     if (m_nHeaderHeight <= 0 || m_vecColumnInfo.empty()) return;
     if (Gdiplus::Image* pHeader = m_imageHeader.Get()) {
-        graphics.DrawImage(pHeader, Gdiplus::Rect(0, 0, ViewWidth(), m_nHeaderHeight), 0, 0, m_imageHeader.Width(),
-                           m_imageHeader.Height(), Gdiplus::UnitPixel);
+        DrawStretched(graphics, pHeader, Gdiplus::Rect(0, 0, ViewWidth(), m_nHeaderHeight));
     }
     tools.SetAlignment(m_uAlignmentHeader, m_uVAlignmentHeader);
     int x = 0;
@@ -285,8 +287,8 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools)
         const int nWidth = column.nWidth == -1 ? m_rc.Width() - x : column.nWidth;
         Gdiplus::Image* pSeparator = m_imageColumnSeparator.Get();
         if (pSeparator != nullptr && i + 1 < GetColumnCount()) {
-            graphics.DrawImage(pSeparator, Gdiplus::Rect(x + nWidth, 0, m_imageColumnSeparator.Width(), m_nHeaderHeight - 1),
-                               0, 0, m_imageColumnSeparator.Width(), m_imageColumnSeparator.Height(), Gdiplus::UnitPixel);
+            DrawStretched(graphics, pSeparator,
+                          Gdiplus::Rect(x + nWidth, 0, m_imageColumnSeparator.Width(), m_nHeaderHeight - 1));
         }
         tools.DrawText(graphics, column.strTitle, *tools.pTitleFont,
                        Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(nWidth),
@@ -387,8 +389,9 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
     nBoxWidth -= nAdvance;
 
     const Gdiplus::ARGB clrText = CellTextColor(nRow, item);
-    item.bNeedTitleTip = GetSingleLineTextBounds(*tools.pCellFont, item.strTitle).cx > nBoxWidth;
-    item.bNeedContentTip = GetSingleLineTextBounds(*tools.pCellFont, item.strContent).cx > nBoxWidth;
+    item.bNeedTitleTip = m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strTitle) > nBoxWidth;
+    item.bNeedContentTip =
+        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strContent) > nBoxWidth;
 
     const GridColumn& column = m_vecColumnInfo[nItem];
     tools.SetAlignment(column.uAlignment == ITEM_ALIGN_INHERIT ? m_uAlignment : column.uAlignment,
@@ -433,8 +436,7 @@ void CDuiGridCtrl::DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools&, in
 {
     const int nWidth = ContentWidth() - 2;
     if (Gdiplus::Image* pSeparator = m_imageSeparator.Get()) {
-        graphics.DrawImage(pSeparator, Gdiplus::Rect(0, nY, nWidth, m_imageSeparator.Height()), 0, 0,
-                           m_imageSeparator.Width(), m_imageSeparator.Height(), Gdiplus::UnitPixel);
+        DrawStretched(graphics, pSeparator, Gdiplus::Rect(0, nY, nWidth, m_imageSeparator.Height()));
     } else if (m_clrSeperator != 0) {
         const Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrSeperator)};
         graphics.FillRectangle(&brush, 0, nY, nWidth, 1);
@@ -449,10 +451,9 @@ void CDuiGridCtrl::DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBuffer
     for (int i = 0; i + 1 < GetColumnCount(); ++i) {
         const GridColumn& column = m_vecColumnInfo[i];
         const int nWidth = column.nWidth == -1 ? m_rc.Width() - x : column.nWidth;
-        graphics.DrawImage(pSeparator,
-                           Gdiplus::Rect(x + nWidth, m_nHeaderHeight, m_imageColumnSeparator.Width(),
-                                         nBufferHeight - m_nHeaderHeight),
-                           0, 0, m_imageColumnSeparator.Width(), m_imageColumnSeparator.Height(), Gdiplus::UnitPixel);
+        DrawStretched(graphics, pSeparator,
+                      Gdiplus::Rect(x + nWidth, m_nHeaderHeight, m_imageColumnSeparator.Width(),
+                                    nBufferHeight - m_nHeaderHeight));
         x += nWidth;
     }
 }
@@ -471,17 +472,17 @@ void CDuiGridCtrl::HideHostedControlsOutside(int nFirst, int nLast)
 
 void CDuiGridCtrl::CopyToTarget(CDC& dc)
 {
-    if (!m_drawBuffer.HasBitmap()) return;
+    if (!m_surface.IsReady()) return;
     const int nViewWidth = ViewWidth();
     if (nViewWidth <= 0) return;
-    CDC& dcBuffer = m_drawBuffer.dc;
+    CDC& dcBuffer = m_surface.GetDC();
     if (m_nHeaderHeight > 0)
         dc.BitBlt(m_rc.left, m_rc.top, nViewWidth, m_nHeaderHeight, &dcBuffer, m_nScrollLeft, 0, SRCCOPY);
     int nHeight = m_rc.Height() - m_nHeaderHeight;
     if (GetTotalColumnWidth() > m_rc.Width()) nHeight -= m_nScrollWidth;
-    // Below the last row the buffer holds nothing: the parent's picture stays there.
     const int nSourceTop = m_nHeaderHeight + m_nFirstRowOffset;
-    nHeight = std::min(nHeight, static_cast<int>(m_drawBuffer.size.cy) - nSourceTop);
+    // Below the last row the buffer holds nothing: the parent's picture stays there.
+    nHeight = std::min(nHeight, m_nHeaderHeight + (m_nLastViewRow - m_nFirstViewRow + 1) * m_nRowHeight - nSourceTop);
     if (nHeight > 0)
         dc.BitBlt(m_rc.left, m_rc.top + m_nHeaderHeight, nViewWidth, nHeight, &dcBuffer, m_nScrollLeft, nSourceTop,
                   SRCCOPY);

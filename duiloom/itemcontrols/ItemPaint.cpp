@@ -21,3 +21,12 @@ void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pStrip, int nFr
     graphics.DrawImage(pStrip, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
                        sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
 }
+
+void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest)
+{
+    if (pImage == nullptr || rcDest.Width <= 0 || rcDest.Height <= 0) return;
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    graphics.DrawImage(pImage, rcDest, 0, 0, static_cast<INT>(pImage->GetWidth()), static_cast<INT>(pImage->GetHeight()),
+                       Gdiplus::UnitPixel, &attributes);
+}

@@ -14,6 +14,10 @@ int CheckFrameIndex(BOOL bHot, int nCheck);
 // one) when the picture is taller than half the row or the control centres vertically, else 3.
 int PictureOffset(int nRowHeight, int nHeight, UINT uVAlign);
 
+// Stretches the whole picture over the rectangle. Edge pixels repeat instead of fading into
+// transparency, which GDI+'s interpolation does at the borders of a stretched picture.
+void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest);
+
 // Draws frame nFrame (frames sizeFrame wide, side by side) of the strip at (x, y), unscaled.
 void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pStrip, int nFrame, const CSize& sizeFrame, int x,
                     int y);
