@@ -437,6 +437,11 @@ void CDuiGridCtrl::DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools&, in
     const int nWidth = ContentWidth() - 2;
     if (Gdiplus::Image* pSeparator = m_imageSeparator.Get()) {
         DrawStretched(graphics, pSeparator, Gdiplus::Rect(0, nY, nWidth, m_imageSeparator.Height()));
+    } else if ((m_clrSeperator >> 24) == 0xFF) {
+        // An opaque line through GDI: GDI+ takes a good part of a millisecond for each under Wine.
+        const Gdiplus::Color color(m_clrSeperator);
+        m_surface.GetDC().FillSolidRect(0, nY, nWidth, 1, RGB(color.GetR(), color.GetG(), color.GetB()));
+        ::GdiFlush();
     } else if (m_clrSeperator != 0) {
         const Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrSeperator)};
         graphics.FillRectangle(&brush, 0, nY, nWidth, 1);
