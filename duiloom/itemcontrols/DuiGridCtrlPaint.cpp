@@ -157,6 +157,9 @@ void CDuiGridCtrl::RecalcPosition()
     m_nVirtualWidth = 0;
     UpdateHorizontalScroll();
     UpdateVerticalScroll();
+    // The children placed themselves against the grid's rectangle; the next paint puts the
+    // hosted ones back into their cells.
+    UpdateControl(TRUE);
 }
 
 // ---- Scrolling ---------------------------------------------------------------------------------
