@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it under Wine
-# (the 32-bit product where this machine runs it, else the 64-bit build).
+# Installs what is missing, builds the program and starts it under Wine: the 32-bit
+# product (natively, or under user-mode emulation where the kernel cannot run 32-bit
+# programs), else the 64-bit build.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 source "$VX_ROOT/tools/wine-env.sh"
@@ -9,7 +10,7 @@ bash "$VX_ROOT/tools/setup.sh"
 source "$VX_ROOT/tools/common.sh"
 
 ARCH=x86_64
-vx_can_run_i686 && ARCH=i686
+if vx_i686_runs; then ARCH=i686; else vx_log "starting the x86_64 build instead of i686: $(vx_i686_skip_reason)"; fi
 bash "$VX_ROOT/tools/build.sh" "$ARCH" Vexanor
 vx_wine_session "$ARCH"
 cd "$(vx_build_dir "$ARCH")/bin"
