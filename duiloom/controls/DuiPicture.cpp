@@ -177,26 +177,58 @@ void CDuiPicture::DrawStretched(Gdiplus::Graphics& graphics, int nWidth, int nHe
     // next frame of a strip: a frame narrower than its image is drawn from a copy of its own.
     std::unique_ptr<Gdiplus::Bitmap> pFrameCopy;
     Gdiplus::Image* pSource = m_pImage;
+    CSize sizeSource = m_sizeImage;
     if (static_cast<UINT>(m_sizeImage.cx) < m_pImage->GetWidth()) {
-        pFrameCopy = std::make_unique<Gdiplus::Bitmap>(m_sizeImage.cx, m_sizeImage.cy, PixelFormat32bppARGB);
-        Gdiplus::Graphics copy(pFrameCopy.get());
-        copy.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        DrawUnscaled(copy, m_pImage, 0, 0, 0, m_sizeImage.cx, m_sizeImage.cy);
-        if (pFrameCopy->GetLastStatus() == Gdiplus::Ok) pSource = pFrameCopy.get();
+        pFrameCopy = CopyFrame(nWidth, nHeight);
+        if (pFrameCopy) {
+            pSource = pFrameCopy.get();
+            sizeSource = CSize(static_cast<int>(pFrameCopy->GetWidth()), static_cast<int>(pFrameCopy->GetHeight()));
+        }
     }
     const CRect rcDest(0, 0, nWidth, nHeight);
     if (m_nShowMode == MODE_FRAME) {
-        DrawImageFrame(graphics, pSource, rcDest, 0, 0, m_sizeImage.cx, m_sizeImage.cy, m_nFrameSize);
+        DrawImageFrame(graphics, pSource, rcDest, 0, 0, sizeSource.cx, sizeSource.cy, m_nFrameSize);
     } else if (m_nShowMode == MODE_MID) {
-        DrawImageFrameLTRB(graphics, pSource, rcDest, 0, 0, m_sizeImage.cx, m_sizeImage.cy, m_nWLT, m_nHLT, m_nWRB,
+        DrawImageFrameLTRB(graphics, pSource, rcDest, 0, 0, sizeSource.cx, sizeSource.cy, m_nWLT, m_nHLT, m_nWRB,
                            m_nHRB);
     } else {
         // Mirrored edges also keep the picture's own border from fading into transparency.
         Gdiplus::ImageAttributes attributes;
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        graphics.DrawImage(pSource, Gdiplus::Rect(0, 0, nWidth, nHeight), 0, 0, m_sizeImage.cx, m_sizeImage.cy,
+        graphics.DrawImage(pSource, Gdiplus::Rect(0, 0, nWidth, nHeight), 0, 0, sizeSource.cx, sizeSource.cy,
                            Gdiplus::UnitPixel, &attributes);
     }
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CDuiPicture::CopyFrame(int nWidth, int nHeight) const
+{
+    // The copy never holds more pixels than the control shows: a plain stretch of a frame larger
+    // than the control is scaled down into a copy of the control's size, so a huge strip costs
+    // no huge copy. A nine-part frame keeps its corners at their own size and cannot be scaled
+    // first; one larger than the control is drawn from the strip itself.
+    CSize sizeCopy = m_sizeImage;
+    if (m_nShowMode == MODE_EXTRUDE) {
+        sizeCopy.cx = (std::min)(static_cast<int>(sizeCopy.cx), (std::max)(nWidth, 1));
+        sizeCopy.cy = (std::min)(static_cast<int>(sizeCopy.cy), (std::max)(nHeight, 1));
+    }
+    const ULONGLONG nCopyPixels = static_cast<ULONGLONG>(sizeCopy.cx) * static_cast<ULONGLONG>(sizeCopy.cy);
+    const ULONGLONG nShownPixels = static_cast<ULONGLONG>((std::max)(nWidth, 1)) * static_cast<ULONGLONG>((std::max)(nHeight, 1));
+    if (nCopyPixels > nShownPixels) return nullptr;
+
+    auto pCopy = std::make_unique<Gdiplus::Bitmap>(sizeCopy.cx, sizeCopy.cy, PixelFormat32bppARGB);
+    if (pCopy->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Graphics copy(pCopy.get());
+    copy.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    if (sizeCopy == m_sizeImage) {
+        DrawUnscaled(copy, m_pImage, 0, 0, 0, m_sizeImage.cx, m_sizeImage.cy);
+    } else {
+        // Nearest pixels only: any smoothing here would reach into the next frame again.
+        copy.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        copy.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        copy.DrawImage(m_pImage, Gdiplus::Rect(0, 0, sizeCopy.cx, sizeCopy.cy), 0, 0, m_sizeImage.cx, m_sizeImage.cy,
+                       Gdiplus::UnitPixel);
+    }
+    return pCopy;
 }
 
 void CDuiPicture::DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight)

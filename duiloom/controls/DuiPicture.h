@@ -7,6 +7,8 @@
 
 #include <gdiplus.h>
 
+#include <memory>
+
 #include "ControlBaseFont.h"
 
 class CDuiPicture : public CControlBaseFont {
@@ -57,6 +59,8 @@ private:
     void DrawFrame(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     // Extrude and the two nine-part modes.
     void DrawStretched(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    // The current frame alone, at most as large as the control; null when none is needed or made.
+    std::unique_ptr<Gdiplus::Bitmap> CopyFrame(int nWidth, int nHeight) const;
     void DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void DrawTiles(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
 

@@ -22,24 +22,29 @@ void SetDrawResourceModule(HINSTANCE hInstance);
 HINSTANCE GetDrawResourceModule();
 
 // ---- Loading -------------------------------------------------------------------------------
-// The image loaders answer TRUE once an image object exists, even for bytes that are no
-// picture (the image then carries an error status and reports a size of 0); FALSE with a null
-// image when the source cannot be read. The image is the caller's, to be deleted with delete.
-// With bUseEcm the picture's embedded colour management is applied.
+// Every loader reads the picture's claimed size before decoding and refuses one beyond the
+// limit of DuiPictureSize.h with one log line naming it (lpszName: the name a memory picture
+// is logged under; without one it is logged as in memory).
+//
+// The image loaders answer TRUE with a decoded picture; FALSE with a null image when the source
+// cannot be read, is too large, or holds bytes that are no picture. The image is the caller's,
+// to be deleted with delete. With bUseEcm the picture's embedded colour management is applied.
 BOOL LoadImageFromResource(UINT nID, LPCTSTR lpszType, BOOL bUseEcm, Gdiplus::Image*& pImage);
 BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
-BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage);
+BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage,
+                         LPCTSTR lpszName = nullptr);
 
 // The bitmap loaders decode through GDI+ onto opaque black. On success the CBitmap owns the
 // new handle (the handle it held before is deleted) and size is its width and height; on
 // failure both are left untouched.
 BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, CSize& size, LPCTSTR lpszType);
 BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size);
-BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size);
+BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size,
+                          LPCTSTR lpszName = nullptr);
 
 // Icon loaders: the icon handle is the caller's (DestroyIcon), untouched on failure.
 BOOL LoadIconFromResource(UINT nID, HICON& hIcon);
-BOOL LoadIconFromMemory(const BYTE* pBytes, DWORD dwSize, HICON& hIcon);
+BOOL LoadIconFromMemory(const BYTE* pBytes, DWORD dwSize, HICON& hIcon, LPCTSTR lpszName = nullptr);
 BOOL GetFileIcon(LPCTSTR lpszFile, HICON& hIcon);  // the shell's icon for the file
 
 // FALSE when the bitmap holds no valid handle; else its width and height.

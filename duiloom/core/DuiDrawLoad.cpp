@@ -2,6 +2,7 @@
 #include "DuiDraw.h"
 
 #include "DuiMemoryStream.h"
+#include "DuiPictureSize.h"
 
 #include <shellapi.h>
 
@@ -18,6 +19,8 @@ const Gdiplus::ARGB kBitmapBackground = 0xFF000000;
 // GDI+ may read the stream after that, so the bytes are copied.
 BOOL ReadResource(UINT nID, LPCTSTR lpszType, CDuiMemoryStream& stream)
 {
+    CString strName;
+    strName.Format(L"resource %u", nID);
     if (!lpszType)
         return FALSE;
     HMODULE hModule = GetDrawResourceModule();
@@ -26,8 +29,19 @@ BOOL ReadResource(UINT nID, LPCTSTR lpszType, CDuiMemoryStream& stream)
         return FALSE;
     DWORD dwSize = SizeofResource(hModule, hInfo);
     HGLOBAL hData = LoadResource(hModule, hInfo);
-    const void* pData = hData ? LockResource(hData) : nullptr;
-    return pData && stream.CopyBytes(pData, dwSize);
+    const BYTE* pData = hData ? static_cast<const BYTE*>(LockResource(hData)) : nullptr;
+    return pData && IsPictureSizeAllowed(pData, dwSize, strName) && stream.CopyBytes(pData, dwSize);
+}
+
+// The size check of a stream read from a file: its bytes are looked at in place.
+BOOL StreamSizeAllowed(const CDuiMemoryStream& stream, LPCTSTR lpszName)
+{
+    BOOL bAllowed = TRUE;
+    stream.VisitBytes([&](const BYTE* pBytes, SIZE_T nSize) {
+        bAllowed = IsPictureSizeAllowed(pBytes, nSize, lpszName);
+        return TRUE;
+    });
+    return bAllowed;
 }
 
 BOOL DecodeImage(const CDuiMemoryStream& stream, BOOL bUseEcm, Gdiplus::Image*& pImage)
@@ -36,6 +50,12 @@ BOOL DecodeImage(const CDuiMemoryStream& stream, BOOL bUseEcm, Gdiplus::Image*& 
     Gdiplus::Image* pNew = Gdiplus::Image::FromStream(stream.GetStream(), bUseEcm);
     if (!pNew)
         return FALSE;
+    // GDI+ makes an image object even of bytes that are no picture; such an object can only
+    // mislead its user (a zero size, draws that fail), so it is no image at all.
+    if (pNew->GetLastStatus() != Gdiplus::Ok || pNew->GetWidth() == 0 || pNew->GetHeight() == 0) {
+        delete pNew;
+        return FALSE;
+    }
     pImage = pNew;
     return TRUE;
 }
@@ -88,14 +108,15 @@ BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
 {
     pImage = nullptr;
     CDuiMemoryStream stream;
-    return stream.ReadFile(lpszFile) && DecodeImage(stream, bUseEcm, pImage);
+    return stream.ReadFile(lpszFile) && StreamSizeAllowed(stream, lpszFile) && DecodeImage(stream, bUseEcm, pImage);
 }
 
-BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage)
+BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage, LPCTSTR lpszName)
 {
     pImage = nullptr;
     CDuiMemoryStream stream;
-    return stream.CopyBytes(pBytes, dwSize) && DecodeImage(stream, bUseEcm, pImage);
+    return IsPictureSizeAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
+           DecodeImage(stream, bUseEcm, pImage);
 }
 
 BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, CSize& size, LPCTSTR lpszType)
@@ -106,16 +127,16 @@ BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, CSize& size, LPCTSTR lpsz
 
 BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size)
 {
-    if (!lpszFile)
-        return FALSE;
-    Gdiplus::Bitmap decoded(lpszFile, FALSE);
-    return AttachDecodedBitmap(decoded, bitmap, size);
+    // Read into memory first, so the size is checked before GDI+ decodes anything.
+    CDuiMemoryStream stream;
+    return stream.ReadFile(lpszFile) && StreamSizeAllowed(stream, lpszFile) && DecodeBitmap(stream, bitmap, size);
 }
 
-BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size)
+BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size, LPCTSTR lpszName)
 {
     CDuiMemoryStream stream;
-    return stream.CopyBytes(pBytes, dwSize) && DecodeBitmap(stream, bitmap, size);
+    return IsPictureSizeAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
+           DecodeBitmap(stream, bitmap, size);
 }
 
 BOOL LoadIconFromResource(UINT nID, HICON& hIcon)
@@ -127,10 +148,10 @@ BOOL LoadIconFromResource(UINT nID, HICON& hIcon)
     return TRUE;
 }
 
-BOOL LoadIconFromMemory(const BYTE* pBytes, DWORD dwSize, HICON& hIcon)
+BOOL LoadIconFromMemory(const BYTE* pBytes, DWORD dwSize, HICON& hIcon, LPCTSTR lpszName)
 {
     CDuiMemoryStream stream;
-    if (!stream.CopyBytes(pBytes, dwSize))
+    if (!IsPictureSizeAllowed(pBytes, dwSize, lpszName) || !stream.CopyBytes(pBytes, dwSize))
         return FALSE;
     Gdiplus::Bitmap decoded(stream.GetStream(), FALSE);
     HICON hNew = nullptr;

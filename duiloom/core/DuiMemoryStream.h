@@ -20,6 +20,9 @@ public:
     BOOL ReadFile(LPCTSTR lpszFile);
 
     IStream* GetStream() const { return m_pStream; }  // not AddRef'ed; null until loaded
+    // The bytes held, locked for the time of the call; FALSE (visit not called) when none.
+    template <class Visit>
+    BOOL VisitBytes(Visit visit) const;
 
 private:
     // Allocates the block and hands it to the stream; pFill writes the bytes into it.
@@ -29,3 +32,18 @@ private:
 
     IStream* m_pStream = nullptr;  // owned reference
 };
+
+template <class Visit>
+BOOL CDuiMemoryStream::VisitBytes(Visit visit) const
+{
+    HGLOBAL hBlock = nullptr;
+    STATSTG stat = {};
+    if (!m_pStream || FAILED(GetHGlobalFromStream(m_pStream, &hBlock)) || FAILED(m_pStream->Stat(&stat, STATFLAG_NONAME)))
+        return FALSE;
+    const BYTE* pBytes = static_cast<const BYTE*>(GlobalLock(hBlock));
+    if (!pBytes)
+        return FALSE;
+    const BOOL bResult = visit(pBytes, static_cast<SIZE_T>(stat.cbSize.QuadPart));
+    GlobalUnlock(hBlock);
+    return bResult;
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <vector>
 
 #include "DuiHandler.h"
 #include "DuiSystem.h"
@@ -357,19 +358,31 @@ HRESULT CDuiObject::SetNameAttribute(const CString& strValue, BOOL)
 BOOL CDuiObject::LoadXmlNode(DuiXmlNode node, BOOL)
 {
     if (!node.IsValid()) return FALSE;
+    // Refused values are logged once the element is loaded, when the control has its name
+    // whatever the order of its attributes: once per load of the skin, never per paint.
+    std::vector<DuiXmlAttribute> vecRefused;
+    auto apply = [&](const DuiXmlAttribute& attribute) {
+        m_bAttributeRefused = FALSE;
+        if (FAILED(SetAttribute(attribute.GetName(), attribute.GetValue(), TRUE)) && m_bAttributeRefused)
+            vecRefused.push_back(attribute);
+        m_bAttributeRefused = FALSE;
+    };
     // "pos" may refer to "width" and "height", so it waits until every other attribute is in.
-    CString strPos;
+    DuiXmlAttribute attributePos;
     for (DuiXmlAttribute attribute = node.GetFirstAttribute(); attribute.IsValid();
          attribute = attribute.GetNextAttribute()) {
-        const CString strName = attribute.GetName();
-        if (strName == L"pos") {
-            strPos = attribute.GetValue();
+        if (wcscmp(attribute.GetName(), L"pos") == 0) {
+            attributePos = attribute;
         } else {
-            SetAttribute(strName, attribute.GetValue(), TRUE);
+            apply(attribute);
         }
     }
-    if (!strPos.IsEmpty()) SetAttribute(L"pos", strPos, TRUE);
+    if (attributePos.IsValid() && attributePos.GetValue()[0] != L'\0') apply(attributePos);
     OnAttributesLoaded();
+    for (const DuiXmlAttribute& attribute : vecRefused) {
+        DuiSystem::WriteLog(4, L"Load control %s (%s) failed, attribute %s=\"%s\" refused", m_strName.GetString(),
+                            node.GetName(), attribute.GetName(), attribute.GetValue());
+    }
     return TRUE;
 }
 

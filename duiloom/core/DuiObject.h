@@ -101,13 +101,18 @@ struct DuiAttributeEntry {
     HRESULT (T::*pfnApply)(const CString& strValue, BOOL bLoading);
 };
 
-// Applies the first row whose name equals strName exactly; E_FAIL when none does.
+// Applies the first row whose name equals strName exactly; E_FAIL when none does. A row that
+// answers E_FAIL refused the value, which the object notes for its loader's log.
 template <typename T, size_t N>
 HRESULT ApplyAttributeTable(T* pObject, const DuiAttributeEntry<T> (&table)[N], const CString& strName,
                             const CString& strValue, BOOL bLoading)
 {
     for (const DuiAttributeEntry<T>& entry : table) {
-        if (strName == entry.lpszName) return (pObject->*entry.pfnApply)(strValue, bLoading);
+        if (strName == entry.lpszName) {
+            const HRESULT hr = (pObject->*entry.pfnApply)(strValue, bLoading);
+            if (FAILED(hr)) pObject->NoteAttributeRefused();
+            return hr;
+        }
     }
     return E_FAIL;
 }
@@ -152,6 +157,11 @@ public:
     // Null-safe exact comparison of class tags.
     static BOOL IsSameTag(LPCTSTR lpszTag, LPCTSTR lpszOwnTag);
 
+    // A handler of the attribute's name refused its value (a picture that is missing, a value
+    // out of its syntax). Set by ApplyAttributeTable; LoadXmlNode tells it from an attribute
+    // that no class knows, which stays silent.
+    void NoteAttributeRefused() { m_bAttributeRefused = TRUE; }
+
 protected:
     UINT m_uID;
     CString m_strName;
@@ -164,6 +174,7 @@ private:
     HRESULT SetNameAttribute(const CString& strValue, BOOL bLoading);
 
     CDuiHandler* m_pDuiHandler = nullptr;  // not owned: handlers belong to DuiSystem
+    BOOL m_bAttributeRefused = FALSE;  // of the attribute LoadXmlNode applies right now
 
     static inline UINT s_uNextObjectId = 1000;  // UI thread only
 };

@@ -507,11 +507,13 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
     BOOL bLoaded = FALSE;
     const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetExePath() + L"xml\\" + strFile, strFile});
     if (!strDiskPath.IsEmpty()) {
-        bLoaded = static_cast<bool>(xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0));
+        const pugi::xml_parse_result result = xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0);
+        if (!result) LogXmlParseFailure(strDiskPath, result);
+        bLoaded = static_cast<bool>(result);
     } else if (m_hResourceZip) {
         DWORD dwSize = 0;
         BYTE* pData = ReadPackageFile(strFile, dwSize);
-        bLoaded = pData && ParsePackageXml(xmlDoc, pData, dwSize);
+        bLoaded = pData && ParsePackageXml(xmlDoc, pData, dwSize, strFile);
     }
     if (!bLoaded) return FALSE;
 
@@ -590,25 +592,27 @@ BOOL DuiSystem::PassesLanguage(LPCTSTR lpszLang)
 
 // ---- Skin package ----------------------------------------------------------------------------
 
-BOOL DuiSystem::PackageMemory::ReadFile(const CString& strPath)
+int DuiSystem::PackageMemory::ReadFile(const CString& strPath)
 {
     Free();
     HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) return FALSE;
-    BOOL bRead = FALSE;
+    if (hFile == INVALID_HANDLE_VALUE) return DUI_PACKAGE_CANNOT_OPEN;
+    int nResult = DUI_PACKAGE_CANNOT_READ;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(hFile, &size) && size.QuadPart > 0 && size.QuadPart < MAXDWORD) {
+    if (GetFileSizeEx(hFile, &size) && size.QuadPart == 0) {
+        nResult = DUI_PACKAGE_EMPTY;
+    } else if (size.QuadPart > 0 && size.QuadPart < MAXDWORD) {
         const DWORD dwSize = static_cast<DWORD>(size.QuadPart);
         m_hGlobal = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dwSize);
         m_pData = m_hGlobal ? GlobalLock(m_hGlobal) : nullptr;
         DWORD dwRead = 0;
-        bRead = m_pData && ::ReadFile(hFile, m_pData, dwSize, &dwRead, nullptr) && dwRead == dwSize;
+        if (m_pData && ::ReadFile(hFile, m_pData, dwSize, &dwRead, nullptr) && dwRead == dwSize) nResult = DUI_PACKAGE_OK;
         m_dwSize = dwSize;
     }
     CloseHandle(hFile);
-    if (!bRead) Free();
-    return bRead;
+    if (nResult != DUI_PACKAGE_OK) Free();
+    return nResult;
 }
 
 void DuiSystem::PackageMemory::UseResource(void* pData, DWORD dwSize)
@@ -629,10 +633,44 @@ void DuiSystem::PackageMemory::Free()
     m_dwSize = 0;
 }
 
+namespace {
+
+const struct {
+    int nResult;
+    LPCTSTR lpszText;
+} kPackageResultTexts[] = {
+    {DUI_PACKAGE_CANNOT_OPEN, L"the skin package cannot be opened"},
+    {DUI_PACKAGE_CANNOT_READ, L"the skin package cannot be read"},
+    {DUI_PACKAGE_EMPTY, L"the skin package is empty"},
+    {DUI_PACKAGE_NOT_ZIP, L"the skin package is no zip archive"},
+    {DUI_PACKAGE_DAMAGED_ZIP, L"the skin package is a truncated or damaged zip archive"},
+    {DUI_PACKAGE_NO_RESOURCE_LIST, L"the skin has no resource list"},
+    {DUI_PACKAGE_BAD_RESOURCE_LIST, L"the resource list of the skin does not parse"},
+};
+
+}  // namespace
+
+CString DuiSystem::GetPackageResultText() const
+{
+    for (const auto& entry : kPackageResultTexts) {
+        if (entry.nResult == m_nPackageResult) return m_strPackageResultFile + L": " + entry.lpszText;
+    }
+    return CString();
+}
+
+BOOL DuiSystem::FailPackage(int nResult, const CString& strFile)
+{
+    m_nPackageResult = nResult;
+    m_strPackageResultFile = strFile;
+    return FALSE;
+}
+
 BOOL DuiSystem::OpenResourcePackage()
 {
     ClearTables();
     FreeMemFiles();
+    m_nPackageResult = DUI_PACKAGE_OK;
+    m_strPackageResultFile.Empty();
 
     const CString strPath = GetExePath() + m_strResourceFile;
     CString strListFile = strPath;
@@ -641,15 +679,20 @@ BOOL DuiSystem::OpenResourcePackage()
         if (!PathExists(strPath)) {
             m_strResourceFile = kDefaultResourceList;
             strListFile = m_strResourceFile;
-        } else if (OpenPackageFile(strPath)) {
+        } else {
+            // A package that cannot be opened is not read as a resource list in its place: its
+            // bytes are no XML, and the reason would be lost in a parse error.
+            const int nResult = OpenPackageFile(strPath);
+            if (nResult != DUI_PACKAGE_OK) return FailPackage(nResult, m_strResourceFile);
             strListFile = kDefaultResourceList;
         }
     } else if (StartsWith(m_strResourceFile, L"res:")) {
         const UINT nResourceId = wcstoul(m_strResourceFile.GetString() + 4, nullptr, 10);
         HRSRC hResource = nResourceId ? FindResourceW(m_hInst, MAKEINTRESOURCEW(nResourceId), L"UI") : nullptr;
         if (hResource) {
-            strListFile = OpenPackageResource(hResource) ? CString(kDefaultResourceList)
-                                                         : m_strResourceFile.Mid(4);
+            const int nResult = OpenPackageResource(hResource);
+            if (nResult != DUI_PACKAGE_OK) return FailPackage(nResult, m_strResourceFile);
+            strListFile = kDefaultResourceList;
         } else {
             m_strResourceFile = kDefaultResourceList;
             strListFile = m_strResourceFile;
@@ -657,34 +700,53 @@ BOOL DuiSystem::OpenResourcePackage()
     } else {
         strListFile = m_strResourceFile;
     }
-    return LoadResourceXml(strListFile, m_strCurStyle);
+    return ReadResourceList(strListFile);
 }
 
-BOOL DuiSystem::OpenPackageFile(const CString& strPath)
+BOOL DuiSystem::ReadResourceList(const CString& strListFile)
+{
+    if (LoadResourceXml(strListFile, m_strCurStyle)) return TRUE;
+    // The same places LoadResourceXml looks in: was the list there and did not parse?
+    const BOOL bFound = m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
+                                       : !FirstExistingPath({GetExePath() + strListFile,
+                                                             GetExePath() + L"xml\\" + strListFile, strListFile})
+                                              .IsEmpty();
+    return FailPackage(bFound ? DUI_PACKAGE_BAD_RESOURCE_LIST : DUI_PACKAGE_NO_RESOURCE_LIST,
+                       m_hResourceZip ? m_strResourceFile + L"\\" + strListFile : strListFile);
+}
+
+int DuiSystem::OpenPackageFile(const CString& strPath)
 {
     ClosePackage();
-    return m_packageMemory.ReadFile(strPath) && OpenPackageMemory();
+    const int nResult = m_packageMemory.ReadFile(strPath);
+    return nResult == DUI_PACKAGE_OK ? OpenPackageMemory() : nResult;
 }
 
-BOOL DuiSystem::OpenPackageResource(HRSRC hResource)
+int DuiSystem::OpenPackageResource(HRSRC hResource)
 {
     ClosePackage();
     HGLOBAL hLoaded = LoadResource(m_hInst, hResource);
     void* pData = hLoaded ? LockResource(hLoaded) : nullptr;
-    if (!pData) return FALSE;
-    m_packageMemory.UseResource(pData, SizeofResource(m_hInst, hResource));
+    if (!pData) return DUI_PACKAGE_CANNOT_READ;
+    const DWORD dwSize = SizeofResource(m_hInst, hResource);
+    if (dwSize == 0) return DUI_PACKAGE_EMPTY;
+    m_packageMemory.UseResource(pData, dwSize);
     return OpenPackageMemory();
 }
 
-BOOL DuiSystem::OpenPackageMemory()
+int DuiSystem::OpenPackageMemory()
 {
     m_hResourceZip = ZipOpenArchive(m_packageMemory.GetData(), m_packageMemory.GetSize(), ZIP_IO_MEMORY);
     if (!m_hResourceZip) {
+        // Bytes that begin as a zip does ("PK") but have no readable directory were cut short
+        // or damaged on their way; anything else was never a zip archive.
+        const BYTE* pBytes = static_cast<const BYTE*>(m_packageMemory.GetData());
+        const BOOL bLooksLikeZip = m_packageMemory.GetSize() >= 2 && pBytes[0] == 'P' && pBytes[1] == 'K';
         m_packageMemory.Free();
-        return FALSE;
+        return bLooksLikeZip ? DUI_PACKAGE_DAMAGED_ZIP : DUI_PACKAGE_NOT_ZIP;
     }
     IndexPackage();
-    return TRUE;
+    return DUI_PACKAGE_OK;
 }
 
 void DuiSystem::IndexPackage()
@@ -802,22 +864,30 @@ void DuiSystem::FreeMemFiles()
     m_memFileArena.Release();
 }
 
-BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize) const
+BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const
 {
-    // The extracted bytes carry no terminating zero: convert exactly dwSize of them. UTF-8
-    // never needs more UTF-16 units than bytes, so one pass into a buffer of that size does.
-    const int nSize = static_cast<int>(dwSize);
-    CString strText;
-    const int nChars = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<LPCSTR>(pData), nSize,
-                                           strText.GetBuffer(nSize), nSize);
-    strText.ReleaseBuffer(nChars > 0 ? nChars : 0);
-    return nChars > 0 && static_cast<bool>(xmlDoc.LoadText(strText, DUIXML_PARSE_PACKAGE));
+    // The same reading rule as a file on disk: a byte-order mark chooses UTF-8 or UTF-16 (little
+    // or big endian), bytes without one read as UTF-8; only the parse options differ.
+    const pugi::xml_parse_result result = xmlDoc.LoadBuffer(pData, dwSize, DUIXML_PARSE_PACKAGE, 0);
+    if (!result) LogXmlParseFailure(strFile, result);
+    return static_cast<bool>(result);
+}
+
+void DuiSystem::LogXmlParseFailure(LPCTSTR lpszFile, const pugi::xml_parse_result& result)
+{
+    // The parser's description is plain ASCII.
+    const CString strDescription(result.description());
+    WriteLog(LOG_LEVEL_ERROR, L"Parse xml file %s failed, %s at offset %d", lpszFile ? lpszFile : L"",
+             strDescription.GetString(), static_cast<int>(result.offset));
 }
 
 // ---- File loaders ----------------------------------------------------------------------------
 
-BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName)
+BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFound)
 {
+    BOOL bFound = FALSE;
+    if (!pbFound) pbFound = &bFound;
+    *pbFound = FALSE;
     if (StartsWith(strName, L"xml:")) strName = strName.Mid(4);
     CString strFile = strName;
     if (strName.Find(L".xml") < 0) {
@@ -826,7 +896,12 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName)
     }
 
     const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetXmlPath() + strFile, strFile});
-    if (!strDiskPath.IsEmpty()) return static_cast<bool>(xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0));
+    if (!strDiskPath.IsEmpty()) {
+        *pbFound = TRUE;
+        const pugi::xml_parse_result result = xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0);
+        if (!result) LogXmlParseFailure(strDiskPath, result);
+        return static_cast<bool>(result);
+    }
 
     if (!m_hResourceZip) {
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", strFile.GetString());
@@ -839,7 +914,8 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName)
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", strFile.GetString());
         return FALSE;
     }
-    return ParsePackageXml(xmlDoc, pData, dwSize);
+    *pbFound = TRUE;
+    return ParsePackageXml(xmlDoc, pData, dwSize, strFile);
 }
 
 BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
@@ -857,7 +933,7 @@ BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Ima
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
     if (!source.strDiskPath.IsEmpty()) return LoadImageFromFile(source.strDiskPath, bUseEcm, pImage);
-    return LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage);
+    return LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
 }
 
 BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& size)
@@ -865,7 +941,7 @@ BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& s
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
     if (!source.strDiskPath.IsEmpty()) return LoadBitmapFromFile(source.strDiskPath, bitmap, size);
-    return LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size);
+    return LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile);
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)
@@ -873,7 +949,7 @@ BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
     if (!source.strDiskPath.IsEmpty()) return GetFileIcon(source.strDiskPath, hIcon);
-    return LoadIconFromMemory(source.pData, source.dwSize, hIcon);
+    return LoadIconFromMemory(source.pData, source.dwSize, hIcon, strFile);
 }
 
 namespace {

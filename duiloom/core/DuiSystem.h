@@ -76,6 +76,20 @@ struct DuiStringHash {
     }
 };
 
+// Why the skin could not be read, kept by DuiSystem::OpenResourcePackage for the application:
+// the framework log stays off until the skin names its log file, so a skin that cannot be read
+// has no other way to tell anybody.
+enum DuiPackageResult : int {
+    DUI_PACKAGE_OK = 0,           // the package (or plain folder) and its resource list were read
+    DUI_PACKAGE_CANNOT_OPEN,      // the package file exists but cannot be opened
+    DUI_PACKAGE_CANNOT_READ,      // reading its bytes failed
+    DUI_PACKAGE_EMPTY,            // the file holds no bytes
+    DUI_PACKAGE_NOT_ZIP,          // the bytes are no zip archive
+    DUI_PACKAGE_DAMAGED_ZIP,      // a zip archive whose directory is cut off or damaged
+    DUI_PACKAGE_NO_RESOURCE_LIST, // the resource list is missing
+    DUI_PACKAGE_BAD_RESOURCE_LIST,  // the resource list does not parse
+};
+
 class DuiSystem : public Singleton<DuiSystem> {
 public:
     using StringTable = std::unordered_map<CString, CString, DuiStringHash>;
@@ -135,8 +149,13 @@ public:
     BOOL LoadResourceXml(const CString& strFile, const CString& strStyle);
 
     // ---- Skin package and files --------------------------------------------------------------
+    // FALSE when the skin could not be read; GetPackageResult then says why. A package that
+    // cannot be opened is never read as a resource list itself.
     BOOL OpenResourcePackage();
     BOOL IsPackageOpen() const { return m_hResourceZip != nullptr; }
+    int GetPackageResult() const { return m_nPackageResult; }  // a DuiPackageResult
+    // A short text of the result naming the file, "" for DUI_PACKAGE_OK.
+    CString GetPackageResultText() const;
     // The bytes of a package entry (they stay with the in-memory file table); null and size 0
     // on any failure.
     BYTE* ReadPackageFile(const CString& strPath, DWORD& dwSize);
@@ -145,7 +164,12 @@ public:
     BOOL GetMemFile(const CString& strPath, MemFileInfo& memFile) const;
     void FreeMemFiles();
 
-    BOOL LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName);
+    // A file that does not parse answers FALSE and logs the file, the parser's description and
+    // the offset where parsing stopped.
+    // pbFound (may be null) tells whether the file was found at all.
+    BOOL LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFound = nullptr);
+    // The log line of skin XML that does not parse (a file name, or what XML text was for).
+    static void LogXmlParseFailure(LPCTSTR lpszFile, const pugi::xml_parse_result& result);
     // The image is the caller's (delete).
     BOOL LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
     BOOL LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& size);
@@ -274,7 +298,7 @@ public:
 
 private:
     enum : int { LOG_LEVEL_DEBUG = 1, LOG_LEVEL_ERROR = 4 };
-    static constexpr DWORD kMaxPackageFileSize = 4 * 1024 * 1024;  // larger entries are refused
+    static constexpr DWORD kMaxPackageFileSize = kZipMaxEntrySize;  // larger entries are refused
 
     // The skin package's bytes: a global block read from the package file, or a program
     // resource used in place (not freed).
@@ -285,7 +309,7 @@ private:
         PackageMemory(const PackageMemory&) = delete;
         PackageMemory& operator=(const PackageMemory&) = delete;
 
-        BOOL ReadFile(const CString& strPath);
+        int ReadFile(const CString& strPath);  // a DuiPackageResult
         void UseResource(void* pData, DWORD dwSize);
         void Free();
         void* GetData() const { return m_pData; }
@@ -308,9 +332,12 @@ private:
     void ClearTables();
 
     // Skin package.
-    BOOL OpenPackageFile(const CString& strPath);
-    BOOL OpenPackageResource(HRSRC hResource);
-    BOOL OpenPackageMemory();
+    // Each answers a DuiPackageResult.
+    int OpenPackageFile(const CString& strPath);
+    int OpenPackageResource(HRSRC hResource);
+    int OpenPackageMemory();
+    BOOL ReadResourceList(const CString& strListFile);
+    BOOL FailPackage(int nResult, const CString& strFile);
     void IndexPackage();
     void ClosePackage();
     // Where a picture or data file was found: a disk path, else bytes of the package.
@@ -320,7 +347,7 @@ private:
         DWORD dwSize = 0;
     };
     BOOL FindSkinFile(const CString& strFile, SkinFileSource& source);
-    BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize) const;
+    BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
     void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena
 
     // Resource list.
@@ -333,6 +360,8 @@ private:
     CString m_strResourceFile;  // the skin package or resource list named at construction
     ZipArchive* m_hResourceZip = nullptr;  // owned: the open skin package
     PackageMemory m_packageMemory;  // the package's bytes, read in place by the zip reader
+    int m_nPackageResult = DUI_PACKAGE_OK;  // of the last OpenResourcePackage
+    CString m_strPackageResultFile;  // the package or list file the result is about
     // The package directory by entry name (ASCII letters folded, as the zip reader's own
     // case-ignoring lookup does), so that a lookup does not walk the whole directory.
     struct PackageEntry {

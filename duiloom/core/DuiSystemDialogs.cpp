@@ -57,6 +57,23 @@ DialogSource SortTemplate(const DuiSystem& system, LPCTSTR lpszXmlTemplate)
     return source;
 }
 
+// FALSE when the template names XML that is there but does not parse (logged with the parser's
+// description): such a dialog is never made. A missing file is left to the dialog, which then
+// makes no window.
+BOOL DialogXmlParses(DuiSystem& system, const DialogSource& source)
+{
+    DuiXmlDocument xmlDoc;
+    if (!source.strXmlFile.IsEmpty()) {
+        BOOL bFound = FALSE;
+        if (system.LoadXmlFile(xmlDoc, source.strXmlFile, &bFound)) return TRUE;
+        if (bFound) return FALSE;
+    }
+    if (source.strXmlContent.IsEmpty()) return TRUE;
+    const pugi::xml_parse_result result = xmlDoc.LoadText(source.strXmlContent, DUIXML_PARSE_FILE);
+    if (!result) DuiSystem::LogXmlParseFailure(L"(dialog XML text)", result);
+    return static_cast<bool>(result);
+}
+
 // The template id of a new dialog; the first one found becomes the process-wide default when
 // none was set.
 UINT ResolveTemplateId(CDuiObject* pParent, UINT nIDTemplate, UINT& nProcessDefault)
@@ -151,6 +168,11 @@ CDlgBase* DuiSystem::CreateDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pP
     if (pSystem == nullptr) return nullptr;
     const DialogSource source = SortTemplate(*pSystem, lpszXmlTemplate);
     if (source.IsEmpty()) return nullptr;
+    if (!DialogXmlParses(*pSystem, source)) {
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::CreateDialogFromXml %s failed, the dialog XML does not parse",
+                 lpszXmlTemplate);
+        return nullptr;
+    }
     const UINT nID = ResolveTemplateId(pParent, nIDTemplate, s_nIDTemplate);
 
     CDlgBase* pParentDlg = AsDialog(pParent);

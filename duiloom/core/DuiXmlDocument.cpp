@@ -25,6 +25,14 @@ pugi::xml_parse_result DuiXmlDocument::LoadFile(LPCWSTR path, unsigned int optio
     return m_document.load_file(path, KeepAttributeWhitespace(options), static_cast<pugi::xml_encoding>(encoding));
 }
 
+pugi::xml_parse_result DuiXmlDocument::LoadBuffer(const void* data, size_t size, unsigned int options, int encoding)
+{
+    if (!data)
+        size = 0;
+    return m_document.load_buffer(data ? data : "", size, KeepAttributeWhitespace(options),
+                                  static_cast<pugi::xml_encoding>(encoding));
+}
+
 DuiXmlNode DuiXmlDocument::GetChild(LPCWSTR name) const
 {
     DuiXmlNode node;

@@ -19,6 +19,9 @@ public:
     pugi::xml_parse_result LoadText(LPCWSTR text, unsigned int options);
     // encoding 0 detects it from the byte-order mark or the first characters.
     pugi::xml_parse_result LoadFile(LPCWSTR path, unsigned int options, int encoding);
+    // Bytes held in memory (not copied, not kept), read exactly like a file of those bytes:
+    // encoding 0 detects it the same way, so an XML file reads alike on disk and in a package.
+    pugi::xml_parse_result LoadBuffer(const void* data, size_t size, unsigned int options, int encoding);
 
     // A top-level element by name; null when absent.
     DuiXmlNode GetChild(LPCWSTR name) const;

@@ -38,6 +38,11 @@ enum ZipIoKind {
     ZIP_IO_MEMORY = 3,  // a memory block of `length` bytes
 };
 
+// The largest entry extracted into a handle or a file (4 MB, exactly 4 MB is accepted): skin
+// files are small, and a few KB of deflated zeros must not fill a disk. Larger entries answer
+// ZIP_ERR_WRITE with nothing written. The framework refuses larger entries in memory too.
+constexpr DWORD kZipMaxEntrySize = 4 * 1024 * 1024;
+
 // The only kind of archive handle this reader makes.
 constexpr int kZipArchiveForReading = 1;
 
@@ -69,7 +74,8 @@ struct ZipEntryInfoW {
     DWORD uncompressedSize;
 };
 
-// Null on failure (the code is the last result). A memory block is read in place and must
+// Null on failure (the code is the last result; bytes without a readable directory give
+// ZIP_ERR_CORRUPT). A memory block is read in place and must
 // outlive the archive; a handle is duplicated, a file name opened with read sharing.
 ZipArchive* ZipOpenArchive(const void* source, DWORD length, int kind);
 int ZipCloseArchive(ZipArchive* archive);

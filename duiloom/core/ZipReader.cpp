@@ -117,9 +117,10 @@ int ZipReader::Open(std::unique_ptr<ZipInput> input)
         m_rootFolder += L'\\';
 
     auto cursor = std::make_unique<ZipCursor>(std::move(input));
-    int result = cursor->Open();
-    if (result != ZIPC_OK)
-        return result;
+    // The directory layer's own codes (no end record, a self-contradicting one) have no text a
+    // caller could show; to a caller both mean the bytes are no readable zip archive.
+    if (cursor->Open() != ZIPC_OK)
+        return ZIP_ERR_CORRUPT;
     m_cursor = std::move(cursor);
     return ZIP_OK;
 }
@@ -249,6 +250,9 @@ int ZipReader::ExtractToHandleOrFile(int index, void* target, int kind)
         return result;
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
         return kind == ZIP_IO_FILE ? CreateEntryFolders(entry.name) : ZIP_OK;
+    // The same limit as an extraction into memory: a small package must not fill the disk.
+    if (entry.uncompressedSize > kZipMaxEntrySize)
+        return ZIP_ERR_WRITE;
 
     HANDLE output = static_cast<HANDLE>(target);
     CString created;
@@ -257,7 +261,8 @@ int ZipReader::ExtractToHandleOrFile(int index, void* target, int kind)
         if (result != ZIP_OK)
             return result;
     }
-    bool copied = CopyCurrentEntry(output);
+    result = CopyCurrentEntry(output);
+    const bool copied = result == ZIP_OK;
     if (copied && GetFileType(output) == FILE_TYPE_DISK)
         SetFileTime(output, &entry.creationTime, &entry.accessTime, &entry.lastWriteTime);
     if (kind == ZIP_IO_FILE) {
@@ -270,22 +275,26 @@ int ZipReader::ExtractToHandleOrFile(int index, void* target, int kind)
     }
     if (m_cursor->IsEntryOpen())
         m_cursor->CloseCurrentEntry();
-    return copied ? ZIP_OK : ZIP_ERR_WRITE;
+    return result;
 }
 
-bool ZipReader::CopyCurrentEntry(HANDLE target)
+int ZipReader::CopyCurrentEntry(HANDLE target)
 {
+    // An entry whose data cannot even be opened is damaged, not a failed write.
     if (m_cursor->OpenCurrentEntry() != ZIPC_OK)
-        return false;
+        return ZIP_ERR_CORRUPT;
     std::vector<BYTE> chunk(kCopyChunk);
+    DWORD total = 0;
     for (;;) {
         int count = m_cursor->ReadCurrentEntry(chunk.data(), kCopyChunk);
         if (count == 0)
-            return true;
+            return ZIP_OK;
         DWORD written = 0;
-        if (count < 0 || !WriteFile(target, chunk.data(), static_cast<DWORD>(count), &written, nullptr)
+        if (count < 0 || static_cast<DWORD>(count) > kZipMaxEntrySize - total
+            || !WriteFile(target, chunk.data(), static_cast<DWORD>(count), &written, nullptr)
             || written != static_cast<DWORD>(count))
-            return false;
+            return ZIP_ERR_WRITE;
+        total += written;
     }
 }
 

@@ -29,7 +29,7 @@ private:
     int ExtractToHandleOrFile(int index, void* target, int kind);
     int CreateEntryFolders(const char* storedName);
     int OpenTargetFile(LPCWSTR name, DWORD attributes, HANDLE* file, CString* path);
-    bool CopyCurrentEntry(HANDLE target);
+    int CopyCurrentEntry(HANDLE target);  // a result code
     bool ResolveUnderRoot(LPCWSTR name, CString* path, CString* relative) const;
     bool CreateFolderChain(const CString& relativeFolder) const;
 

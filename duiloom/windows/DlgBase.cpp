@@ -395,7 +395,10 @@ BOOL CDlgBase::LoadDialogXml(DuiXmlDocument& xmlDoc)
 {
     if (DuiSystem::HasInstance() && !m_strXmlFile.IsEmpty() && DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, m_strXmlFile))
         return TRUE;
-    return !m_strXmlContent.IsEmpty() && static_cast<bool>(xmlDoc.LoadText(m_strXmlContent, DUIXML_PARSE_FILE));
+    if (m_strXmlContent.IsEmpty()) return FALSE;
+    const pugi::xml_parse_result result = xmlDoc.LoadText(m_strXmlContent, DUIXML_PARSE_FILE);
+    if (!result) DuiSystem::LogXmlParseFailure(L"(dialog XML text)", result);
+    return static_cast<bool>(result);
 }
 
 void CDlgBase::CreateDialogFont()
@@ -420,6 +423,14 @@ BOOL CDlgBase::OnInitDialog()
     DuiXmlDocument xmlDoc;
     const BOOL bHaveXml = LoadDialogXml(xmlDoc);
     const DuiXmlNode nodeDlg = bHaveXml ? xmlDoc.GetChild(L"dlg") : DuiXmlNode();
+    if (!bHaveXml && (!m_strXmlFile.IsEmpty() || !m_strXmlContent.IsEmpty())) {
+        // Named XML that is missing or broken would give an empty window that nothing can
+        // close: no window at all. Create and DoModal then answer failure.
+        DuiSystem::WriteLog(4, L"CDlgBase::OnInitDialog %s failed, the dialog XML could not be loaded",
+                            m_strXmlFile.IsEmpty() ? L"(XML text)" : m_strXmlFile.GetString());
+        DestroyWindow();
+        return FALSE;
+    }
     if (nodeDlg.IsValid()) {
         LoadXmlNode(nodeDlg, TRUE);
         m_rc = CRect(0, 0, m_nWidth, m_nHeight);

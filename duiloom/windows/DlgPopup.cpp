@@ -299,7 +299,11 @@ BOOL CDlgPopup::LoadXmlContent(const CString& strXmlContent)
 {
     m_strXmlContent = strXmlContent;
     DuiXmlDocument xmlDoc;
-    if (!xmlDoc.LoadText(strXmlContent, DUIXML_PARSE_FILE)) return FALSE;
+    const pugi::xml_parse_result result = xmlDoc.LoadText(strXmlContent, DUIXML_PARSE_FILE);
+    if (!result) {
+        DuiSystem::LogXmlParseFailure(L"(popup XML text)", result);
+        return FALSE;
+    }
     return LoadPopupDocument(xmlDoc);
 }
 

@@ -201,6 +201,32 @@ TEST_F(PictureTest, OnlyTheFirstFrameOfAStripIsShown)
     }
 }
 
+TEST_F(PictureTest, AFrameLargerThanTheControlShowsItselfOnly)
+{
+    // The red 5 x 10 first frame of the halves stretched into controls smaller than itself: the
+    // copy of the frame is made no larger than the control, and the blue next frame never shows.
+    const CString strImage = Halves();
+    const struct {
+        LPCWSTR lpszMode;
+        CRect rc;
+    } cases[] = {
+        {L"extrude", CRect(0, 0, 4, 3)},
+        {L"extrude", CRect(0, 0, 3, 20)},
+        {L"frame", CRect(0, 0, 4, 3)},
+    };
+    for (const auto& c : cases) {
+        Surface surface(30, 30, kGray);
+        CDuiPicture* pPicture = MakePicture(CString(L"mode=\"") + c.lpszMode + L"\" framesize=\"1\" img-count=\"2\" image=\"" +
+                                                strImage + L"\"",
+                                            c.rc);
+        surface.Draw(*pPicture);
+        ExpectPixels(surface,
+                     {{{0, 0}, kRed}, {{c.rc.right - 1, 0}, kRed}, {{c.rc.right - 1, c.rc.bottom - 1}, kRed},
+                      {{c.rc.right, 0}, kGray}},
+                     c.lpszMode);
+    }
+}
+
 TEST_F(PictureTest, WithoutAFrameToShowEveryModeLeavesTheBackground)
 {
     // A 3 pixel wide picture cut into 4 frames has frames 0 pixels wide.

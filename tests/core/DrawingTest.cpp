@@ -350,9 +350,13 @@ TEST(DrawLoad, ImageLoadersAnswerByWhetherTheBytesCouldBeRead)
     } cases[] = {
         {"missing file", [](Gdiplus::Image*& i) { return LoadImageFromFile(TempPath(L"none.png").c_str(), FALSE, i); }, FALSE},
         {"null file name", [](Gdiplus::Image*& i) { return LoadImageFromFile(nullptr, FALSE, i); }, FALSE},
-        {"file of junk", [&](Gdiplus::Image*& i) { return LoadImageFromFile(junkPath.c_str(), FALSE, i); }, TRUE},
-        {"empty file", [&](Gdiplus::Image*& i) { return LoadImageFromFile(emptyPath.c_str(), FALSE, i); }, TRUE},
-        {"junk bytes", [&](Gdiplus::Image*& i) { return LoadImageFromMemory(junk.data(), 100, TRUE, i); }, TRUE},
+        // Bytes that are no picture give no image object at all, not one with an error status.
+        {"file of junk", [&](Gdiplus::Image*& i) { return LoadImageFromFile(junkPath.c_str(), FALSE, i); }, FALSE},
+        {"empty file", [&](Gdiplus::Image*& i) { return LoadImageFromFile(emptyPath.c_str(), FALSE, i); }, FALSE},
+        {"junk bytes", [&](Gdiplus::Image*& i) { return LoadImageFromMemory(junk.data(), 100, TRUE, i); }, FALSE},
+        {"sample bytes", [](Gdiplus::Image*& i) {
+             return LoadImageFromMemory(SamplePng().data(), static_cast<DWORD>(SamplePng().size()), FALSE, i);
+         }, TRUE},
         {"null bytes", [](Gdiplus::Image*& i) { return LoadImageFromMemory(nullptr, 10, FALSE, i); }, FALSE},
     };
     for (const Case& c : cases) {
@@ -360,9 +364,8 @@ TEST(DrawLoad, ImageLoadersAnswerByWhetherTheBytesCouldBeRead)
         EXPECT_EQ(c.result, c.load(image)) << c.name;
         if (c.result) {
             ASSERT_NE(nullptr, image) << c.name;
-            EXPECT_NE(Gdiplus::Ok, image->GetLastStatus()) << c.name;
-            EXPECT_EQ(0u, image->GetWidth()) << c.name;
-            EXPECT_EQ(0u, image->GetHeight()) << c.name;
+            EXPECT_EQ(Gdiplus::Ok, image->GetLastStatus()) << c.name;
+            EXPECT_NE(0u, image->GetWidth()) << c.name;
             delete image;
         } else {
             EXPECT_EQ(nullptr, image) << c.name;
@@ -483,7 +486,7 @@ TEST_F(DrawResources, ImageFromResourceByIdAndType)
         BOOL result;
         bool picture;
     } cases[] = {
-        {kPngId, L"PNG", TRUE, true},   {kBmpId, L"BMP", TRUE, true},   {kJunkId, L"PNG", TRUE, false},
+        {kPngId, L"PNG", TRUE, true},   {kBmpId, L"BMP", TRUE, true},   {kJunkId, L"PNG", FALSE, false},  // no picture
         {kPngId, L"BMP", FALSE, false}, {kMissingId, L"PNG", FALSE, false},
     };
     for (const Case& c : cases) {
@@ -531,12 +534,13 @@ TEST_F(DrawResources, FileIconIsTheFilesOwnIcon)
 
 TEST_F(DrawResources, ResourcePicturesDoNotLeakTheirMemory)
 {
-    // Each load copies the 1 MB resource; fifty leaked copies would be plain to see.
+    // Each load copies the 1 MB resource; fifty leaked copies would be plain to see. The bytes
+    // are no picture, so each load also makes and drops an image object that failed.
     auto loadMany = [] {
         for (int i = 0; i < 50; ++i) {
             Gdiplus::Image* image = nullptr;
-            ASSERT_TRUE(LoadImageFromResource(kJunkId, L"PNG", FALSE, image));
-            delete image;
+            ASSERT_FALSE(LoadImageFromResource(kJunkId, L"PNG", FALSE, image));
+            ASSERT_EQ(nullptr, image);
         }
     };
     loadMany();  // warm-up: heaps grow once

@@ -247,6 +247,31 @@ TEST(ZipArchiveTest, ExtractsFilesAndFoldersUnderTheFolderCurrentAtOpening)
     EXPECT_TRUE(VxTest::ReadWholeFile(target) == fileEntry.data + "!");
 }
 
+TEST(ZipArchiveTest, ExtractsIntoFilesOnlyUpToTheEntryLimit)
+{
+    // A few KB of deflated zeros that would fill the disk: refused before a file is made.
+    ScratchFolder folder;
+    BuiltZip zip = BuildZip({Entry("limit.bin", std::string(kZipMaxEntrySize, '\0')),
+                             Entry("over.bin", std::string(kZipMaxEntrySize + 1, '\0'))});
+    ASSERT_LT(zip.bytes.size(), 64u * 1024);
+    Archive archive;
+    {
+        CurrentFolder current(folder.Path());
+        archive = OpenMemory(zip.bytes);
+    }
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(ZIP_OK, ZipExtractEntry(archive.get(), 0, const_cast<wchar_t*>(L"limit.bin"), 0, ZIP_IO_FILE));
+    EXPECT_EQ(kZipMaxEntrySize, VxTest::ReadWholeFile(folder / L"limit.bin").size());
+    EXPECT_EQ(ZIP_ERR_WRITE, ZipExtractEntry(archive.get(), 1, const_cast<wchar_t*>(L"over.bin"), 0, ZIP_IO_FILE));
+    EXPECT_EQ(ZIP_ERR_WRITE, ZipLastResult());
+    EXPECT_FALSE(VxTest::PathExists(folder / L"over.bin"));
+    HANDLE file = CreateFileW((folder / L"handle.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(ZIP_ERR_WRITE, ZipExtractEntry(archive.get(), 1, file, 0, ZIP_IO_HANDLE));
+    EXPECT_EQ(0u, GetFileSize(file, nullptr));
+    CloseHandle(file);
+}
+
 TEST(ZipArchiveTest, NeverCreatesTargetsOutsideTheRootFolder)
 {
     ScratchFolder folder;
@@ -411,9 +436,12 @@ TEST(ZipArchiveTest, RefusesSourcesThatAreNotArchives)
         const char* what;
         std::string bytes;
         int result;
-    } cases[] = {{"only an end record", endOnly, -1},  {"truncated", truncated, -1},
-                 {"spanned", spanned, -103},            {"directory past the end", directoryPastEnd, -103},
-                 {"not a zip", noise, -1},              {"empty", std::string(), -1}};
+    } cases[] = {{"only an end record", endOnly, ZIP_ERR_CORRUPT},
+                 {"truncated", truncated, ZIP_ERR_CORRUPT},
+                 {"spanned", spanned, ZIP_ERR_CORRUPT},
+                 {"directory past the end", directoryPastEnd, ZIP_ERR_CORRUPT},
+                 {"not a zip", noise, ZIP_ERR_CORRUPT},
+                 {"empty", std::string(), ZIP_ERR_CORRUPT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         char spare = 0;
@@ -425,7 +453,7 @@ TEST(ZipArchiveTest, RefusesSourcesThatAreNotArchives)
     char text[64];
     ZipOpenArchive(endOnly.data(), static_cast<DWORD>(endOnly.size()), ZIP_IO_MEMORY);
     ZipResultText(1, text, sizeof(text));
-    EXPECT_STREQ("unknown zip result code", text);
+    EXPECT_STREQ("Zipfile is corrupt or not a zipfile", text);  // a text a caller can show
 
     EXPECT_EQ(nullptr, ZipOpenArchive(L"Z:\\no\\such\\package.ui", 0, ZIP_IO_FILE));
     EXPECT_EQ(ZIP_ERR_CREATE_FILE, ZipLastResult());

@@ -1,9 +1,11 @@
 // Dialogs built from XML by the framework: what a template names, template ids, modeless and
-// modal dialogs in the dialog list, lookups by name, and removal (also during a modal run).
+// modal dialogs in the dialog list, lookups by name, removal (also during a modal run), and XML
+// that does not load.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "DuiEvent.h"
@@ -155,4 +157,64 @@ TEST_F(DialogFromXmlTest, WhatCannotBeMadeAnswersNothing)
     EXPECT_EQ(nullptr, DuiSystem::CreateDialogFromXml(L"dlg_child", nullptr, L"", FALSE, 9999, TRUE))
         << "no template 9999: no window, no dialog";
     EXPECT_EQ(0, framework->GetDuiDialogCount());
+}
+
+namespace {
+
+BOOL CALLBACK CountVisibleWindow(HWND hWnd, LPARAM lParam)
+{
+    if (::IsWindowVisible(hWnd)) ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
+int VisibleWindowsOfThisThread()
+{
+    int nCount = 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CountVisibleWindow, reinterpret_cast<LPARAM>(&nCount));
+    return nCount;
+}
+
+}  // namespace
+
+TEST_F(DialogFromXmlTest, XmlThatDoesNotLoadMakesNoDialogAndShowsNoWindow)
+{
+    const CString strCut = L"<?xml version='1.0'?><dlg width='200' height='100'><body>"
+                           L"<text name='text.cut' pos='10,10,190,40' tit";
+    const UINT nTemplate = DuiSystem::GetDefaultTemplateId();
+    const struct {
+        const char* what;
+        std::function<bool()> fails;
+    } cases[] = {
+        {"modeless, from cut text",
+         [&]() { return DuiSystem::CreateDialogFromXml(strCut, nullptr, L"", FALSE, 0, TRUE) == nullptr; }},
+        {"modal, from cut text",
+         [&]() { return DuiSystem::CreateDialogFromXml(strCut, nullptr, L"", TRUE, 0, TRUE) == nullptr; }},
+        {"opened modeless", [&]() { return DuiSystem::OpenDialogFromXml(strCut, nullptr, L"", FALSE) == 0; }},
+        {"opened modal", [&]() { return DuiSystem::OpenDialogFromXml(strCut, nullptr, L"", TRUE) == 0; }},
+        {"a dialog object created with cut text",
+         [&]() {
+             CDlgBase dialog(nTemplate);
+             dialog.SetXmlContent(L"<dlg width='200' height='100'><body><text ");
+             return !dialog.Create(nTemplate, nullptr) && dialog.GetSafeHwnd() == nullptr;
+         }},
+        {"a dialog object run modally with cut text",
+         [&]() {
+             CDlgBase dialog(nTemplate);
+             dialog.SetXmlContent(L"<dlg width='200' height='100'><body><text ");
+             return dialog.DoModal() == -1;
+         }},
+        {"a dialog object naming a file that does not exist",
+         [&]() {
+             CDlgBase dialog(nTemplate);
+             dialog.SetXmlFile(L"xml:dlg_missing.xml");
+             return !dialog.Create(nTemplate, nullptr);
+         }},
+    };
+    const int nVisibleBefore = VisibleWindowsOfThisThread();
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.fails()) << c.what;
+        VxTest::PumpPending();
+        EXPECT_EQ(nVisibleBefore, VisibleWindowsOfThisThread()) << c.what;
+        EXPECT_EQ(0, framework->GetDuiDialogCount()) << c.what;
+    }
 }

@@ -1,0 +1,194 @@
+#include "DuiPictureSize.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DuiSystem.h"
+
+namespace {
+
+constexpr int kLogLevelError = 4;
+
+// Bounds-checked reads of the header fields: a cut-short header answers FALSE, never reads
+// past the bytes.
+class HeaderReader {
+public:
+    HeaderReader(const BYTE* pBytes, SIZE_T nSize) : m_pBytes(pBytes), m_nSize(pBytes ? nSize : 0) {}
+
+    BOOL Has(SIZE_T nOffset, SIZE_T nCount) const { return nOffset <= m_nSize && nCount <= m_nSize - nOffset; }
+    BOOL StartsWith(const char* pSignature, SIZE_T nCount, SIZE_T nOffset = 0) const
+    {
+        return Has(nOffset, nCount) && memcmp(m_pBytes + nOffset, pSignature, nCount) == 0;
+    }
+    BOOL Byte(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 1, FALSE, dwValue); }
+    BOOL Big16(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 2, TRUE, dwValue); }
+    BOOL Big32(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 4, TRUE, dwValue); }
+    BOOL Little16(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 2, FALSE, dwValue); }
+    BOOL Little32(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 4, FALSE, dwValue); }
+    BOOL Field(SIZE_T nOffset, int nBytes, BOOL bBigEndian, DWORD& dwValue) const
+    {
+        return Read(nOffset, nBytes, bBigEndian, dwValue);
+    }
+    HeaderReader From(SIZE_T nOffset) const
+    {
+        return Has(nOffset, 0) ? HeaderReader(m_pBytes + nOffset, m_nSize - nOffset) : HeaderReader(nullptr, 0);
+    }
+
+private:
+    BOOL Read(SIZE_T nOffset, int nBytes, BOOL bBigEndian, DWORD& dwValue) const
+    {
+        if (!Has(nOffset, static_cast<SIZE_T>(nBytes))) return FALSE;
+        dwValue = 0;
+        for (int i = 0; i < nBytes; ++i) {
+            const BYTE b = m_pBytes[nOffset + (bBigEndian ? i : nBytes - 1 - i)];
+            dwValue = (dwValue << 8) | b;
+        }
+        return TRUE;
+    }
+
+    const BYTE* m_pBytes;
+    SIZE_T m_nSize;
+};
+
+BOOL SetSize(DWORD dwWidth, DWORD dwHeight, CSize& size)
+{
+    // Values beyond LONG are refused by the limit anyway; keep them large, not negative.
+    const DWORD dwMax = 0x7FFFFFFF;
+    size = CSize(static_cast<LONG>(dwWidth > dwMax ? dwMax : dwWidth), static_cast<LONG>(dwHeight > dwMax ? dwMax : dwHeight));
+    return TRUE;
+}
+
+BOOL ReadPngSize(const HeaderReader& head, CSize& size)
+{
+    DWORD dwWidth = 0, dwHeight = 0;
+    if (!head.StartsWith("IHDR", 4, 12) || !head.Big32(16, dwWidth) || !head.Big32(20, dwHeight)) return FALSE;
+    return SetSize(dwWidth, dwHeight, size);
+}
+
+BOOL IsJpegFrameMarker(DWORD dwMarker)
+{
+    // Start-of-frame markers; C4 (Huffman tables), C8 (reserved) and CC (arithmetic tables) are not.
+    return dwMarker >= 0xC0 && dwMarker <= 0xCF && dwMarker != 0xC4 && dwMarker != 0xC8 && dwMarker != 0xCC;
+}
+
+BOOL ReadJpegSize(const HeaderReader& head, CSize& size)
+{
+    SIZE_T nOffset = 2;
+    DWORD dwByte = 0;
+    while (head.Byte(nOffset, dwByte)) {
+        if (dwByte != 0xFF) return FALSE;
+        DWORD dwMarker = 0;
+        // Any number of fill bytes may precede a marker.
+        do {
+            ++nOffset;
+        } while (head.Byte(nOffset, dwMarker) && dwMarker == 0xFF);
+        if (!head.Byte(nOffset, dwMarker)) return FALSE;
+        ++nOffset;
+        if (dwMarker == 0xD8 || (dwMarker >= 0xD0 && dwMarker <= 0xD7) || dwMarker == 0x01) continue;  // no length
+        if (dwMarker == 0xD9 || dwMarker == 0xDA) return FALSE;  // end of image or scan data before any frame
+        DWORD dwLength = 0;
+        if (!head.Big16(nOffset, dwLength) || dwLength < 2) return FALSE;
+        if (IsJpegFrameMarker(dwMarker)) {
+            DWORD dwHeight = 0, dwWidth = 0;
+            if (!head.Big16(nOffset + 3, dwHeight) || !head.Big16(nOffset + 5, dwWidth)) return FALSE;
+            return SetSize(dwWidth, dwHeight, size);
+        }
+        nOffset += dwLength;
+    }
+    return FALSE;
+}
+
+BOOL ReadGifSize(const HeaderReader& head, CSize& size)
+{
+    DWORD dwWidth = 0, dwHeight = 0;
+    if (!head.Little16(6, dwWidth) || !head.Little16(8, dwHeight)) return FALSE;
+    return SetSize(dwWidth, dwHeight, size);
+}
+
+BOOL ReadBmpSize(const HeaderReader& head, CSize& size)
+{
+    DWORD dwHeaderSize = 0, dwWidth = 0, dwHeight = 0;
+    if (!head.Little32(14, dwHeaderSize)) return FALSE;
+    if (dwHeaderSize == 12) {  // the old core header: 16-bit sizes
+        if (!head.Little16(18, dwWidth) || !head.Little16(20, dwHeight)) return FALSE;
+        return SetSize(dwWidth, dwHeight, size);
+    }
+    if (!head.Little32(18, dwWidth) || !head.Little32(22, dwHeight)) return FALSE;
+    // A negative height marks a top-down bitmap; a negative width is no picture.
+    const LONG nHeight = static_cast<LONG>(dwHeight);
+    const DWORD dwRows = nHeight < 0 ? static_cast<DWORD>(-static_cast<LONGLONG>(nHeight)) : dwHeight;
+    return SetSize(dwWidth, dwRows, size);
+}
+
+// Icons and cursors: the largest image of the directory; an image stored as PNG claims its own
+// size, whatever its directory entry says.
+BOOL ReadIconSize(const HeaderReader& head, CSize& size)
+{
+    DWORD dwCount = 0;
+    if (!head.Little16(4, dwCount) || dwCount == 0) return FALSE;
+    LONG nWidth = 0, nHeight = 0;
+    for (DWORD i = 0; i < dwCount; ++i) {
+        const SIZE_T nEntry = 6 + 16 * static_cast<SIZE_T>(i);
+        DWORD dwWidth = 0, dwHeight = 0, dwOffset = 0;
+        if (!head.Byte(nEntry, dwWidth) || !head.Byte(nEntry + 1, dwHeight) || !head.Little32(nEntry + 12, dwOffset))
+            return FALSE;
+        CSize sizeImage(dwWidth ? static_cast<LONG>(dwWidth) : 256, dwHeight ? static_cast<LONG>(dwHeight) : 256);
+        const HeaderReader image = head.From(dwOffset);
+        if (image.StartsWith("\x89PNG\r\n\x1a\n", 8) && !ReadPngSize(image, sizeImage)) return FALSE;
+        nWidth = (std::max)(nWidth, sizeImage.cx);
+        nHeight = (std::max)(nHeight, sizeImage.cy);
+    }
+    size = CSize(nWidth, nHeight);
+    return TRUE;
+}
+
+BOOL ReadTiffSize(const HeaderReader& head, CSize& size)
+{
+    const BOOL bBig = head.StartsWith("MM", 2);
+    DWORD dwDirectory = 0, dwCount = 0;
+    if (!head.Field(4, 4, bBig, dwDirectory) || !head.Field(dwDirectory, 2, bBig, dwCount)) return FALSE;
+    DWORD dwWidth = 0, dwHeight = 0;
+    BOOL bWidth = FALSE, bHeight = FALSE;
+    for (DWORD i = 0; i < dwCount; ++i) {
+        const SIZE_T nEntry = static_cast<SIZE_T>(dwDirectory) + 2 + 12 * static_cast<SIZE_T>(i);
+        DWORD dwTag = 0, dwType = 0, dwValue = 0;
+        if (!head.Field(nEntry, 2, bBig, dwTag) || !head.Field(nEntry + 2, 2, bBig, dwType)) return FALSE;
+        if (dwTag != 256 && dwTag != 257) continue;
+        // A SHORT value sits in the first two bytes of the value field, a LONG fills it.
+        if (!head.Field(nEntry + 8, dwType == 3 ? 2 : 4, bBig, dwValue)) return FALSE;
+        if (dwTag == 256) {
+            dwWidth = dwValue;
+            bWidth = TRUE;
+        } else {
+            dwHeight = dwValue;
+            bHeight = TRUE;
+        }
+    }
+    return bWidth && bHeight && SetSize(dwWidth, dwHeight, size);
+}
+
+}  // namespace
+
+BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size)
+{
+    const HeaderReader head(pBytes, nSize);
+    if (head.StartsWith("\x89PNG\r\n\x1a\n", 8)) return ReadPngSize(head, size);
+    if (head.StartsWith("\xFF\xD8\xFF", 3)) return ReadJpegSize(head, size);
+    if (head.StartsWith("GIF87a", 6) || head.StartsWith("GIF89a", 6)) return ReadGifSize(head, size);
+    if (head.StartsWith("BM", 2)) return ReadBmpSize(head, size);
+    if (head.StartsWith("\0\0\1\0", 4) || head.StartsWith("\0\0\2\0", 4)) return ReadIconSize(head, size);
+    if (head.StartsWith("II*\0", 4) || head.StartsWith("MM\0*", 4)) return ReadTiffSize(head, size);
+    return FALSE;
+}
+
+BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+{
+    CSize size;
+    if (!ReadPictureSize(pBytes, nSize, size)) return TRUE;
+    const ULONGLONG nDecoded = static_cast<ULONGLONG>(size.cx) * static_cast<ULONGLONG>(size.cy) * 4;
+    if (size.cx <= kDuiMaxPictureSide && size.cy <= kDuiMaxPictureSide && nDecoded <= kDuiMaxPictureBytes) return TRUE;
+    DuiSystem::WriteLog(kLogLevelError, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",
+                        lpszName ? lpszName : L"(in memory)", size.cx, size.cy, kDuiMaxPictureSide,
+                        static_cast<unsigned>(kDuiMaxPictureBytes / (1024 * 1024)));
+    return FALSE;
+}

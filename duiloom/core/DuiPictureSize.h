@@ -1,0 +1,22 @@
+// The size a picture claims in its header, read before anything is decoded, and the limit
+// every skin picture must keep.
+//
+// A compressed picture can be tiny and still decode to gigabytes (a few KB of PNG that claims
+// 16000 x 16000 pixels); the product is a 32-bit process whose address space such a picture
+// would exhaust. So the loaders read the dimensions first and refuse a picture that is wider or
+// higher than 8192 pixels, or whose decoded form (4 bytes a pixel) would exceed 64 MiB. Skin
+// pictures are window-sized at most; the limit leaves ample room (4096 x 4096, or 8192 x 2048).
+#pragma once
+
+#include <afxwin.h>
+
+constexpr LONG kDuiMaxPictureSide = 8192;
+constexpr ULONGLONG kDuiMaxPictureBytes = 64ull * 1024 * 1024;
+
+// The width and height the header claims, for PNG, JPEG, GIF, BMP, ICO/CUR and TIFF. FALSE
+// when the format is none of these or its header is cut short: the decoder then decides.
+BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size);
+
+// FALSE when the claimed size exceeds the limit; every refusal writes one log line, naming the
+// picture when lpszName is given.
+BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);
