@@ -17,6 +17,10 @@ class IDuiDialogWindow;
 class IDuiPopupWindow;
 struct IDuiHostWnd;
 
+// Which mouse button a dispatch is about, and which kind of press.
+enum class DuiMouseButton { Left, Right };
+enum class DuiPress { Down, Up, DoubleClick };
+
 class CControlBase : public CDuiObject {
 public:
     // XML constructor: the id comes from the process-wide control counter.
@@ -156,6 +160,8 @@ public:
     BOOL DispatchRButtonDown(UINT nFlags, CPoint point);
     BOOL DispatchRButtonUp(UINT nFlags, CPoint point);
     BOOL DispatchRButtonDblClk(UINT nFlags, CPoint point);
+    // The one dispatch behind the six above.
+    BOOL DispatchMouseButton(DuiMouseButton button, DuiPress press, UINT nFlags, CPoint point);
     BOOL DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point);
     BOOL DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier);
     BOOL DispatchTimerTick();
@@ -271,6 +277,11 @@ private:
     void DragTo(CPoint point);
     void ReportHover(UINT nFlags, CPoint& point);
     CControlBase* HitTestChildren(CPoint ptRaw, CPoint ptAdjusted) const;
+    // A press for the active child; a double click it does not take becomes a plain press
+    // unless it takes double clicks.
+    BOOL PassPressToChild(CControlBase* pChild, DuiMouseButton button, DuiPress press, UINT nFlags, CPoint ptChild);
+    // A press no child took: report it as the "duimsg" flags ask and run the own handler.
+    BOOL TakeOwnPress(DuiMouseButton button, DuiPress press, UINT nFlags, CPoint point);
 
     // Actions (ControlBaseAction.cpp): one runner per kind of action text.
     struct ActionKind;
