@@ -28,15 +28,17 @@ BOOL Normalize(BOOL bValue) { return bValue ? TRUE : FALSE; }
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiEditBase::CDuiEditBase(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent)
+CDuiEditBase::CDuiEditBase(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+    : CControlBaseFont(hWnd, pParent), m_lpszTag(lpszTag)
 {
     InitEditDefaults();
     LayoutInRect(CRect(0, 0, 0, 0));
 }
 
-CDuiEditBase::CDuiEditBase(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, const CString& strTitle,
-                           BOOL bPassword, BOOL bIsVisible, BOOL bIsDisable)
-    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE, L"", kDefaultFontSize, 0)
+CDuiEditBase::CDuiEditBase(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc,
+                           const CString& strTitle, BOOL bPassword, BOOL bIsVisible, BOOL bIsDisable)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE, L"", kDefaultFontSize, 0),
+      m_lpszTag(lpszTag)
 {
     InitEditDefaults();
     m_bPassword = Normalize(bPassword);
@@ -46,6 +48,12 @@ CDuiEditBase::CDuiEditBase(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRec
 }
 
 CDuiEditBase::~CDuiEditBase() { DeleteEditWnd(); }
+
+BOOL CDuiEditBase::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, m_lpszTag); }
+
+LPCTSTR CDuiEditBase::GetClassTag() const { return m_lpszTag; }
+
+LPCTSTR CDuiEditBase::GetBaseClassTag() const { return nullptr; }
 
 void CDuiEditBase::InitEditDefaults()
 {
