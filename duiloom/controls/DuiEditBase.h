@@ -177,13 +177,10 @@ private:
     HRESULT SetTipColorAttribute(const CString& strValue, BOOL bLoading);
 
     // Side images: resolving a value, loading and cutting into frames.
-    using ImageLoader = BOOL (CDuiEditBase::*)(const CString& strFile);
-    using ResourceLoader = BOOL (CDuiEditBase::*)(UINT nResourceID, const CString& strType);
-    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, ImageLoader pfnFile, ResourceLoader pfnResource);
-    Gdiplus::Image* LoadImageFile(const CString& strFile) const;
-    Gdiplus::Image* LoadImageResource(UINT nResourceID, const CString& strType) const;
-    BOOL AcceptLeftImage(Gdiplus::Image* pImage);
-    BOOL AcceptSmallImage(Gdiplus::Image* pImage);
+    using ImageAcceptor = BOOL (CDuiEditBase::*)(DuiImagePtr pImage);
+    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, DuiImagePtr& pTarget, ImageAcceptor pfnAccept);
+    BOOL AcceptLeftImage(DuiImagePtr pImage);
+    BOOL AcceptSmallImage(DuiImagePtr pImage);
     // Cuts the image into frames (see DuiEditBase.cpp); FALSE for an image without area.
     static BOOL MeasureFrames(Gdiplus::Image* pImage, CSize& sizeFrame, int& nFrameCount, BOOL& bFourFrames);
     void UpdateTextRect();
