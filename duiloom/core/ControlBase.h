@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DuiEvent.h"
+#include "vx/MemoryCanvas.h"
 #include "DuiObject.h"
 
 class CDlgBase;
@@ -184,23 +185,7 @@ public:
 
 protected:
     // An off-screen image: a memory DC with a bitmap of `size` selected into it.
-    struct DrawBuffer {
-        DrawBuffer() = default;
-        ~DrawBuffer() { Release(); }
-        DrawBuffer(const DrawBuffer&) = delete;
-        DrawBuffer& operator=(const DrawBuffer&) = delete;
-
-        // A new bitmap of the size, compatible with pDC (null: the screen). On failure the
-        // buffer is left empty with size 0, 0, so the next call tries again.
-        BOOL Recreate(CDC* pDC, int nWidth, int nHeight);
-        void Release();
-        BOOL HasBitmap() const { return bitmap.GetSafeHandle() != nullptr; }
-
-        CSize size;  // 0, 0 while no bitmap exists
-        CBitmap bitmap;  // owned
-        CDC dc;  // owned memory DC
-        HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
-    };
+    using DrawBuffer = vx::MemoryCanvas;
 
     // Reports uMsg to the parent when the "duimsg" flag is set; 0 otherwise.
     LRESULT ReportEvent(int nEventFlag, UINT uMsg, WPARAM wParam, LPARAM lParam);

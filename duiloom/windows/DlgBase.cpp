@@ -107,8 +107,6 @@ END_MESSAGE_MAP()
 
 // ---- Construction and destruction -------------------------------------------------------------
 
-void CDlgBase::IconDeleter::operator()(HICON hIcon) const { ::DestroyIcon(hIcon); }
-
 CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd), m_nIDTemplate(nIDTemplate), m_dwCreateThreadID(::GetCurrentThreadId())
 {
