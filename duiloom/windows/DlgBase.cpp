@@ -7,6 +7,7 @@
 #include "DuiEvent.h"
 #include "DuiHandler.h"
 #include "DuiInstanceMessage.h"
+#include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiTaskManager.h"
 #include "DuiWindowServices.h"
@@ -105,8 +106,6 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
 END_MESSAGE_MAP()
 
 // ---- Construction and destruction -------------------------------------------------------------
-
-void CDlgBase::IconDeleter::operator()(HICON hIcon) const { ::DestroyIcon(hIcon); }
 
 CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd), m_nIDTemplate(nIDTemplate), m_dwCreateThreadID(::GetCurrentThreadId())
@@ -314,27 +313,13 @@ HRESULT CDlgBase::SetTranslucentAttribute(const CString& strValue, BOOL)
 
 HRESULT CDlgBase::SetShadowImageAttribute(const CString& strValue, BOOL)
 {
-    CString strImage = strValue;
+    if (strValue.IsEmpty()) return E_FAIL;
+    const CString strImage = ResolveSkinImageName(strValue);
     if (strImage.IsEmpty()) return E_FAIL;
-    if (strImage.Find(L"skin:") == 0) {
-        strImage = FrameworkSkin(strImage);
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    Gdiplus::Image* pImage = nullptr;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = DuiSystem::HasInstance() && DuiSystem::GetInstance()->LoadImageFile(strImage, m_bImageUseECM, pImage);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = LoadImageFromResource(nResourceID, L"PNG", m_bImageUseECM, pImage) ||
-                  LoadImageFromResource(nResourceID, L"BMP", m_bImageUseECM, pImage);
-    }
-    if (!bLoaded || pImage == nullptr) {
-        delete pImage;
-        return E_FAIL;
-    }
-    m_pImageShadow.reset(pImage);
+    DuiImagePtr pImage = LoadSkinImageValue(strImage, m_bImageUseECM);
+    if (pImage == nullptr) return E_FAIL;
     m_sizeShadowImage = CSize(static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()));
+    m_pImageShadow = std::move(pImage);
     return S_OK;
 }
 

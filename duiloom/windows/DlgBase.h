@@ -21,6 +21,7 @@
 #include "IDuiDialogWindow.h"
 #include "Timer.h"
 #include "WndShadow.h"
+#include "vx/OwnedHandle.h"
 
 class CDuiHandler;
 class DuiXmlDocument;
@@ -250,10 +251,7 @@ private:
         CSize size;
     };
 
-    struct IconDeleter {
-        void operator()(HICON hIcon) const;
-    };
-    using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+    using IconHandle = vx::IconHandle;
 
     // Attribute handlers (DlgBase.cpp).
     HRESULT SetAppWinAttribute(const CString& strValue, BOOL bLoading);

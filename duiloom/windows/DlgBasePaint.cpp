@@ -7,6 +7,7 @@
 
 #include "ControlBaseFont.h"
 #include "DuiDraw.h"
+#include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
 
@@ -110,9 +111,8 @@ LRESULT CDlgBase::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pCo
 void CDlgBase::LoadBackground()
 {
     if (!m_strBkImg.IsEmpty()) {
-        CString strImage = m_strBkImg;
-        if (strImage.Find(L"skin:") == 0) strImage = FrameworkSkin(strImage);
-        if (strImage.Find(L'.') >= 0) {
+        const CString strImage = ResolveSkinImageName(m_strBkImg);
+        if (IsImageFileValue(strImage)) {
             LoadBackgroundFile(strImage);
             return;
         }
@@ -151,10 +151,10 @@ void CDlgBase::LoadBackground()
 
 BOOL CDlgBase::LoadBackgroundFile(const CString& strFileName)
 {
-    if (strFileName.IsEmpty() || !DuiSystem::HasInstance()) return FALSE;
+    if (strFileName.IsEmpty()) return FALSE;
     CBitmap bitmap;
     CSize size;
-    if (!DuiSystem::GetInstance()->LoadBitmapFile(strFileName, bitmap, size)) return FALSE;
+    if (!LoadSkinBitmapFile(strFileName, bitmap, size)) return FALSE;
     m_sizeBKImage = size;
     BuildBackgroundCache(bitmap);
     return TRUE;
@@ -164,7 +164,7 @@ BOOL CDlgBase::LoadBackgroundResource(UINT nResourceID, LPCTSTR lpszType)
 {
     CBitmap bitmap;
     CSize size;
-    const BOOL bLoaded = LoadBitmapFromResource(nResourceID, bitmap, size, lpszType);
+    const BOOL bLoaded = LoadSkinBitmapResource(nResourceID, lpszType, bitmap, size);
     if (bLoaded) m_sizeBKImage = size;
     BuildBackgroundCache(bitmap);
     return bLoaded;

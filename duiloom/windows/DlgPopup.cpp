@@ -203,12 +203,9 @@ HRESULT CDlgPopup::SetBackModeAttribute(const CString& strValue, BOOL)
 HRESULT CDlgPopup::SetBkImgAttribute(const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Find(L"skin:") == 0) {
-        strImage = FrameworkSkin(strImage);
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    const BOOL bLoaded = strImage.Find(L'.') >= 0 ? SetBackgroundImageFile(strImage)
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    const BOOL bLoaded = IsImageFileValue(strImage) ? SetBackgroundImageFile(strImage)
                                                   : SetBackgroundImage(static_cast<UINT>(DuiStrToInt(strImage)));
     return bLoaded ? LoadingResult(bLoading) : E_FAIL;
 }
@@ -653,23 +650,18 @@ void CDlgPopup::SetFrameSize(int nFrameSize)
 
 BOOL CDlgPopup::SetBackgroundImageFile(const CString& strFileName)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadImageFile(strFileName, FALSE, pImage)) return FALSE;
-    return AcceptBackgroundImage(pImage);
+    return AcceptBackgroundImage(LoadSkinImageFile(strFileName, FALSE));
 }
 
 BOOL CDlgPopup::SetBackgroundImage(UINT nResourceID)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, L"PNG", m_bImageUseECM, pImage)) return FALSE;
-    return AcceptBackgroundImage(pImage);
+    return AcceptBackgroundImage(LoadSkinImageResource(nResourceID, L"PNG", m_bImageUseECM));
 }
 
-BOOL CDlgPopup::AcceptBackgroundImage(Gdiplus::Image* pImage)
+BOOL CDlgPopup::AcceptBackgroundImage(DuiImagePtr pNewImage)
 {
-    std::unique_ptr<Gdiplus::Image> pNewImage(pImage);
-    // Bytes that are no picture still make an image object, without a size.
-    if (!pNewImage || pNewImage->GetLastStatus() != Gdiplus::Ok || pNewImage->GetWidth() == 0) return FALSE;
+    // A failed load keeps the background the popup had.
+    if (pNewImage == nullptr) return FALSE;
     m_sizeBKImage = CSize(static_cast<int>(pNewImage->GetWidth()), static_cast<int>(pNewImage->GetHeight()));
     m_pImage = std::move(pNewImage);
     if (m_bCreated) Invalidate();

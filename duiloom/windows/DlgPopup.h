@@ -17,6 +17,7 @@
 
 #include "ControlBase.h"
 #include "DuiObject.h"
+#include "DuiSkinImage.h"
 #include "DuiXmlNode.h"
 #include "IDuiPopupWindow.h"
 #include "Timer.h"
@@ -257,7 +258,7 @@ private:
     HRESULT SetTopMostAttribute(const CString& strValue, BOOL bLoading);
 
     BOOL LoadPopupDocument(const DuiXmlDocument& xmlDoc);
-    BOOL AcceptBackgroundImage(Gdiplus::Image* pImage);
+    BOOL AcceptBackgroundImage(DuiImagePtr pImage);
     void ApplyCreatedStyle();
 
     // Painting (DlgPopupPaint.cpp).
