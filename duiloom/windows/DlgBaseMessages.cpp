@@ -170,10 +170,7 @@ void CDlgBase::OnTimer(UINT uTimerID)
 {
     if (uTimerID == 0) return;
     if (uTimerID == m_uTimerAnimation) {
-        // By index: a tick may change the layers.
-        for (std::vector<CControlBase*>* pList : {&m_vecBaseControl, &m_vecControl}) {
-            for (size_t i = 0; i < pList->size(); ++i) (*pList)[i]->DispatchTimerTick();
-        }
+        TickControls();
     } else if (uTimerID == m_uTimerAutoClose) {
         StopAutoCloseTimer();
         if (m_bAutoHide) {
