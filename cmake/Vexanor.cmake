@@ -5,6 +5,19 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(VX_TARGET_32BIT ON)
     # Poco's bundled expat declares one callback stdcall where it is defined cdecl.
     add_link_options(-Wl,--enable-stdcall-fixup)
+    # SSE2 floating point instead of x87: every processor that runs the Windows versions we
+    # target has SSE2, and x87 code is many times slower where i686 runs under emulation.
+    # GCC realigns the stack in MinGW functions that need it, so callbacks entered with
+    # 4-byte alignment stay safe.
+    add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+# Under user-mode emulation a 32-bit test program runs several times slower than natively;
+# it gets the time for that, so a slow machine reports a failure, not a time-out.
+if(VX_TARGET_32BIT)
+    set(VX_TEST_TIMEOUT 1500 CACHE STRING "Seconds one test program may run")
+else()
+    set(VX_TEST_TIMEOUT 300 CACHE STRING "Seconds one test program may run")
 endif()
 
 # Copies the DLLs a program links against (the stand-in libraries) next to it, so it runs
@@ -46,6 +59,6 @@ function(vx_test_executable name)
     vx_console_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE vx_testsupport GTest::gtest)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${VX_TEST_TIMEOUT}
         ENVIRONMENT "VX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()

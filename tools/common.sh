@@ -7,9 +7,27 @@ if locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then export LANG=zh_CN.UTF-8
 
 vx_log() { printf '[vexanor] %s\n' "$*" >&2; }
 
-# 32-bit Windows programs run only where the kernel runs 32-bit Linux processes.
+# 32-bit Windows programs run where 32-bit Linux processes do: natively, or under the
+# user-mode emulator that tools/i386-emulation.sh registers where the kernel cannot.
 vx_can_run_i686() {
     [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# The i686 build is run (tests, product) only with 32-bit Wine working and its prefix made.
+vx_i686_runs() {
+    [ ! -f "$VX_CACHE/i686-unavailable" ] && [ -f "$(vx_prefix i686)/.ready" ] && vx_can_run_i686
+}
+
+# Records in one line why this machine cannot run the i686 build, for later callers.
+vx_i686_unavailable() {  # reason
+    mkdir -p "$VX_CACHE"
+    echo "$*" >"$VX_CACHE/i686-unavailable"
+    vx_log "cannot run 32-bit programs: $*"
+}
+
+vx_i686_skip_reason() {
+    cat "$VX_CACHE/i686-unavailable" 2>/dev/null \
+        || echo "32-bit Wine or its prefix is not ready (tools/setup.sh prepares them)"
 }
 
 vx_wine_loader() {  # arch

@@ -2,7 +2,8 @@
 # Builds the third-party libraries for one Windows target into the cache:
 #   pugixml (wide-character mode), Poco Foundation/XML/Util (static), googletest.
 # zlib comes from Debian's MinGW package. The result is keyed by the source versions,
-# the compiler version and this script, so a clean checkout reuses it.
+# the compiler version, the toolchain file and this script's build steps, so a clean
+# checkout reuses it.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -18,8 +19,10 @@ fetch_sources() {
     ls -d poco-*/ >/dev/null 2>&1 || apt-get source -q poco
 }
 
+# Only what shapes the libraries: how this script locks or logs does not rebuild them.
 cache_key() {
-    { cat "$VX_ROOT/tools/deps.sh" "$TOOLCHAIN" "$VX_ROOT"/cmake/shim/*; "$TRIPLE-g++-posix" -dumpversion
+    { declare -f fetch_sources cmake_build build_pugixml build_poco build_googletest
+      cat "$TOOLCHAIN" "$VX_ROOT"/cmake/shim/*; "$TRIPLE-g++-posix" -dumpversion
       ls -d "$SRC"/pugixml-*/ "$SRC"/poco-*/ /usr/src/googletest; } | sha1sum | cut -c1-12
 }
 
@@ -57,18 +60,20 @@ build_googletest() {
 
 main() {
     mkdir -p "$VX_CACHE"
-    exec 9>"$VX_CACHE/deps-$ARCH.lock"
-    flock 9   # one build per target at a time; a second caller waits and reuses it
-    fetch_sources
+    { flock 8; fetch_sources; } 8>"$VX_CACHE/src.lock"   # the sources serve every key
     local key
     key=$(cache_key)
     OUT=$VX_CACHE/deps-$ARCH-$key
+    # One build per key: a caller with the same key waits and reuses the result, while a
+    # work tree whose key differs builds its own beside it without waiting.
+    exec 9>"$OUT.lock"
+    flock 9
     if [ -f "$OUT/.ready" ]; then
         ln -sfn "$OUT" "$VX_CACHE/deps-$ARCH"
         return
     fi
     vx_log "building dependencies for $ARCH (once; cached in $OUT)"
-    WORK=$VX_CACHE/work-$ARCH
+    WORK=$VX_CACHE/work-$ARCH-$key
     rm -rf "$WORK" "$OUT"
     mkdir -p "$WORK"
     local start=$SECONDS

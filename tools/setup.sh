@@ -84,7 +84,9 @@ main() {
     bash "$VX_ROOT/tools/deps.sh" x86_64
     bash "$VX_ROOT/tools/deps.sh" i686
     create_prefix x86_64 && configure_prefix x86_64
-    if vx_can_run_i686; then create_prefix i686 && configure_prefix i686; else vx_log "this machine cannot run 32-bit programs: i686 is built, not run"; fi
+    if bash "$VX_ROOT/tools/i386-emulation.sh"; then
+        create_prefix i686 && configure_prefix i686 || vx_i686_unavailable "the Wine prefix for i686 could not be created"
+    fi
 }
 
 main "$@"

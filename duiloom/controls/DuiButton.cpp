@@ -17,8 +17,6 @@ constexpr int kFocusInset = 3;
 // A title leaves this much room below a centred picture.
 constexpr int kTitleRoomUnderImage = 20;
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 }  // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -113,52 +111,33 @@ HRESULT CDuiButton::SetShowFocusAttribute(const CString& strValue, BOOL)
 HRESULT CDuiButton::SetBtnImageAttribute(const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Left(5) == L"skin:") {
-        DuiSystem* pSystem = Framework();
-        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = SetBtnImage(strImage);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = SetBtnImageFromResource(nResourceID, L"PNG") || SetBtnImageFromResource(nResourceID, L"BMP");
-    }
-    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    m_pImageBtn.reset();
+    return AcceptBtnImage(LoadSkinImageValue(strImage, m_bImageUseECM)) ? LoadingResult(bLoading) : E_FAIL;
 }
 
-BOOL CDuiButton::AcceptBtnImage(Gdiplus::Image* pImage)
+BOOL CDuiButton::AcceptBtnImage(DuiImagePtr pImage)
 {
-    // Bytes that are no picture still give an image object, one with an error status.
-    if (pImage != nullptr && (pImage->GetLastStatus() != Gdiplus::Ok || pImage->GetWidth() == 0)) {
-        delete pImage;
-        pImage = nullptr;
-    }
-    m_pImageBtn.reset(pImage);
-    m_sizeBtnImage = pImage != nullptr ? CSize(static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()))
+    m_pImageBtn = std::move(pImage);
+    Gdiplus::Image* pShown = m_pImageBtn.get();
+    m_sizeBtnImage = pShown != nullptr ? CSize(static_cast<int>(pShown->GetWidth()), static_cast<int>(pShown->GetHeight()))
                                        : CSize(0, 0);
     m_bCacheValid = FALSE;
     UpdateControl(TRUE, FALSE);
-    return pImage != nullptr ? TRUE : FALSE;
+    return pShown != nullptr ? TRUE : FALSE;
 }
 
 BOOL CDuiButton::SetBtnImage(const CString& strFile)
 {
     m_pImageBtn.reset();
-    DuiSystem* pSystem = Framework();
-    Gdiplus::Image* pImage = nullptr;
-    if (pSystem == nullptr || !pSystem->LoadImageFile(strFile, m_bImageUseECM, pImage)) pImage = nullptr;
-    return AcceptBtnImage(pImage);
+    return AcceptBtnImage(LoadSkinImageFile(strFile, m_bImageUseECM));
 }
 
 BOOL CDuiButton::SetBtnImageFromResource(UINT nResourceID, const CString& strType)
 {
     m_pImageBtn.reset();
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) pImage = nullptr;
-    return AcceptBtnImage(pImage);
+    return AcceptBtnImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM));
 }
 
 // ---- Drawing -----------------------------------------------------------------------------------

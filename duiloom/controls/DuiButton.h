@@ -81,7 +81,7 @@ private:
     HRESULT SetAnimateAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetMaxIndexAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShowFocusAttribute(const CString& strValue, BOOL bLoading);
-    BOOL AcceptBtnImage(Gdiplus::Image* pImage);
+    BOOL AcceptBtnImage(DuiImagePtr pImage);
 
     // Strip rendering, in drawing order.
     int SlotCount() const { return m_nMaxIndex + 4; }

@@ -10,21 +10,15 @@ namespace {
 const wchar_t kTag[] = L"combobox";
 const wchar_t kBaseTag[] = L"edit";
 const wchar_t kItemElement[] = L"item";
-const wchar_t kSkinPrefix[] = L"skin:";
 constexpr Gdiplus::ARGB kItemTextArgb = 0xFF001423;
 constexpr Gdiplus::ARGB kItemDescArgb = 0xFFFFFFFF;
 
 // A "skin:" name becomes its image-table entry; FALSE for an empty value or a missing entry.
 BOOL ResolveSkinValue(const CString& strValue, CString& strImage)
 {
-    strImage = strValue;
-    if (strImage.IsEmpty()) return FALSE;
-    if (strImage.Find(kSkinPrefix) != 0) return TRUE;
-    strImage = DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strImage) : CString();
+    strImage = strValue.IsEmpty() ? strValue : ResolveSkinImageName(strValue);
     return strImage.IsEmpty() ? FALSE : TRUE;
 }
-
-BOOL IsFileName(const CString& strImage) { return strImage.Find(L'.') >= 0 ? TRUE : FALSE; }
 
 CString ExpandedText(const CString& strValue)
 {
@@ -83,8 +77,8 @@ BOOL CDuiComboBox::ResolveImage(const CString& strValue, UINT& uImageID, CString
 {
     CString strImage;
     if (!ResolveSkinValue(strValue, strImage)) return FALSE;
-    uImageID = IsFileName(strImage) ? 0 : static_cast<UINT>(DuiStrToInt(strImage));
-    strImageFile = IsFileName(strImage) ? strImage : CString();
+    uImageID = IsImageFileValue(strImage) ? 0 : static_cast<UINT>(DuiStrToInt(strImage));
+    strImageFile = IsImageFileValue(strImage) ? strImage : CString();
     return TRUE;
 }
 
@@ -186,7 +180,7 @@ int CDuiComboBox::AddItem(const CString& strName, const CString& strDesc, const 
     item.clrDesc = clrDesc;
     CString strResolved;
     if (ResolveSkinValue(strImage, strResolved)) {
-        if (IsFileName(strResolved))
+        if (IsImageFileValue(strResolved))
             item.strImageFile = strResolved;
         else
             item.uImageID = static_cast<UINT>(DuiStrToInt(strResolved));

@@ -20,23 +20,23 @@ constexpr int kNativeLineHeight = 24;
 constexpr int kDefaultFontSize = 12;
 constexpr BYTE kGb2312Charset = 134;
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 BOOL Normalize(BOOL bValue) { return bValue ? TRUE : FALSE; }
 
 }  // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiEditBase::CDuiEditBase(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent)
+CDuiEditBase::CDuiEditBase(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+    : CControlBaseFont(hWnd, pParent), m_lpszTag(lpszTag)
 {
     InitEditDefaults();
     LayoutInRect(CRect(0, 0, 0, 0));
 }
 
-CDuiEditBase::CDuiEditBase(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, const CString& strTitle,
-                           BOOL bPassword, BOOL bIsVisible, BOOL bIsDisable)
-    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE, L"", kDefaultFontSize, 0)
+CDuiEditBase::CDuiEditBase(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc,
+                           const CString& strTitle, BOOL bPassword, BOOL bIsVisible, BOOL bIsDisable)
+    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE, L"", kDefaultFontSize, 0),
+      m_lpszTag(lpszTag)
 {
     InitEditDefaults();
     m_bPassword = Normalize(bPassword);
@@ -46,6 +46,12 @@ CDuiEditBase::CDuiEditBase(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRec
 }
 
 CDuiEditBase::~CDuiEditBase() { DeleteEditWnd(); }
+
+BOOL CDuiEditBase::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, m_lpszTag); }
+
+LPCTSTR CDuiEditBase::GetClassTag() const { return m_lpszTag; }
+
+LPCTSTR CDuiEditBase::GetBaseClassTag() const { return nullptr; }
 
 void CDuiEditBase::InitEditDefaults()
 {
@@ -167,72 +173,46 @@ HRESULT CDuiEditBase::SetBackColorAttribute(const CString& strValue, BOOL bLoadi
 
 HRESULT CDuiEditBase::SetLeftImageAttribute(const CString& strValue, BOOL bLoading)
 {
-    return ApplyImageValue(strValue, bLoading, &CDuiEditBase::SetLeftImage, &CDuiEditBase::SetLeftImageFromResource);
+    return ApplyImageValue(strValue, bLoading, m_pLeftImage, &CDuiEditBase::AcceptLeftImage);
 }
 
 HRESULT CDuiEditBase::SetSmallImageAttribute(const CString& strValue, BOOL bLoading)
 {
-    return ApplyImageValue(strValue, bLoading, &CDuiEditBase::SetSmallImage,
-                           &CDuiEditBase::SetSmallImageFromResource);
+    return ApplyImageValue(strValue, bLoading, m_pSmallImage, &CDuiEditBase::AcceptSmallImage);
 }
 
-HRESULT CDuiEditBase::ApplyImageValue(const CString& strValue, BOOL bLoading, ImageLoader pfnFile,
-                                      ResourceLoader pfnResource)
+HRESULT CDuiEditBase::ApplyImageValue(const CString& strValue, BOOL bLoading, DuiImagePtr& pTarget,
+                                      ImageAcceptor pfnAccept)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Left(5) == L"skin:") {
-        DuiSystem* pSystem = Framework();
-        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = (this->*pfnFile)(strImage);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = (this->*pfnResource)(nResourceID, L"PNG") || (this->*pfnResource)(nResourceID, L"BMP");
-    }
-    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
-}
-
-Gdiplus::Image* CDuiEditBase::LoadImageFile(const CString& strFile) const
-{
-    DuiSystem* pSystem = Framework();
-    Gdiplus::Image* pImage = nullptr;
-    if (pSystem == nullptr || !pSystem->LoadImageFile(strFile, m_bImageUseECM, pImage)) return nullptr;
-    return pImage;
-}
-
-Gdiplus::Image* CDuiEditBase::LoadImageResource(UINT nResourceID, const CString& strType) const
-{
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) return nullptr;
-    return pImage;
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    pTarget.reset();
+    return (this->*pfnAccept)(LoadSkinImageValue(strImage, m_bImageUseECM)) ? LoadingResult(bLoading) : E_FAIL;
 }
 
 BOOL CDuiEditBase::SetLeftImage(const CString& strFile)
 {
     m_pLeftImage.reset();
-    return AcceptLeftImage(LoadImageFile(strFile));
+    return AcceptLeftImage(LoadSkinImageFile(strFile, m_bImageUseECM));
 }
 
 BOOL CDuiEditBase::SetLeftImageFromResource(UINT nResourceID, const CString& strType)
 {
     m_pLeftImage.reset();
-    return AcceptLeftImage(LoadImageResource(nResourceID, strType));
+    return AcceptLeftImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM));
 }
 
 BOOL CDuiEditBase::SetSmallImage(const CString& strFile)
 {
     m_pSmallImage.reset();
-    return AcceptSmallImage(LoadImageFile(strFile));
+    return AcceptSmallImage(LoadSkinImageFile(strFile, m_bImageUseECM));
 }
 
 BOOL CDuiEditBase::SetSmallImageFromResource(UINT nResourceID, const CString& strType)
 {
     m_pSmallImage.reset();
-    return AcceptSmallImage(LoadImageResource(nResourceID, strType));
+    return AcceptSmallImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM));
 }
 
 // A picture W x H is four frames of W / 4 x H when W / H is 3 or more (a small image is then
@@ -262,9 +242,8 @@ BOOL CDuiEditBase::MeasureFrames(Gdiplus::Image* pImage, CSize& sizeFrame, int& 
     return TRUE;
 }
 
-BOOL CDuiEditBase::AcceptLeftImage(Gdiplus::Image* pImage)
+BOOL CDuiEditBase::AcceptLeftImage(DuiImagePtr pOwned)
 {
-    std::unique_ptr<Gdiplus::Image> pOwned(pImage);
     BOOL bFourFrames = FALSE;
     if (MeasureFrames(pOwned.get(), m_sizeLeftFrame, m_nLeftFrameCount, bFourFrames)) m_pLeftImage = std::move(pOwned);
     UpdateTextRect();
@@ -272,9 +251,8 @@ BOOL CDuiEditBase::AcceptLeftImage(Gdiplus::Image* pImage)
     return m_pLeftImage != nullptr ? TRUE : FALSE;
 }
 
-BOOL CDuiEditBase::AcceptSmallImage(Gdiplus::Image* pImage)
+BOOL CDuiEditBase::AcceptSmallImage(DuiImagePtr pOwned)
 {
-    std::unique_ptr<Gdiplus::Image> pOwned(pImage);
     if (MeasureFrames(pOwned.get(), m_sizeSmallFrame, m_nSmallFrameCount, m_bSmallImageClickable))
         m_pSmallImage = std::move(pOwned);
     UpdateTextRect();

@@ -30,6 +30,10 @@ public:
     ~CDuiEditBase() override;
 
     // ---- CDuiObject / CControlBase ------------------------------------------------------------
+    // The leaf's own tag; neither edit has a base tag.
+    BOOL IsClass(LPCTSTR lpszTag) const override;
+    LPCTSTR GetClassTag() const override;
+    LPCTSTR GetBaseClassTag() const override;
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL IsHoverChanged(CPoint point) override;
@@ -104,9 +108,10 @@ public:
     Gdiplus::Color GetTipColor() const { return m_clrTooltip; }
 
 protected:
-    // The factory's constructor and the one for edits made in code (default face, size 12).
-    CDuiEditBase(HWND hWnd, CDuiObject* pParent);
-    CDuiEditBase(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, const CString& strTitle,
+    // The factory's constructor and the one for edits made in code (default face, size 12);
+    // lpszTag is the leaf's tag, a constant.
+    CDuiEditBase(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+    CDuiEditBase(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, const CString& strTitle,
                  BOOL bPassword, BOOL bIsVisible, BOOL bIsDisable);
 
     // The native edit that paints the background colour; the caller owns it.
@@ -156,6 +161,8 @@ protected:
 private:
     void InitEditDefaults();
 
+    LPCTSTR m_lpszTag;  // not owned: the leaf's constant tag
+
     HRESULT SetPasswordAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetMultiLineAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetWantReturnAttribute(const CString& strValue, BOOL bLoading);
@@ -170,13 +177,10 @@ private:
     HRESULT SetTipColorAttribute(const CString& strValue, BOOL bLoading);
 
     // Side images: resolving a value, loading and cutting into frames.
-    using ImageLoader = BOOL (CDuiEditBase::*)(const CString& strFile);
-    using ResourceLoader = BOOL (CDuiEditBase::*)(UINT nResourceID, const CString& strType);
-    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, ImageLoader pfnFile, ResourceLoader pfnResource);
-    Gdiplus::Image* LoadImageFile(const CString& strFile) const;
-    Gdiplus::Image* LoadImageResource(UINT nResourceID, const CString& strType) const;
-    BOOL AcceptLeftImage(Gdiplus::Image* pImage);
-    BOOL AcceptSmallImage(Gdiplus::Image* pImage);
+    using ImageAcceptor = BOOL (CDuiEditBase::*)(DuiImagePtr pImage);
+    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, DuiImagePtr& pTarget, ImageAcceptor pfnAccept);
+    BOOL AcceptLeftImage(DuiImagePtr pImage);
+    BOOL AcceptSmallImage(DuiImagePtr pImage);
     // Cuts the image into frames (see DuiEditBase.cpp); FALSE for an image without area.
     static BOOL MeasureFrames(Gdiplus::Image* pImage, CSize& sizeFrame, int& nFrameCount, BOOL& bFourFrames);
     void UpdateTextRect();

@@ -7,25 +7,13 @@
 
 #include <afxwin.h>
 
+#include "BkColorEdit.h"
 #include "DuiEditBase.h"
 
-// A native edit that paints its background in one colour, answered through the reflected
-// WM_CTLCOLOR of its parent; the text keeps the system's colour.
-class MyCBkColorEdit : public CEdit {
+// The same native edit under the name the search box has always used for it.
+class MyCBkColorEdit : public CBkColorEdit {
 public:
-    explicit MyCBkColorEdit(COLORREF crBack);
-    ~MyCBkColorEdit() override;
-
-    COLORREF GetBkColor() const { return m_crBack; }
-    // Replaces the brush and repaints the window when there is one.
-    void SetBkColor(COLORREF crBack);
-    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
-
-private:
-    COLORREF m_crBack;
-    CBrush m_brush;  // owned: solid, of m_crBack
-
-    DECLARE_MESSAGE_MAP()
+    using CBkColorEdit::CBkColorEdit;
 };
 
 class CDuiMyEdit : public CDuiEditBase {
@@ -35,14 +23,9 @@ public:
     // For edits made in code: default face, size 12, no style, answering the mouse.
     CDuiMyEdit(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle = L"",
                BOOL bPassword = FALSE, BOOL bIsVisible = TRUE, BOOL bIsDisable = FALSE);
-    ~CDuiMyEdit() override;
 
     static LPCTSTR GetControlTag();
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
-
-    BOOL IsClass(LPCTSTR lpszTag) const override;
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;
 
 protected:
     CEdit* NewColorEdit(COLORREF crBack) const override;

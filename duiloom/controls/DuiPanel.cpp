@@ -36,8 +36,6 @@ const wchar_t* const kBackgroundTags[] = {L"area", L"frame"};
 
 enum : int { LOG_LEVEL_ERROR = 4 };
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 BOOL IsAnyClass(const CControlBase* pControl, const wchar_t* const* ppTags, size_t nCount)
 {
     for (size_t i = 0; i < nCount; ++i) {
@@ -223,12 +221,8 @@ HRESULT CDuiPanel::SetAttribute(const CString& strName, const CString& strValue,
 HRESULT CDuiPanel::SetBarImage(CControlBaseFont* pBar, const CString& strValue, BOOL bLoading)
 {
     if (pBar == nullptr || strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Left(5) == L"skin:") {
-        DuiSystem* pSystem = Framework();
-        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
     return pBar->SetImageFromValue(strImage) ? LoadingResult(bLoading) : E_FAIL;
 }
 
@@ -274,7 +268,7 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
                             strFileName.GetString());
         return FALSE;
     }
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     DuiXmlDocument xmlDoc;
     if (pSystem == nullptr || !pSystem->LoadXmlFile(xmlDoc, strFileName)) {
         if (bLogFailures)
@@ -357,7 +351,7 @@ CControlBase* CDuiPanel::CreateControl(LPCTSTR lpszTag)
 {
     HWND hWnd = nullptr;
     if (lpszTag == nullptr || !FindOwnerWindow(hWnd)) return nullptr;
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     if (pSystem != nullptr && pSystem->GetControlFactoryList()->empty()) return CreateLayerControl(lpszTag, hWnd, this);
     // With records, a tag that none of them makes is skipped.
     return DuiSystem::CreateControlByTag(lpszTag, hWnd, this);

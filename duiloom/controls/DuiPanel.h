@@ -15,6 +15,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "vx/OwnedHandle.h"
 #include "ControlBaseFont.h"
 #include "DuiXmlNode.h"
 #include "IDuiHostWnd.h"
@@ -187,9 +188,6 @@ protected:
     IDuiHostWnd* m_pExternalHost = nullptr;  // not owned
 
 private:
-    struct ModuleDeleter {
-        void operator()(HINSTANCE hModule) const { ::FreeLibrary(hModule); }
-    };
     struct PluginReleaser {
         void operator()(IDuiPluginPanel* pPlugin) const { pPlugin->Release(); }
     };
@@ -209,7 +207,7 @@ private:
     HRESULT SetScrollAttribute(const CString& strValue, BOOL bLoading);
 
     // Declared module first: the object is released before its code is unloaded.
-    std::unique_ptr<std::remove_pointer_t<HINSTANCE>, ModuleDeleter> m_hPluginHandle;
+    vx::ModuleHandle m_hPluginHandle;
     std::unique_ptr<IDuiPluginPanel, PluginReleaser> m_pDuiPluginObject;
     CString m_strPluginFile;
 };

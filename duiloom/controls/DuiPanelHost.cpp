@@ -9,11 +9,9 @@
 
 namespace {
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 CString FrameworkString(LPCTSTR lpszName)
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     return pSystem != nullptr ? pSystem->GetString(lpszName) : CString();
 }
 
@@ -35,7 +33,7 @@ HRESULT CDuiPanel::LoadPlugin(const CString& strValue, BOOL bLoading)
     HINSTANCE hModule = nullptr;
     LPVOID pObject = nullptr;
     // A failed load leaves the panel an ordinary panel; the loader has logged why.
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     if (pSystem == nullptr || !pSystem->LoadPluginFile(strValue, DUI_PLUGIN_PANEL_TYPE, hModule, pObject))
         return LoadingResult(bLoading);
     if (pObject == nullptr) {
@@ -181,13 +179,13 @@ CString CDuiPanel::XDuiPanel::GetAppVersion() { return FrameworkString(L"APP_VER
 
 int CDuiPanel::XDuiPanel::GetLanguageId()
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     return pSystem != nullptr ? pSystem->GetLanguageId() : 0;
 }
 
 CString CDuiPanel::XDuiPanel::GetRegistryKey()
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     return pSystem != nullptr ? pSystem->GetConfig(L"APP_REGISTRY") : CString();
 }
 
@@ -207,7 +205,7 @@ int CDuiPanel::XDuiPanel::ReservedOp4(UINT, UINT, UINT) { return 0; }
 
 UINT CDuiPanel::XDuiPanel::GetAppId()
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     return pSystem != nullptr ? pSystem->GetAppID() : 0;
 }
 

@@ -19,8 +19,6 @@ constexpr int kCapCornerSize = 2;
 constexpr int kFramesAcross = 4;
 constexpr int kPartsAlong = 3;
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 int Along(CPoint point, BOOL bVertical) { return bVertical ? point.y : point.x; }
 int SpanStart(const CRect& rc, BOOL bVertical) { return bVertical ? rc.top : rc.left; }
 int SpanEnd(const CRect& rc, BOOL bVertical) { return bVertical ? rc.bottom : rc.right; }
@@ -125,12 +123,8 @@ HRESULT CDuiScroll::SetArrowImage(UINT uArrowID, const CString& strValue, BOOL b
 {
     CImageButton* pArrow = GetArrowButton(uArrowID);
     if (pArrow == nullptr || strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Left(5) == L"skin:") {
-        DuiSystem* pSystem = Framework();
-        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
     if (!pArrow->SetImageFromValue(strImage)) return E_FAIL;
     m_nArrowSize = kArrowSize;
     LayoutInRect(m_rc);

@@ -3,8 +3,8 @@
 // follows page / maximum. Dragging the thumb, clicking the track, clicking an arrow or turning
 // the wheel over the bar moves it and reports DUIMSG_VALUECHANGE (wParam: the new position) to
 // the parent; the setters that containers call move it silently. The geometry is worked out
-// along the bar's length, so both orientations share it; CDuiScrollVertical and
-// CDuiScrollHorizontal pick the axis, their arrow buttons and how their image is cut.
+// along the bar's length, so both orientations share it; CDuiScrollBar picks
+// the axis, the arrow buttons and how the image is cut.
 #pragma once
 
 #include <afxwin.h>

@@ -1,10 +1,10 @@
-// CDuiScrollHorizontal ("scrollh"): the horizontal scroll bar, with its left and right arrows (ids 3 and 4). Its image holds
-// four frames stacked (track, thumb normal, hover, dragged), each cut into left cap, middle and right cap.
+// CDuiScrollHorizontal ("scrollh"): the horizontal scroll bar, with its left and right arrows (ids 3
+// and 4) and their images "leftimg" and "rightimg" (see CDuiScrollBar).
 #pragma once
 
-#include "DuiScroll.h"
+#include "DuiScrollBar.h"
 
-class CDuiScrollHorizontal : public CDuiScroll {
+class CDuiScrollHorizontal : public CDuiScrollBar {
 public:
     // The factory's constructor.
     CDuiScrollHorizontal(HWND hWnd, CDuiObject* pParent);
@@ -13,22 +13,4 @@ public:
 
     static LPCTSTR GetControlTag();
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
-
-    BOOL IsClass(LPCTSTR lpszTag) const override;
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;
-    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
-    void DrawControl(CDC& dc, CRect rcUpdate) override;
-    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
-    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
-    BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
-    BOOL SetImage(const CString& strImage) override;
-    BOOL SetImageFromResource(UINT nResourceID, const CString& strType) override;
-    int MoveThumb(int nDelta) override;
-    int UpdateThumb() override;
-
-private:
-    void CreateArrows();
-    HRESULT SetLeftImageAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetRightImageAttribute(const CString& strValue, BOOL bLoading);
 };

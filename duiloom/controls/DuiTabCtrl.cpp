@@ -23,26 +23,6 @@ constexpr int kDefaultImageCount = 3;
 constexpr int kTabButtonMargin = 3;
 constexpr int kTabButtonTop = 6;
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
-// The picture of a "skin:" value; other values as they are.
-CString ResolveSkinValue(const CString& strValue)
-{
-    if (strValue.Left(5) != L"skin:") return strValue;
-    DuiSystem* pSystem = Framework();
-    return pSystem != nullptr ? pSystem->GetSkin(strValue) : CString();
-}
-
-// Bytes that are no picture still give an image object, one with an error status.
-Gdiplus::Image* UsableImage(Gdiplus::Image* pImage)
-{
-    if (pImage != nullptr && (pImage->GetLastStatus() != Gdiplus::Ok || pImage->GetWidth() == 0)) {
-        delete pImage;
-        return nullptr;
-    }
-    return pImage;
-}
-
 CString AttributeOf(const DuiXmlNode& node, LPCWSTR lpszName) { return node.GetAttribute(lpszName).GetValue(); }
 
 BOOL IsTrueWord(const CString& strValue) { return (strValue == L"1" || strValue == L"true") ? TRUE : FALSE; }
@@ -98,7 +78,7 @@ CControlBase* CDuiTabCtrl::CreateControl(LPCTSTR lpszTag)
     if (lpszTag == nullptr || !FindOwnerWindow(hOwner)) return nullptr;
     if (CControlBase* pControl = CDuiWindowServices::Get()->CreateControlByTag(lpszTag, hOwner, this)) return pControl;
     // Until the framework has factory records, pages are made as a panel makes its children.
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     if (pSystem != nullptr && !pSystem->GetControlFactoryList()->empty()) return nullptr;
     return CDuiPanel::CreateControl(lpszTag, hOwner, this);
 }
@@ -233,9 +213,9 @@ HRESULT CDuiTabCtrl::SetTabBtnPos(const CString& strValue, BOOL bLoading)
 
 // ---- Images ------------------------------------------------------------------------------------
 
-BOOL CDuiTabCtrl::FramedImage::Accept(Gdiplus::Image* pLoaded, UINT nFrames)
+BOOL CDuiTabCtrl::FramedImage::Accept(DuiImagePtr pLoaded, UINT nFrames)
 {
-    pImage.reset(UsableImage(pLoaded));
+    pImage = std::move(pLoaded);
     nFrameWidth = pImage ? static_cast<int>(pImage->GetWidth() / nFrames) : 0;
     nHeight = pImage ? static_cast<int>(pImage->GetHeight()) : 0;
     return pImage ? TRUE : FALSE;
@@ -244,18 +224,13 @@ BOOL CDuiTabCtrl::FramedImage::Accept(Gdiplus::Image* pLoaded, UINT nFrames)
 BOOL CDuiTabCtrl::FramedImage::LoadFile(const CString& strFile, BOOL bUseEcm, UINT nFrames)
 {
     pImage.reset();
-    Gdiplus::Image* pLoaded = nullptr;
-    DuiSystem* pSystem = Framework();
-    if (pSystem == nullptr || !pSystem->LoadImageFile(strFile, bUseEcm, pLoaded)) pLoaded = nullptr;
-    return Accept(pLoaded, nFrames);
+    return Accept(LoadSkinImageFile(strFile, bUseEcm), nFrames);
 }
 
 BOOL CDuiTabCtrl::FramedImage::LoadResource(UINT nResourceID, const CString& strType, BOOL bUseEcm, UINT nFrames)
 {
     pImage.reset();
-    Gdiplus::Image* pLoaded = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, bUseEcm, pLoaded)) pLoaded = nullptr;
-    return Accept(pLoaded, nFrames);
+    return Accept(LoadSkinImageResource(nResourceID, strType, bUseEcm), nFrames);
 }
 
 BOOL CDuiTabCtrl::SetSepImage(const CString& strFile) { return m_sepImage.LoadFile(strFile, m_bImageUseECM, 1); }
@@ -282,35 +257,28 @@ BOOL CDuiTabCtrl::SetTabBtnImage(UINT nResourceID, const CString& strType)
     return m_tabBtnImage.LoadResource(nResourceID, strType, m_bImageUseECM, 4);
 }
 
-HRESULT CDuiTabCtrl::ApplyImageValue(const CString& strValue, BOOL bLoading, ImageFileSetter pfnFile,
-                                     ImageResourceSetter pfnResource)
+HRESULT CDuiTabCtrl::ApplyImageValue(const CString& strValue, BOOL bLoading, FramedImage& image, UINT nFrames)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    const CString strImage = ResolveSkinValue(strValue);
+    const CString strImage = ResolveSkinImageName(strValue);
     if (strImage.IsEmpty()) return E_FAIL;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = (this->*pfnFile)(strImage);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = (this->*pfnResource)(nResourceID, L"PNG") || (this->*pfnResource)(nResourceID, L"BMP");
-    }
-    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
+    image.pImage.reset();
+    return image.Accept(LoadSkinImageValue(strImage, m_bImageUseECM), nFrames) ? LoadingResult(bLoading) : E_FAIL;
 }
 
 HRESULT CDuiTabCtrl::SetSepImageAttribute(const CString& strValue, BOOL bLoading)
 {
-    return ApplyImageValue(strValue, bLoading, &CDuiTabCtrl::SetSepImage, &CDuiTabCtrl::SetSepImage);
+    return ApplyImageValue(strValue, bLoading, m_sepImage, 1);
 }
 
 HRESULT CDuiTabCtrl::SetHoverImageAttribute(const CString& strValue, BOOL bLoading)
 {
-    return ApplyImageValue(strValue, bLoading, &CDuiTabCtrl::SetHoverImage, &CDuiTabCtrl::SetHoverImage);
+    return ApplyImageValue(strValue, bLoading, m_hoverImage, 2);
 }
 
 HRESULT CDuiTabCtrl::SetTabBtnImageAttribute(const CString& strValue, BOOL bLoading)
 {
-    return ApplyImageValue(strValue, bLoading, &CDuiTabCtrl::SetTabBtnImage, &CDuiTabCtrl::SetTabBtnImage);
+    return ApplyImageValue(strValue, bLoading, m_tabBtnImage, 4);
 }
 
 // ---- XML ---------------------------------------------------------------------------------------
@@ -401,13 +369,13 @@ void CDuiTabCtrl::InsertTabOfNode(DuiXmlNode node, UINT uID, const CString& strN
 {
     const CString strAction = AttributeOf(node, L"action");
     const BOOL bOutLink = IsTrueWord(AttributeOf(node, L"outlink"));
-    const CString strImage = ResolveSkinValue(AttributeOf(node, L"image"));
+    const CString strImage = ResolveSkinImageName(AttributeOf(node, L"image"));
     const CString strIndex = AttributeOf(node, L"img-index");
     const CString strCount = AttributeOf(node, L"img-count");
     const int nImageIndex = strIndex.IsEmpty() ? -1 : DuiStrToInt(strIndex);
     const int nImageCount = strCount.IsEmpty() ? -1 : DuiStrToInt(strCount);
 
-    if (strImage.Find(L'.') >= 0) {
+    if (IsImageFileValue(strImage)) {
         InsertItem(-1, uID, strName, strTitle, strAction, strImage, pPage, nImageCount, bOutLink, 0);
     } else if (nImageIndex != -1) {
         InsertItem(-1, uID, strName, strTitle, strAction, nImageIndex, pPage, bOutLink, 0);
@@ -429,7 +397,7 @@ BOOL CDuiTabCtrl::LoadTabsFromXml(const CString& strFileName)
     HideAllPages();
     BOOL bLoaded = FALSE;
     DuiXmlDocument xmlDoc;
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     if (pSystem != nullptr && pSystem->LoadXmlFile(xmlDoc, strFileName)) {
         const DuiXmlNode node = xmlDoc.GetChild(kTag);
         if (node.IsValid()) bLoaded = LoadXmlNode(node, FALSE);
@@ -469,9 +437,9 @@ TabItem CDuiTabCtrl::MakeItem(UINT uID, const CString& strName, const CString& s
     return item;
 }
 
-void CDuiTabCtrl::SetItemOwnImage(TabItem& item, Gdiplus::Image* pImage, int nImageCount) const
+void CDuiTabCtrl::SetItemOwnImage(TabItem& item, DuiImagePtr pImage, int nImageCount) const
 {
-    item.pImage = UsableImage(pImage);
+    item.pImage = pImage.release();
     // A count below 1 would divide by zero when the frames are measured.
     item.nImageCount = nImageCount < 1 ? kDefaultImageCount : nImageCount;
     item.nFrameWidth = item.pImage ? static_cast<int>(item.pImage->GetWidth()) / item.nImageCount : 0;
@@ -490,11 +458,7 @@ BOOL CDuiTabCtrl::InsertItem(int nPosition, UINT uID, const CString& strName, co
                              int nImageCount, BOOL bOutLink, int nItemWidth)
 {
     TabItem item = MakeItem(uID, strName, strTitle, strAction, pPage, bOutLink);
-    Gdiplus::Image* pImage = nullptr;
-    DuiSystem* pSystem = Framework();
-    if (strImage.IsEmpty() || pSystem == nullptr || !pSystem->LoadImageFile(strImage, m_bImageUseECM, pImage))
-        pImage = nullptr;
-    SetItemOwnImage(item, pImage, nImageCount);
+    SetItemOwnImage(item, strImage.IsEmpty() ? nullptr : LoadSkinImageFile(strImage, m_bImageUseECM), nImageCount);
     PlaceNewItem(item, nItemWidth, TRUE);
     return InsertCommon(nPosition, item);
 }
@@ -504,9 +468,7 @@ BOOL CDuiTabCtrl::InsertItem(int nPosition, UINT uID, const CString& strName, co
                              BOOL bOutLink, int nItemWidth, const CString& strType)
 {
     TabItem item = MakeItem(uID, strName, strTitle, strAction, pPage, bOutLink);
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) pImage = nullptr;
-    SetItemOwnImage(item, pImage, nImageCount);
+    SetItemOwnImage(item, LoadSkinImageResource(nResourceID, strType, m_bImageUseECM), nImageCount);
     PlaceNewItem(item, nItemWidth, FALSE);
     return InsertCommon(nPosition, item);
 }
@@ -656,10 +618,7 @@ BOOL CDuiTabCtrl::SetTabImage(const CString& strName, const CString& strImage)
     TabItem& item = m_vecItem[nIndex];
     delete item.pImage;
     item.pImage = nullptr;
-    Gdiplus::Image* pImage = nullptr;
-    DuiSystem* pSystem = Framework();
-    if (!strImage.IsEmpty() && pSystem != nullptr && pSystem->LoadImageFile(strImage, m_bImageUseECM, pImage))
-        item.pImage = UsableImage(pImage);
+    if (!strImage.IsEmpty()) item.pImage = LoadSkinImageFile(strImage, m_bImageUseECM).release();
     if (item.pImage != nullptr) {
         item.nFrameHeight = static_cast<int>(item.pImage->GetHeight());
         item.nFrameWidth = static_cast<int>(item.pImage->GetWidth()) / std::max(item.nImageCount, 1);

@@ -178,14 +178,12 @@ private:
         // Replaces the image; FALSE (and no image) when nothing usable loads.
         BOOL LoadFile(const CString& strFile, BOOL bUseEcm, UINT nFrames);
         BOOL LoadResource(UINT nResourceID, const CString& strType, BOOL bUseEcm, UINT nFrames);
-        BOOL Accept(Gdiplus::Image* pLoaded, UINT nFrames);
+        BOOL Accept(DuiImagePtr pLoaded, UINT nFrames);
 
         std::unique_ptr<Gdiplus::Image> pImage;
         int nFrameWidth = 0;
         int nHeight = 0;
     };
-    using ImageFileSetter = BOOL (CDuiTabCtrl::*)(const CString&);
-    using ImageResourceSetter = BOOL (CDuiTabCtrl::*)(UINT, const CString&);
 
     void InitTabDefaults();
 
@@ -195,8 +193,7 @@ private:
     HRESULT SetTextColorAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetHoverColorAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetPushColorAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, ImageFileSetter pfnFile,
-                            ImageResourceSetter pfnResource);
+    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, FramedImage& image, UINT nFrames);
     // The integer attributes, each stored as it is read.
     BOOL SetIntegerAttribute(const CString& strName, const CString& strValue);
 
@@ -213,7 +210,7 @@ private:
     // Insertion and layout (DuiTabCtrl.cpp).
     TabItem MakeItem(UINT uID, const CString& strName, const CString& strTitle, const CString& strAction,
                      CControlBase* pPage, BOOL bOutLink) const;
-    void SetItemOwnImage(TabItem& item, Gdiplus::Image* pImage, int nImageCount) const;
+    void SetItemOwnImage(TabItem& item, DuiImagePtr pImage, int nImageCount) const;
     // The box before layout: the given width, else the frame width (else the hover frame's).
     void PlaceNewItem(TabItem& item, int nItemWidth, BOOL bHoverFallback) const;
     BOOL InsertCommon(int nPosition, const TabItem& item);

@@ -23,8 +23,6 @@ const CRect kHiddenBarRect(-8, 0, 0, 0);
 constexpr int kIconGap = 5;  // between the icon and the text
 constexpr int kRunGap = 2;  // around the mark: path widths leave out the side bearings
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 Gdiplus::StringAlignment AlignmentOf(UINT uAlign, UINT uCenter, UINT uFar)
 {
     if (uAlign == uCenter) return Gdiplus::StringAlignmentCenter;
@@ -135,12 +133,8 @@ HRESULT CDuiText::SetScrollImage(const CString& strValue) { return SetScrollImag
 HRESULT CDuiText::SetScrollImageAttribute(const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Left(5) == L"skin:") {
-        DuiSystem* pSystem = Framework();
-        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
     // The bar drops its old image before it loads: a failed load leaves it without one.
     m_bScrollImageSet = LoadScrollImage(strImage);
     if (!m_bScrollImageSet) return E_FAIL;
@@ -153,11 +147,7 @@ BOOL CDuiText::LoadScrollImage(const CString& strImage)
 {
     CDuiScrollVertical* pBar = GetScrollBar();
     if (pBar == nullptr) return FALSE;
-    if (strImage.Find(L'.') >= 0) return pBar->SetImage(strImage);
-    const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-    return (pBar->SetImageFromResource(nResourceID, L"PNG") || pBar->SetImageFromResource(nResourceID, L"BMP"))
-               ? TRUE
-               : FALSE;
+    return pBar->SetImageFromValue(strImage);
 }
 
 HRESULT CDuiText::SetScrollWidthAttribute(const CString& strValue, BOOL)

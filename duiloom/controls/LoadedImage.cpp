@@ -1,14 +1,6 @@
 #include "LoadedImage.h"
 
-#include "DuiDraw.h"
 #include "DuiObject.h"
-#include "DuiSystem.h"
-
-namespace {
-
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
-}  // namespace
 
 CLoadedImage::~CLoadedImage() = default;
 
@@ -22,51 +14,32 @@ void CLoadedImage::Reset()
     m_size = CSize(0, 0);
 }
 
-BOOL CLoadedImage::Accept(Gdiplus::Image* pImage)
+BOOL CLoadedImage::Accept(DuiImagePtr pImage)
 {
-    // The loaders hand out an image object with an error status for bytes that are no picture.
-    if (pImage != nullptr && (pImage->GetLastStatus() != Gdiplus::Ok || pImage->GetWidth() == 0)) {
-        delete pImage;
-        pImage = nullptr;
-    }
-    m_pImage.reset(pImage);
-    m_size = pImage != nullptr ? CSize(static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()))
-                               : CSize(0, 0);
-    return pImage != nullptr ? TRUE : FALSE;
+    m_pImage = std::move(pImage);
+    m_size = m_pImage != nullptr
+                 ? CSize(static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()))
+                 : CSize(0, 0);
+    return m_pImage != nullptr ? TRUE : FALSE;
 }
 
 BOOL CLoadedImage::LoadFile(const CString& strFile, BOOL bUseEcm)
 {
     Reset();
-    DuiSystem* pSystem = Framework();
-    Gdiplus::Image* pImage = nullptr;
-    if (pSystem == nullptr || !pSystem->LoadImageFile(strFile, bUseEcm, pImage)) pImage = nullptr;
-    return Accept(pImage);
+    return Accept(LoadSkinImageFile(strFile, bUseEcm));
 }
 
 BOOL CLoadedImage::LoadResource(UINT nResourceID, LPCTSTR lpszType, BOOL bUseEcm)
 {
     Reset();
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, lpszType, bUseEcm, pImage)) pImage = nullptr;
-    return Accept(pImage);
+    return Accept(LoadSkinImageResource(nResourceID, lpszType, bUseEcm));
 }
 
 HRESULT CLoadedImage::LoadValue(const CString& strValue, BOOL bUseEcm, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Left(5) == L"skin:") {
-        DuiSystem* pSystem = Framework();
-        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = LoadFile(strImage, bUseEcm);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = LoadResource(nResourceID, L"PNG", bUseEcm) || LoadResource(nResourceID, L"BMP", bUseEcm);
-    }
-    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    Reset();
+    return Accept(LoadSkinImageValue(strImage, bUseEcm)) ? LoadingResult(bLoading) : E_FAIL;
 }

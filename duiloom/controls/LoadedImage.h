@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "DuiSkinImage.h"
+
 class CLoadedImage {
 public:
     CLoadedImage() = default;
@@ -36,8 +38,8 @@ public:
     CSize Size() const { return m_size; }
 
 private:
-    BOOL Accept(Gdiplus::Image* pImage);
+    BOOL Accept(DuiImagePtr pImage);
 
-    std::unique_ptr<Gdiplus::Image> m_pImage;  // owned
+    DuiImagePtr m_pImage;  // owned
     CSize m_size;  // 0, 0 without a picture
 };

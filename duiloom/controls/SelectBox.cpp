@@ -11,8 +11,6 @@ namespace {
 const wchar_t kTag[] = L"selectbox";
 constexpr Gdiplus::ARGB kPictureArgb = 0xFF000000;  // the colour a picture choice carries
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 }  // namespace
 
 CSelectBox::CSelectBox(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {}
@@ -143,13 +141,10 @@ BOOL CSelectBox::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 
 void CSelectBox::LoadItem(DuiXmlNode item)
 {
-    CString strImage = item.GetAttribute(L"image").GetValue();
-    if (!strImage.IsEmpty()) {
-        if (strImage.Left(5) == L"skin:") {
-            DuiSystem* pSystem = Framework();
-            strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        }
-        if (strImage.Find(L'.') >= 0) {
+    const CString strValue = item.GetAttribute(L"image").GetValue();
+    if (!strValue.IsEmpty()) {
+        const CString strImage = ResolveSkinImageName(strValue);
+        if (IsImageFileValue(strImage)) {
             SetImageFile(strImage, -1);
         } else if (!strImage.IsEmpty()) {
             const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));

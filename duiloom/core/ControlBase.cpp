@@ -3,7 +3,6 @@
 #include "ControlBase.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "IDuiDialogWindow.h"
 #include "IDuiHostWnd.h"
@@ -370,36 +369,6 @@ void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
         CControlBase* pControl = AsControl(pObject);
         pObject = pControl != nullptr ? pControl->GetParent() : nullptr;
     }
-}
-
-void CControlBase::DrawBuffer::Release()
-{
-    if (dc.GetSafeHdc() != nullptr && hOldBitmap != nullptr) dc.SelectObject(hOldBitmap);
-    hOldBitmap = nullptr;
-    dc.DeleteDC();
-    bitmap.DeleteObject();
-    size = CSize(0, 0);
-}
-
-BOOL CControlBase::DrawBuffer::Recreate(CDC* pDC, int nWidth, int nHeight)
-{
-    Release();
-    if (nWidth <= 0 || nHeight <= 0) return FALSE;
-    // A bitmap compatible with a memory DC would be monochrome: without a target, the
-    // screen is the target.
-    std::optional<CClientDC> screen;
-    CDC* pTarget = pDC;
-    if (pTarget == nullptr || pTarget->GetSafeHdc() == nullptr) {
-        screen.emplace(nullptr);
-        pTarget = &*screen;
-    }
-    if (!dc.CreateCompatibleDC(pTarget) || !bitmap.CreateCompatibleBitmap(pTarget, nWidth, nHeight)) {
-        Release();
-        return FALSE;
-    }
-    hOldBitmap = dc.SelectObject(bitmap.GetSafeHandle());
-    size = CSize(nWidth, nHeight);
-    return TRUE;
 }
 
 BOOL CControlBase::PrepareDrawBuffer(CDC* pDC, int nWidth, int nHeight)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DuiEvent.h"
+#include "vx/MemoryCanvas.h"
 #include "DuiObject.h"
 
 class CDlgBase;
@@ -16,6 +17,10 @@ class CDuiHandler;
 class IDuiDialogWindow;
 class IDuiPopupWindow;
 struct IDuiHostWnd;
+
+// Which mouse button a dispatch is about, and which kind of press.
+enum class DuiMouseButton { Left, Right };
+enum class DuiPress { Down, Up, DoubleClick };
 
 class CControlBase : public CDuiObject {
 public:
@@ -34,6 +39,10 @@ public:
 
     // ---- Tree, geometry, visibility, drawing ---------------------------------------------------
     virtual CDuiObject* GetParent() const;
+    // Moves the control under another parent, for a container that adopts a control made
+    // without one (an item control hosting a row's button). The caller moves it between the
+    // child lists.
+    void SetParent(CDuiObject* pParent) { m_pParent = pParent; }
     virtual void DrawControl(CDC& dc, CRect rcUpdate) = 0;
     virtual BOOL DrawChildren(CDC& dc, CRect rcUpdate);
     virtual BOOL IsHoverChanged(CPoint point);
@@ -156,6 +165,8 @@ public:
     BOOL DispatchRButtonDown(UINT nFlags, CPoint point);
     BOOL DispatchRButtonUp(UINT nFlags, CPoint point);
     BOOL DispatchRButtonDblClk(UINT nFlags, CPoint point);
+    // The one dispatch behind the six above.
+    BOOL DispatchMouseButton(DuiMouseButton button, DuiPress press, UINT nFlags, CPoint point);
     BOOL DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point);
     BOOL DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier);
     BOOL DispatchTimerTick();
@@ -178,23 +189,7 @@ public:
 
 protected:
     // An off-screen image: a memory DC with a bitmap of `size` selected into it.
-    struct DrawBuffer {
-        DrawBuffer() = default;
-        ~DrawBuffer() { Release(); }
-        DrawBuffer(const DrawBuffer&) = delete;
-        DrawBuffer& operator=(const DrawBuffer&) = delete;
-
-        // A new bitmap of the size, compatible with pDC (null: the screen). On failure the
-        // buffer is left empty with size 0, 0, so the next call tries again.
-        BOOL Recreate(CDC* pDC, int nWidth, int nHeight);
-        void Release();
-        BOOL HasBitmap() const { return bitmap.GetSafeHandle() != nullptr; }
-
-        CSize size;  // 0, 0 while no bitmap exists
-        CBitmap bitmap;  // owned
-        CDC dc;  // owned memory DC
-        HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
-    };
+    using DrawBuffer = vx::MemoryCanvas;
 
     // Reports uMsg to the parent when the "duimsg" flag is set; 0 otherwise.
     LRESULT ReportEvent(int nEventFlag, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -271,6 +266,11 @@ private:
     void DragTo(CPoint point);
     void ReportHover(UINT nFlags, CPoint& point);
     CControlBase* HitTestChildren(CPoint ptRaw, CPoint ptAdjusted) const;
+    // A press for the active child; a double click it does not take becomes a plain press
+    // unless it takes double clicks.
+    BOOL PassPressToChild(CControlBase* pChild, DuiMouseButton button, DuiPress press, UINT nFlags, CPoint ptChild);
+    // A press no child took: report it as the "duimsg" flags ask and run the own handler.
+    BOOL TakeOwnPress(DuiMouseButton button, DuiPress press, UINT nFlags, CPoint point);
 
     // Actions (ControlBaseAction.cpp): one runner per kind of action text.
     struct ActionKind;

@@ -7,9 +7,6 @@
 
 namespace {
 
-// The framework when one is up; resource lookups never start one.
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 struct NamedAlignment {
     LPCTSTR lpszName;
     UINT uValue;
@@ -87,7 +84,7 @@ HRESULT CControlBaseFont::SetTitleAttribute(const CString& strValue, BOOL)
 
 HRESULT CControlBaseFont::SetFontAttribute(const CString& strValue, BOOL bLoading)
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     DuiFontInfo fontInfo;
     if (strValue.IsEmpty() || pSystem == nullptr || !pSystem->GetFont(strValue, fontInfo)) return E_FAIL;
     m_strFont = fontInfo.strFont;
@@ -128,20 +125,16 @@ HRESULT CControlBaseFont::SetImageCountAttribute(const CString& strValue, BOOL)
 HRESULT CControlBaseFont::SetImageAttribute(const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Left(5) == L"skin:") {
-        // The lookup comes before the old image is dropped: an unknown name keeps it.
-        DuiSystem* pSystem = Framework();
-        strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
+    // The lookup comes before the old image is dropped: an unknown name keeps it.
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
     return SetImageFromValue(strImage) ? LoadingResult(bLoading) : E_FAIL;
 }
 
 HRESULT CControlBaseFont::SetSkinAttribute(const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     const CString strImage = pSystem != nullptr ? pSystem->GetSkin(strValue) : CString();
     if (strImage.IsEmpty()) return E_FAIL;
     return SetImageAttribute(strImage, bLoading);
@@ -209,14 +202,9 @@ void CControlBaseFont::DeleteImage()
     m_pImage = nullptr;
 }
 
-BOOL CControlBaseFont::AcceptImage(Gdiplus::Image* pImage)
+BOOL CControlBaseFont::AcceptImage(DuiImagePtr pImage)
 {
-    // Bytes that are no picture still give an image object, one with an error status.
-    if (pImage != nullptr && (pImage->GetLastStatus() != Gdiplus::Ok || pImage->GetWidth() == 0)) {
-        delete pImage;
-        pImage = nullptr;
-    }
-    m_pImage = pImage;
+    m_pImage = pImage.release();
     if (m_pImage == nullptr) return FALSE;
     m_sizeImage.cx = static_cast<int>(m_pImage->GetWidth() / static_cast<UINT>(m_nImagePicCount));
     m_sizeImage.cy = static_cast<int>(m_pImage->GetHeight());
@@ -227,23 +215,18 @@ BOOL CControlBaseFont::AcceptImage(Gdiplus::Image* pImage)
 BOOL CControlBaseFont::SetImage(const CString& strImage)
 {
     DeleteImage();
-    DuiSystem* pSystem = Framework();
-    Gdiplus::Image* pImage = nullptr;
-    if (pSystem == nullptr || !pSystem->LoadImageFile(strImage, m_bImageUseECM, pImage)) pImage = nullptr;
-    return AcceptImage(pImage);
+    return AcceptImage(LoadSkinImageFile(strImage, m_bImageUseECM));
 }
 
 BOOL CControlBaseFont::SetImageFromResource(UINT nResourceID, const CString& strType)
 {
     DeleteImage();
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) pImage = nullptr;
-    return AcceptImage(pImage);
+    return AcceptImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM));
 }
 
 BOOL CControlBaseFont::SetImageFromValue(const CString& strValue)
 {
-    if (strValue.Find(L'.') >= 0) return SetImage(strValue);
-    const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strValue));
-    return (SetImageFromResource(nResourceID, L"PNG") || SetImageFromResource(nResourceID, L"BMP")) ? TRUE : FALSE;
+    return LoadImageValueWith(
+        strValue, [this](const CString& strFile) { return SetImage(strFile); },
+        [this](UINT nResourceID, LPCTSTR lpszType) { return SetImageFromResource(nResourceID, lpszType); });
 }

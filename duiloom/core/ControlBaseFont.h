@@ -8,6 +8,7 @@
 #include <gdiplus.h>
 
 #include "ControlBase.h"
+#include "DuiSkinImage.h"
 
 // Alignment values of "align" and "valign".
 enum : UINT {
@@ -68,7 +69,7 @@ public:
 
 protected:
     // Takes pImage (may be null), measures its frames and repaints; FALSE without a usable image.
-    BOOL AcceptImage(Gdiplus::Image* pImage);
+    BOOL AcceptImage(DuiImagePtr pImage);
     void RequestRepaint();
 
     CString m_strTitle;

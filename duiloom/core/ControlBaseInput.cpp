@@ -13,6 +13,33 @@ bool TakesRawPoint(const CControlBase* pChild) { return pChild->GetID() == 1 || 
 
 BOOL Normalize(BOOL bValue) { return bValue ? TRUE : FALSE; }
 
+// What a control does with a press that no child takes: the event it reports and the handler.
+struct PressRoute {
+    int nEventFlag;
+    UINT uEventMsg;
+    bool bReportInsideOnly;  // a release is reported wherever the pointer is
+    BOOL (CControlBase::*pfnHandler)(UINT nFlags, CPoint point);
+};
+
+// By button (left, right), then by kind of press (down, up, double click).
+const PressRoute kPressRoutes[2][3] = {
+    {
+        {DUI_EVENT_LDOWN, DUIMSG_LDOWN, true, &CControlBase::OnLButtonDown},
+        {DUI_EVENT_LUP, DUIMSG_LUP, false, &CControlBase::OnLButtonUp},
+        {DUI_EVENT_LDBLCLK, DUIMSG_LDBLCLK, true, &CControlBase::OnLButtonDblClk},
+    },
+    {
+        {DUI_EVENT_RDOWN, DUIMSG_RDOWN, true, &CControlBase::OnRButtonDown},
+        {DUI_EVENT_RUP, DUIMSG_RUP, false, &CControlBase::OnRButtonUp},
+        {DUI_EVENT_RDBLCLK, DUIMSG_RDBLCLK, true, &CControlBase::OnRButtonDblClk},
+    },
+};
+
+const PressRoute& RouteOf(DuiMouseButton button, DuiPress press)
+{
+    return kPressRoutes[static_cast<int>(button)][static_cast<int>(press)];
+}
+
 }  // namespace
 
 // ---- Base behaviour of the input operations -----------------------------------------------------
@@ -150,94 +177,74 @@ BOOL CControlBase::DispatchMouseMove(UINT nFlags, CPoint point)
 
 BOOL CControlBase::DispatchLButtonDown(UINT nFlags, CPoint point)
 {
-    if (!TakesInput()) return FALSE;
-    const CPoint ptRaw = point;
-    AdjustMousePoint(point);
-
-    m_bMouseDown = PtInRect(point);
-    if (m_bMouseDown) m_ptLastMouseDown = point;
-    if (CControlBase* pHit = HitTestChildren(ptRaw, point)) m_pActiveControl = pHit;
-    if (CControlBase* pActive = m_pActiveControl)
-        return Normalize(pActive->DispatchLButtonDown(nFlags, ChildPoint(pActive, ptRaw, point)));
-
-    if (IDuiDialogWindow* pWindow = GetParentDialogWindow(FALSE)) pWindow->SetFocusControl(this);
-    if (PtInRect(point)) ReportEvent(DUI_EVENT_LDOWN, DUIMSG_LDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
-    return OnLButtonDown(nFlags, point);
+    return DispatchMouseButton(DuiMouseButton::Left, DuiPress::Down, nFlags, point);
 }
 
 BOOL CControlBase::DispatchLButtonUp(UINT nFlags, CPoint point)
 {
-    if (!TakesInput()) return FALSE;
-    const CPoint ptRaw = point;
-    AdjustMousePoint(point);
-    m_bMouseDown = FALSE;
-
-    if (CControlBase* pActive = m_pActiveControl)
-        return Normalize(pActive->DispatchLButtonUp(nFlags, ChildPoint(pActive, ptRaw, point)));
-    ReportEvent(DUI_EVENT_LUP, DUIMSG_LUP, nFlags, reinterpret_cast<LPARAM>(&point));
-    return OnLButtonUp(nFlags, point);
+    return DispatchMouseButton(DuiMouseButton::Left, DuiPress::Up, nFlags, point);
 }
 
 BOOL CControlBase::DispatchLButtonDblClk(UINT nFlags, CPoint point)
 {
-    if (!TakesInput()) return FALSE;
-    const CPoint ptRaw = point;
-    AdjustMousePoint(point);
-    m_bMouseDown = FALSE;
-
-    if (CControlBase* pActive = m_pActiveControl) {
-        const CPoint ptChild = ChildPoint(pActive, ptRaw, point);
-        if (pActive->DispatchLButtonDblClk(nFlags, ptChild)) return TRUE;
-        return pActive->m_bDblClk ? FALSE : Normalize(pActive->DispatchLButtonDown(nFlags, ptChild));
-    }
-    // A control that does not take double clicks sees the second click as a plain press.
-    if (!m_bDblClk) return OnLButtonDown(nFlags, point);
-    if (PtInRect(point)) ReportEvent(DUI_EVENT_LDBLCLK, DUIMSG_LDBLCLK, nFlags, reinterpret_cast<LPARAM>(&point));
-    return OnLButtonDblClk(nFlags, point);
+    return DispatchMouseButton(DuiMouseButton::Left, DuiPress::DoubleClick, nFlags, point);
 }
 
 BOOL CControlBase::DispatchRButtonDown(UINT nFlags, CPoint point)
 {
-    if (!TakesInput()) return FALSE;
-    const CPoint ptRaw = point;
-    AdjustMousePoint(point);
-    m_bMouseDown = FALSE;
-
-    // The active child is the one the last move or left press chose.
-    if (CControlBase* pActive = m_pActiveControl)
-        return Normalize(pActive->DispatchRButtonDown(nFlags, ChildPoint(pActive, ptRaw, point)));
-    if (PtInRect(point)) ReportEvent(DUI_EVENT_RDOWN, DUIMSG_RDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
-    return OnRButtonDown(nFlags, point);
+    return DispatchMouseButton(DuiMouseButton::Right, DuiPress::Down, nFlags, point);
 }
 
 BOOL CControlBase::DispatchRButtonUp(UINT nFlags, CPoint point)
 {
-    if (!TakesInput()) return FALSE;
-    const CPoint ptRaw = point;
-    AdjustMousePoint(point);
-    m_bMouseDown = FALSE;
-
-    if (CControlBase* pActive = m_pActiveControl)
-        return Normalize(pActive->DispatchRButtonUp(nFlags, ChildPoint(pActive, ptRaw, point)));
-    ReportEvent(DUI_EVENT_RUP, DUIMSG_RUP, nFlags, reinterpret_cast<LPARAM>(&point));
-    return OnRButtonUp(nFlags, point);
+    return DispatchMouseButton(DuiMouseButton::Right, DuiPress::Up, nFlags, point);
 }
 
 BOOL CControlBase::DispatchRButtonDblClk(UINT nFlags, CPoint point)
 {
+    return DispatchMouseButton(DuiMouseButton::Right, DuiPress::DoubleClick, nFlags, point);
+}
+
+BOOL CControlBase::DispatchMouseButton(DuiMouseButton button, DuiPress press, UINT nFlags, CPoint point)
+{
     if (!TakesInput()) return FALSE;
     const CPoint ptRaw = point;
     AdjustMousePoint(point);
-    m_bMouseDown = FALSE;
 
-    if (CControlBase* pActive = m_pActiveControl) {
-        const CPoint ptChild = ChildPoint(pActive, ptRaw, point);
-        if (pActive->DispatchRButtonDblClk(nFlags, ptChild)) return TRUE;
-        return pActive->m_bDblClk ? FALSE : Normalize(pActive->DispatchRButtonDown(nFlags, ptChild));
+    // Only the left press starts a drag, chooses the active child and takes the focus; every
+    // other press ends a drag. The right press goes to the child the last move or left press chose.
+    const bool bLeftPress = button == DuiMouseButton::Left && press == DuiPress::Down;
+    m_bMouseDown = bLeftPress ? PtInRect(point) : FALSE;
+    if (bLeftPress) {
+        if (m_bMouseDown) m_ptLastMouseDown = point;
+        if (CControlBase* pHit = HitTestChildren(ptRaw, point)) m_pActiveControl = pHit;
     }
-    if (!m_bDblClk) return OnRButtonDown(nFlags, point);
-    if (PtInRect(point)) ReportEvent(DUI_EVENT_RDBLCLK, DUIMSG_RDBLCLK, nFlags, reinterpret_cast<LPARAM>(&point));
-    return OnRButtonDblClk(nFlags, point);
+    if (CControlBase* pActive = m_pActiveControl)
+        return PassPressToChild(pActive, button, press, nFlags, ChildPoint(pActive, ptRaw, point));
+
+    if (bLeftPress) {
+        if (IDuiDialogWindow* pWindow = GetParentDialogWindow(FALSE)) pWindow->SetFocusControl(this);
+    }
+    return TakeOwnPress(button, press, nFlags, point);
+}
+
+BOOL CControlBase::PassPressToChild(CControlBase* pChild, DuiMouseButton button, DuiPress press, UINT nFlags,
+                                    CPoint ptChild)
+{
+    if (press != DuiPress::DoubleClick) return Normalize(pChild->DispatchMouseButton(button, press, nFlags, ptChild));
+    if (pChild->DispatchMouseButton(button, press, nFlags, ptChild)) return TRUE;
+    return pChild->m_bDblClk ? FALSE : Normalize(pChild->DispatchMouseButton(button, DuiPress::Down, nFlags, ptChild));
+}
+
+BOOL CControlBase::TakeOwnPress(DuiMouseButton button, DuiPress press, UINT nFlags, CPoint point)
+{
+    // A control that does not take double clicks sees the second click as a plain press,
+    // without reporting one.
+    if (press == DuiPress::DoubleClick && !m_bDblClk) return (this->*RouteOf(button, DuiPress::Down).pfnHandler)(nFlags, point);
+    const PressRoute& route = RouteOf(button, press);
+    if (!route.bReportInsideOnly || PtInRect(point))
+        ReportEvent(route.nEventFlag, route.uEventMsg, nFlags, reinterpret_cast<LPARAM>(&point));
+    return (this->*route.pfnHandler)(nFlags, point);
 }
 
 BOOL CControlBase::DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point)

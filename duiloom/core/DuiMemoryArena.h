@@ -24,12 +24,14 @@ public:
     void Release();
 
 private:
+    static constexpr SIZE_T kAlign = 16;  // every block starts on such a boundary
+
     struct ChunkFree {
         void operator()(BYTE* pChunk) const { HeapFree(GetProcessHeap(), 0, pChunk); }
     };
     using Chunk = std::unique_ptr<BYTE, ChunkFree>;
 
     std::vector<Chunk> m_chunks;  // owned
-    SIZE_T m_nUsed = 0;  // bytes handed out from the last chunk
+    SIZE_T m_nUsed = 0;  // bytes of the last chunk handed out or skipped for alignment
     SIZE_T m_nLastSize = 0;  // size of the last chunk
 };

@@ -414,3 +414,7 @@ private:
     static inline UINT s_nIDTemplate = 0;  // the process-wide default dialog template
     static CString s_strRootPath;
 };
+
+// The framework while one lives, else null. Unlike DuiSystem::GetInstance it never creates
+// one: controls made before the framework or after its release simply go without skin lookups.
+inline DuiSystem* LiveFramework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }

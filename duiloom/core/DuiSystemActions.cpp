@@ -12,13 +12,11 @@
 #include "DuiNotifyMsgTask.h"
 #include "DuiSystemControlServices.h"
 #include "DuiSystemWindowServices.h"
+#include "vx/OwnedHandle.h"
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE hHandle) const { ::CloseHandle(hHandle); }
-};
-using ProcessHandle = std::unique_ptr<void, HandleCloser>;
+using ProcessHandle = vx::KernelHandle;
 
 // The queue takes its own reference; ours ends here, so the queue's is the only one left.
 void QueueTask(DuiTaskManager* pTaskManager, DuiLoom::IBaseTask* pTask)

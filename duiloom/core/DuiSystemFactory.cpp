@@ -12,8 +12,10 @@
 #include "DuiComboBox.h"
 #include "DuiEdit.h"
 #include "DuiFrame.h"
+#include "DuiGridCtrl.h"
 #include "DuiLayout.h"
 #include "DuiMyEdit.h"
+#include "DuiMyGridCtrl.h"
 #include "DuiNativeWnd.h"
 #include "DuiPanel.h"
 #include "DuiPicture.h"
@@ -62,7 +64,7 @@ const BuiltinControl kBuiltinControls[] = {
     Builtin<CLinkButton>(),  // "linkbtn"
     Builtin<CTextButton>(),  // "textbtn"
     // Builtin<CDuiListCtrl>(),  // "listctrl"
-    // Builtin<CDuiGridCtrl>(),  // "gridctrl"
+    Builtin<CDuiGridCtrl>(),  // "gridctrl"
     // Builtin<CDuiTreeCtrl>(),  // "treectrl"
     Builtin<CArea>(),  // "area"
     Builtin<CDuiFrame>(),  // "frame"
@@ -86,7 +88,7 @@ const BuiltinControl kBuiltinControls[] = {
     // Builtin<CDuiFlashCtrl>(),  // "flash": null while no Flash player is installed
     // Builtin<CDuiMediaPlayer>(),  // "mediaplayer"
     // Builtin<CDuiMyTreeCtrl>(),  // "mytreectrl"
-    // Builtin<CDuiMyGridCtrl>(),  // "mygridctrl"
+    Builtin<CDuiMyGridCtrl>(),  // "mygridctrl"
     Builtin<CDuiMyEdit>(),  // "Myedit"
 };
 

@@ -8,6 +8,7 @@
 
 #include "DuiInstanceMessage.h"
 #include "vx/RecordSize.h"
+#include "vx/OwnedHandle.h"
 
 VX_RECORD_SIZE(DuiInstanceMessage, 20884);
 
@@ -18,15 +19,8 @@ constexpr UINT kBroadcastTimeoutMs = 200;
 // Registered once, before any window of the process runs.
 const UINT kInstanceMessage = ::RegisterWindowMessageW(DUI_INSTANCE_MESSAGE_NAME);
 
-struct HandleCloser {
-    void operator()(HANDLE hHandle) const { ::CloseHandle(hHandle); }
-};
-using MappingHandle = std::unique_ptr<void, HandleCloser>;
-
-struct ViewUnmapper {
-    void operator()(void* pView) const { ::UnmapViewOfFile(pView); }
-};
-using MappedView = std::unique_ptr<void, ViewUnmapper>;
+using MappingHandle = vx::KernelHandle;
+using vx::MappedView;
 
 // Copies the text with its terminator; FALSE when it does not fit (a cut key would never match
 // and a cut path names another file, so neither is sent shortened).

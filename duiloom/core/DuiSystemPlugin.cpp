@@ -1,6 +1,7 @@
 // DuiSystem: the UI plug-in loader. A plug-in is a DLL exporting "CreateObject", which makes an
 // object of a named interface; the caller (a panel) hosts the object and keeps the module.
 #include "DuiSystem.h"
+#include "vx/OwnedHandle.h"
 
 #include <memory>
 #include <type_traits>
@@ -10,10 +11,7 @@ namespace {
 // Exported with the C calling convention: the caller removes the arguments.
 using PluginCreateObject = LPVOID(__cdecl*)(LPCWSTR lpszObjectType, int* pnResult, int nReserved);
 
-struct ModuleReleaser {
-    void operator()(HMODULE hModule) const { ::FreeLibrary(hModule); }
-};
-using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleReleaser>;
+using vx::ModuleHandle;
 
 BOOL PathExists(const CString& strPath)
 {

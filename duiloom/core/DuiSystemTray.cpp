@@ -11,6 +11,7 @@
 #include "DuiDraw.h"
 #include "DuiObject.h"
 #include "DuiWindowServices.h"
+#include "vx/OwnedHandle.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ constexpr int kAddRetries = 3;
 constexpr DWORD kAddRetryPauseMs = 100;
 constexpr int kModifyRetries = 10;
 
-struct IconDestroyer {
-    void operator()(HICON hIcon) const { ::DestroyIcon(hIcon); }
-};
-using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
+using vx::IconHandle;
 
 // A name with "." is a skin file, anything else a resource id of the program. A resource icon
 // is shared by the system and must not be destroyed, so the tray keeps its own copy.

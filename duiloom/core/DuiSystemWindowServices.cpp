@@ -8,8 +8,6 @@ namespace {
 
 constexpr int kMenuFontSize = 12;
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
 // The handler still belongs to the framework: the dialog keeps a plain pointer to it.
 BOOL IsRegisteredHandler(DuiSystem* pSystem, CDuiHandler* pHandler)
 {
@@ -28,37 +26,37 @@ CControlBase* CDuiSystemWindowServices::CreateControlByTag(LPCTSTR lpszTag, HWND
 
 void CDuiSystemWindowServices::BroadcastDuiTimer(UINT uTimerID, const CString& strTimerName)
 {
-    if (DuiSystem* pSystem = Framework()) pSystem->BroadcastDuiTimer(uTimerID, strTimerName);
+    if (DuiSystem* pSystem = LiveFramework()) pSystem->BroadcastDuiTimer(uTimerID, strTimerName);
 }
 
 BOOL CDuiSystemWindowServices::QueryWindowBackground(int* pType, int* pResourceID, COLORREF* pColor, CString* pFile)
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     return pSystem != nullptr && pSystem->QueryWindowBackground(pType, pResourceID, pColor, pFile);
 }
 
 BOOL CDuiSystemWindowServices::StoreWindowBackground(int nType, int nResourceID, COLORREF crColor,
                                                      const CString& strFile)
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     return pSystem != nullptr && pSystem->StoreWindowBackground(nType, nResourceID, crColor, strFile);
 }
 
 void CDuiSystemWindowServices::RefreshWindowBackgrounds()
 {
-    if (DuiSystem* pSystem = Framework()) pSystem->RefreshWindowBackgrounds();
+    if (DuiSystem* pSystem = LiveFramework()) pSystem->RefreshWindowBackgrounds();
 }
 
 CDlgBase* CDuiSystemWindowServices::GetMainDialog()
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     return pSystem != nullptr ? pSystem->GetDuiDialogAt(0) : nullptr;
 }
 
 void CDuiSystemWindowServices::OpenTrayMenu(CDlgBase* pDialog, const CString& strMenu, CPoint ptCursor,
                                             CDuiHandler* pHandler)
 {
-    DuiSystem* pSystem = Framework();
+    DuiSystem* pSystem = LiveFramework();
     if (pDialog == nullptr || pSystem == nullptr) return;
     auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), kMenuFontSize, 0);
     if (pHandler != nullptr && IsRegisteredHandler(pSystem, pHandler)) pMenu->SetDuiHandler(pHandler);

@@ -7,6 +7,7 @@
 #include "DuiEvent.h"
 #include "DuiHandler.h"
 #include "DuiInstanceMessage.h"
+#include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiTaskManager.h"
 #include "DuiWindowServices.h"
@@ -39,25 +40,6 @@ CControlBase* FindInList(const std::vector<CControlBase*>& vecControls, Match ma
 {
     for (CControlBase* pControl : vecControls) {
         if (match(pControl)) return pControl;
-    }
-    return nullptr;
-}
-
-// Each control, then its descendants, before the next control.
-CControlBase* FindInTree(const std::vector<CControlBase*>& vecControls, const CString& strName)
-{
-    for (CControlBase* pControl : vecControls) {
-        if (pControl->GetName() == strName) return pControl;
-        if (CControlBase* pFound = pControl->GetControl(strName)) return pFound;
-    }
-    return nullptr;
-}
-
-CControlBase* FindInTree(const std::vector<CControlBase*>& vecControls, UINT uID)
-{
-    for (CControlBase* pControl : vecControls) {
-        if (pControl->GetID() == uID) return pControl;
-        if (CControlBase* pFound = pControl->GetControl(uID)) return pFound;
     }
     return nullptr;
 }
@@ -106,11 +88,11 @@ END_MESSAGE_MAP()
 
 // ---- Construction and destruction -------------------------------------------------------------
 
-void CDlgBase::IconDeleter::operator()(HICON hIcon) const { ::DestroyIcon(hIcon); }
-
 CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd), m_nIDTemplate(nIDTemplate), m_dwCreateThreadID(::GetCurrentThreadId())
 {
+    m_nFrameSize = 3;
+    AddChromeLayer(&m_vecBaseControl, &m_vecBaseArea);
     LoadIconFromSkin();
 }
 
@@ -122,17 +104,6 @@ CDlgBase::~CDlgBase()
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
     ClosePopup();
     DeleteControls();
-}
-
-void CDlgBase::DeleteControls()
-{
-    m_pControl = nullptr;
-    m_pFocusControl = nullptr;
-    for (std::vector<CControlBase*>* pList : {&m_vecControl, &m_vecBaseControl, &m_vecArea, &m_vecBaseArea}) {
-        std::vector<CControlBase*> vecControls;
-        vecControls.swap(*pList);  // the lists are empty while their controls go
-        for (CControlBase* pControl : vecControls) delete pControl;
-    }
 }
 
 void CDlgBase::LoadIconFromSkin()
@@ -149,8 +120,6 @@ void CDlgBase::LoadIconFromSkin()
 }
 
 BOOL CDlgBase::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, L"dlg"); }
-
-CDuiObject* CDlgBase::GetParentObject() const { return m_pParentObject; }
 
 void CDlgBase::PostNcDestroy() {}
 
@@ -180,25 +149,17 @@ void CDlgBase::TestMainThread()
 
 HRESULT CDlgBase::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
+    const HRESULT hr = CDuiWindowHost::SetAttribute(strName, strValue, bLoading);
     if (SUCCEEDED(hr)) return hr;
 
     static const DuiAttributeEntry<CDlgBase> kAttributes[] = {
         {L"appwin", &CDlgBase::SetAppWinAttribute},
         {L"title", &CDlgBase::SetTitleAttribute},
-        {L"width", &CDlgBase::SetWidthAttribute},
-        {L"height", &CDlgBase::SetHeightAttribute},
         {L"resize", &CDlgBase::SetResizeAttribute},
         {L"frame", &CDlgBase::SetFrameAttribute},
-        {L"framesize", &CDlgBase::SetFrameSizeAttribute},
-        {L"width-lt", &CDlgBase::SetFrameWLTAttribute},
-        {L"height-lt", &CDlgBase::SetFrameHLTAttribute},
-        {L"width-rb", &CDlgBase::SetFrameWRBAttribute},
-        {L"height-rb", &CDlgBase::SetFrameHRBAttribute},
         {L"bkimg", &CDlgBase::SetBkImgAttribute},
         {L"crbk", &CDlgBase::SetCrBkAttribute},
         {L"crtransparent", &CDlgBase::SetCrTransparentAttribute},
-        {L"img-ecm", &CDlgBase::SetImageEcmAttribute},
         {L"translucent", &CDlgBase::SetTranslucentAttribute},
         {L"img-shadow", &CDlgBase::SetShadowImageAttribute},
         {L"shadow-wlt", &CDlgBase::SetShadowWLTAttribute},
@@ -206,7 +167,6 @@ HRESULT CDlgBase::SetAttribute(const CString& strName, const CString& strValue, 
         {L"shadow-wrb", &CDlgBase::SetShadowWRBAttribute},
         {L"shadow-hrb", &CDlgBase::SetShadowHRBAttribute},
         {L"shadow-size", &CDlgBase::SetShadowSizeAttribute},
-        {L"topmost", &CDlgBase::SetTopMostAttribute},
     };
     return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
 }
@@ -224,18 +184,6 @@ HRESULT CDlgBase::SetTitleAttribute(const CString& strValue, BOOL)
     return S_OK;
 }
 
-HRESULT CDlgBase::SetWidthAttribute(const CString& strValue, BOOL)
-{
-    m_nWidth = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgBase::SetHeightAttribute(const CString& strValue, BOOL)
-{
-    m_nHeight = DuiStrToInt(strValue);
-    return S_OK;
-}
-
 HRESULT CDlgBase::SetResizeAttribute(const CString& strValue, BOOL)
 {
     if (strValue.IsEmpty()) return E_FAIL;
@@ -248,36 +196,6 @@ HRESULT CDlgBase::SetFrameAttribute(const CString& strValue, BOOL)
 {
     m_strFramePicture = strValue;
     ParseDuiString(m_strFramePicture);
-    return S_OK;
-}
-
-HRESULT CDlgBase::SetFrameSizeAttribute(const CString& strValue, BOOL)
-{
-    m_nFrameSize = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgBase::SetFrameWLTAttribute(const CString& strValue, BOOL)
-{
-    m_nFrameWLT = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgBase::SetFrameHLTAttribute(const CString& strValue, BOOL)
-{
-    m_nFrameHLT = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgBase::SetFrameWRBAttribute(const CString& strValue, BOOL)
-{
-    m_nFrameWRB = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgBase::SetFrameHRBAttribute(const CString& strValue, BOOL)
-{
-    m_nFrameHRB = DuiStrToInt(strValue);
     return S_OK;
 }
 
@@ -300,12 +218,6 @@ HRESULT CDlgBase::SetCrTransparentAttribute(const CString& strValue, BOOL)
     return S_OK;
 }
 
-HRESULT CDlgBase::SetImageEcmAttribute(const CString& strValue, BOOL)
-{
-    m_bImageUseECM = DuiStrToInt(strValue) != 0;
-    return S_OK;
-}
-
 HRESULT CDlgBase::SetTranslucentAttribute(const CString& strValue, BOOL)
 {
     m_nTranslucent = DuiStrToInt(strValue);
@@ -314,27 +226,13 @@ HRESULT CDlgBase::SetTranslucentAttribute(const CString& strValue, BOOL)
 
 HRESULT CDlgBase::SetShadowImageAttribute(const CString& strValue, BOOL)
 {
-    CString strImage = strValue;
+    if (strValue.IsEmpty()) return E_FAIL;
+    const CString strImage = ResolveSkinImageName(strValue);
     if (strImage.IsEmpty()) return E_FAIL;
-    if (strImage.Find(L"skin:") == 0) {
-        strImage = FrameworkSkin(strImage);
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    Gdiplus::Image* pImage = nullptr;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = DuiSystem::HasInstance() && DuiSystem::GetInstance()->LoadImageFile(strImage, m_bImageUseECM, pImage);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = LoadImageFromResource(nResourceID, L"PNG", m_bImageUseECM, pImage) ||
-                  LoadImageFromResource(nResourceID, L"BMP", m_bImageUseECM, pImage);
-    }
-    if (!bLoaded || pImage == nullptr) {
-        delete pImage;
-        return E_FAIL;
-    }
-    m_pImageShadow.reset(pImage);
+    DuiImagePtr pImage = LoadSkinImageValue(strImage, m_bImageUseECM);
+    if (pImage == nullptr) return E_FAIL;
     m_sizeShadowImage = CSize(static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()));
+    m_pImageShadow = std::move(pImage);
     return S_OK;
 }
 
@@ -365,12 +263,6 @@ HRESULT CDlgBase::SetShadowHRBAttribute(const CString& strValue, BOOL)
 HRESULT CDlgBase::SetShadowSizeAttribute(const CString& strValue, BOOL)
 {
     m_nShadowSize = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgBase::SetTopMostAttribute(const CString& strValue, BOOL)
-{
-    m_bTopMost = DuiStrToInt(strValue) != 0;
     return S_OK;
 }
 
@@ -516,11 +408,6 @@ void CDlgBase::ApplyControlValues()
 
 // ---- Layers -------------------------------------------------------------------------------------
 
-CControlBase* CDlgBase::CreateControl(LPCTSTR lpszTag)
-{
-    return CDuiWindowServices::Get()->CreateControlByTag(lpszTag, m_hWnd, this);
-}
-
 void CDlgBase::LoadLayer(DuiXmlNode node, std::vector<CControlBase*>& vecControls,
                          std::vector<CControlBase*>& vecAreas)
 {
@@ -573,18 +460,6 @@ void CDlgBase::ConfigureFramePicture(CControlBase* pPicture, const CString& strI
 
 // ---- Lookups ------------------------------------------------------------------------------------
 
-CControlBase* CDlgBase::GetControl(const CString& strName) const
-{
-    if (CControlBase* pControl = FindInTree(m_vecControl, strName)) return pControl;
-    return FindInTree(m_vecArea, strName);
-}
-
-CControlBase* CDlgBase::GetControlById(UINT uControlID) const
-{
-    if (CControlBase* pControl = FindInTree(m_vecControl, uControlID)) return pControl;
-    return FindInTree(m_vecArea, uControlID);
-}
-
 CControlBase* CDlgBase::GetBaseControl(const CString& strName) const
 {
     auto match = [&strName](const CControlBase* pControl) { return pControl->GetName() == strName; };
@@ -597,47 +472,6 @@ CControlBase* CDlgBase::GetBaseControlById(UINT uControlID) const
     auto match = [uControlID](const CControlBase* pControl) { return pControl->GetID() == uControlID; };
     if (CControlBase* pControl = FindInList(m_vecBaseControl, match)) return pControl;
     return FindInList(m_vecBaseArea, match);
-}
-
-// ---- Control setters ----------------------------------------------------------------------------
-
-CControlBase* CDlgBase::SetControlRect(CControlBase* pControl, CRect rc)
-{
-    if (pControl == nullptr) return nullptr;
-    pControl->SetRect(rc);
-    RefreshHover();
-    return pControl;
-}
-
-CControlBase* CDlgBase::SetControlRectById(UINT uControlID, CRect rc)
-{
-    return SetControlRect(GetControlById(uControlID), rc);
-}
-
-CControlBase* CDlgBase::SetControlVisible(CControlBase* pControl, BOOL bVisible)
-{
-    if (pControl == nullptr) return nullptr;
-    pControl->SetVisible(bVisible);
-    RefreshHover();
-    return pControl;
-}
-
-CControlBase* CDlgBase::SetControlVisibleById(UINT uControlID, BOOL bVisible)
-{
-    return SetControlVisible(GetControlById(uControlID), bVisible);
-}
-
-CControlBase* CDlgBase::SetControlDisable(CControlBase* pControl, BOOL bDisable)
-{
-    if (pControl == nullptr) return nullptr;
-    pControl->SetDisable(bDisable);
-    RefreshHover();
-    return pControl;
-}
-
-CControlBase* CDlgBase::SetControlDisableById(UINT uControlID, BOOL bDisable)
-{
-    return SetControlDisable(GetControlById(uControlID), bDisable);
 }
 
 // ---- Control events -----------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 // "base" (the window's chrome) and "body" (the content), each with a control list and a
 // background list ("area" and "frame"), built from a "dlg" XML element.
 //
+// What it shares with the popup window (control lists, hot and focus control, mouse routing,
+// paint buffer, common attributes) is CDuiWindowHost's; the base layer is its chrome layer.
+//
 // DlgBase.cpp: structure, XML, attributes and lookups; DlgBasePaint.cpp: painting, background
-// and window shape; DlgBaseInput.cpp: mouse, focus and keys; DlgBaseMessages.cpp: the
-// framework's window messages, timers and the end of a dialog.
+// and window shape; DlgBaseInput.cpp: what the dialog adds to the mouse and key routing;
+// DlgBaseMessages.cpp: the framework's window messages, timers and the end of a dialog.
 #pragma once
 
 #include <afxwin.h>
@@ -16,11 +19,12 @@
 #include <vector>
 
 #include "ControlBase.h"
-#include "DuiObject.h"
+#include "DuiWindowHost.h"
 #include "DuiXmlNode.h"
 #include "IDuiDialogWindow.h"
 #include "Timer.h"
 #include "WndShadow.h"
+#include "vx/OwnedHandle.h"
 
 class CDuiHandler;
 class DuiXmlDocument;
@@ -54,7 +58,7 @@ enum : UINT {
 };
 enum : WPARAM { DUI_SKIN_CHOICE = 1001, DUI_SKIN_CUSTOMIZE = 1002 };
 
-class CDlgBase : public CDialog, public CTimer, public CDuiObject, public IDuiDialogWindow {
+class CDlgBase : public CDialog, public CTimer, public CDuiWindowHost, public IDuiDialogWindow {
     DECLARE_DYNAMIC(CDlgBase)
 public:
     explicit CDlgBase(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
@@ -69,15 +73,7 @@ public:
     BOOL OnInitDialog() override;
 
     // ---- Own operations, overridable ---------------------------------------------------------
-    CDuiObject* GetParentObject() const override;  // the object it was opened for; may be null
-    virtual CControlBase* SetControlRect(CControlBase* pControl, CRect rc);
-    virtual CControlBase* SetControlRectById(UINT uControlID, CRect rc);
-    virtual CControlBase* SetControlVisible(CControlBase* pControl, BOOL bVisible);
-    virtual CControlBase* SetControlVisibleById(UINT uControlID, BOOL bVisible);
-    virtual CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
-    virtual CControlBase* SetControlDisableById(UINT uControlID, BOOL bDisable);
-    virtual void DrawControls(CDC& dc, CRect rcUpdate);
-    virtual void RefreshAllControls();
+    // The control setters, DrawControls and RefreshAllControls are the window host's.
     virtual void InitUI(CRect rcClient, DuiXmlNode node);
     virtual void OnResize(CRect rcClient);
     virtual LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -93,14 +89,14 @@ public:
     // ---- CDuiObject ---------------------------------------------------------------------------
     BOOL IsClass(LPCTSTR lpszTag) const override;
     LRESULT OnChildMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
 
     // ---- IDuiDialogWindow ---------------------------------------------------------------------
     CDlgBase* GetDlgBase() override { return this; }
     HWND GetDialogHWnd() const override { return m_hWnd; }
+    CDuiObject* GetParentObject() const override { return CDuiWindowHost::GetParentObject(); }
     CControlBase* GetFocusControl() const override { return m_pFocusControl; }
-    void SetFocusControl(CControlBase* pControl) override;
+    void SetFocusControl(CControlBase* pControl) override { CDuiWindowHost::SetFocusControl(pControl); }
     void ResetFocusControl() override { m_pFocusControl = nullptr; }
     void SetTooltip(CControlBase* pControl, const CString& strText, CRect rc, BOOL bControlWidth,
                     int nTipWidth) override;
@@ -113,7 +109,6 @@ public:
     void SetXmlFile(const CString& strXmlFile) { m_strXmlFile = strXmlFile; }
     void SetXmlContent(const CString& strXmlContent) { m_strXmlContent = strXmlContent; }
     const CString& GetXmlFile() const { return m_strXmlFile; }
-    void SetParentObject(CDuiObject* pParentObject) { m_pParentObject = pParentObject; }
     UINT GetIDTemplate() const { return m_nIDTemplate; }
     // Applied while the window is built, so they must be added before it is created.
     void AddControlValue(const CString& strName, const CString& strAttribute, const CString& strValue);
@@ -125,14 +120,11 @@ public:
     void SetTrayMenu(const CString& strMenu, CDuiHandler* pHandler);
 
     // ---- Controls -----------------------------------------------------------------------------
-    // Body controls with their descendants, then the body backgrounds; null when none.
-    CControlBase* GetControl(const CString& strName) const;
-    CControlBase* GetControlById(UINT uControlID) const;
+    // GetControl and GetControlById (the window host's) look through the body controls with
+    // their descendants, then the body backgrounds.
     // Base controls, then base backgrounds, without descending; null when none.
     CControlBase* GetBaseControl(const CString& strName) const;
     CControlBase* GetBaseControlById(UINT uControlID) const;
-    // A new control of the tag with this dialog as parent; the caller owns it.
-    CControlBase* CreateControl(LPCTSTR lpszTag);
     void InitBaseUI(CRect rcClient, DuiXmlNode node);
     void ApplySizeValues();
     void ApplyControlValues();
@@ -140,7 +132,6 @@ public:
     const std::vector<CControlBase*>& GetBodyBackgrounds() const { return m_vecArea; }
     const std::vector<CControlBase*>& GetBaseControls() const { return m_vecBaseControl; }
     const std::vector<CControlBase*>& GetBaseBackgrounds() const { return m_vecBaseArea; }
-    BOOL IsInitialized() const { return m_bInit; }
 
     // ---- Painting, background and shape (DlgBasePaint.cpp) ------------------------------------
     void DrawWindow(CDC& dc, CRect rcClient, CRect rcUpdate);
@@ -162,14 +153,10 @@ public:
     // ---- Input and focus (DlgBaseInput.cpp) ---------------------------------------------------
     CControlBase* GetNextTabControl();
     CControlBase* GetPrevTabControl();
-    void RefreshHover();
+    // RefreshHover is the window host's.
     // Not owned: a popup deletes itself once its window is gone. rc is in client coordinates.
     void OpenPopup(IDuiPopupWindow* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
     void ClosePopup();
-    CControlBase* GetHotControl() const { return m_pControl; }
-    BOOL IsTrackingMouse() const { return m_bTracking; }  // the system will report the mouse leaving
-    // The modifier code of key events: Shift 0x10, Ctrl 0x11, Alt 0x12, OR-ed; 0 for none.
-    static UINT GetModifierCode();
 
     // ---- Framework messages (DlgBaseMessages.cpp) --------------------------------------------
     void EndWithOk();
@@ -195,31 +182,31 @@ public:
     CWndShadow& GetShadowWindow() { return m_wndShadow; }
 
 protected:
-    // Message handlers.
+    // Message handlers; the mouse routing is the window host's.
+    using CDuiWindowHost::OnCaptureChanged;
+    using CDuiWindowHost::OnEraseBkgnd;
+    using CDuiWindowHost::OnLButtonDblClk;
+    using CDuiWindowHost::OnLButtonUp;
+    using CDuiWindowHost::OnMouseHover;
+    using CDuiWindowHost::OnMouseLeave;
+    using CDuiWindowHost::OnMouseMove;
+    using CDuiWindowHost::OnMouseWheel;
+    using CDuiWindowHost::OnNcActivate;
+    using CDuiWindowHost::OnRButtonDblClk;
+    using CDuiWindowHost::OnRButtonUp;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
     afx_msg void OnClose();
     afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnNcPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
-    afx_msg BOOL OnNcActivate(BOOL bActive);
-    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-    afx_msg void OnMouseLeave();
-    afx_msg void OnMouseHover(UINT nFlags, CPoint point);
-    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
-    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-    afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
@@ -231,46 +218,28 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+    // ---- CDuiWindowHost -----------------------------------------------------------------------
+    CWnd* GetHostWnd() override { return this; }
+    const CWnd* GetHostWnd() const override { return this; }
+    COLORREF GetControlBackdrop() const override { return m_crBackground; }
+    // Only while the mouse is over the window; the dialog does not close itself meanwhile.
+    BOOL RequestMouseTracking(CPoint point) override;
+    void AfterMouseLeave(BOOL bHotControlTold) override;  // the auto-close timer may start
+    void AfterButtonRelease(UINT uMessage, CPoint point) override;  // caption double click
+    BOOL HotControlTakes(UINT nFlags, CPoint point) const override;  // "response" set too
+    BOOL CanTakeCapture(UINT nFlags, CPoint point) const override;  // only while active
+
 private:
-    // A memory DC with a bitmap of `size` selected into it: the background cache and the
-    // paint buffer.
-    struct MemoryBitmap {
-        MemoryBitmap() = default;
-        ~MemoryBitmap() { Release(); }
-        MemoryBitmap(const MemoryBitmap&) = delete;
-        MemoryBitmap& operator=(const MemoryBitmap&) = delete;
-
-        // A new bitmap compatible with pTarget; empty (size 0, 0) on failure.
-        BOOL Recreate(CDC* pTarget, int nWidth, int nHeight);
-        void Release();
-
-        CDC dc;  // owned memory DC
-        CBitmap bitmap;  // owned
-        HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
-        CSize size;
-    };
-
-    struct IconDeleter {
-        void operator()(HICON hIcon) const;
-    };
-    using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+    using IconHandle = vx::IconHandle;
 
     // Attribute handlers (DlgBase.cpp).
     HRESULT SetAppWinAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTitleAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetWidthAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetHeightAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetResizeAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetFrameAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetFrameSizeAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetFrameWLTAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetFrameHLTAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetFrameWRBAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetFrameHRBAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetBkImgAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetCrBkAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetCrTransparentAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetImageEcmAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTranslucentAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShadowImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShadowWLTAttribute(const CString& strValue, BOOL bLoading);
@@ -278,7 +247,6 @@ private:
     HRESULT SetShadowWRBAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShadowHRBAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShadowSizeAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetTopMostAttribute(const CString& strValue, BOOL bLoading);
 
     // Building (DlgBase.cpp).
     void LoadIconFromSkin();
@@ -289,23 +257,12 @@ private:
     void LoadLayer(DuiXmlNode node, std::vector<CControlBase*>& vecControls, std::vector<CControlBase*>& vecAreas);
     void ConfigureFramePicture(CControlBase* pPicture, const CString& strImage, BOOL bLoading);
     void AttachShadow();
-    void DeleteControls();
     LRESULT RouteBaseEvent(CControlBase* pControl, UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void SendToControls(const std::vector<CControlBase*>& vecControls, const std::vector<CControlBase*>& vecAreas,
                         UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // Input (DlgBaseInput.cpp).
-    void HandleMouseMove(UINT nFlags, CPoint point);
     BOOL IsOverWindow(CPoint point) const;
-    void ChooseHotControl(UINT nFlags, CPoint point);
-    BOOL HotControlTakes(UINT nFlags, CPoint point) const;
-    void DropFocusUnlessHot();
-    BOOL CanTakeCapture(UINT nFlags, CPoint point) const;
-    void ReleaseHotAfterButton(BOOL (CControlBase::*pfnDispatch)(UINT, CPoint), UINT nFlags, CPoint point);
-    BOOL ScrollOneStep(BOOL bDown, CPoint point);
-    BOOL DispatchKeyToControls(UINT nChar, UINT nModifier);
-    template <typename Iterator>
-    CControlBase* FindTabControl(Iterator itBegin, Iterator itEnd, BOOL bNext);
     void RelayToTooltip(MSG* pMsg);
 
     // Messages (DlgBaseMessages.cpp).
@@ -318,18 +275,16 @@ private:
     void StopAutoCloseTimer();
 
     // ---- Fields ---------------------------------------------------------------------------
+    // The body layer (the host's control and background lists), the routing state, "width",
+    // "height" (creation size and minimum tracking size), the frame sizes, "img-ecm" and
+    // "topmost" are the window host's.
     UINT m_nIDTemplate;
-    BOOL m_bInit = FALSE;  // set as the last step of OnInitDialog
     CString m_strXmlFile;  // file, "xml:" name or xml-table name
     CString m_strXmlContent;  // the "dlg" XML as text, used when the file gives nothing
-    CDuiObject* m_pParentObject = nullptr;  // not owned
     DWORD m_dwCreateThreadID;
     UINT m_uTimerAnimation = 0;  // the 30 ms animation tick
     UINT m_uTimerAutoClose = 0;  // 0 while no auto-close timer runs
     BOOL m_bResize = FALSE;
-    int m_nWidth = 0;  // "width": creation width and minimum tracking width
-    int m_nHeight = 0;
-    BOOL m_bTopMost = FALSE;
     CString m_strTitle;
     CFont m_font;  // owned
     IconHandle m_hIcon;  // owned: big and small window icon
@@ -341,11 +296,6 @@ private:
     CString m_strFramePicture;  // "frame"
     MemoryBitmap m_backgroundCache;  // the background picture, faded at its right and bottom edges
     BOOL m_bDrawImage = FALSE;  // the cache holds a picture
-    int m_nFrameSize = 3;
-    int m_nFrameWLT = 0;
-    int m_nFrameHLT = 0;
-    int m_nFrameWRB = 0;
-    int m_nFrameHRB = 0;
     CString m_strBkImg;
     COLORREF m_crlBack = 0;  // "crbk"; 0 is unset
     COLORREF m_crlTransparent = RGB(0xFF, 0xFF, 0xFF);  // "crtransparent"; white is unset
@@ -354,21 +304,13 @@ private:
     int m_nBorderHeight = 3;
     int m_nFadeWidth = 100;
     int m_nFadeHeight = 100;
-    BOOL m_bTracking = FALSE;  // a leave/hover request is pending
-    BOOL m_bIsLButtonDown = FALSE;
-    BOOL m_bIsSetCapture = FALSE;
     BOOL m_bAutoClose = FALSE;
     BOOL m_bAutoHide = FALSE;
     UINT m_uAutoCloseDelayTime = 0;
-    BOOL m_bImageUseECM = FALSE;
     CToolTipCtrl m_wndToolTip;  // tool 1 only
     UINT m_uTooltipCtrlID = 0;
     CDuiHandler* m_pTrayHandler = nullptr;  // not owned
     CString m_strTrayMenuXml;
-    std::vector<CControlBase*> m_vecControl;  // owned: body layer
-    std::vector<CControlBase*> m_vecArea;  // owned: body backgrounds
-    CControlBase* m_pControl = nullptr;  // not owned: the hot control, a base or body control
-    CControlBase* m_pFocusControl = nullptr;  // not owned
     std::vector<DlgControlValue> m_vecControlValue;
     int m_nShadowWLT = 0;
     int m_nShadowHLT = 0;
@@ -380,5 +322,4 @@ private:
     std::unique_ptr<Gdiplus::Image> m_pImageShadow;  // "img-shadow"
     CSize m_sizeShadowImage;
     CWndShadow m_wndShadow;  // attached when the window asks for a shadow; goes after the window
-    MemoryBitmap m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
 };

@@ -14,6 +14,7 @@
 #include "DuiTaskManager.h"
 #include "DuiWindowServices.h"
 #include "SelectBoxChoice.h"
+#include "vx/OwnedHandle.h"
 
 namespace {
 
@@ -39,32 +40,14 @@ BOOL IsPictureFile(const CString& strPath)
     return strExt.CompareNoCase(L"bmp") == 0 || strExt.CompareNoCase(L"jpg") == 0 || strExt.CompareNoCase(L"png") == 0;
 }
 
-// The drop handle is released however the drop is handled.
-struct DropHandle {
-    explicit DropHandle(HDROP h) : hDrop(h) {}
-    ~DropHandle()
-    {
-        if (hDrop != nullptr) ::DragFinish(hDrop);
-    }
-    DropHandle(const DropHandle&) = delete;
-    DropHandle& operator=(const DropHandle&) = delete;
-    HDROP hDrop;
-};
-
-struct HandleCloser {
-    void operator()(HANDLE hHandle) const { ::CloseHandle(hHandle); }
-};
-struct ViewUnmapper {
-    void operator()(void* pView) const { ::UnmapViewOfFile(pView); }
-};
 
 // The record a second start left in the shared mapping, copied out; FALSE when there is none.
 BOOL ReadInstanceMessage(DuiInstanceMessage& record)
 {
-    std::unique_ptr<void, HandleCloser> mapping(::CreateFileMappingW(
+    vx::KernelHandle mapping(::CreateFileMappingW(
         INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DUI_INSTANCE_MAPPING_SIZE, DUI_INSTANCE_MAPPING_NAME));
     if (mapping == nullptr) return FALSE;
-    std::unique_ptr<void, ViewUnmapper> view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    vx::MappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
     if (view == nullptr) return FALSE;
     memcpy(&record, view.get(), sizeof(record));
     // Another process wrote it: every text ends inside its field, whatever was written.
@@ -187,10 +170,7 @@ void CDlgBase::OnTimer(UINT uTimerID)
 {
     if (uTimerID == 0) return;
     if (uTimerID == m_uTimerAnimation) {
-        // By index: a tick may change the layers.
-        for (std::vector<CControlBase*>* pList : {&m_vecBaseControl, &m_vecControl}) {
-            for (size_t i = 0; i < pList->size(); ++i) (*pList)[i]->DispatchTimerTick();
-        }
+        TickControls();
     } else if (uTimerID == m_uTimerAutoClose) {
         StopAutoCloseTimer();
         if (m_bAutoHide) {
@@ -283,7 +263,8 @@ void CDlgBase::AcceptDroppedFiles()
 
 void CDlgBase::OnDropFiles(HDROP hDropInfo)
 {
-    const DropHandle drop(hDropInfo);
+    // The drop handle is released however the drop is handled.
+    const vx::DropHandle drop(hDropInfo);
     const UINT nCount = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < nCount; ++i) {
         wchar_t szPath[MAX_PATH] = {};

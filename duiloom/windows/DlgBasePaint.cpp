@@ -7,6 +7,7 @@
 
 #include "ControlBaseFont.h"
 #include "DuiDraw.h"
+#include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
 
@@ -25,8 +26,6 @@ CString FrameworkSkin(const CString& strName)
 
 // ---- Painting -----------------------------------------------------------------------------------
 
-BOOL CDlgBase::OnEraseBkgnd(CDC*) { return TRUE; }
-
 void CDlgBase::OnNcPaint() {}
 
 void CDlgBase::OnPaint()
@@ -40,13 +39,11 @@ void CDlgBase::OnPaint()
     CRect rcClient;
     GetClientRect(&rcClient);
     CPaintDC dc(this);
-    // One client-sized buffer kept between paints: a fresh bitmap of the whole window on every
-    // paint costs more than drawing every control from its cached image.
-    if (m_paintBuffer.size != rcClient.Size() && !m_paintBuffer.Recreate(&dc, rcClient.Width(), rcClient.Height()))
-        return;
-    DrawWindow(m_paintBuffer.dc, rcClient, rcUpdate);
-    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &m_paintBuffer.dc, rcUpdate.left,
-              rcUpdate.top, SRCCOPY);
+    CDC* pBuffer = PreparePaintBuffer(&dc, rcClient.Size());
+    if (pBuffer == nullptr) return;
+    DrawWindow(*pBuffer, rcClient, rcUpdate);
+    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), pBuffer, rcUpdate.left, rcUpdate.top,
+              SRCCOPY);
 }
 
 void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)
@@ -63,56 +60,13 @@ void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)
     DrawControls(dc, rcUpdate);
 }
 
-void CDlgBase::DrawControls(CDC& dc, CRect rcUpdate)
-{
-    for (const std::vector<CControlBase*>* pList : {&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl}) {
-        for (CControlBase* pControl : *pList) pControl->Draw(dc, rcUpdate);
-    }
-}
-
-void CDlgBase::RefreshAllControls()
-{
-    for (const std::vector<CControlBase*>* pList : {&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl}) {
-        for (CControlBase* pControl : *pList) pControl->SetCacheValid(FALSE, m_crBackground);
-    }
-    if (m_hWnd != nullptr) Invalidate(TRUE);
-}
-
-LRESULT CDlgBase::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
-{
-    if (pControl == nullptr) return 0;
-    if (bRebuild) pControl->SetCacheValid(FALSE, m_crBackground);
-    CRect rcRepaint = rcUpdate;
-    if (m_bInit) {
-        // Controls drawn above the changed one keep a copy of what lay under them: those that
-        // overlap the change rebuild, and all of each is repainted.
-        BOOL bMet = FALSE;
-        for (const std::vector<CControlBase*>* pList : {&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl}) {
-            for (CControlBase* pOther : *pList) {
-                if (!bMet) {
-                    bMet = pOther == pControl;
-                    continue;
-                }
-                const CRect rcOther = pOther->GetRect();
-                CRect rcMeet;
-                if (!pOther->IsControlVisible() || !rcMeet.IntersectRect(&rcOther, &rcUpdate)) continue;
-                pOther->SetCacheValid(FALSE, m_crBackground);
-                rcRepaint.UnionRect(&rcRepaint, &rcOther);
-            }
-        }
-    }
-    if (m_hWnd != nullptr) InvalidateRect(&rcRepaint, TRUE);
-    return 0;
-}
-
 // ---- Background ---------------------------------------------------------------------------------
 
 void CDlgBase::LoadBackground()
 {
     if (!m_strBkImg.IsEmpty()) {
-        CString strImage = m_strBkImg;
-        if (strImage.Find(L"skin:") == 0) strImage = FrameworkSkin(strImage);
-        if (strImage.Find(L'.') >= 0) {
+        const CString strImage = ResolveSkinImageName(m_strBkImg);
+        if (IsImageFileValue(strImage)) {
             LoadBackgroundFile(strImage);
             return;
         }
@@ -151,10 +105,10 @@ void CDlgBase::LoadBackground()
 
 BOOL CDlgBase::LoadBackgroundFile(const CString& strFileName)
 {
-    if (strFileName.IsEmpty() || !DuiSystem::HasInstance()) return FALSE;
+    if (strFileName.IsEmpty()) return FALSE;
     CBitmap bitmap;
     CSize size;
-    if (!DuiSystem::GetInstance()->LoadBitmapFile(strFileName, bitmap, size)) return FALSE;
+    if (!LoadSkinBitmapFile(strFileName, bitmap, size)) return FALSE;
     m_sizeBKImage = size;
     BuildBackgroundCache(bitmap);
     return TRUE;
@@ -164,31 +118,10 @@ BOOL CDlgBase::LoadBackgroundResource(UINT nResourceID, LPCTSTR lpszType)
 {
     CBitmap bitmap;
     CSize size;
-    const BOOL bLoaded = LoadBitmapFromResource(nResourceID, bitmap, size, lpszType);
+    const BOOL bLoaded = LoadSkinBitmapResource(nResourceID, lpszType, bitmap, size);
     if (bLoaded) m_sizeBKImage = size;
     BuildBackgroundCache(bitmap);
     return bLoaded;
-}
-
-BOOL CDlgBase::MemoryBitmap::Recreate(CDC* pTarget, int nWidth, int nHeight)
-{
-    Release();
-    if (!dc.CreateCompatibleDC(pTarget) || !bitmap.CreateCompatibleBitmap(pTarget, nWidth, nHeight)) {
-        Release();
-        return FALSE;
-    }
-    hOldBitmap = dc.SelectObject(bitmap.GetSafeHandle());
-    size = CSize(nWidth, nHeight);
-    return TRUE;
-}
-
-void CDlgBase::MemoryBitmap::Release()
-{
-    if (dc.GetSafeHdc() != nullptr && hOldBitmap != nullptr) dc.SelectObject(hOldBitmap);
-    hOldBitmap = nullptr;
-    dc.DeleteDC();
-    bitmap.DeleteObject();
-    size = CSize(0, 0);
 }
 
 void CDlgBase::BuildBackgroundCache(CBitmap& bitmap)

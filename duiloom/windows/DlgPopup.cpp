@@ -40,20 +40,6 @@ BOOL IsBackgroundControl(const CControlBase* pControl)
     return pControl->IsClass(L"area") || pControl->IsClass(L"frame");
 }
 
-// Each control, then its descendants, before the next control.
-template <typename Key>
-CControlBase* FindInTree(const std::vector<CControlBase*>& vecControls, const Key& key, BOOL (*pfnMatch)(CControlBase*, const Key&))
-{
-    for (CControlBase* pControl : vecControls) {
-        if (pfnMatch(pControl, key)) return pControl;
-        if (CControlBase* pFound = pControl->GetControl(key)) return pFound;
-    }
-    return nullptr;
-}
-
-BOOL MatchName(CControlBase* pControl, const CString& strName) { return pControl->GetName() == strName; }
-BOOL MatchId(CControlBase* pControl, const UINT& uID) { return pControl->GetID() == uID; }
-
 // Radio groups directly under a popup span the popup's control list.
 const std::vector<CControlBase*>* PopupControls(CDuiObject* pWindow)
 {
@@ -95,7 +81,12 @@ END_MESSAGE_MAP()
 
 // ---- Construction and lifetime ----------------------------------------------------------------
 
-CDlgPopup::CDlgPopup() { CDuiRadioButton::SetWindowControlsLookup(&PopupControls); }
+CDlgPopup::CDlgPopup()
+{
+    m_nFrameSize = 4;
+    m_bTopMost = TRUE;
+    CDuiRadioButton::SetWindowControlsLookup(&PopupControls);
+}
 
 CDlgPopup::~CDlgPopup()
 {
@@ -108,17 +99,6 @@ void CDlgPopup::DestroyWindowBeforeDelete()
 {
     m_bDeleting = TRUE;
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
-}
-
-void CDlgPopup::DeleteControls()
-{
-    m_pControl = nullptr;
-    m_pFocusControl = nullptr;
-    for (std::vector<CControlBase*>* pList : {&m_vecControl, &m_vecArea}) {
-        std::vector<CControlBase*> vecControls;
-        vecControls.swap(*pList);  // the lists are empty while their controls go
-        for (CControlBase* pControl : vecControls) delete pControl;
-    }
 }
 
 LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -167,7 +147,7 @@ BOOL CDlgPopup::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag)
 
 HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
+    const HRESULT hr = CDuiWindowHost::SetAttribute(strName, strValue, bLoading);
     if (SUCCEEDED(hr)) return hr;
 
     static const DuiAttributeEntry<CDlgPopup> kAttributes[] = {
@@ -175,16 +155,7 @@ HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue,
         {L"bkimg", &CDlgPopup::SetBkImgAttribute},
         {L"bkalpha", &CDlgPopup::SetBkAlphaAttribute},
         {L"translucent", &CDlgPopup::SetTranslucentAttribute},
-        {L"width", &CDlgPopup::SetWidthAttribute},
-        {L"height", &CDlgPopup::SetHeightAttribute},
-        {L"framesize", &CDlgPopup::SetFrameSizeAttribute},
-        {L"width-lt", &CDlgPopup::SetWLTAttribute},
-        {L"height-lt", &CDlgPopup::SetHLTAttribute},
-        {L"width-rb", &CDlgPopup::SetWRBAttribute},
-        {L"height-rb", &CDlgPopup::SetHRBAttribute},
-        {L"img-ecm", &CDlgPopup::SetImageEcmAttribute},
         {L"autoclose", &CDlgPopup::SetAutoCloseAttribute},
-        {L"topmost", &CDlgPopup::SetTopMostAttribute},
     };
     return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
 }
@@ -203,12 +174,9 @@ HRESULT CDlgPopup::SetBackModeAttribute(const CString& strValue, BOOL)
 HRESULT CDlgPopup::SetBkImgAttribute(const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Find(L"skin:") == 0) {
-        strImage = FrameworkSkin(strImage);
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    const BOOL bLoaded = strImage.Find(L'.') >= 0 ? SetBackgroundImageFile(strImage)
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    const BOOL bLoaded = IsImageFileValue(strImage) ? SetBackgroundImageFile(strImage)
                                                   : SetBackgroundImage(static_cast<UINT>(DuiStrToInt(strImage)));
     return bLoaded ? LoadingResult(bLoading) : E_FAIL;
 }
@@ -225,63 +193,9 @@ HRESULT CDlgPopup::SetTranslucentAttribute(const CString& strValue, BOOL)
     return S_OK;
 }
 
-HRESULT CDlgPopup::SetWidthAttribute(const CString& strValue, BOOL)
-{
-    m_nWidth = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetHeightAttribute(const CString& strValue, BOOL)
-{
-    m_nHeight = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetFrameSizeAttribute(const CString& strValue, BOOL)
-{
-    m_nFrameSize = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetWLTAttribute(const CString& strValue, BOOL)
-{
-    m_nWLT = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetHLTAttribute(const CString& strValue, BOOL)
-{
-    m_nHLT = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetWRBAttribute(const CString& strValue, BOOL)
-{
-    m_nWRB = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetHRBAttribute(const CString& strValue, BOOL)
-{
-    m_nHRB = DuiStrToInt(strValue);
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetImageEcmAttribute(const CString& strValue, BOOL)
-{
-    m_bImageUseECM = DuiStrToInt(strValue) != 0;
-    return S_OK;
-}
-
 HRESULT CDlgPopup::SetAutoCloseAttribute(const CString& strValue, BOOL)
 {
     m_bAutoClose = DuiStrToInt(strValue) != 0;
-    return S_OK;
-}
-
-HRESULT CDlgPopup::SetTopMostAttribute(const CString& strValue, BOOL)
-{
-    m_bTopMost = DuiStrToInt(strValue) != 0;
     return S_OK;
 }
 
@@ -452,8 +366,6 @@ void CDlgPopup::OnClose()
 
 // ---- Reports ------------------------------------------------------------------------------------
 
-CDuiObject* CDlgPopup::GetParentObject() const { return m_pParentObject; }
-
 HWND CDlgPopup::GetOwnerHWnd() const { return m_hWnd != nullptr ? ::GetWindow(m_hWnd, GW_OWNER) : nullptr; }
 
 BOOL CDlgPopup::SendMessageToParentWnd(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -508,55 +420,15 @@ LRESULT CDlgPopup::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM l
     return 0;
 }
 
-LRESULT CDlgPopup::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
-{
-    if (pControl == nullptr) return 0;
-    if (bRebuild) pControl->SetCacheValid(FALSE, 0);
-    CRect rcRepaint = rcUpdate;
-    if (m_bInit) {
-        // Controls drawn above the changed one copied its old look into their images.
-        auto it = std::find(m_vecControl.begin(), m_vecControl.end(), pControl);
-        if (it != m_vecControl.end()) {
-            for (++it; it != m_vecControl.end(); ++it) {
-                CControlBase* pAbove = *it;
-                const CRect rcAbove = pAbove->GetRect();
-                CRect rcMeet;
-                if (!pAbove->IsControlVisible() || !rcMeet.IntersectRect(&rcAbove, &rcUpdate)) continue;
-                pAbove->SetCacheValid(FALSE, 0);
-                rcRepaint.UnionRect(&rcRepaint, &rcAbove);
-            }
-        }
-    }
-    if (m_hWnd != nullptr) InvalidateRect(&rcRepaint, TRUE);
-    return 0;
-}
-
 void CDlgPopup::OnTimer(UINT uTimerID)
 {
     if (uTimerID != m_uTimerAnimation) return;
     EnterDispatch();
-    for (size_t i = 0; i < m_vecControl.size(); ++i) m_vecControl[i]->DispatchTimerTick();
+    TickControls();
     LeaveDispatch();  // may delete this object
 }
 
 // ---- Controls -----------------------------------------------------------------------------------
-
-CControlBase* CDlgPopup::GetControl(const CString& strName) const
-{
-    if (CControlBase* pFound = FindInTree<CString>(m_vecControl, strName, &MatchName)) return pFound;
-    return FindInTree<CString>(m_vecArea, strName, &MatchName);
-}
-
-CControlBase* CDlgPopup::GetControlById(UINT uControlID) const
-{
-    if (CControlBase* pFound = FindInTree<UINT>(m_vecControl, uControlID, &MatchId)) return pFound;
-    return FindInTree<UINT>(m_vecArea, uControlID, &MatchId);
-}
-
-CControlBase* CDlgPopup::CreateControl(LPCTSTR lpszTag)
-{
-    return CDuiWindowServices::Get()->CreateControlByTag(lpszTag, m_hWnd, this);
-}
 
 void CDlgPopup::AddControl(CControlBase* pControl) { InsertControl(pControl, -1); }
 
@@ -569,64 +441,6 @@ void CDlgPopup::InsertControl(CControlBase* pControl, int nIndex)
     } else {
         vecList.insert(vecList.begin() + nIndex, pControl);
     }
-}
-
-void CDlgPopup::SetFocusControl(CControlBase* pControl)
-{
-    if (pControl == m_pFocusControl) return;
-    CControlBase* pOldFocus = m_pFocusControl;
-    m_pFocusControl = pControl;
-    if (pOldFocus != nullptr) pOldFocus->OnFocusChange(FALSE);
-    if (pControl != nullptr) pControl->OnFocusChange(TRUE);
-}
-
-CControlBase* CDlgPopup::SetControlRect(CControlBase* pControl, CRect rc)
-{
-    if (pControl == nullptr) return nullptr;
-    pControl->SetRect(rc);
-    RetrackHover();
-    return pControl;
-}
-
-CControlBase* CDlgPopup::SetControlRectById(UINT uControlID, CRect rc)
-{
-    CControlBase* pControl = GetControlById(uControlID);
-    return pControl != nullptr ? SetControlRect(pControl, rc) : nullptr;
-}
-
-CControlBase* CDlgPopup::SetControlVisible(CControlBase* pControl, BOOL bVisible)
-{
-    if (pControl == nullptr) return nullptr;
-    pControl->SetVisible(bVisible);
-    RetrackHover();
-    return pControl;
-}
-
-CControlBase* CDlgPopup::SetControlVisibleById(UINT uControlID, BOOL bVisible)
-{
-    CControlBase* pControl = GetControlById(uControlID);
-    return pControl != nullptr ? SetControlVisible(pControl, bVisible) : nullptr;
-}
-
-CControlBase* CDlgPopup::SetControlDisable(CControlBase* pControl, BOOL bDisable)
-{
-    if (pControl == nullptr) return nullptr;
-    pControl->SetDisable(bDisable);
-    RetrackHover();
-    return pControl;
-}
-
-CControlBase* CDlgPopup::SetControlDisableById(UINT uControlID, BOOL bDisable)
-{
-    CControlBase* pControl = GetControlById(uControlID);
-    return pControl != nullptr ? SetControlDisable(pControl, bDisable) : nullptr;
-}
-
-void CDlgPopup::RefreshAllControls()
-{
-    for (CControlBase* pControl : m_vecArea) pControl->SetCacheValid(FALSE, 0);
-    for (CControlBase* pControl : m_vecControl) pControl->SetCacheValid(FALSE, 0);
-    if (m_hWnd != nullptr) Invalidate();
 }
 
 // ---- Background ---------------------------------------------------------------------------------
@@ -653,23 +467,18 @@ void CDlgPopup::SetFrameSize(int nFrameSize)
 
 BOOL CDlgPopup::SetBackgroundImageFile(const CString& strFileName)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadImageFile(strFileName, FALSE, pImage)) return FALSE;
-    return AcceptBackgroundImage(pImage);
+    return AcceptBackgroundImage(LoadSkinImageFile(strFileName, FALSE));
 }
 
 BOOL CDlgPopup::SetBackgroundImage(UINT nResourceID)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, L"PNG", m_bImageUseECM, pImage)) return FALSE;
-    return AcceptBackgroundImage(pImage);
+    return AcceptBackgroundImage(LoadSkinImageResource(nResourceID, L"PNG", m_bImageUseECM));
 }
 
-BOOL CDlgPopup::AcceptBackgroundImage(Gdiplus::Image* pImage)
+BOOL CDlgPopup::AcceptBackgroundImage(DuiImagePtr pNewImage)
 {
-    std::unique_ptr<Gdiplus::Image> pNewImage(pImage);
-    // Bytes that are no picture still make an image object, without a size.
-    if (!pNewImage || pNewImage->GetLastStatus() != Gdiplus::Ok || pNewImage->GetWidth() == 0) return FALSE;
+    // A failed load keeps the background the popup had.
+    if (pNewImage == nullptr) return FALSE;
     m_sizeBKImage = CSize(static_cast<int>(pNewImage->GetWidth()), static_cast<int>(pNewImage->GetHeight()));
     m_pImage = std::move(pNewImage);
     if (m_bCreated) Invalidate();

@@ -1,118 +1,36 @@
-// CDlgPopup: routing the mouse and the keyboard to the windowless controls and to the hooks of
-// subclasses. The popup keeps one hot control (under the mouse), one focus control (the last one
-// pressed), the left-button and capture state, and closes itself when it loses activation.
+// CDlgPopup: what the popup adds to the window host's routing of the mouse and the keyboard: the
+// hooks of subclasses after the controls, an immediate repaint when a hook asks for one, keys
+// through the controls to the subclass, and closing itself when it loses activation.
 #include "DlgPopup.h"
-#include "DuiFocus.h"
-
-#include "DlgBase.h"
-
-namespace {
-
-constexpr DWORD kHoverTime = 1;  // ms
-const CPoint kOutside(-1, -1);  // lies outside every control
-constexpr int kWheelStep = WHEEL_DELTA;
-
-}  // namespace
-
-// ---- Focus --------------------------------------------------------------------------------------
-
-void CDlgPopup::DropFocusUnlessHot() { ::DropFocusUnlessHot(m_pFocusControl, m_pControl); }
 
 // ---- Mouse moves --------------------------------------------------------------------------------
 
-void CDlgPopup::OnMouseMove(UINT nFlags, CPoint point) { HandleMouseMove(nFlags, point); }
-
-void CDlgPopup::RetrackHover()
+void CDlgPopup::RefreshHover()
 {
-    // Only a popup on the screen has a control under the cursor.
     if (!m_bCreated || m_hWnd == nullptr || !IsWindowVisible()) return;
-    CPoint point;
-    ::GetCursorPos(&point);
-    ScreenToClient(&point);
-    HandleMouseMove(0, point);
+    CDuiWindowHost::RefreshHover();
 }
 
-void CDlgPopup::HandleMouseMove(UINT nFlags, CPoint point)
+void CDlgPopup::AfterMouseMove(CPoint point, BOOL bHotControlOnly)
 {
-    if (!m_bTracking) {
-        TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE | TME_HOVER, m_hWnd, kHoverTime};
-        m_bTracking = ::TrackMouseEvent(&tme);
-    }
-    if (m_pControl != nullptr &&
-        ((m_pControl->PtInRect(point) && m_pControl->AcceptsMouse(nFlags, point)) || m_bIsLButtonDown)) {
-        if (m_bTracking) {
-            m_pControl->DispatchMouseMove(nFlags, point);
-            RefreshAllControls();
-            return;
-        }
-        if (m_bIsLButtonDown) return;
-    } else if (m_pControl == nullptr && m_bIsLButtonDown) {
-        return;
-    }
-    ChooseHotControl(nFlags, point);
-    if (OnWindowMouseMove(point) && m_bCreated) RedrawNow();
+    if (!bHotControlOnly && OnWindowMouseMove(point) && m_bCreated) RedrawNow();
     RefreshAllControls();
 }
 
-void CDlgPopup::ChooseHotControl(UINT nFlags, CPoint point)
+void CDlgPopup::AfterMouseLeave(BOOL bHotControlTold)
 {
-    if (!m_bTracking) {
-        m_pControl = nullptr;
-        return;
-    }
-    // Every control hears the move (hover looks end); the last responsive one under the point
-    // wins. By index: a control may open or close other windows while it hears the move.
-    CControlBase* pHot = nullptr;
-    for (size_t i = 0; i < m_vecControl.size(); ++i) {
-        CControlBase* pControl = m_vecControl[i];
-        pControl->DispatchMouseMove(nFlags, point);
-        if (pControl->PtInRect(point) && pControl->GetResponse()) pHot = pControl;
-    }
-    m_pControl = pHot;
+    if (bHotControlTold) RefreshAllControls();
 }
-
-void CDlgPopup::OnMouseLeave()
-{
-    m_bTracking = FALSE;
-    if (m_bIsLButtonDown) return;
-    if (m_pControl != nullptr) {
-        m_pControl->DispatchMouseMove(0, kOutside);
-        RefreshAllControls();
-    }
-    m_pControl = nullptr;
-}
-
-void CDlgPopup::OnMouseHover(UINT, CPoint) {}
 
 // ---- Buttons ------------------------------------------------------------------------------------
-
-BOOL CDlgPopup::HotControlTakes(UINT nFlags, CPoint point) const
-{
-    return m_pControl != nullptr && m_pControl->IsControlVisible() && m_pControl->PtInRect(point) &&
-           m_pControl->AcceptsMouse(nFlags, point);
-}
-
-BOOL CDlgPopup::CanTakeCapture(UINT nFlags, CPoint point) const
-{
-    // A control that ran a modal loop on its press may find the button released and the popup
-    // deactivated or gone: then nobody may hold the mouse.
-    if (m_bIsSetCapture || !m_bIsLButtonDown || m_hWnd == nullptr) return FALSE;
-    if (m_pControl != nullptr && !m_pControl->AcceptsMouse(nFlags, point)) return FALSE;
-    return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
-}
 
 void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
 {
     DropFocusUnlessHot();
-    if (m_pControl != nullptr && !m_pControl->IsControlVisible()) m_pControl = nullptr;
+    ForgetHiddenHotControl();
     if (HotControlTakes(nFlags, point)) {
-        m_bIsLButtonDown = TRUE;
-        m_pFocusControl = m_pControl;  // directly: the control's own dispatch tells it
-        m_pControl->DispatchLButtonDown(nFlags, point);
-        if (CanTakeCapture(nFlags, point)) {
-            SetCapture();
-            m_bIsSetCapture = TRUE;
-        }
+        PressHotControl(TRUE, nFlags, point);
+        TakeCaptureIfAllowed(nFlags, point);
         RefreshAllControls();
         return;
     }
@@ -123,51 +41,12 @@ void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
     }
 }
 
-void CDlgPopup::ReleaseHotAfterButton(BOOL (CControlBase::*pfnDispatch)(UINT, CPoint), UINT nFlags, CPoint point)
-{
-    if (m_pControl == nullptr) return;
-    if (!m_pControl->IsControlVisible() || !m_pControl->GetResponse()) {
-        m_pControl = nullptr;
-        return;
-    }
-    const CRect rcControl = m_pControl->GetRect();
-    (m_pControl->*pfnDispatch)(nFlags, point);
-    if (!rcControl.PtInRect(point)) m_pControl = nullptr;
-}
-
-void CDlgPopup::AfterButtonHook(BOOL bRedraw)
-{
-    if (bRedraw && m_bCreated) RedrawNow();
-    RefreshAllControls();
-    if (m_hWnd != nullptr) Default();
-}
-
-void CDlgPopup::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (m_bIsSetCapture) {
-        m_bIsSetCapture = FALSE;
-        ::ReleaseCapture();
-    }
-    m_bIsLButtonDown = FALSE;
-    ReleaseHotAfterButton(&CControlBase::DispatchLButtonUp, nFlags, point);
-    AfterButtonHook(OnWindowLButtonUp(point));
-}
-
-void CDlgPopup::OnLButtonDblClk(UINT nFlags, CPoint point)
-{
-    ReleaseHotAfterButton(&CControlBase::DispatchLButtonDblClk, nFlags, point);
-    AfterButtonHook(OnWindowLButtonDblClk(point));
-}
-
 void CDlgPopup::OnRButtonDown(UINT nFlags, CPoint point)
 {
     DropFocusUnlessHot();
-    if (m_pControl != nullptr && !m_pControl->IsControlVisible()) m_pControl = nullptr;
+    ForgetHiddenHotControl();
     // The right button never captures the mouse.
-    if (HotControlTakes(nFlags, point)) {
-        m_pFocusControl = m_pControl;
-        m_pControl->DispatchRButtonDown(nFlags, point);
-    }
+    if (HotControlTakes(nFlags, point)) PressHotControl(FALSE, nFlags, point);
     if (OnWindowRButtonDown(point)) {
         RedrawNow();
     } else {
@@ -175,22 +54,33 @@ void CDlgPopup::OnRButtonDown(UINT nFlags, CPoint point)
     }
 }
 
-void CDlgPopup::OnRButtonUp(UINT nFlags, CPoint point)
+void CDlgPopup::AfterButtonRelease(UINT uMessage, CPoint point)
 {
-    ReleaseHotAfterButton(&CControlBase::DispatchRButtonUp, nFlags, point);
-    AfterButtonHook(OnWindowRButtonUp(point));
+    BOOL bRedraw = FALSE;
+    switch (uMessage) {
+    case WM_LBUTTONUP:
+        bRedraw = OnWindowLButtonUp(point);
+        break;
+    case WM_LBUTTONDBLCLK:
+        bRedraw = OnWindowLButtonDblClk(point);
+        break;
+    case WM_RBUTTONUP:
+        bRedraw = OnWindowRButtonUp(point);
+        break;
+    case WM_RBUTTONDBLCLK:
+        bRedraw = OnWindowRButtonDblClk(point);
+        break;
+    default:
+        break;
+    }
+    AfterButtonHook(bRedraw);
 }
 
-void CDlgPopup::OnRButtonDblClk(UINT nFlags, CPoint point)
+void CDlgPopup::AfterButtonHook(BOOL bRedraw)
 {
-    ReleaseHotAfterButton(&CControlBase::DispatchRButtonDblClk, nFlags, point);
-    AfterButtonHook(OnWindowRButtonDblClk(point));
-}
-
-void CDlgPopup::OnCaptureChanged(CWnd* pWnd)
-{
-    // Another window took the mouse: the popup no longer holds it.
-    if (pWnd == nullptr || pWnd->GetSafeHwnd() != m_hWnd) m_bIsSetCapture = FALSE;
+    if (bRedraw && m_bCreated) RedrawNow();
+    RefreshAllControls();
+    if (m_hWnd != nullptr) Default();
 }
 
 BOOL CDlgPopup::OnWindowMouseMove(CPoint) { return FALSE; }
@@ -202,100 +92,27 @@ BOOL CDlgPopup::OnWindowRButtonUp(CPoint) { return FALSE; }
 BOOL CDlgPopup::OnWindowRButtonDblClk(CPoint) { return FALSE; }
 BOOL CDlgPopup::OnWindowKeyDown(UINT, UINT, UINT) { return FALSE; }
 
-// ---- Wheel and keys -----------------------------------------------------------------------------
-
-// The controls' scroll dispatch carries the wheel direction where a mouse message has its flags.
-BOOL CDlgPopup::ScrollOneStep(BOOL bDown, CPoint point)
-{
-    if (m_pControl != nullptr && m_pControl->DispatchScroll(TRUE, bDown, point)) return TRUE;
-    for (size_t i = 0; i < m_vecControl.size(); ++i) {
-        if (m_vecControl[i]->DispatchScroll(TRUE, bDown, point)) return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL CDlgPopup::OnMouseWheel(UINT, short zDelta, CPoint pt)
-{
-    ScreenToClient(&pt);
-    const int nSteps = zDelta / kWheelStep;
-    const BOOL bDown = nSteps <= 0;  // turned toward the user
-    BOOL bTaken = FALSE;
-    for (int i = 0; i < (nSteps < 0 ? -nSteps : nSteps); ++i) {
-        if (ScrollOneStep(bDown, pt)) bTaken = TRUE;
-    }
-    return bTaken;
-}
-
-BOOL CDlgPopup::DispatchKeyToControls(UINT nChar, UINT nRepCnt, UINT nModifier)
-{
-    if (m_pControl != nullptr && m_pControl->DispatchKeyDown(nChar, nRepCnt, nModifier)) return TRUE;
-    for (size_t i = 0; i < m_vecControl.size(); ++i) {
-        CControlBase* pControl = m_vecControl[i];
-        // The hot control was asked already; asking it twice would report its key twice.
-        if (pControl != m_pControl && pControl->DispatchKeyDown(nChar, nRepCnt, nModifier)) return TRUE;
-    }
-    return FALSE;
-}
+// ---- Keys ---------------------------------------------------------------------------------------
 
 void CDlgPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     // Controls compare shortcuts against the framework's modifier code, as in a dialog.
-    if (DispatchKeyToControls(nChar, nRepCnt, CDlgBase::GetModifierCode())) return;
+    if (DispatchKeyToControls(nChar, nRepCnt, GetModifierCode())) return;
     if (OnWindowKeyDown(nChar, nRepCnt, nFlags)) return;
     if (m_hWnd != nullptr) Default();
 }
 
 // ---- Activation ---------------------------------------------------------------------------------
 
-BOOL CDlgPopup::OnNcActivate(BOOL bActive)
+BOOL CDlgPopup::OnDeactivate()
 {
-    if (!bActive && m_bAutoClose) {
+    if (m_bAutoClose) {
         RequestClose();
         return TRUE;
     }
-    if (!bActive) {
-        m_bTracking = FALSE;
-        if (m_bIsSetCapture && ::GetCapture() == m_hWnd) ::ReleaseCapture();
-        m_bIsSetCapture = FALSE;
-        if (m_bIsLButtonDown) {
-            m_bIsLButtonDown = FALSE;
-            if (m_pControl != nullptr) m_pControl->DispatchLButtonUp(0, kOutside);
-        } else if (m_pControl != nullptr) {
-            m_pControl->DispatchMouseMove(0, kOutside);
-        }
-        m_pControl = nullptr;
-    }
-    if (m_hWnd != nullptr) Invalidate();
-    return TRUE;  // the system draws no frame
+    if (m_bIsSetCapture && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+    return FALSE;
 }
-
-// ---- Tab order ----------------------------------------------------------------------------------
-
-template <typename Iterator>
-CControlBase* CDlgPopup::FindTabStop(Iterator itBegin, Iterator itEnd, BOOL bNext) const
-{
-    BOOL bPassed = FALSE;
-    for (Iterator it = itBegin; it != itEnd; ++it) {
-        if (bPassed && (*it)->IsTabCandidate()) return *it;
-        if (*it == m_pFocusControl) bPassed = TRUE;
-    }
-    if (m_pFocusControl == nullptr) bPassed = TRUE;
-    // The search looks inside the control under the mouse (else the first one) for a focus
-    // control nested in a container; looking must not make that control the hot one.
-    CControlBase* pSearched = m_pControl;
-    for (Iterator it = itBegin; it != itEnd; ++it) {
-        if (pSearched == nullptr) pSearched = *it;
-        if (bPassed && (*it)->IsTabCandidate()) return *it;
-        if (*it != pSearched) continue;
-        CControlBase* pFound = bNext ? (*it)->GetNextTabStop(m_pFocusControl) : (*it)->GetPrevTabStop(m_pFocusControl);
-        if (pFound != nullptr) return pFound;
-    }
-    return nullptr;
-}
-
-CControlBase* CDlgPopup::GetNextTabStop() { return FindTabStop(m_vecControl.begin(), m_vecControl.end(), TRUE); }
-
-CControlBase* CDlgPopup::GetPrevTabStop() { return FindTabStop(m_vecControl.rbegin(), m_vecControl.rend(), FALSE); }
 
 // ---- Frame --------------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
-// CDlgPopup: rendering. Every paint renders the whole popup into a fresh 32-bit bitmap and hands
-// it to UpdateLayeredWindow, so the background picture's alpha (or the black colour key of a
-// popup without one) shapes the window.
+// CDlgPopup: rendering. Every paint renders the whole popup into the cleared 32-bit paint buffer
+// and hands it to UpdateLayeredWindow, so the background picture's alpha (or the black colour key
+// of a popup without one) shapes the window.
 #include "DlgPopup.h"
 
 #include "DuiDraw.h"
@@ -10,18 +10,7 @@ namespace {
 const COLORREF kFrameColor = RGB(0, 147, 209);  // the 1-pixel frame of a popup without a picture
 const COLORREF kFillColor = RGB(255, 255, 255);
 
-// GDI leaves the alpha bytes of what it draws at 0. Without per-pixel alpha the system is meant
-// to ignore them, but some compositors (Wine's among them) still cut those pixels out.
-void MakeOpaque(DWORD* pPixels, int nCount)
-{
-    if (pPixels == nullptr) return;
-    ::GdiFlush();
-    for (int i = 0; i < nCount; ++i) pPixels[i] |= 0xFF000000;
-}
-
 }  // namespace
-
-BOOL CDlgPopup::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CDlgPopup::OnPaint()
 {
@@ -54,30 +43,18 @@ void CDlgPopup::Paint(CDC* pDC)
     GetClientRect(&rcClient);
     if (rcClient.IsRectEmpty()) return;
 
-    CDC dcMemory;
-    CBitmap bitmap;
-    void* pvBits = nullptr;
-    if (!dcMemory.CreateCompatibleDC(pDC) || !bitmap.CreateDIBSection32(rcClient.Width(), rcClient.Height(), &pvBits))
-        return;
-    CBitmap* pOldBitmap = dcMemory.SelectObject(&bitmap);
-    dcMemory.SetBkMode(TRANSPARENT);
-
-    DrawBackground(dcMemory, rcClient);
-    DrawWindow(dcMemory, rcClient);
-    DrawWindowEx(dcMemory, rcClient);
-    DrawControls(dcMemory, rcClient);
-    const DWORD dwFlags = GetLayeredFlags();
-    if (dwFlags != ULW_ALPHA) MakeOpaque(static_cast<DWORD*>(pvBits), rcClient.Width() * rcClient.Height());
-
-    ModifyStyleEx(0, WS_EX_LAYERED);
-    CPoint ptDest = rcClient.TopLeft();
-    ClientToScreen(&ptDest);
-    SIZE size = {rcClient.Width(), rcClient.Height()};
-    POINT ptSource = {0, 0};
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(m_nTranslucent), AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(m_hWnd, pDC->GetSafeHdc(), &ptDest, &size, dcMemory.GetSafeHdc(), &ptSource, 0, &blend,
-                          dwFlags);
-    dcMemory.SelectObject(pOldBitmap);
+    CDC* pBuffer = PrepareArgbPaintBuffer(pDC, rcClient.Size());
+    if (pBuffer == nullptr) return;
+    // The buffer outlives this paint: whatever the drawing leaves selected or set in it goes
+    // with the paint, so every paint starts from a fresh DC's state.
+    const int nSavedDC = pBuffer->SaveDC();
+    pBuffer->SetBkMode(TRANSPARENT);
+    DrawBackground(*pBuffer, rcClient);
+    DrawWindow(*pBuffer, rcClient);
+    DrawWindowEx(*pBuffer, rcClient);
+    DrawControls(*pBuffer, rcClient);
+    PresentLayered(pDC, rcClient, static_cast<BYTE>(m_nTranslucent), GetLayeredFlags());
+    pBuffer->RestoreDC(nSavedDC);
 }
 
 void CDlgPopup::DrawBackground(CDC& dc, const CRect& rcClient)
@@ -96,7 +73,8 @@ void CDlgPopup::DrawBackground(CDC& dc, const CRect& rcClient)
         DrawImageFrame(graphics, m_pImage.get(), rcClient, 0, 0, nWidth, nHeight, m_nFrameSize);
         break;
     case DUI_POPUP_BACK_MID:
-        DrawImageFrameLTRB(graphics, m_pImage.get(), rcClient, 0, 0, nWidth, nHeight, m_nWLT, m_nHLT, m_nWRB, m_nHRB);
+        DrawImageFrameLTRB(graphics, m_pImage.get(), rcClient, 0, 0, nWidth, nHeight, m_nFrameWLT, m_nFrameHLT,
+                           m_nFrameWRB, m_nFrameHRB);
         break;
     default:
         // At its own size: a source rectangle keeps GDI+ from scaling by the picture's DPI.
@@ -110,8 +88,3 @@ void CDlgPopup::DrawWindow(CDC&, CRect) {}
 
 void CDlgPopup::DrawWindowEx(CDC&, CRect) {}
 
-void CDlgPopup::DrawControls(CDC& dc, const CRect& rcClient)
-{
-    for (CControlBase* pControl : m_vecArea) pControl->Draw(dc, rcClient);
-    for (CControlBase* pControl : m_vecControl) pControl->Draw(dc, rcClient);
-}

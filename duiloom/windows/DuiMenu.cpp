@@ -26,11 +26,6 @@ constexpr int kDefaultMargin = 2;  // above the first and below the last row whe
 constexpr int kSeparatorHeight = 4;
 constexpr int kTitlePadding = 4;  // between the title's end and the menu's right edge
 
-CString FrameworkSkin(const CString& strName)
-{
-    return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
-}
-
 CMenuItem* AsMenuItem(CControlBase* pControl)
 {
     return (pControl != nullptr && pControl->IsClass(kItemTag)) ? dynamic_cast<CMenuItem*>(pControl) : nullptr;
@@ -177,28 +172,20 @@ HRESULT CDuiMenu::LoadImageAttribute(const CString& strValue, BOOL bLoading,
                                      BOOL (CDuiMenu::*pfnResource)(UINT, const CString&))
 {
     if (strValue.IsEmpty()) return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Find(L"skin:") == 0) {
-        strImage = FrameworkSkin(strImage);
-        if (strImage.IsEmpty()) return E_FAIL;
-    }
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = (this->*pfnFile)(strImage);
-    } else {
-        const UINT nID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = (this->*pfnResource)(nID, L"PNG") || (this->*pfnResource)(nID, L"BMP");
-    }
+    const CString strImage = ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    const BOOL bLoaded = LoadImageValueWith(
+        strImage, [&](const CString& strFile) { return (this->*pfnFile)(strFile); },
+        [&](UINT nID, LPCTSTR lpszType) { return (this->*pfnResource)(nID, lpszType); });
     return bLoaded ? LoadingResult(bLoading) : E_FAIL;
 }
 
 // ---- Pictures -----------------------------------------------------------------------------------
 
-BOOL CDuiMenu::AcceptImage(Gdiplus::Image* pImage, std::unique_ptr<Gdiplus::Image>& pTarget, CSize& size)
+BOOL CDuiMenu::AcceptImage(DuiImagePtr pNewImage, DuiImagePtr& pTarget, CSize& size)
 {
-    std::unique_ptr<Gdiplus::Image> pNewImage(pImage);
-    // Bytes that are no picture still make an image object, without a size.
-    if (!pNewImage || pNewImage->GetLastStatus() != Gdiplus::Ok || pNewImage->GetWidth() == 0) return FALSE;
+    // A failed load keeps the picture the menu had.
+    if (pNewImage == nullptr) return FALSE;
     size = CSize(static_cast<int>(pNewImage->GetWidth()), static_cast<int>(pNewImage->GetHeight()));
     pTarget = std::move(pNewImage);
     // Rows point at the menu's pictures: they must never keep the old one.
@@ -208,23 +195,17 @@ BOOL CDuiMenu::AcceptImage(Gdiplus::Image* pImage, std::unique_ptr<Gdiplus::Imag
 
 BOOL CDuiMenu::SetRowHoverImage(UINT nResourceID, const CString& strType)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) return FALSE;
-    return AcceptImage(pImage, m_pRowHoverImage, m_sizeRowHoverImage);
+    return AcceptImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM), m_pRowHoverImage, m_sizeRowHoverImage);
 }
 
 BOOL CDuiMenu::SetRowHoverImageFile(const CString& strFileName)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadImageFile(strFileName, FALSE, pImage)) return FALSE;
-    return AcceptImage(pImage, m_pRowHoverImage, m_sizeRowHoverImage);
+    return AcceptImage(LoadSkinImageFile(strFileName, FALSE), m_pRowHoverImage, m_sizeRowHoverImage);
 }
 
 BOOL CDuiMenu::SetPopupArrowImage(UINT nResourceID, const CString& strType)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) return FALSE;
-    if (!AcceptImage(pImage, m_pPopupArrowImage, m_sizePopupArrowImage)) return FALSE;
+    if (!AcceptImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM), m_pPopupArrowImage, m_sizePopupArrowImage)) return FALSE;
     m_sizePopupArrowImage.cx /= 2;  // two frames: normal, hover
     ApplyRowLooksToAll();
     return TRUE;
@@ -232,9 +213,7 @@ BOOL CDuiMenu::SetPopupArrowImage(UINT nResourceID, const CString& strType)
 
 BOOL CDuiMenu::SetPopupArrowImageFile(const CString& strFileName)
 {
-    Gdiplus::Image* pImage = nullptr;
-    if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadImageFile(strFileName, FALSE, pImage)) return FALSE;
-    if (!AcceptImage(pImage, m_pPopupArrowImage, m_sizePopupArrowImage)) return FALSE;
+    if (!AcceptImage(LoadSkinImageFile(strFileName, FALSE), m_pPopupArrowImage, m_sizePopupArrowImage)) return FALSE;
     m_sizePopupArrowImage.cx /= 2;
     ApplyRowLooksToAll();
     return TRUE;

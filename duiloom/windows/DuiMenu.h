@@ -18,6 +18,7 @@
 
 #include "DlgPopup.h"
 #include "DuiControlServices.h"
+#include "DuiSkinImage.h"
 
 class CDuiMenu;
 class CMenuItem;
@@ -147,7 +148,7 @@ private:
     HRESULT LoadImageAttribute(const CString& strValue, BOOL bLoading, BOOL (CDuiMenu::*pfnFile)(const CString&),
                                BOOL (CDuiMenu::*pfnResource)(UINT, const CString&));
     // The picture replaces the old one when it is usable; rows follow at once.
-    BOOL AcceptImage(Gdiplus::Image* pImage, std::unique_ptr<Gdiplus::Image>& pTarget, CSize& size);
+    BOOL AcceptImage(DuiImagePtr pImage, DuiImagePtr& pTarget, CSize& size);
 
     // Rows.
     CMenuItem* NewMenuItem(const CString& strTitle, UINT uID, BOOL bSelect);

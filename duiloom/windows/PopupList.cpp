@@ -26,28 +26,9 @@ constexpr int kDeleteFrames = 4;  // normal, hover, pressed, (disabled)
 constexpr Gdiplus::ARGB kItemTextArgb = 0xFF001423;
 constexpr Gdiplus::ARGB kItemDescArgb = 0xFFFFFFFF;
 const wchar_t kItemElement[] = L"item";
-const wchar_t kSkinPrefix[] = L"skin:";
 
-DuiSystem* Framework() { return DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr; }
-
-// Bytes that are no picture still make an image object, without a size.
-BOOL IsUsable(const Gdiplus::Image* pImage)
-{
-    auto* pMutable = const_cast<Gdiplus::Image*>(pImage);
-    return pMutable != nullptr && pMutable->GetLastStatus() == Gdiplus::Ok && pMutable->GetWidth() > 0 &&
-           pMutable->GetHeight() > 0;
-}
-
-// A "skin:" name becomes its image-table entry; FALSE for an empty value or a missing entry.
-BOOL ResolveImageValue(const CString& strValue, CString& strImage)
-{
-    strImage = strValue;
-    if (strImage.IsEmpty()) return FALSE;
-    if (strImage.Find(kSkinPrefix) != 0) return TRUE;
-    DuiSystem* pSystem = Framework();
-    strImage = pSystem != nullptr ? pSystem->GetSkin(strImage) : CString();
-    return strImage.IsEmpty() ? FALSE : TRUE;
-}
+// The loaders drop what is no picture; one without height still has no frames to cut.
+bool HasArea(const DuiImagePtr& pImage) { return pImage != nullptr && pImage->GetHeight() > 0; }
 
 int ContentHeight(int nCount, BOOL bSingleLine)
 {
@@ -66,7 +47,7 @@ Gdiplus::Rect ToGdiRect(const CRect& rc) { return Gdiplus::Rect(rc.left, rc.top,
 CString AttributeText(const DuiXmlNode& node, LPCWSTR lpszName)
 {
     CString strText = node.GetAttribute(lpszName).GetValue();
-    if (DuiSystem* pSystem = Framework()) pSystem->ExpandStringRefs(strText);
+    if (DuiSystem* pSystem = LiveFramework()) pSystem->ExpandStringRefs(strText);
     return strText;
 }
 
@@ -144,9 +125,10 @@ BOOL CPopupList::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
     for (DuiXmlNode child = node.GetChild(kItemElement); child.IsValid(); child = child.GetNextSiblingNamed(kItemElement)) {
         UINT uImageID = 0;
         CString strImageFile;
-        CString strImage;
-        if (ResolveImageValue(child.GetAttribute(L"image").GetValue(), strImage)) {
-            if (strImage.Find(L'.') >= 0)
+        const CString strValue = child.GetAttribute(L"image").GetValue();
+        const CString strImage = strValue.IsEmpty() ? strValue : ResolveSkinImageName(strValue);
+        if (!strImage.IsEmpty()) {
+            if (IsImageFileValue(strImage))
                 strImageFile = strImage;
             else
                 uImageID = static_cast<UINT>(DuiStrToInt(strImage));
@@ -180,10 +162,10 @@ int CPopupList::AddItem(const CString& strName, const CString& strDesc, const CS
 
 void CPopupList::LoadItemIcon(PopupListItem& item) const
 {
-    std::unique_ptr<Gdiplus::Image> pImage;
-    if (!item.strImageFile.IsEmpty()) pImage.reset(LoadFileImage(item.strImageFile));
-    if (!IsUsable(pImage.get()) && item.uImageID != 0) pImage.reset(LoadResourceImage(item.uImageID, L"PNG"));
-    if (!IsUsable(pImage.get())) return;
+    DuiImagePtr pImage;
+    if (!item.strImageFile.IsEmpty()) pImage = LoadSkinImageFile(item.strImageFile, FALSE);
+    if (!HasArea(pImage) && item.uImageID != 0) pImage = LoadSkinImageResource(item.uImageID, L"PNG", m_bImageUseECM);
+    if (!HasArea(pImage)) return;
     item.nImageWidth = static_cast<int>(pImage->GetWidth());
     item.nImageHeight = static_cast<int>(pImage->GetHeight());
     item.pImage = std::move(pImage);
@@ -381,46 +363,30 @@ void CPopupList::SetFont(const CString& strFont, int nFontSize, int nFontStyle)
     m_nFontStyle = nFontStyle;
 }
 
-Gdiplus::Image* CPopupList::LoadFileImage(const CString& strFileName) const
+BOOL CPopupList::AcceptImage(DuiImagePtr pImage, int nFrames, DuiImagePtr& pTarget, int& nFrameWidth, int& nHeight)
 {
-    DuiSystem* pSystem = Framework();
-    Gdiplus::Image* pImage = nullptr;
-    if (pSystem == nullptr || !pSystem->LoadImageFile(strFileName, FALSE, pImage)) return nullptr;
-    return pImage;
-}
-
-Gdiplus::Image* CPopupList::LoadResourceImage(UINT nResourceID, const CString& strType) const
-{
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadImageFromResource(nResourceID, strType, m_bImageUseECM, pImage)) return nullptr;
-    return pImage;
-}
-
-BOOL CPopupList::AcceptImage(Gdiplus::Image* pImage, int nFrames, std::unique_ptr<Gdiplus::Image>& pTarget,
-                             int& nFrameWidth, int& nHeight)
-{
-    std::unique_ptr<Gdiplus::Image> pNewImage(pImage);
-    if (!IsUsable(pNewImage.get())) return FALSE;
-    nFrameWidth = static_cast<int>(pNewImage->GetWidth()) / nFrames;
-    nHeight = static_cast<int>(pNewImage->GetHeight());
-    pTarget = std::move(pNewImage);
+    // A failed load keeps the picture the list had.
+    if (!HasArea(pImage)) return FALSE;
+    nFrameWidth = static_cast<int>(pImage->GetWidth()) / nFrames;
+    nHeight = static_cast<int>(pImage->GetHeight());
+    pTarget = std::move(pImage);
     return TRUE;
 }
 
 BOOL CPopupList::SetHeadImage(UINT nResourceID, const CString& strType)
 {
-    return AcceptImage(LoadResourceImage(nResourceID, strType), kHeadFrames, m_pHeadImage, m_nHeadFrameWidth,
+    return AcceptImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM), kHeadFrames, m_pHeadImage, m_nHeadFrameWidth,
                        m_nHeadHeight);
 }
 
 BOOL CPopupList::SetHeadImageFile(const CString& strFileName)
 {
-    return AcceptImage(LoadFileImage(strFileName), kHeadFrames, m_pHeadImage, m_nHeadFrameWidth, m_nHeadHeight);
+    return AcceptImage(LoadSkinImageFile(strFileName, FALSE), kHeadFrames, m_pHeadImage, m_nHeadFrameWidth, m_nHeadHeight);
 }
 
 BOOL CPopupList::SetDeleteImage(UINT nResourceID, const CString& strType)
 {
-    if (!AcceptImage(LoadResourceImage(nResourceID, strType), kDeleteFrames, m_pDeleteImage, m_nDeleteFrameWidth,
+    if (!AcceptImage(LoadSkinImageResource(nResourceID, strType, m_bImageUseECM), kDeleteFrames, m_pDeleteImage, m_nDeleteFrameWidth,
                      m_nDeleteHeight))
         return FALSE;
     PlaceDeleteButton();
@@ -429,7 +395,7 @@ BOOL CPopupList::SetDeleteImage(UINT nResourceID, const CString& strType)
 
 BOOL CPopupList::SetDeleteImageFile(const CString& strFileName)
 {
-    if (!AcceptImage(LoadFileImage(strFileName), kDeleteFrames, m_pDeleteImage, m_nDeleteFrameWidth, m_nDeleteHeight))
+    if (!AcceptImage(LoadSkinImageFile(strFileName, FALSE), kDeleteFrames, m_pDeleteImage, m_nDeleteFrameWidth, m_nDeleteHeight))
         return FALSE;
     PlaceDeleteButton();
     return TRUE;
@@ -438,15 +404,11 @@ BOOL CPopupList::SetDeleteImageFile(const CString& strFileName)
 HRESULT CPopupList::ApplyImageValue(const CString& strValue, BOOL bLoading, FileLoader pfnFile,
                                     ResourceLoader pfnResource)
 {
-    CString strImage;
-    if (!ResolveImageValue(strValue, strImage)) return E_FAIL;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = (this->*pfnFile)(strImage);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = (this->*pfnResource)(nResourceID, L"PNG") || (this->*pfnResource)(nResourceID, L"BMP");
-    }
+    const CString strImage = strValue.IsEmpty() ? strValue : ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    const BOOL bLoaded = LoadImageValueWith(
+        strImage, [&](const CString& strFile) { return (this->*pfnFile)(strFile); },
+        [&](UINT nResourceID, LPCTSTR lpszType) { return (this->*pfnResource)(nResourceID, lpszType); });
     return bLoaded ? LoadingResult(bLoading) : E_FAIL;
 }
 
@@ -462,17 +424,9 @@ HRESULT CPopupList::SetDeleteImageValue(const CString& strValue, BOOL bLoading)
 
 HRESULT CPopupList::SetScrollImage(const CString& strValue, BOOL bLoading)
 {
-    CString strImage;
-    if (!ResolveImageValue(strValue, strImage)) return E_FAIL;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = m_pScroll->SetImage(strImage);
-    } else {
-        const UINT nResourceID = static_cast<UINT>(DuiStrToInt(strImage));
-        bLoaded = m_pScroll->SetImageFromResource(nResourceID, L"PNG") ||
-                  m_pScroll->SetImageFromResource(nResourceID, L"BMP");
-    }
-    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
+    const CString strImage = strValue.IsEmpty() ? strValue : ResolveSkinImageName(strValue);
+    if (strImage.IsEmpty()) return E_FAIL;
+    return m_pScroll->SetImageFromValue(strImage) ? LoadingResult(bLoading) : E_FAIL;
 }
 
 // ---- Painting -----------------------------------------------------------------------------------

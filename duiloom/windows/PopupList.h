@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DlgPopup.h"
+#include "DuiSkinImage.h"
 
 class CDuiScrollVertical;
 class CPopupList;
@@ -149,11 +150,8 @@ private:
     using FileLoader = BOOL (CPopupList::*)(const CString& strFileName);
     using ResourceLoader = BOOL (CPopupList::*)(UINT nResourceID, const CString& strType);
     HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, FileLoader pfnFile, ResourceLoader pfnResource);
-    Gdiplus::Image* LoadFileImage(const CString& strFileName) const;
-    Gdiplus::Image* LoadResourceImage(UINT nResourceID, const CString& strType) const;
     // Takes pImage when usable; nFrames side by side give the frame width.
-    static BOOL AcceptImage(Gdiplus::Image* pImage, int nFrames, std::unique_ptr<Gdiplus::Image>& pTarget,
-                            int& nFrameWidth, int& nHeight);
+    static BOOL AcceptImage(DuiImagePtr pImage, int nFrames, DuiImagePtr& pTarget, int& nFrameWidth, int& nHeight);
     void LoadItemIcon(PopupListItem& item) const;
 
     // Layout steps.

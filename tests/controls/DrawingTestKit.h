@@ -15,6 +15,7 @@
 
 #include "../core/ControlTestKit.h"
 #include "DuiXmlDocument.h"
+#include "PixelSurface.h"
 
 namespace DrawingTest {
 
@@ -27,58 +28,23 @@ inline void LoadXml(CDuiObject& control, const CString& strXml)
 }
 
 // A 32-bit DIB in a memory DC, filled with one colour: the target controls draw into.
-class Surface {
+class Surface : public VxTest::PixelSurface {
 public:
-    Surface(int nWidth, int nHeight, COLORREF crFill = RGB(255, 255, 255)) : m_nWidth(nWidth), m_nHeight(nHeight)
-    {
-        m_dc.CreateCompatibleDC(nullptr);
-        m_bitmap.CreateDIBSection32(nWidth, nHeight);
-        m_hOld = m_dc.SelectObject(m_bitmap.GetSafeHandle());
-        m_dc.FillSolidRect(0, 0, nWidth, nHeight, crFill);
-    }
-    ~Surface() { m_dc.SelectObject(m_hOld); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    CDC& DC() { return m_dc; }
-    COLORREF Pixel(int x, int y) { return m_dc.GetPixel(x, y); }
-    void Fill(const CRect& rc, COLORREF cr) { m_dc.FillSolidRect(&rc, cr); }
-    // Draws the control as its window would: own image, background controls, children.
-    void Draw(CControlBase& control) { control.Draw(m_dc, CRect(0, 0, m_nWidth, m_nHeight)); }
-    std::wstring Save(const std::wstring& name) const
-    {
-        return VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_nWidth, m_nHeight).SavePng(name);
-    }
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    CDC m_dc;
-    CBitmap m_bitmap;  // owned DIB section
-    HGDIOBJ m_hOld = nullptr;
+    using PixelSurface::PixelSurface;
+    void Draw(CControlBase& control) { Paint(control); }
 };
 
 // Paints a nWidth x nHeight transparent picture with `paint` and saves it as PNG.
 inline bool WritePicture(const std::wstring& path, int nWidth, int nHeight,
                          const std::function<void(Gdiplus::Graphics&)>& paint)
 {
-    UINT count = 0, bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, bytes, codecs);
-    const CLSID* pClsid = nullptr;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) pClsid = &codecs[i].Clsid;
-    }
-    if (pClsid == nullptr) return false;
     Gdiplus::Bitmap bitmap(nWidth, nHeight, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&bitmap);
         graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
         paint(graphics);
     }
-    return bitmap.Save(path.c_str(), pClsid, nullptr) == Gdiplus::Ok;
+    return VxTest::SavePng(bitmap, path);
 }
 
 inline void FillBox(Gdiplus::Graphics& graphics, COLORREF cr, int x, int y, int nWidth, int nHeight)

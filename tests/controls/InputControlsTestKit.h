@@ -12,49 +12,14 @@
 
 #include "../core/ControlTestKit.h"
 #include "DuiXmlDocument.h"
+#include "PixelSurface.h"
 
 namespace InputControlsTest {
 
 using ControlTest::FakeDialog;
 
 // A white 32-bit surface standing for the window's back buffer.
-class Surface {
-public:
-    Surface(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight)
-    {
-        m_dc.CreateCompatibleDC(nullptr);
-        m_bitmap.CreateDIBSection32(nWidth, nHeight);
-        m_hOld = m_dc.SelectObject(m_bitmap.GetSafeHandle());
-        Clear();
-    }
-    ~Surface() { m_dc.SelectObject(m_hOld); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    CDC& DC() { return m_dc; }
-    void Clear(COLORREF cr = RGB(255, 255, 255)) { m_dc.FillSolidRect(0, 0, m_nWidth, m_nHeight, cr); }
-    COLORREF Pixel(int x, int y) { return m_dc.GetPixel(x, y); }
-    // Draws the control (and its children) as a window paint would.
-    void Paint(CControlBase& control) { control.Draw(m_dc, CRect(0, 0, m_nWidth, m_nHeight)); }
-    // Pixels of the rectangle for which the predicate holds.
-    template <typename Pred>
-    int Count(const CRect& rc, Pred pred)
-    {
-        int n = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                if (pred(Pixel(x, y))) ++n;
-        return n;
-    }
-    VxTest::Capture Capture() { return VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_nWidth, m_nHeight); }
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    CDC m_dc;
-    CBitmap m_bitmap;
-    HGDIOBJ m_hOld = nullptr;
-};
+using Surface = VxTest::PixelSurface;
 
 // A control of type T made with the factory's constructor (or the given extra arguments)
 // under the dialog, which owns it.
@@ -104,20 +69,7 @@ inline bool IsGreyInk(COLORREF cr)
     return r < 200 && std::abs(r - g) < 24 && std::abs(g - b) < 24 && std::abs(r - b) < 24;
 }
 
-// Saves a GDI+ bitmap as PNG; false when it cannot.
-inline bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path)
-{
-    UINT count = 0, bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, bytes, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
-}
+using VxTest::SavePng;
 
 // Solid frames of the colours, side by side (or stacked), each nWidth x nHeight.
 inline bool WriteStripPng(const std::wstring& path, const std::vector<Gdiplus::Color>& colors, int nWidth,

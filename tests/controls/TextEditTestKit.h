@@ -21,6 +21,7 @@
 #include "DuiSystem.h"
 #include "DuiXmlDocument.h"
 #include "IDuiDialogWindow.h"
+#include "PixelSurface.h"
 #include "TestSupport.h"
 
 // Failure messages show the text of a CString, not its address.
@@ -41,19 +42,7 @@ namespace TextEditTest {
 
 // ---- Pictures and the skin ----------------------------------------------------------------------
 
-inline bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path)
-{
-    UINT count = 0, bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, bytes, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
-}
+using VxTest::SavePng;
 
 // Frames of one colour each, side by side.
 inline bool WriteStrip(const std::wstring& path, const std::vector<COLORREF>& frames, int nFrameWidth, int nHeight)
@@ -113,61 +102,7 @@ private:
 // ---- Drawing ------------------------------------------------------------------------------------
 
 // A 32-bit surface standing for the window's back buffer.
-class Surface {
-public:
-    Surface(int nWidth, int nHeight, COLORREF crFill = RGB(255, 255, 255)) : m_nWidth(nWidth), m_nHeight(nHeight)
-    {
-        m_dc.CreateCompatibleDC(nullptr);
-        m_bitmap.CreateDIBSection32(nWidth, nHeight);
-        m_hOld = m_dc.SelectObject(m_bitmap.GetSafeHandle());
-        Fill(CRect(0, 0, nWidth, nHeight), crFill);
-    }
-    ~Surface() { m_dc.SelectObject(m_hOld); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    CDC& DC() { return m_dc; }
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
-    void Fill(const CRect& rc, COLORREF cr) { m_dc.FillSolidRect(&rc, cr); }
-    COLORREF Pixel(int x, int y) { return m_dc.GetPixel(x, y); }
-    void Paint(CControlBase& control) { control.Draw(m_dc, CRect(0, 0, m_nWidth, m_nHeight)); }
-    template <typename Pred>
-    int Count(const CRect& rc, Pred pred)
-    {
-        int n = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                if (pred(Pixel(x, y))) ++n;
-        return n;
-    }
-    // Rows of rc (as offsets from its top) that hold at least one pixel the predicate accepts.
-    template <typename Pred>
-    std::vector<int> Rows(const CRect& rc, Pred pred)
-    {
-        std::vector<int> rows;
-        for (int y = rc.top; y < rc.bottom; ++y) {
-            for (int x = rc.left; x < rc.right; ++x) {
-                if (pred(Pixel(x, y))) {
-                    rows.push_back(y - rc.top);
-                    break;
-                }
-            }
-        }
-        return rows;
-    }
-    std::wstring Save(const std::wstring& name)
-    {
-        return VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_nWidth, m_nHeight).SavePng(name);
-    }
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    CDC m_dc;
-    CBitmap m_bitmap;  // owned DIB section
-    HGDIOBJ m_hOld = nullptr;
-};
+using Surface = VxTest::PixelSurface;
 
 inline bool IsInk(COLORREF cr) { return GetRValue(cr) < 140 && GetGValue(cr) < 140 && GetBValue(cr) < 140; }
 inline bool IsWhite(COLORREF cr) { return VxTest::ColorNear(cr, RGB(255, 255, 255), 3); }

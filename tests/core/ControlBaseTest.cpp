@@ -4,6 +4,7 @@
 
 #include "ControlTestKit.h"
 #include "DuiXmlDocument.h"
+#include "PixelSurface.h"
 
 using namespace ControlTest;
 
@@ -18,24 +19,7 @@ void LoadXml(CControlBase& control, LPCWSTR lpszXml)
 }
 
 // A white 32-bit surface to draw controls into.
-class Surface {
-public:
-    Surface(int nWidth, int nHeight)
-    {
-        m_dc.CreateCompatibleDC(nullptr);
-        m_bitmap.CreateDIBSection32(nWidth, nHeight);
-        m_hOld = m_dc.SelectObject(m_bitmap.GetSafeHandle());
-        m_dc.FillSolidRect(0, 0, nWidth, nHeight, RGB(255, 255, 255));
-    }
-    ~Surface() { m_dc.SelectObject(m_hOld); }
-    CDC& DC() { return m_dc; }
-    COLORREF Pixel(int x, int y) { return m_dc.GetPixel(x, y); }
-
-private:
-    CDC m_dc;
-    CBitmap m_bitmap;
-    HGDIOBJ m_hOld = nullptr;
-};
+using Surface = VxTest::PixelSurface;
 
 }  // namespace
 

@@ -496,17 +496,6 @@ public:
 inline std::vector<BYTE> EncodeStrip(const std::vector<Gdiplus::Color>& frames, int nFrameWidth, int nHeight,
                                      LPCWSTR lpszMime)
 {
-    std::vector<BYTE> bytes;
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return bytes;
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, codecs);
-    const CLSID* pClsid = nullptr;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, lpszMime) == 0) pClsid = &codecs[i].Clsid;
-    }
-    if (pClsid == nullptr) return bytes;
     Gdiplus::Bitmap bitmap(nFrameWidth * static_cast<int>(frames.size()), nHeight, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&bitmap);
@@ -515,19 +504,7 @@ inline std::vector<BYTE> EncodeStrip(const std::vector<Gdiplus::Color>& frames, 
             graphics.FillRectangle(&brush, static_cast<int>(i) * nFrameWidth, 0, nFrameWidth, nHeight);
         }
     }
-    IStream* pStream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &pStream))) return bytes;
-    if (bitmap.Save(pStream, pClsid, nullptr) == Gdiplus::Ok) {
-        STATSTG stat = {};
-        pStream->Stat(&stat, STATFLAG_NONAME);
-        bytes.resize(static_cast<size_t>(stat.cbSize.QuadPart));
-        LARGE_INTEGER zero = {};
-        pStream->Seek(zero, STREAM_SEEK_SET, nullptr);
-        ULONG nRead = 0;
-        pStream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &nRead);
-    }
-    pStream->Release();
-    return bytes;
+    return VxTest::EncodeBitmap(bitmap, lpszMime);
 }
 
 inline const std::vector<Gdiplus::Color>& StripColors()

@@ -36,20 +36,6 @@ std::wstring TempPath(const wchar_t* name)
     return TempFolder() + L"\\" + name;
 }
 
-CLSID EncoderFor(const wchar_t* mime)
-{
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, bytes, codecs);
-    for (UINT i = 0; i < count; ++i)
-        if (wcscmp(codecs[i].MimeType, mime) == 0)
-            return codecs[i].Clsid;
-    ADD_FAILURE() << "no encoder for this picture type";
-    return CLSID();
-}
-
 // A picture whose pixel (x, y) is colourOf(x, y) as 0xAARRGGBB.
 std::unique_ptr<Gdiplus::Bitmap> MakePicture(int width, int height, const std::function<DWORD(int, int)>& colourOf)
 {
@@ -68,18 +54,8 @@ std::unique_ptr<Gdiplus::Bitmap> MakePicture(int width, int height, const std::f
 
 std::vector<BYTE> Encode(Gdiplus::Bitmap& picture, const wchar_t* mime = L"image/png")
 {
-    IStream* stream = nullptr;
-    CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-    CLSID encoder = EncoderFor(mime);
-    EXPECT_EQ(Gdiplus::Ok, picture.Save(stream, &encoder, nullptr));
-    STATSTG stat = {};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-    LARGE_INTEGER start = {};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    stream->Release();
+    std::vector<BYTE> bytes = VxTest::EncodeBitmap(picture, mime);
+    EXPECT_FALSE(bytes.empty()) << "no encoder for this picture type";
     return bytes;
 }
 

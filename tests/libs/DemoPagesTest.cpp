@@ -10,6 +10,7 @@
 
 #include "DemoContent.h"
 #include "LoopbackServer.h"
+#include "TestSupport.h"
 #include "wke.h"
 
 namespace {
@@ -91,6 +92,11 @@ TEST_F(DemoPagesTest, HomePageAsksForEveryTilesStateAndItsButtonsStartAndInstall
         EXPECT_EQ(VxDemo::HomeTiles()[i].softId, checks[i].softId);
         EXPECT_EQ(6, checks[i].argumentCount);
     }
+
+    VxTest::Capture picture(1024, 700);
+    m_view->paintRect(picture.Pixels().data(), 0, 0, 1024, 700, 1024 * 4);
+    for (DWORD& pixel : picture.Pixels()) pixel |= 0xFF000000;  // the view leaves alpha to its host
+    EXPECT_FALSE(picture.SavePng(L"demo-home-page").empty());
 
     g_calls.clear();
     Click(L"下载");

@@ -16,7 +16,9 @@ std::wstring EnvOrEmpty(const wchar_t* name)
     return (length > 0 && length < MAX_PATH * 2) ? std::wstring(buffer, length) : std::wstring();
 }
 
-bool FindPngEncoder(CLSID* clsid)
+}  // namespace
+
+bool FindEncoder(const wchar_t* mime, CLSID* clsid)
 {
     UINT count = 0, bytes = 0;
     if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0)
@@ -26,7 +28,7 @@ bool FindPngEncoder(CLSID* clsid)
     if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok)
         return false;
     for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+        if (wcscmp(codecs[i].MimeType, mime) == 0) {
             *clsid = codecs[i].Clsid;
             return true;
         }
@@ -34,7 +36,31 @@ bool FindPngEncoder(CLSID* clsid)
     return false;
 }
 
-}  // namespace
+bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path)
+{
+    CLSID png;
+    return FindEncoder(L"image/png", &png) && bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+std::vector<BYTE> EncodeBitmap(Gdiplus::Bitmap& bitmap, const wchar_t* mime)
+{
+    std::vector<BYTE> bytes;
+    CLSID encoder;
+    if (!FindEncoder(mime, &encoder)) return bytes;
+    IStream* stream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
+    if (bitmap.Save(stream, &encoder, nullptr) == Gdiplus::Ok) {
+        STATSTG stat = {};
+        stream->Stat(&stat, STATFLAG_NONAME);
+        bytes.resize(static_cast<size_t>(stat.cbSize.QuadPart));
+        LARGE_INTEGER start = {};
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        ULONG read = 0;
+        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    }
+    stream->Release();
+    return bytes;
+}
 
 std::wstring ExeDir()
 {
@@ -118,7 +144,7 @@ BYTE Capture::Alpha(int x, int y) const
 std::wstring Capture::SavePng(const std::wstring& name) const
 {
     CLSID png;
-    if (IsEmpty() || !FindPngEncoder(&png))
+    if (IsEmpty() || !FindEncoder(L"image/png", &png))
         return std::wstring();
     // Copy with full alpha: a window capture has no meaningful alpha channel.
     std::vector<DWORD> opaque(m_pixels);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace Gdiplus {
+class Bitmap;
+}
+
 namespace VxTest {
 
 // Folder for pictures and files a test leaves for a person to look at.
@@ -45,6 +49,15 @@ private:
 
 // Captures a window and saves it under OutputDir() as name + ".png".
 std::wstring SaveWindowPng(HWND hWnd, const std::wstring& name);
+
+// The GDI+ encoder of a picture type ("image/png", "image/bmp"); false when there is none.
+bool FindEncoder(const wchar_t* mime, CLSID* clsid);
+
+// Saves a GDI+ bitmap as PNG at the full path; false when it cannot.
+bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path);
+
+// A GDI+ bitmap encoded in memory as the picture type; empty when it cannot be.
+std::vector<BYTE> EncodeBitmap(Gdiplus::Bitmap& bitmap, const wchar_t* mime);
 
 // True when two colours differ by at most `tolerance` in every channel.
 bool ColorNear(COLORREF a, COLORREF b, int tolerance = 2);

@@ -21,19 +21,7 @@ using namespace PopupTest;
 
 // ---- Pictures -----------------------------------------------------------------------------------
 
-inline bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path)
-{
-    UINT count = 0, bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, bytes, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
-}
+using VxTest::SavePng;
 
 // Frames side by side, each nSize x nSize: filled with its colour, or with a see-through
 // centre when bRing (a frame drawn around something).

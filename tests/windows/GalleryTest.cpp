@@ -23,24 +23,6 @@ namespace {
 
 using FrameDrawer = std::function<void(Gdiplus::Graphics&, int nFrame, const Gdiplus::Rect&)>;
 
-bool FindPngEncoder(CLSID* pClsid)
-{
-    UINT nCount = 0;
-    UINT nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    if (nSize == 0) return false;
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0) {
-            *pClsid = pCodecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Draws a strip of nFrames frames side by side, each nWidth x nHeight, and saves it as PNG.
 bool SaveStrip(const CString& strPath, int nFrames, int nWidth, int nHeight, const FrameDrawer& draw)
 {
@@ -52,8 +34,7 @@ bool SaveStrip(const CString& strPath, int nFrames, int nWidth, int nHeight, con
         graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
         for (int i = 0; i < nFrames; ++i) draw(graphics, i, Gdiplus::Rect(i * nWidth, 0, nWidth, nHeight));
     }
-    CLSID png;
-    return FindPngEncoder(&png) && bitmap.Save(strPath, &png, nullptr) == Gdiplus::Ok;
+    return VxTest::SavePng(bitmap, std::wstring(strPath.GetString()));
 }
 
 Gdiplus::Color Shade(int nFrame)

@@ -220,6 +220,39 @@ TEST_F(PopupTest, APictureInImageModeGivesThePopupItsSizeAndShape)
                                                                    << std::hex << shot.Pixel(45, 20);
 }
 
+// Paints an opaque green block over the transparent half of its picture while asked to.
+class StampPopup : public CDlgPopup {
+public:
+    void DrawWindow(CDC& dc, CRect) override
+    {
+        if (!bStamp) return;
+        Gdiplus::Graphics graphics(dc.GetSafeHdc());
+        Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 160, 0));
+        graphics.FillRectangle(&brush, 35, 5, 20, 30);
+    }
+    bool bStamp = true;
+};
+
+TEST_F(PopupTest, EveryPaintStartsClearSoThatNothingOfTheLastOneShowsThrough)
+{
+    auto* pPopup = Open(L"<popup bkmode='image' bkimg='skins\\popup_alpha_60x40.png'/>", OnOwner(120, 120, 60, 40),
+                        new StampPopup);
+    const CRect rcPopup = WindowRect(pPopup->m_hWnd);
+    const VxTest::Capture stamped = ScreenShotWhen(rcPopup, [](const VxTest::Capture& screen) {
+        return VxTest::ColorNear(RGB(0, 160, 0), screen.Pixel(45, 20));
+    });
+    EXPECT_TRUE(VxTest::ColorNear(RGB(0, 160, 0), stamped.Pixel(45, 20))) << std::hex << stamped.Pixel(45, 20);
+
+    pPopup->bStamp = false;
+    pPopup->RedrawNow();
+    const VxTest::Capture cleared = ScreenShotWhen(rcPopup, [](const VxTest::Capture& screen) {
+        return VxTest::ColorNear(kOwnerColor, screen.Pixel(45, 20));
+    });
+    cleared.SavePng(L"popup_repainted_clear");
+    EXPECT_TRUE(VxTest::ColorNear(kOwnerColor, cleared.Pixel(45, 20))) << std::hex << cleared.Pixel(45, 20);
+    EXPECT_TRUE(VxTest::ColorNear(RGB(255, 0, 0), cleared.Pixel(10, 20))) << std::hex << cleared.Pixel(10, 20);
+}
+
 TEST_F(PopupTest, ABackgroundPictureThatDoesNotLoadLeavesThePreviousOne)
 {
     CDlgPopup popup;

@@ -8,7 +8,8 @@ namespace VxXl {
 
 namespace {
 
-constexpr DWORD kIdleTimeoutMs = 30000;
+// Long enough for tests that hold a body at the server while they look at the program.
+constexpr DWORD kIdleTimeoutMs = 120000;
 constexpr size_t kBufferSize = 256 * 1024;
 
 int64_t FileSize(const std::wstring& path) {

@@ -1,0 +1,348 @@
+// The engine layer of CDownManager: loading the engine, its tasks, the monitor and the stop
+// watches. Every call into the engine is made under the one process-wide engine mutex; the
+// software lock may be held when it is taken, never the other way round.
+#include "DownManager.h"
+
+#include <Poco/Mutex.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "DownWrapper.h"
+
+namespace {
+
+constexpr DWORD kMonitorPeriodMs = 1000;
+constexpr DWORD kWatchPeriodMs = 1000;
+// A task stuck in a passing state is deleted anyway after this many looks, so neither a
+// watch nor the program's exit waits for it forever.
+constexpr int kWatchLooks = 30;
+constexpr DWORD kJoinLimitMs = 10000;
+
+// Built on first use, so it exists before any manager touches the engine.
+Poco::Mutex& EngineMutex() {
+    static Poco::Mutex mutex;
+    return mutex;
+}
+
+void CopyText(wchar_t* field, size_t capacity, const wchar_t* text) {
+    if (!text) text = L"";
+    size_t length = wcslen(text);
+    if (length >= capacity) length = capacity - 1;  // cut rather than overrun the field
+    wmemcpy(field, text, length);
+    field[length] = 0;
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty()) return name;
+    wchar_t last = folder.back();
+    return (last == L'\\' || last == L'/') ? folder + name : folder + L"\\" + name;
+}
+
+std::unique_ptr<XlTaskParam> MakeParam() {
+    std::unique_ptr<XlTaskParam> param(new XlTaskParam());
+    std::memset(param.get(), 0, sizeof(XlTaskParam));
+    param->option18096 = 0;
+    param->options18356[0] = 0;
+    param->options18356[1] = 5;
+    param->options18356[2] = 0;
+    param->options18356[3] = 1;
+    return param;
+}
+
+void ClearInfo(XlTaskInfo& info, int state) {
+    std::memset(&info, 0, sizeof(info));
+    info.state = state;
+    info.fraction = 0.0f;
+    info.value1165 = 0.0f;
+}
+
+std::wstring FromCodePage(UINT codePage, const char* text) {
+    if (!text || !*text) return std::wstring();
+    int length = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    if (length <= 1) return std::wstring();
+    std::wstring wide(static_cast<size_t>(length - 1), L'\0');
+    MultiByteToWideChar(codePage, 0, text, -1, &wide[0], length);
+    return wide;
+}
+
+}  // namespace
+
+struct CDownManager::Watch {
+    CDownManager* owner = nullptr;
+    XlTaskHandle task = 0;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> ended{false};
+    HANDLE thread = nullptr;
+    int looks = 0;
+};
+
+std::wstring CDownManager::ProgramFolder() const {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    size_t slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+}
+
+int CDownManager::Init() { return InitFrom(JoinPath(ProgramFolder(), L"xldl.dll")); }
+
+int CDownManager::InitFrom(const std::wstring& libraryPath) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (m_pWrapper) return 0;
+    try {
+        m_pWrapper.reset(new CDownWrapper(libraryPath));
+    } catch (const std::exception&) {
+        return 0;  // no engine: the program runs without downloads
+    }
+    m_pSavePath.reset(new wchar_t[MAX_PATH]());
+    CopyText(m_pSavePath.get(), MAX_PATH, ProgramFolder().c_str());
+    int ready = m_pWrapper->Init();
+    if (!m_hStop) m_hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ResetEvent(m_hStop);
+    m_bRunning = true;
+    m_hMonitor = CreateThread(nullptr, 0, &CDownManager::MonitorThread, this, 0, nullptr);
+    return ready;
+}
+
+BOOL CDownManager::Uninit() {
+    m_bRunning = false;
+    if (m_hStop) SetEvent(m_hStop);
+    if (m_hMonitor) {
+        WaitForSingleObject(m_hMonitor, kJoinLimitMs);
+        CloseHandle(m_hMonitor);
+        m_hMonitor = nullptr;
+    }
+    StopWatches();
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (!m_pWrapper) return FALSE;
+    m_pWrapper->UnInit();
+    m_pWrapper.reset();
+    m_engineTasks.clear();
+    return TRUE;
+}
+
+BOOL CDownManager::HasEngine() {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    return m_pWrapper ? TRUE : FALSE;
+}
+
+int CDownManager::SetSavePath(const wchar_t* folder) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (!m_pSavePath) return 0;  // start-up hands the folder over again after Init
+    std::wstring chosen = (folder && *folder) ? std::wstring(folder) : ProgramFolder();
+    CopyText(m_pSavePath.get(), MAX_PATH, chosen.c_str());
+    return 0;
+}
+
+int CDownManager::SetSavePath(const char* oemFolder) {
+    std::wstring wide = FromCodePage(CP_OEMCP, oemFolder);
+    return SetSavePath(wide.c_str());
+}
+
+std::wstring CDownManager::GetSavePath() {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    return m_pSavePath ? std::wstring(m_pSavePath.get()) : std::wstring();
+}
+
+XlTaskHandle CDownManager::CreateTask(const char* url, const char* fileName, const char* folder) {
+    std::wstring wideUrl = FromCodePage(CP_ACP, url), wideName = FromCodePage(CP_ACP, fileName),
+                 wideFolder = FromCodePage(CP_ACP, folder);
+    return CreateTask(url ? wideUrl.c_str() : nullptr, fileName ? wideName.c_str() : nullptr,
+                      folder ? wideFolder.c_str() : nullptr);
+}
+
+XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder) {
+    std::unique_ptr<XlTaskParam> param = MakeParam();
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (!url || !fileName) return 0;
+    std::wstring saveFolder = (folder && *folder) ? std::wstring(folder)
+                                                  : (m_pSavePath ? std::wstring(m_pSavePath.get()) : ProgramFolder());
+    CopyText(param->saveFolder, std::size(param->saveFolder), saveFolder.c_str());
+    CopyText(param->fileName, std::size(param->fileName), fileName);
+    CopyText(param->url, std::size(param->url), url);
+    // A stale file of the same name would pass for the finished download.
+    DeleteFileW(JoinPath(saveFolder, fileName).c_str());
+    if (!m_pWrapper) return 0;
+    XlTaskHandle task = m_pWrapper->CreateTask(param.get());
+    if (!task) return 0;
+    m_engineTasks[task] = saveFolder;
+    if (!m_pWrapper->StartTask(task)) {
+        m_pWrapper->DeleteTask(task);
+        m_engineTasks.erase(task);  // a deleted task must not be looked after any more
+        return 0;
+    }
+    return task;
+}
+
+BOOL CDownManager::QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (!m_pWrapper || !info) return FALSE;
+    m_pWrapper->QueryTaskInfoEx(task, info);
+    return TRUE;
+}
+
+int CDownManager::StopTask(XlTaskHandle task) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    return (m_pWrapper && task) ? m_pWrapper->StopTask(task) : 0;
+}
+
+int CDownManager::StartTask(XlTaskHandle task) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    return (m_pWrapper && task) ? m_pWrapper->StartTask(task) : 0;
+}
+
+int CDownManager::SetTaskNotify(TaskNotifyHook hook) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    m_pNotify = hook;
+    return 1;
+}
+
+size_t CDownManager::CountEngineTasks() {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    return m_engineTasks.size();
+}
+
+size_t CDownManager::CountLiveWatches() {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    size_t live = 0;
+    for (auto& watch : m_watches)
+        if (!watch->ended) ++live;
+    return live;
+}
+
+// Deletes the task and its temporary file; the engine names the file, the table the folder.
+void CDownManager::DeleteEngineTask(XlTaskHandle task, const wchar_t* engineFileName) {
+    m_pWrapper->DeleteTask(task);
+    auto found = m_engineTasks.find(task);
+    if (found == m_engineTasks.end()) return;
+    if (engineFileName && *engineFileName) {
+        std::unique_ptr<XlTaskParam> param = MakeParam();
+        CopyText(param->fileName, std::size(param->fileName), engineFileName);
+        CopyText(param->saveFolder, std::size(param->saveFolder), found->second.c_str());
+        m_pWrapper->DelTempFile(param.get());
+    }
+    m_engineTasks.erase(found);
+}
+
+DWORD WINAPI CDownManager::MonitorThread(void* self) {
+    CDownManager* manager = static_cast<CDownManager*>(self);
+    while (manager->m_bRunning) {
+        WaitForSingleObject(manager->m_hStop, kMonitorPeriodMs);
+        if (!manager->m_bRunning) break;
+        manager->MonitorPass();
+    }
+    return 0;
+}
+
+void CDownManager::MonitorPass() {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (!m_pWrapper) return;
+    XlTaskInfo info;
+    for (auto entry = m_engineTasks.begin(); entry != m_engineTasks.end();) {
+        XlTaskHandle task = entry->first;
+        // A fresh block per task: an unanswered query must not inherit another task's name.
+        ClearInfo(info, XL_STATE_PAUSED);
+        if (!m_pWrapper->QueryTaskInfoEx(task, &info)) {
+            ++entry;
+            continue;
+        }
+        if (info.state == XL_STATE_COMPLETE) {
+            if (m_pNotify) m_pNotify(&task, XL_STATE_COMPLETE);
+            entry = m_engineTasks.erase(entry);
+        } else if (info.state == XL_STATE_FAILED) {
+            if (m_pNotify) m_pNotify(&task, XL_STATE_FAILED);
+            ++entry;
+            DeleteEngineTask(task, info.fileName);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+BOOL CDownManager::StopAndWatch(XlTaskHandle task) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (!task) return FALSE;
+    ForgetEndedWatches();
+    std::shared_ptr<Watch> watch = std::make_shared<Watch>();
+    watch->owner = this;
+    watch->task = task;
+    if (!m_hStop) m_hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The thread holds its own reference, so the table may forget an ended watch.
+    auto* ref = new std::shared_ptr<Watch>(watch);
+    watch->thread = CreateThread(nullptr, 0, &CDownManager::WatchStoppedTask, ref, 0, nullptr);
+    if (!watch->thread) {
+        delete ref;
+        return FALSE;
+    }
+    m_watches.push_back(watch);
+    return TRUE;
+}
+
+DWORD WINAPI CDownManager::WatchStoppedTask(void* param) {
+    std::unique_ptr<std::shared_ptr<Watch>> ref(static_cast<std::shared_ptr<Watch>*>(param));
+    Watch& watch = **ref;
+    bool done = false;
+    while (!done) {
+        bool stopping = WaitForSingleObject(watch.owner->m_hStop, kWatchPeriodMs) == WAIT_OBJECT_0;
+        done = watch.owner->WatchStep(watch, stopping) || stopping;
+    }
+    watch.ended = true;
+    return 0;
+}
+
+// One look at the watched task, under the engine mutex only for this look. Answers true
+// when the watch has nothing more to do.
+bool CDownManager::WatchStep(Watch& watch, bool lastChance) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (watch.cancelled || !m_pWrapper) return true;
+    XlTaskInfo info;
+    ClearInfo(info, XL_STATE_NONE);
+    if (!m_pWrapper->QueryTaskInfoEx(watch.task, &info)) return true;  // the engine forgot it
+    bool passing = info.state == XL_STATE_STARTING || info.state == XL_STATE_STOPPING;
+    if (passing && !lastChance && ++watch.looks < kWatchLooks) return false;
+    if (passing || info.state == XL_STATE_FAILED || info.state == XL_STATE_PAUSED)
+        DeleteEngineTask(watch.task, info.fileName);
+    return true;
+}
+
+// A restart of the same file must not be hit by an old watch: the old task is deleted now
+// (the engine waits for its transfer) and its file is left to the new task, which starts it
+// from the beginning.
+void CDownManager::CancelWatch(XlTaskHandle task) {
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    bool watched = false;
+    for (auto& watch : m_watches) {
+        if (watch->task == task && !watch->ended && !watch->cancelled) {
+            watch->cancelled = true;
+            watched = true;
+        }
+    }
+    if (!watched || !m_pWrapper) return;
+    m_pWrapper->DeleteTask(task);
+    m_engineTasks.erase(task);
+}
+
+void CDownManager::ForgetEndedWatches() {
+    for (auto watch = m_watches.begin(); watch != m_watches.end();) {
+        if ((*watch)->ended) {
+            CloseHandle((*watch)->thread);
+            watch = m_watches.erase(watch);
+        } else {
+            ++watch;
+        }
+    }
+}
+
+void CDownManager::StopWatches() {
+    std::vector<std::shared_ptr<Watch>> watches;
+    {
+        Poco::Mutex::ScopedLock lock(EngineMutex());
+        watches.swap(m_watches);
+    }
+    if (m_hStop) SetEvent(m_hStop);
+    for (auto& watch : watches) {
+        WaitForSingleObject(watch->thread, kJoinLimitMs);
+        CloseHandle(watch->thread);
+    }
+}

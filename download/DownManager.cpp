@@ -1,0 +1,439 @@
+// The software layer of CDownManager: one record per software, the state a page shows, and
+// the hand-over of finished downloads to the function library.
+#include "DownManager.h"
+
+#include <cstring>
+
+#include "DownWrapper.h"
+
+namespace {
+
+class SoftLock {
+public:
+    explicit SoftLock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
+    ~SoftLock() { LeaveCriticalSection(&m_section); }
+    SoftLock(const SoftLock&) = delete;
+    SoftLock& operator=(const SoftLock&) = delete;
+
+private:
+    CRITICAL_SECTION& m_section;
+};
+
+bool FileExists(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+const wchar_t* FileNameOfUrl(const wchar_t* url) {
+    const wchar_t* name = url;
+    for (const wchar_t* at = url; *at; ++at)
+        if (*at == L'\\' || *at == L'/') name = at + 1;
+    return name;
+}
+
+int AnswerForStatus(int status) {
+    if (status == kSoftInstalled) return SoftInstalled;
+    if (status == kSoftNewerVersion) return SoftUpdatable;
+    return status;
+}
+
+DownTaskRecord* NewRecord() {
+    DownTaskRecord* record = new DownTaskRecord;
+    std::memset(record, 0, sizeof(DownTaskRecord));
+    return record;
+}
+
+}  // namespace
+
+CDownManager::CDownManager() {
+    InitializeCriticalSection(&m_softLock);
+    SoftLib::SetDownloadEventCallback(&CDownManager::DownloadEventCallback);
+}
+
+CDownManager::~CDownManager() {
+    // Withdrawn first: the library does not return while a callback runs, so none can
+    // reach the tables after this.
+    SoftLib::SetDownloadEventCallback(nullptr);
+    StopWatches();
+    for (auto& entry : m_records) delete entry.second;
+    m_records.clear();
+    DeleteCriticalSection(&m_softLock);
+    if (m_hStop) CloseHandle(m_hStop);
+}
+
+int __stdcall CDownManager::DownloadEventCallback(const DownloadEvent* event) {
+    theDownManager.RegisterDownloadedFile(event);
+    return 0;
+}
+
+std::wstring CDownManager::DownloadFolder() {
+    return m_folderSource ? m_folderSource() : GetSavePath();
+}
+
+DownTaskRecord* CDownManager::Find(int softId) {
+    auto found = m_records.find(softId);
+    return found == m_records.end() ? nullptr : found->second;
+}
+
+BOOL CDownManager::GetTargetPath(const SoftInfo* info, wchar_t* path) {
+    if (!info || !path) return FALSE;
+    std::wstring folder;
+    {
+        SoftLock lock(m_softLock);
+        folder = DownloadFolder();
+    }
+    std::wstring target = folder;
+    if (!target.empty() && target.back() != L'\\' && target.back() != L'/') target += L'\\';
+    wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
+    wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
+    target += FileNameOfUrl(url);
+    if (target.size() >= MAX_PATH) target.resize(MAX_PATH - 1);  // the field's room
+    wmemcpy(path, target.c_str(), target.size());
+    path[target.size()] = 0;
+    return TRUE;
+}
+
+XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
+    if (!info) return 0;
+    // A software the library does not know has no id and no installer to fetch.
+    if (info->softId == 0 || info->downloadUrl[0] == 0) return 0;
+    int softId = info->softId;
+    wchar_t target[MAX_PATH] = {};
+    GetTargetPath(info, target);
+    if (!FileExists(target)) {
+        XlTaskHandle old = 0;
+        {
+            SoftLock lock(m_softLock);
+            if (DownTaskRecord* record = Find(softId)) old = record->hTask;
+        }
+        if (old) {
+            DeleteDownload(softId);
+            CancelWatch(old);  // the new task takes the same file name
+        } else {
+            RemoveTaskRecord(softId);
+        }
+    }
+    {
+        SoftLock lock(m_softLock);
+        if (DownTaskRecord* record = Find(softId)) return record->hTask;
+    }
+    DownTaskRecord* record = NewRecord();
+    record->softInfo = *info;
+    record->nState = 0;
+    record->bActive = active;
+    wmemcpy(record->szFilePath, target, MAX_PATH);
+    SoftLib::SetSoftStatus(softId, 4);
+    ++m_nActive;
+    wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
+    wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
+    record->hTask = CreateTask(url, FileNameOfUrl(url), nullptr);
+    XlTaskHandle task = record->hTask;
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord*& slot = m_records[softId];
+        delete slot;  // a notice may have filed the same id meanwhile; the download wins
+        slot = record;
+    }
+    NotifyNewDownload(softId);
+    return task;
+}
+
+XlTaskHandle CDownManager::StartDownloadById(int softId, int active) {
+    std::unique_ptr<SoftInfo> info(new SoftInfo());
+    std::memset(info.get(), 0, sizeof(SoftInfo));
+    SoftLib::GetSoftInfo(softId, info.get());
+    return StartDownload(info.get(), active);
+}
+
+BOOL CDownManager::NotifyNewDownload(int softId) {
+    std::unique_ptr<DownloadEvent> event(new DownloadEvent());
+    std::memset(event.get(), 0, sizeof(DownloadEvent));
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record) return FALSE;
+        wmemcpy(event->path, record->szFilePath, std::size(event->path));
+    }
+    event->type = 1;
+    event->code = 2;
+    event->softId = softId;
+    SoftLib::NotifyDownloadEvent(event.get());
+    return TRUE;
+}
+
+void CDownManager::CheckInstaller(int softId) {
+    std::unique_ptr<SoftInfo> info(new SoftInfo());
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record) return;
+        *info = record->softInfo;
+    }
+    wchar_t target[MAX_PATH] = {};
+    GetTargetPath(info.get(), target);
+    if (!FileExists(target)) DeleteDownload(softId);
+}
+
+int CDownManager::SettleFromStatus(DownTaskRecord* record, int status) {
+    int answer = AnswerForStatus(status);
+    SoftLock lock(m_softLock);
+    record->nState = 2;
+    record->nSubState = answer;
+    return answer;
+}
+
+int CDownManager::GetSoftState(int softId) {
+    std::unique_ptr<DownTaskRecord> held(new DownTaskRecord());
+    DownTaskRecord& copy = *held;
+    bool found = false;
+    {
+        SoftLock lock(m_softLock);
+        if (DownTaskRecord* record = Find(softId)) {
+            copy = *record;
+            found = true;
+        }
+    }
+    if (!found) {
+        int status = SoftLib::GetSoftStatus(softId);
+        if (status == kSoftNotInstalled) return SoftNotDownloaded;
+        if (status == SoftDownloaded) return SoftNotDownloaded;  // no record, so no installer to vouch for
+        return AnswerForStatus(status);
+    }
+    if (copy.nState == 0) {
+        XlTaskInfo info;
+        std::memset(&info, 0, sizeof(info));
+        QueryTaskInfoEx(copy.hTask, &info);
+        switch (info.state) {
+        case XL_STATE_PAUSED:
+        case XL_STATE_STOPPING:
+            return SoftPaused;
+        case XL_STATE_DOWNLOADING:
+        case XL_STATE_STARTING:
+            return SoftDownloading;
+        case XL_STATE_COMPLETE:
+            CheckInstaller(softId);
+            return SoftDownloaded;
+        default:
+            RemoveTaskRecord(softId);
+            return SoftNotDownloaded;
+        }
+    }
+    if (copy.nState == 1) {
+        int status = SoftLib::GetSoftStatus(softId);
+        if (!(status & kSoftInstalled) && !(status & kSoftNewerVersion)) {
+            CheckInstaller(softId);
+            return SoftDownloaded;
+        }
+        int answer = SoftNotDownloaded;
+        {
+            SoftLock lock(m_softLock);
+            DownTaskRecord* record = Find(softId);
+            if (!record) return AnswerForStatus(status);
+            answer = SettleFromStatus(record, status);
+        }
+        if (answer == SoftDownloaded) CheckInstaller(softId);
+        return answer;
+    }
+    if (copy.nSubState == SoftDownloaded) CheckInstaller(softId);
+    return copy.nSubState;
+}
+
+int CDownManager::PollFinished() {
+    if (m_nActive <= 0) return 0;
+    SoftLock lock(m_softLock);
+    for (auto& entry : m_records) {
+        DownTaskRecord* record = entry.second;
+        if (!record->bActive) continue;
+        XlTaskInfo info;
+        std::memset(&info, 0, sizeof(info));
+        if (!QueryTaskInfoEx(record->hTask, &info) || info.state != XL_STATE_COMPLETE) continue;
+        record->bActive = 0;
+        --m_nActive;
+        record->nState = 2;
+        SoftLib::Install(record->szFilePath, record->softInfo.recordWord, record->softInfo.softId, nullptr);
+    }
+    return 1;
+}
+
+int CDownManager::QueryDownloadInfo(int softId, XlTaskInfo* info) {
+    if (!info) return 0;
+    XlTaskHandle task = 0;
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record) return 0;
+        task = record->hTask;
+    }
+    BOOL answered = QueryTaskInfoEx(task, info);
+    if (info->state == XL_STATE_COMPLETE) {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (record && !record->bActive) record->nState = 1;
+    }
+    return answered;
+}
+
+BOOL CDownManager::IsDownloading(int softId) {
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    return record && record->bActive && record->nState != 1;
+}
+
+BOOL CDownManager::MarkInstalling(int softId) {
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    if (!record) return FALSE;
+    record->nState = 1;
+    return TRUE;
+}
+
+BOOL CDownManager::ClaimForInstall(int softId) {
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    if (!record) return FALSE;
+    if (record->bActive) {
+        record->bActive = 0;
+        --m_nActive;
+        record->nState = 1;
+        return TRUE;
+    }
+    // An installer taken over from the library has never been handed over yet.
+    if (record->nState == 2 && record->nSubState == SoftDownloaded) {
+        record->nState = 1;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int CDownManager::StopDownload(int softId) {
+    XlTaskHandle task = 0;
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record) return 0;
+        task = record->hTask;
+    }
+    return StopTask(task);
+}
+
+int CDownManager::ResumeDownload(int softId) {
+    XlTaskHandle task = 0;
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record) return 0;
+        task = record->hTask;
+    }
+    return StartTask(task);
+}
+
+BOOL CDownManager::DeleteDownload(int softId) {
+    XlTaskHandle task = 0;
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record) return FALSE;
+        task = record->hTask;
+    }
+    BOOL done = FALSE;
+    if (task) {  // no engine task, nothing to stop or watch
+        int stopped = StopTask(task);
+        BOOL watched = StopAndWatch(task);
+        done = stopped && watched;
+    }
+    RemoveTaskRecord(softId);
+    return done;
+}
+
+void CDownManager::RemoveTaskRecord(int softId) {
+    SoftLock lock(m_softLock);
+    for (auto entry = m_records.begin(); entry != m_records.end(); ++entry) {
+        if (entry->second->softInfo.softId == softId || entry->first == softId) {
+            delete entry->second;
+            m_records.erase(entry);
+            return;
+        }
+    }
+}
+
+int CDownManager::RemoveAllTaskRecords() {
+    SoftLock lock(m_softLock);
+    for (auto& entry : m_records) delete entry.second;
+    m_records.clear();
+    return 1;
+}
+
+int CDownManager::CountTasks(int kind) {
+    SoftLock lock(m_softLock);
+    int count = 0;
+    for (auto& entry : m_records) {
+        bool downloading = entry.second->nState == 0;
+        if (kind == 0 || (kind == 1 && downloading) || (kind != 0 && kind != 1 && !downloading)) ++count;
+    }
+    return count;
+}
+
+BOOL CDownManager::GetTaskRecord(int softId, DownTaskRecord* out) {
+    if (!out) return FALSE;
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    if (!record) return FALSE;
+    *out = *record;
+    return TRUE;
+}
+
+void CDownManager::CopyTaskMap(DownTaskMap& map) {
+    SoftLock lock(m_softLock);
+    for (auto& entry : m_records) map[entry.first] = entry.second;
+}
+
+// Runs on the library's thread. The library calls are made outside the lock: the UI thread
+// may hold it across an installation that waits for this very thread.
+BOOL CDownManager::RegisterDownloadedFile(const DownloadEvent* event) {
+    if (!event) return FALSE;
+    wchar_t path[MAX_PATH] = {};
+    wmemcpy(path, event->path, std::size(event->path));
+    path[MAX_PATH - 1] = 0;
+    if (!FileExists(path)) return FALSE;
+    int softId = event->softId;
+    {
+        SoftLock lock(m_softLock);
+        if (Find(softId)) return FALSE;
+    }
+    int status = SoftLib::GetSoftStatus(softId);
+    DownTaskRecord* record = NewRecord();
+    record->bActive = 0;
+    record->nState = 2;
+    record->nSubState = status == kSoftNotInstalled ? SoftDownloaded : AnswerForStatus(status);
+    wmemcpy(record->szFilePath, path, MAX_PATH);
+    SoftLib::GetSoftInfo(softId, &record->softInfo);
+    SoftLock lock(m_softLock);
+    if (Find(softId)) {  // filed meanwhile by the UI thread
+        delete record;
+        return FALSE;
+    }
+    m_records[softId] = record;
+    return TRUE;
+}
+
+void CDownManager::SetSubState(int softId, int value) {
+    SoftLock lock(m_softLock);
+    if (DownTaskRecord* record = Find(softId)) record->nSubState = value;
+}
+
+void CDownManager::RefreshFromLibrary(int softId) {
+    {
+        SoftLock lock(m_softLock);
+        if (!Find(softId)) return;
+    }
+    int status = SoftLib::GetSoftStatus(softId);
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    if (!record) return;
+    if (!(status & kSoftInstalled) && !(status & kSoftNewerVersion)) {
+        record->nState = 2;
+        record->nSubState = SoftDownloaded;
+    } else {
+        SettleFromStatus(record, status);
+    }
+}

@@ -1,0 +1,137 @@
+// CDownManager: the program's download manager. Its engine layer loads xldl.dll, creates and
+// drives tasks and clears finished ones from a monitor thread; its software layer keeps one
+// record per software and turns engine states and the function library's status into the
+// state a page shows (SoftUiState).
+#pragma once
+
+#include <winsock2.h>  // before windows.h, as the engine mutex's headers want
+#include <windows.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "VexanorFun.h"
+#include "Xldl.h"
+
+class CDownWrapper;
+
+// State of a software as the pages show it; any other value is a library status passed on.
+enum SoftUiState {
+    SoftNotDownloaded = 0,
+    SoftInstalled = 1,
+    SoftUpdatable = 2,
+    SoftDownloading = 3,
+    SoftPaused = 4,
+    SoftDownloaded = 5,
+};
+
+struct DownTaskRecord {
+    XlTaskHandle hTask;   // 0 when no task could be made
+    int bActive;          // still to be handed over for installation when complete
+    int nState;           // 0 downloading, 1 handed over (library decides), 2 settled
+    int nSubState;        // the answer in state 2
+    wchar_t szFilePath[MAX_PATH];
+    SoftInfo softInfo;
+};
+
+// Ordered by software id, so every list built from it keeps one order.
+typedef std::map<int, DownTaskRecord*> DownTaskMap;
+
+// Where installers go; the application reads it from its settings on every call.
+typedef std::wstring (*DownloadFolderSource)();
+typedef void (*TaskNotifyHook)(XlTaskHandle* task, int state);
+
+class CDownManager {
+public:
+    CDownManager();
+    ~CDownManager();
+    CDownManager(const CDownManager&) = delete;
+    CDownManager& operator=(const CDownManager&) = delete;
+
+    // Engine layer.
+    int Init();
+    int InitFrom(const std::wstring& libraryPath);  // the engine at another path
+    BOOL Uninit();
+    int SetSavePath(const wchar_t* folder);
+    int SetSavePath(const char* oemFolder);
+    std::wstring GetSavePath();
+    BOOL HasEngine();
+    XlTaskHandle CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder);
+    XlTaskHandle CreateTask(const char* url, const char* fileName, const char* folder);
+    BOOL QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info);
+    int StopTask(XlTaskHandle task);
+    int StartTask(XlTaskHandle task);
+    BOOL StopAndWatch(XlTaskHandle task);
+    int SetTaskNotify(TaskNotifyHook hook);
+    size_t CountEngineTasks();
+    size_t CountLiveWatches();
+
+    // Software layer.
+    XlTaskHandle StartDownload(const SoftInfo* info, int active);
+    XlTaskHandle StartDownloadById(int softId, int active);
+    int GetSoftState(int softId);
+    int PollFinished();
+    int QueryDownloadInfo(int softId, XlTaskInfo* info);
+    BOOL IsDownloading(int softId);
+    BOOL MarkInstalling(int softId);
+    // For a page that installs a finished download itself: takes the record over once.
+    // TRUE when the caller should install now; a second claim or a poll answers nothing more.
+    BOOL ClaimForInstall(int softId);
+    int StopDownload(int softId);
+    int StartDownloadAgain(int softId) { return ResumeDownload(softId); }
+    int ResumeDownload(int softId);
+    BOOL DeleteDownload(int softId);
+    void RemoveTaskRecord(int softId);
+    int RemoveAllTaskRecords();
+    int CountTasks(int kind);
+    BOOL GetTaskRecord(int softId, DownTaskRecord* record);
+    void CopyTaskMap(DownTaskMap& map);
+    BOOL GetTargetPath(const SoftInfo* info, wchar_t* path);
+    BOOL RegisterDownloadedFile(const DownloadEvent* event);
+    BOOL NotifyNewDownload(int softId);
+    void SetSubState(int softId, int value);
+    void RefreshFromLibrary(int softId);
+    int GetActiveCount() const { return m_nActive.load(); }
+
+    void SetDownloadFolderSource(DownloadFolderSource source) { m_folderSource = source; }
+    static int __stdcall DownloadEventCallback(const DownloadEvent* event);
+
+private:
+    struct Watch;
+    static DWORD WINAPI MonitorThread(void* self);
+    static DWORD WINAPI WatchStoppedTask(void* watch);
+    void MonitorPass();
+    bool WatchStep(Watch& watch, bool lastChance);
+    void DeleteEngineTask(XlTaskHandle task, const wchar_t* engineFileName);
+    void CancelWatch(XlTaskHandle task);
+    void StopWatches();
+    void ForgetEndedWatches();
+    std::wstring ProgramFolder() const;
+    std::wstring DownloadFolder();
+    DownTaskRecord* Find(int softId);
+    int SettleFromStatus(DownTaskRecord* record, int status);
+    void CheckInstaller(int softId);
+
+    // Engine layer, guarded by the engine mutex.
+    std::unique_ptr<CDownWrapper> m_pWrapper;
+    TaskNotifyHook m_pNotify = nullptr;
+    std::unordered_map<XlTaskHandle, std::wstring> m_engineTasks;  // task -> save folder
+    std::unique_ptr<wchar_t[]> m_pSavePath;                        // MAX_PATH, made by Init
+    HANDLE m_hMonitor = nullptr;
+    HANDLE m_hStop = nullptr;  // wakes the monitor and the watches at Uninit
+    std::atomic<bool> m_bRunning{false};
+    std::vector<std::shared_ptr<Watch>> m_watches;
+
+    // Software layer, guarded by the software lock.
+    DownTaskMap m_records;
+    std::atomic<int> m_nActive{0};
+    CRITICAL_SECTION m_softLock;
+    DownloadFolderSource m_folderSource = nullptr;
+};
+
+// The program's one download manager.
+extern CDownManager theDownManager;

@@ -1,0 +1,3 @@
+#include "DownManager.h"
+
+CDownManager theDownManager;

@@ -1,0 +1,215 @@
+// CDuiWindowHost: what every DirectUI window does for the windowless controls it holds, written
+// once for the dialog and the popup and for whatever window or host comes next: the control
+// lists and their lookups, the hot control under the mouse, the focus control, the left button
+// and the mouse capture, leave tracking, the routing of moves, releases, the wheel and keys to the
+// controls, the tab-stop search, repainting after a control changed, the memory bitmap a window
+// paints into and its hand-over to a layered window, and the attributes every window reads.
+//
+// It is not a window itself. The window class derives from it beside its class-library window
+// class and answers GetHostWnd; the message handlers below carry the class library's names, so a
+// window brings them in with using-declarations and lists them in its own message map. What a
+// window does its own way it says through the hooks (After..., HotControlTakes, CanTakeCapture,
+// RequestMouseTracking, OnDeactivate, GetControlBackdrop).
+//
+// DuiWindowHost.cpp: lists, lookups, attributes, repainting and the paint buffer;
+// DuiWindowHostInput.cpp: mouse, keys and the tab order.
+#pragma once
+
+#include <afxwin.h>
+
+#include <vector>
+
+#include "ControlBase.h"
+#include "DuiObject.h"
+
+class CDuiWindowHost : public CDuiObject {
+public:
+    using ControlList = std::vector<CControlBase*>;
+
+    CDuiWindowHost();
+    ~CDuiWindowHost() override;
+
+    // ---- CDuiObject ---------------------------------------------------------------------------
+    // The attributes every window reads; each window then tries its own table.
+    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    // Rebuilds the controls drawn above the changed one where they meet the change, then
+    // invalidates the change and those controls.
+    LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
+
+    // The object the window was opened for; may be null.
+    CDuiObject* GetParentObject() const { return m_pParentObject; }
+    void SetParentObject(CDuiObject* pParentObject) { m_pParentObject = pParentObject; }
+
+    // ---- Controls -----------------------------------------------------------------------------
+    // The control list (each control, then its descendants), then the background list.
+    CControlBase* GetControl(const CString& strName) const;
+    CControlBase* GetControlById(UINT uControlID) const;
+    // A new control of the tag with this window as parent; the caller owns it.
+    CControlBase* CreateControl(LPCTSTR lpszTag);
+    // Each changes the control, then works out again which control is under the cursor.
+    virtual CControlBase* SetControlRect(CControlBase* pControl, CRect rc);
+    virtual CControlBase* SetControlRectById(UINT uControlID, CRect rc);
+    virtual CControlBase* SetControlVisible(CControlBase* pControl, BOOL bVisible);
+    virtual CControlBase* SetControlVisibleById(UINT uControlID, BOOL bVisible);
+    virtual CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
+    virtual CControlBase* SetControlDisableById(UINT uControlID, BOOL bDisable);
+    // Every control's image rebuilt over the window's backdrop, the whole window invalidated.
+    virtual void RefreshAllControls();
+    // Every list in painting order, each control clipped to rcUpdate.
+    virtual void DrawControls(CDC& dc, CRect rcUpdate);
+    // The mouse-move routing at the cursor with no button flags, as if the mouse had moved there.
+    virtual void RefreshHover();
+
+    // ---- Hot and focus control ----------------------------------------------------------------
+    void SetFocusControl(CControlBase* pControl);  // tells the old and the new control
+    CControlBase* GetFocusControl() const { return m_pFocusControl; }
+    CControlBase* GetHotControl() const { return m_pControl; }
+    BOOL IsTrackingMouse() const { return m_bTracking; }  // the system will report the mouse leaving
+    BOOL IsInitialized() const { return m_bInit; }
+    // The modifier code of key events: Shift 0x10, Ctrl 0x11, Alt 0x12, OR-ed; 0 for none.
+    static UINT GetModifierCode();
+
+protected:
+    // A memory DC with a bitmap selected into it: background caches and paint buffers.
+    struct MemoryBitmap {
+        MemoryBitmap() = default;
+        ~MemoryBitmap() { Release(); }
+        MemoryBitmap(const MemoryBitmap&) = delete;
+        MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+
+        // A new bitmap compatible with pTarget; empty (size 0, 0) on failure.
+        BOOL Recreate(CDC* pTarget, int nWidth, int nHeight);
+        // A new top-down 32-bit bitmap whose pixels pBits reaches; empty on failure.
+        BOOL RecreateArgb(CDC* pTarget, int nWidth, int nHeight);
+        void Release();
+
+        CDC dc;  // owned memory DC
+        CBitmap bitmap;  // owned
+        HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
+        CSize size;
+        DWORD* pBits = nullptr;  // the pixels of a 32-bit bitmap; null for a compatible one
+    };
+
+    // ---- What the window answers --------------------------------------------------------------
+    virtual CWnd* GetHostWnd() = 0;  // the window itself
+    virtual const CWnd* GetHostWnd() const = 0;
+    // The colour controls rebuild their images over (0: none of its own).
+    virtual COLORREF GetControlBackdrop() const;
+    // Asks the system to report the mouse leaving (and hovering); TRUE when it will.
+    virtual BOOL RequestMouseTracking(CPoint point);
+    // After a mouse move: bHotControlOnly when the hot control alone heard it (it kept the mouse),
+    // else a new hot control was chosen.
+    virtual void AfterMouseMove(CPoint point, BOOL bHotControlOnly);
+    // After the mouse left the window; bHotControlTold when a hot control heard it leave.
+    virtual void AfterMouseLeave(BOOL bHotControlTold);
+    // After a button release or double click (uMessage: WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+    // WM_RBUTTONUP, WM_RBUTTONDBLCLK) went to the hot control.
+    virtual void AfterButtonRelease(UINT uMessage, CPoint point) = 0;
+    // The window loses activation; TRUE when the window dealt with that itself (no routing
+    // state is dropped then).
+    virtual BOOL OnDeactivate();
+    // Whether the hot control takes a press at the point: visible, under the point, accepting it.
+    virtual BOOL HotControlTakes(UINT nFlags, CPoint point) const;
+    // Whether the window may take the mouse capture after a left press: the press is still on
+    // (a control that ran a modal loop on it may find the button released), no capture yet, and
+    // a hot control left accepts the mouse.
+    virtual BOOL CanTakeCapture(UINT nFlags, CPoint point) const;
+
+    // ---- Message handlers: the window's message map names them --------------------------------
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg void OnMouseHover(UINT nFlags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+
+    // ---- Layers -------------------------------------------------------------------------------
+    // A second layer (a dialog's chrome) over the control and background lists: its backgrounds
+    // are painted over the window's backgrounds and its controls over the window's controls, and
+    // its controls are offered the mouse and keys first. Both lists stay the caller's members.
+    void AddChromeLayer(ControlList* pControls, ControlList* pAreas);
+    // Deletes every control of every list (the hot and focus controls are forgotten first).
+    void DeleteControls();
+    // Offers the animation tick to the controls (not the backgrounds), chrome first.
+    void TickControls();
+
+    // ---- Routing steps the window's own handlers use -----------------------------------------
+    void RouteMouseMove(UINT nFlags, CPoint point);
+    // Clears the focus control unless the mouse is over it (the hot control keeps it, so a click
+    // that is still going on is not cut short), and tells the old focus.
+    void DropFocusUnlessHot();
+    void ForgetHiddenHotControl();
+    // The hot control takes a press it accepted: it becomes the focus control directly (its own
+    // dispatch tells it) and, for the left button, the button counts as down. Answers the
+    // control's dispatch.
+    BOOL PressHotControl(BOOL bLeftButton, UINT nFlags, CPoint point);
+    BOOL TakeCaptureIfAllowed(UINT nFlags, CPoint point);  // TRUE when the capture was taken
+    // Deactivation: tracking, capture and the left button end; the hot control hears a release
+    // (or a move) at a point outside every control and is forgotten.
+    void ForgetMouseState();
+    // The hot control first, then each list (chrome first), skipping the hot control.
+    BOOL DispatchKeyToControls(UINT nChar, UINT nRepCnt, UINT nModifier);
+    // The Tab target in the control list. bSearchInsideTabStops: the control under the mouse is
+    // searched for a nested tab stop even when it is a tab stop itself.
+    CControlBase* FindTabTarget(BOOL bNext, BOOL bSearchInsideTabStops) const;
+
+    // ---- Painting -----------------------------------------------------------------------------
+    // The window's paint buffer at the size, kept between paints: a fresh bitmap on every paint
+    // costs more than drawing every control from its cached image. Null when it cannot be made.
+    CDC* PreparePaintBuffer(CDC* pTarget, CSize size);
+    // The same as a cleared 32-bit buffer for a layered window.
+    CDC* PrepareArgbPaintBuffer(CDC* pTarget, CSize size);
+    // Hands the paint buffer to the system as the layered window's picture (UpdateLayeredWindow).
+    void PresentLayered(CDC* pTarget, const CRect& rcClient, BYTE byAlpha, DWORD dwFlags);
+
+    // ---- Fields -------------------------------------------------------------------------------
+    BOOL m_bInit = FALSE;  // the controls exist and may be repainted one by one
+    CDuiObject* m_pParentObject = nullptr;  // not owned: the opener
+    ControlList m_vecControl;  // owned
+    ControlList m_vecArea;  // owned: "area" and "frame"
+    CControlBase* m_pControl = nullptr;  // not owned: the hot control, one of the listed controls
+    CControlBase* m_pFocusControl = nullptr;  // not owned: the control with the keys
+    BOOL m_bTracking = FALSE;  // a leave/hover tracking request is pending
+    BOOL m_bIsLButtonDown = FALSE;  // the left button was pressed on the hot control
+    BOOL m_bIsSetCapture = FALSE;  // the window holds the mouse capture
+    // Attributes.
+    int m_nWidth = 0;  // "width"/"height"
+    int m_nHeight = 0;
+    int m_nFrameSize = 0;  // "framesize": the corners of a nine-part frame
+    int m_nFrameWLT = 0;  // "width-lt" ...: the four borders of a nine-part frame
+    int m_nFrameHLT = 0;
+    int m_nFrameWRB = 0;
+    int m_nFrameHRB = 0;
+    BOOL m_bImageUseECM = FALSE;  // "img-ecm"
+    BOOL m_bTopMost = FALSE;  // "topmost"
+
+private:
+    HRESULT SetWidthAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetHeightAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameSizeAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameWLTAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameHLTAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameWRBAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetFrameHRBAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetImageEcmAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetTopMostAttribute(const CString& strValue, BOOL bLoading);
+
+    void ChooseHotControl(UINT nFlags, CPoint point);
+    void ReleaseHotAfterButton(BOOL (CControlBase::*pfnDispatch)(UINT, CPoint), UINT nFlags, CPoint point);
+    BOOL ScrollOneStep(BOOL bDown, CPoint point);
+    void RebuildControlsAbove(const CControlBase* pControl, const CRect& rcUpdate, CRect& rcRepaint);
+    template <typename Iterator>
+    CControlBase* FindTabStop(Iterator itBegin, Iterator itEnd, BOOL bNext, BOOL bSearchInsideTabStops) const;
+
+    // Not owned: the lists above (and a chrome layer's), in the orders they are used in.
+    std::vector<ControlList*> m_paintOrder;  // bottom first
+    std::vector<ControlList*> m_inputOrder;  // offered the mouse and keys first
+    std::vector<ControlList*> m_deleteOrder;
+    std::vector<ControlList*> m_coverOrder;  // searched for controls above a changed one
+    MemoryBitmap m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
+};

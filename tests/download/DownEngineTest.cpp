@@ -1,0 +1,81 @@
+// The engine layer: loading, the save folder, and the monitor's clearing of finished tasks.
+#include "DownloadTestKit.h"
+
+#include "ScratchFolder.h"
+
+using namespace DownTest;
+
+namespace {
+
+std::wstring ProgramFolder() { return VxTest::ExeDir(); }
+
+class DownEngineTest : public DownloadFixture {};
+
+TEST_F(DownEngineTest, SecondInitAnswersZero) { EXPECT_EQ(0, m_manager->Init()); }
+
+TEST(DownEngineBare, UninitWithoutInitAndSavePathBeforeInit) {
+    CDownManager manager;
+    EXPECT_FALSE(manager.Uninit());
+    manager.SetSavePath(L"C:\\elsewhere");
+    EXPECT_EQ(L"", manager.GetSavePath()) << "no folder before the engine";
+    ASSERT_NE(0, manager.Init());
+    EXPECT_EQ(ProgramFolder(), manager.GetSavePath());
+    manager.SetSavePath(L"C:\\elsewhere");
+    EXPECT_EQ(L"C:\\elsewhere", manager.GetSavePath());
+    manager.SetSavePath(L"");
+    EXPECT_EQ(ProgramFolder(), manager.GetSavePath());
+    manager.SetSavePath("C:\\oem");
+    EXPECT_EQ(L"C:\\oem", manager.GetSavePath());
+    EXPECT_TRUE(manager.Uninit());
+    EXPECT_FALSE(manager.Uninit());
+}
+
+TEST(DownEngineBare, MissingEngineLeavesEveryOperationAtZero) {
+    CDownManager manager;
+    EXPECT_EQ(0, manager.InitFrom(ProgramFolder() + L"\\nowhere\\xldl.dll"));
+    EXPECT_FALSE(manager.HasEngine());
+    EXPECT_EQ(0, manager.CreateTask(L"http://127.0.0.1:1/a.exe", L"a.exe", nullptr));
+    XlTaskInfo info{};
+    EXPECT_FALSE(manager.QueryTaskInfoEx(1, &info));
+    EXPECT_EQ(0, manager.StopTask(1));
+    EXPECT_EQ(0, manager.StartTask(1));
+    EXPECT_EQ(0, manager.StartDownloadById(1001, 1));
+    EXPECT_EQ(0, manager.GetSoftState(123456));
+    EXPECT_FALSE(manager.Uninit());
+}
+
+TEST(DownEngineBare, MissingCompanionFailsInitAndKeepsTheProgramFolder) {
+    VxTest::ScratchFolder scratch;
+    std::wstring copy = scratch.Path() + L"\\xldl.dll";
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\xldl.dll").c_str(), copy.c_str(), FALSE));
+    CDownManager manager;
+    EXPECT_EQ(0, manager.InitFrom(copy));
+    EXPECT_TRUE(manager.HasEngine()) << "the engine stays loaded";
+    EXPECT_EQ(ProgramFolder(), manager.GetSavePath());
+    EXPECT_TRUE(manager.Uninit());
+}
+
+TEST_F(DownEngineTest, MonitorForgetsACompleteTaskAndDeletesAFailedOne) {
+    std::wstring good = L"monitor-good.exe", bad = L"monitor-bad.exe";
+    XlTaskHandle done = m_manager->CreateTask((m_server.RootUrlW() + L"download/" + good).c_str(), good.c_str(), nullptr);
+    XlTaskHandle failed =
+        m_manager->CreateTask((m_server.RootUrlW() + L"download/dropped/" + bad).c_str(), bad.c_str(), nullptr);
+    ASSERT_NE(0, done);
+    ASSERT_NE(0, failed);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountEngineTasks() == 0; }, kWaitMs));
+    EXPECT_EQ(XL_STATE_COMPLETE, StateOf(done)) << "a complete task stays in the engine";
+    EXPECT_EQ(XL_STATE_NONE, StateOf(failed)) << "a failed task is deleted";
+    EXPECT_EQ(Expected(good), ReadBytes(m_folder + L"\\" + good));
+    EXPECT_FALSE(FileExists(m_folder + L"\\" + bad + XLDL_TEMP_SUFFIX));
+}
+
+TEST_F(DownEngineTest, FolderWithoutSeparatorStillClearsTheOldFile) {
+    std::wstring name = L"stale.exe";
+    ASSERT_TRUE(WriteBytes(m_folder + L"\\" + name, "stale"));
+    XlTaskHandle task =
+        m_manager->CreateTask((m_server.RootUrlW() + L"download/held/" + name).c_str(), name.c_str(), m_folder.c_str());
+    ASSERT_NE(0, task);
+    EXPECT_FALSE(FileExists(m_folder + L"\\" + name));
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The download manager's answers and its hand-over to the function library, over the real
+// engine stand-in and the loopback server.
+#include "DownloadTestKit.h"
+
+#include <random>
+#include <vector>
+
+using namespace DownTest;
+
+namespace {
+
+class DownManagerTest : public DownloadFixture {
+protected:
+    XlTaskHandle StartHeld(int id) {
+        XlTaskHandle task = m_manager->StartDownload(HeldInfo(id).get(), 1);
+        EXPECT_NE(0, task);
+        return task;
+    }
+    bool WaitSoftState(int id, int state) {
+        return VxTest::PumpUntil([&] { return m_manager->GetSoftState(id) == state; }, kWaitMs);
+    }
+};
+
+TEST_F(DownManagerTest, AnswersWithoutRecordFromTheLibraryStatus) {
+    struct Case { int status; int answer; } cases[] = {{kSoftNotInstalled, 0}, {kSoftInstalled, 1}, {6, 6}};
+    for (const Case& c : cases) {
+        int id = IdWithStatus(c.status);
+        ASSERT_NE(0, id) << c.status;
+        EXPECT_EQ(c.answer, m_manager->GetSoftState(id)) << "status " << c.status;
+    }
+    EXPECT_EQ(0, m_manager->GetSoftState(987654)) << "unknown software";
+    EXPECT_EQ(0, m_manager->CountTasks(0));
+}
+
+// (record state, engine state or library status, installer present) -> answer, record after.
+TEST_F(DownManagerTest, StateTable) {
+    enum Setup { Engine, Handed, Settled };
+    struct Case {
+        Setup setup;
+        int value;  // engine state for Engine, library status kind for Handed, sub-state for Settled
+        bool filePresent;
+        int answer;
+        bool recordAfter;
+        int stateAfter;
+    } cases[] = {
+        {Engine, XL_STATE_PAUSED, false, 4, true, 0},   {Engine, XL_STATE_STOPPING, false, 4, true, 0},
+        {Engine, XL_STATE_STARTING, false, 3, true, 0}, {Engine, XL_STATE_DOWNLOADING, false, 3, true, 0},
+        {Engine, XL_STATE_FAILED, false, 0, false, 0},  {Engine, XL_STATE_COMPLETE, true, 5, true, 0},
+        {Engine, XL_STATE_COMPLETE, false, 5, false, 0}, {Handed, kSoftNotInstalled, true, 5, true, 1},
+        {Handed, kSoftInstalled, true, 1, true, 2},     {Handed, 6, true, 6, true, 2},
+        {Settled, 5, true, 5, true, 2},                 {Settled, 5, false, 5, false, 0},
+        {Settled, 1, false, 1, true, 2},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << row++);
+        int id = c.setup == Handed ? IdWithStatus(c.value) : IdWithUrl(L"throttled", false);
+        ASSERT_NE(0, id);
+        m_manager->RemoveAllTaskRecords();
+        DeleteFileW(PathOf(id).c_str());
+        if (c.setup == Engine || c.setup == Handed) {
+            XlTaskHandle task = StartHeld(id);
+            if (c.setup == Engine) { ASSERT_EQ(1, SetTaskState(task, c.value, 0.5f)); }
+            if (c.setup == Handed) {
+                ASSERT_EQ(1, SetTaskState(task, XL_STATE_PAUSED, 0.5f));
+                m_manager->MarkInstalling(id);
+            }
+        } else {
+            ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+            DownloadEvent event{1, 2, id, {}};
+            wcsncpy(event.path, PathOf(id).c_str(), 259);
+            ASSERT_TRUE(m_manager->RegisterDownloadedFile(&event));
+            m_manager->SetSubState(id, c.value);
+        }
+        if (c.filePresent && !FileExists(PathOf(id))) { ASSERT_TRUE(WriteBytes(PathOf(id), "MZ")); }
+        if (!c.filePresent) DeleteFileW(PathOf(id).c_str());
+        VxFunTest_ClearJournal();
+        EXPECT_EQ(c.answer, m_manager->GetSoftState(id));
+        DownTaskRecord record;
+        ASSERT_EQ(c.recordAfter ? TRUE : FALSE, m_manager->GetTaskRecord(id, &record));
+        if (c.recordAfter) { EXPECT_EQ(c.stateAfter, record.nState); }
+        EXPECT_EQ(0, CountOf(Journal(), L"14 Install")) << "answering a state installs nothing";
+        m_manager->DeleteDownload(id);
+    }
+}
+
+TEST_F(DownManagerTest, DownloadPauseResumeInstallOnce) {
+    int id = IdWithUrl(L"throttled", false);
+    XlTaskHandle task = StartHeld(id);
+    ASSERT_TRUE(WaitSoftState(id, 3));
+    XlTaskInfo info{};
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        m_manager->QueryDownloadInfo(id, &info);
+        return info.fraction > 0.0f;
+    }, kWaitMs));
+    EXPECT_NE(0, m_manager->StopDownload(id));
+    ASSERT_TRUE(WaitSoftState(id, 4));
+    float paused = info.fraction;
+    EXPECT_NE(0, m_manager->ResumeDownload(id));
+    m_server.ReleaseHeld();
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return StateOf(task) == XL_STATE_COMPLETE; }, kWaitMs));
+    EXPECT_GE(1.0f, paused);
+    EXPECT_EQ(5, m_manager->GetSoftState(id));
+    EXPECT_EQ(Expected(NameOf(id)), ReadBytes(PathOf(id)));
+    EXPECT_EQ(1, m_manager->PollFinished());
+    EXPECT_EQ(0, m_manager->PollFinished()) << "nothing active any more";
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kWaitMs));
+    EXPECT_EQ(1, CountOf(Journal(), L"14 Install("));
+    EXPECT_EQ(0, m_manager->GetSoftState(id)) << "handed over, not yet judged";
+    m_manager->QueryDownloadInfo(id, &info);
+    EXPECT_EQ(1, m_manager->GetSoftState(id));
+    EXPECT_EQ(1, CountOf(Journal(), L"14 Install("));
+    // The resumed transfer asked for the rest only.
+    bool ranged = false;
+    for (const auto& request : m_server.Requests())
+        if (request.target.find("held") != std::string::npos && request.rangeStart > 0) ranged = true;
+    EXPECT_TRUE(ranged);
+}
+
+TEST_F(DownManagerTest, StartReusesAPresentInstallerAndRestartsAMissingOne) {
+    int id = IdWithUrl(L"throttled", false);
+    XlTaskHandle first = StartHeld(id);
+    ASSERT_TRUE(WriteBytes(PathOf(id), "MZ"));
+    EXPECT_EQ(first, m_manager->StartDownload(HeldInfo(id).get(), 1)) << "present: the record's task";
+    DeleteFileW(PathOf(id).c_str());
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return FileExists(TempOf(id)); }, kWaitMs));
+    XlTaskHandle second = m_manager->StartDownload(HeldInfo(id).get(), 1);
+    EXPECT_NE(0, second);
+    EXPECT_NE(first, second);
+    m_server.ReleaseHeld();
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return StateOf(second) == XL_STATE_COMPLETE; }, kWaitMs));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountLiveWatches() == 0; }, kWaitMs));
+    EXPECT_EQ(Expected(NameOf(id)), ReadBytes(PathOf(id))) << "the old watch left the new download alone";
+}
+
+TEST_F(DownManagerTest, DeletionRemovesTheTemporaryFileWithoutHoldingTheUi) {
+    int id = IdWithUrl(L"throttled", false);
+    StartHeld(id);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return FileExists(TempOf(id)); }, kWaitMs));
+    EXPECT_TRUE(m_manager->DeleteDownload(id));
+    DWORD before = GetTickCount();
+    EXPECT_EQ(0, m_manager->GetSoftState(id));
+    XlTaskInfo info{};
+    m_manager->QueryDownloadInfo(id, &info);
+    EXPECT_GT(100u, GetTickCount() - before) << "the UI thread does not wait for the watch";
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountLiveWatches() == 0; }, kWaitMs));
+    EXPECT_FALSE(FileExists(TempOf(id)));
+    EXPECT_FALSE(FileExists(PathOf(id)));
+    EXPECT_EQ(0, m_manager->CountTasks(0));
+}
+
+TEST_F(DownManagerTest, RandomPausesKeepTheFileIntact) {
+    unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    int id = IdWithUrl(L"throttled", true);
+    ASSERT_NE(0, id);
+    XlTaskHandle task = m_manager->StartDownloadById(id, 1);
+    ASSERT_NE(0, task);
+    for (int cycle = 0; cycle < 20 && StateOf(task) != XL_STATE_COMPLETE; ++cycle) {
+        Sleep(0);
+        int polls = static_cast<int>(random() % 5);
+        for (int i = 0; i < polls; ++i) m_manager->GetSoftState(id);
+        m_manager->StopDownload(id);
+        ASSERT_TRUE(VxTest::PumpUntil([&] {
+            int state = StateOf(task);
+            return state == XL_STATE_PAUSED || state == XL_STATE_COMPLETE;
+        }, kWaitMs)) << "cycle " << cycle;
+        m_manager->ResumeDownload(id);
+    }
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return StateOf(task) == XL_STATE_COMPLETE; }, 120000));
+    EXPECT_EQ(Expected(NameOf(id)), ReadBytes(PathOf(id)));
+    EXPECT_FALSE(FileExists(TempOf(id)));
+}
+
+TEST_F(DownManagerTest, DeleteAtARandomPointLeavesNothing) {
+    unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    int id = IdWithUrl(L"throttled", true);
+    XlTaskHandle task = m_manager->StartDownloadById(id, 1);
+    int polls = static_cast<int>(random() % 40);
+    for (int i = 0; i < polls && StateOf(task) != XL_STATE_COMPLETE; ++i) m_manager->GetSoftState(id);
+    bool complete = StateOf(task) == XL_STATE_COMPLETE;
+    m_manager->DeleteDownload(id);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountLiveWatches() == 0; }, kWaitMs));
+    EXPECT_FALSE(FileExists(TempOf(id)));
+    EXPECT_EQ(0, m_manager->CountTasks(0));
+    if (!complete) { EXPECT_FALSE(FileExists(PathOf(id))); }
+}
+
+TEST_F(DownManagerTest, UnknownSoftwareMakesNoRecordAndNoNotice) {
+    EXPECT_EQ(0, m_manager->StartDownloadById(987654, 1));
+    EXPECT_EQ(0, m_manager->CountTasks(0));
+    EXPECT_EQ(0, CountOf(Journal(), L"17 NotifyDownloadEvent"));
+    EXPECT_EQ(0, m_manager->GetActiveCount());
+}
+
+TEST_F(DownManagerTest, ClaimHandsAFinishedDownloadOverOnce) {
+    int id = IdWithUrl(L"throttled", false);
+    XlTaskHandle task = StartHeld(id);
+    ASSERT_EQ(1, SetTaskState(task, XL_STATE_COMPLETE, 1.0f));
+    EXPECT_TRUE(m_manager->ClaimForInstall(id));
+    EXPECT_FALSE(m_manager->ClaimForInstall(id)) << "a second claim";
+    EXPECT_EQ(0, m_manager->PollFinished());
+    EXPECT_EQ(0, CountOf(Journal(), L"14 Install"));
+    EXPECT_FALSE(m_manager->IsDownloading(id));
+}
+
+TEST_F(DownManagerTest, CountsByKind) {
+    int downloading = IdWithUrl(L"throttled", false);
+    StartHeld(downloading);
+    int finished = IdWithStatus(kSoftNotInstalled);
+    if (finished == downloading) finished = downloading + 1;
+    ASSERT_TRUE(WriteBytes(PathOf(finished), "MZ"));
+    DownloadEvent event{1, 2, finished, {}};
+    wcsncpy(event.path, PathOf(finished).c_str(), 259);
+    ASSERT_TRUE(m_manager->RegisterDownloadedFile(&event));
+    EXPECT_EQ(2, m_manager->CountTasks(0));
+    EXPECT_EQ(1, m_manager->CountTasks(1));
+    EXPECT_EQ(1, m_manager->CountTasks(2));
+}
+
+TEST_F(DownManagerTest, NoticesFromTheLibraryThread) {
+    SoftLib::SetDownloadEventCallback(&CDownManager::DownloadEventCallback);
+    int id = IdWithStatus(kSoftNotInstalled);
+    std::wstring path = PathOf(id);
+    ASSERT_TRUE(WriteBytes(path, "MZ"));
+    theDownManager.RemoveAllTaskRecords();
+    EXPECT_EQ(1, VxFunTest_FireNotice(id, path.c_str(), 1));
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kWaitMs));
+    DownTaskRecord record;
+    ASSERT_TRUE(theDownManager.GetTaskRecord(id, &record));
+    EXPECT_EQ(2, record.nState);
+    EXPECT_EQ(5, record.nSubState);
+    EXPECT_EQ(0, record.bActive);
+    theDownManager.SetSubState(id, 77);
+    VxFunTest_FireNotice(id, path.c_str(), 1);  // a duplicate
+    VxFunTest_FireNotice(id + 1, (m_folder + L"\\missing.exe").c_str(), 1);
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kWaitMs));
+    ASSERT_TRUE(theDownManager.GetTaskRecord(id, &record));
+    EXPECT_EQ(77, record.nSubState);
+    EXPECT_EQ(1, theDownManager.CountTasks(0));
+    theDownManager.RemoveAllTaskRecords();
+}
+
+TEST_F(DownManagerTest, DestroyedManagerWithdrawsItsCallback) {
+    m_manager->Uninit();
+    m_manager.reset();
+    EXPECT_EQ(-1, VxFunTest_FireNotice(1001, L"C:\\x.exe", 0));
+}
+
+}  // namespace
