@@ -1,7 +1,7 @@
-#include "HomeNatives.h"
-
-#include <winsock2.h>
+#include <winsock2.h>  // before the windows.h that wke.h brings
 #include <windows.h>
+
+#include "HomeNatives.h"
 
 #include <cstring>
 #include <memory>

@@ -149,6 +149,23 @@ TEST_F(DownManagerTest, DeletionRemovesTheTemporaryFileWithoutHoldingTheUi) {
     EXPECT_EQ(0, m_manager->CountTasks(0));
 }
 
+TEST_F(DownManagerTest, AWatchStuckInAPassingStateHoldsNeitherTheUiNorTheExit) {
+    int id = IdWithUrl(L"throttled", false);
+    XlTaskHandle task = StartHeld(id);
+    ASSERT_TRUE(m_manager->DeleteDownload(id));
+    ASSERT_EQ(1, SetTaskState(task, XL_STATE_STOPPING, 0.5f));  // never settles
+    for (int look = 0; look < 3; ++look) {
+        DWORD before = GetTickCount();
+        XlTaskInfo info{};
+        EXPECT_TRUE(m_manager->QueryTaskInfoEx(task, &info));
+        EXPECT_GT(100u, GetTickCount() - before);
+    }
+    EXPECT_EQ(1u, m_manager->CountLiveWatches());
+    EXPECT_TRUE(m_manager->Uninit());
+    EXPECT_EQ(0u, m_manager->CountLiveWatches()) << "the exit ends the watch before it unloads the engine";
+    EXPECT_FALSE(m_manager->HasEngine());
+}
+
 TEST_F(DownManagerTest, RandomPausesKeepTheFileIntact) {
     unsigned seed = std::random_device{}();
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
