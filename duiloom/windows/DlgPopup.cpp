@@ -7,7 +7,6 @@
 #include "DlgBase.h"
 #include "DuiDraw.h"
 #include "DuiHandler.h"
-#include "DuiRadioButton.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
 #include "DuiXmlDocument.h"
@@ -55,12 +54,6 @@ BOOL MatchName(CControlBase* pControl, const CString& strName) { return pControl
 BOOL MatchId(CControlBase* pControl, const UINT& uID) { return pControl->GetID() == uID; }
 
 // Radio groups directly under a popup span the popup's control list.
-const std::vector<CControlBase*>* PopupControls(CDuiObject* pWindow)
-{
-    const auto* pPopup = dynamic_cast<CDlgPopup*>(pWindow);
-    return pPopup != nullptr ? &pPopup->GetControls() : nullptr;
-}
-
 CString FrameworkSkin(const CString& strName)
 {
     return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
@@ -95,7 +88,7 @@ END_MESSAGE_MAP()
 
 // ---- Construction and lifetime ----------------------------------------------------------------
 
-CDlgPopup::CDlgPopup() { CDuiRadioButton::SetWindowControlsLookup(&PopupControls); }
+CDlgPopup::CDlgPopup() = default;
 
 CDlgPopup::~CDlgPopup()
 {
