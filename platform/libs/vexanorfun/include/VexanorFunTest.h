@@ -1,0 +1,40 @@
+// Test hooks of the Vexanor_Fun.dll stand-in: named exports (C convention) that the real
+// library does not have. Only tests and the demo set-up use them.
+#pragma once
+
+#include "VexanorFun.h"
+
+// Stops the library's thread, forgets the callback, the journal and every forced value, reads
+// the catalogue again and then the state file; keepState 0 deletes the state file first.
+// Answers 1 when the catalogue was read.
+VEXANORFUN_API int VxFunTest_Reset(int keepState);
+
+// bits >= 0: GetReadyFlags answers exactly these bits from now on; -1: back to the delays.
+VEXANORFUN_API int VxFunTest_SetReadyBits(int bits);
+
+// Delays after InitLibrary before bit 0 (lists) and bit 1 (home) are reported.
+VEXANORFUN_API int VxFunTest_SetReadyDelays(int listMs, int homeMs);
+
+// The next call of the given query ordinal (2, 3, 4, 10 or 15; 0 for any of them) answers
+// failure and fills nothing.
+VEXANORFUN_API int VxFunTest_FailNextQuery(int ordinal);
+
+// Completion callbacks of Install and Uninstall: synchronous (async 0) or from the library's
+// own thread after delayMs.
+VEXANORFUN_API int VxFunTest_SetCallbackMode(int async, int delayMs);
+
+// Sends {1, 2, softId, path} to the registered download-event callback, synchronously or
+// from the library's own thread. Answers the callback's result (synchronous), 1 when queued,
+// -1 without a callback.
+VEXANORFUN_API int VxFunTest_FireNotice(int softId, const wchar_t* path, int fromOwnThread);
+
+// Waits until the library's thread has nothing queued and no callback runs; 1 when idle.
+VEXANORFUN_API int VxFunTest_WaitIdle(int timeoutMs);
+
+// The call journal: one line per entry-point call, "<ordinal> <name>(<arguments>) = <result>".
+// Copies it into out (cch characters with the terminator) and answers its length.
+VEXANORFUN_API int VxFunTest_GetJournal(wchar_t* out, int cch);
+VEXANORFUN_API int VxFunTest_ClearJournal();
+
+// The folder of the library's files (catalogue.xml, state.xml, feedback.txt, VexanorFun.log).
+VEXANORFUN_API int VxFunTest_GetDataFolder(wchar_t* out, int cch);

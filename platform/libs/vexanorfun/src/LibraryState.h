@@ -1,0 +1,51 @@
+// What the function library remembers across restarts: installed programs, pending and
+// ignored updates and the download history. Kept in a small XML file of its own.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+class Catalogue;
+
+struct HistoryEntry {
+    int id = 0;
+    std::wstring path;  // empty until the download's notice names the file
+};
+
+class LibraryState {
+public:
+    // The machine as the catalogue describes it at first start.
+    void ResetToCatalogue(const Catalogue& catalogue);
+
+    enum class LoadResult { Loaded, Missing, Damaged };
+    // Reads the file; ids the catalogue does not know are dropped. A file that cannot be
+    // parsed or is not a state file answers Damaged and leaves the state untouched.
+    LoadResult Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error);
+    // Writes a temporary file and moves it over the old one, so a crash never leaves half a file.
+    bool Save(const std::wstring& path) const;
+
+    const std::vector<int>& Installed() const { return m_installed; }
+    bool IsInstalled(int id) const;
+    void MarkInstalled(int id);
+    void MarkUninstalled(int id);
+
+    bool HasPendingUpdate(int id) const { return m_pendingUpdates.count(id) != 0; }
+    bool IsIgnored(int id) const { return m_ignored.count(id) != 0; }
+    void Ignore(int id) { m_ignored.insert(id); }
+    // An installed program whose update is neither applied nor ignored.
+    bool OffersUpdate(int id) const { return IsInstalled(id) && HasPendingUpdate(id) && !IsIgnored(id); }
+
+    const std::vector<HistoryEntry>& History() const { return m_history; }
+    void NoteDownloadStart(int id);
+    void NoteDownloadFile(int id, const std::wstring& path);
+    void ClearHistory() { m_history.clear(); }
+
+private:
+    HistoryEntry* FindHistory(int id);
+
+    std::vector<int> m_installed;  // in the order they were installed
+    std::set<int> m_pendingUpdates;
+    std::set<int> m_ignored;
+    std::vector<HistoryEntry> m_history;
+};

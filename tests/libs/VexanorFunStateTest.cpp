@@ -1,0 +1,77 @@
+// The state file of Vexanor_Fun.dll: installs, uninstalls, ignored updates and the download
+// history survive a restart; a damaged file is set aside with a log line and the library
+// starts again from the catalogue.
+#include "VexanorFunFixture.h"
+
+using namespace FunTest;
+
+class VexanorFunState : public FunLibFixture {};
+
+TEST_F(VexanorFunState, ChangesSurviveARestart) {
+    auto updates = Updates();
+    const int ignored = updates->entries[0].soft.softId;
+    SoftCategory all = InstalledAllCategory();
+    int local = 0;
+    for (const InstalledSoftInfo& entry : InstalledOf(all.categoryId, all.secondCount))
+        if (entry.flags & kInstalledLocal) local = entry.softId;
+    ASSERT_NE(0, local);
+
+    ASSERT_EQ(1, SoftLib::Install(WriteInstaller(1002).c_str(), 0, 1002, nullptr));
+    ASSERT_EQ(1, SoftLib::Uninstall(local, 1, nullptr));
+    ASSERT_EQ(1, SoftLib::IgnoreUpdate(ignored));
+    ASSERT_EQ(1, SoftLib::SetSoftStatus(1003, 4));
+
+    ASSERT_EQ(1, VxFunTest_Reset(1));
+    EXPECT_EQ(2, SoftLib::GetSoftStatus(1002));
+    EXPECT_EQ(8, SoftLib::GetSoftStatus(local));
+    EXPECT_EQ(2, SoftLib::GetSoftStatus(ignored));
+    EXPECT_EQ(14u, Updates()->count);
+    EXPECT_EQ(40, InstalledAllCategory().secondCount);
+    std::string state = ReadFileBytes(DataFolder() + L"\\state.xml");
+    EXPECT_NE(std::string::npos, state.find("<download id=\"1003\""));
+
+    ASSERT_EQ(1, VxFunTest_Reset(0));
+    EXPECT_EQ(8, SoftLib::GetSoftStatus(1002)) << "a fresh start is the catalogue's machine";
+    EXPECT_EQ(15u, Updates()->count);
+}
+
+TEST_F(VexanorFunState, ClearingTheHistoryIsKept) {
+    ASSERT_EQ(1, SoftLib::SetSoftStatus(1003, 4));
+    ASSERT_EQ(1, SoftLib::ClearDownloadList());
+    ASSERT_EQ(1, VxFunTest_Reset(1));
+    EXPECT_EQ(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find("<download "));
+}
+
+TEST_F(VexanorFunState, DamagedStateIsSetAsideWithALogLine) {
+    const std::string damaged[] = {
+        std::string("\x00\x01garbage<<", 11),
+        "<vexanorfunstate version=\"1\"><installed><soft id=\"1002\"",
+        "<otherfile/>",
+        "<vexanorfunstate version=\"7\"/>",
+    };
+    const std::wstring statePath = DataFolder() + L"\\state.xml";
+    const std::wstring aside = statePath + L".damaged";
+    const std::wstring logPath = DataFolder() + L"\\VexanorFun.log";
+    for (const std::string& content : damaged) {
+        DeleteFileW(aside.c_str());
+        DeleteFileW(logPath.c_str());
+        ASSERT_TRUE(WriteFileBytes(statePath, content));
+        ASSERT_EQ(1, VxFunTest_Reset(1));
+        EXPECT_EQ(content, ReadFileBytes(aside)) << "set aside unchanged";
+        EXPECT_NE(std::string::npos, ReadFileBytes(logPath).find("state file damaged")) << content;
+        EXPECT_EQ(8, SoftLib::GetSoftStatus(1002));
+        EXPECT_EQ(40, InstalledAllCategory().secondCount);
+        EXPECT_NE(std::string::npos, ReadFileBytes(statePath).find("<vexanorfunstate")) << "a sound file replaces it";
+    }
+}
+
+TEST_F(VexanorFunState, FeedbackIsWrittenToItsFile) {
+    const std::wstring path = DataFolder() + L"\\feedback.txt";
+    DeleteFileW(path.c_str());
+    wchar_t version[80] = L"1.0.0.1", contact[32] = L"qq 10001", text[8192] = L"下载很快 fast";
+    ASSERT_EQ(1, SoftLib::SubmitFeedback(version, contact, text));
+    std::string written = ReadFileBytes(path);
+    EXPECT_NE(std::string::npos, written.find(Utf8(L"下载很快 fast")));
+    EXPECT_NE(std::string::npos, written.find("qq 10001"));
+    EXPECT_NE(std::string::npos, written.find("1.0.0.1"));
+}
