@@ -12,6 +12,22 @@ ARCH=x86_64
 vx_can_run_i686 && ARCH=i686
 bash "$VX_ROOT/tools/build.sh" "$ARCH" Vexanor
 vx_wine_session "$ARCH"
-vx_log "starting Vexanor ($ARCH) on display $DISPLAY"
 cd "$(vx_build_dir "$ARCH")/bin"
-exec "$(vx_wine_loader "$ARCH")" Vexanor.exe "$@"
+LOADER="$(vx_wine_loader "$ARCH")"
+
+# The loopback demo server serves the catalogue's pages; the program finds its address in
+# "VexanorDemoServer.url" beside itself. Stopped again when the program ends.
+if [ -f VexanorDemoServer.exe ]; then
+    rm -f VexanorDemoServer.url
+    "$LOADER" VexanorDemoServer.exe &
+    SERVER_PID=$!
+    trap 'kill "$SERVER_PID" 2>/dev/null || true' EXIT
+    for _ in $(seq 1 150); do
+        [ -s VexanorDemoServer.url ] && break
+        sleep 0.2
+    done
+    vx_log "demo server at $(head -n1 VexanorDemoServer.url 2>/dev/null || echo '(no address yet)')"
+fi
+
+vx_log "starting Vexanor ($ARCH) on display $DISPLAY"
+"$LOADER" Vexanor.exe "$@"

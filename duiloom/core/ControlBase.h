@@ -34,6 +34,10 @@ public:
 
     // ---- Tree, geometry, visibility, drawing ---------------------------------------------------
     virtual CDuiObject* GetParent() const;
+    // Moves the control under another parent, for a container that adopts a control made
+    // without one (an item control hosting a row's button). The caller moves it between the
+    // child lists.
+    void SetParent(CDuiObject* pParent) { m_pParent = pParent; }
     virtual void DrawControl(CDC& dc, CRect rcUpdate) = 0;
     virtual BOOL DrawChildren(CDC& dc, CRect rcUpdate);
     virtual BOOL IsHoverChanged(CPoint point);

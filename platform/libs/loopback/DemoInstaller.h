@@ -15,6 +15,9 @@ constexpr const char* kHeldPath = "download/held/";           // body held until
 constexpr const char* kDroppedPath = "download/dropped/";     // connection dropped half-way
 constexpr const char* kMissingPath = "download/missing/";     // always 404
 constexpr const char* kNoRangePath = "download/norange/";     // ignores Range, always 200
+// "download/sized/<bytes>/<name>": the same content rule at a chosen size (benchmarks).
+constexpr const char* kSizedPath = "download/sized/";
+// The variants above combine: "download/held/norange/<name>" holds and ignores Range.
 
 // FNV-1a over the name's UTF-16 units: stable across builds and targets.
 inline uint32_t NameHash(const std::wstring& name) {

@@ -1,0 +1,129 @@
+// The program's static objects, in the order they must be built, and its start and end.
+#include <afxwin.h>
+
+#include <clocale>
+
+#include "AppLog.h"
+#include "AppPaths.h"
+#include "BuiltinControls.h"
+#include "DlgBase.h"
+#include "DownManager.h"
+#include "DuiHandlerMain.h"
+#include "DuiSystem.h"
+#include "DuiTaskManager.h"
+#include "VexanorApp.h"
+#include "VexanorStart.h"
+#include "WideText.h"
+#include "WkeViewFactory.h"
+
+// One translation unit, so the runtime builds them in this order before InitInstance and
+// destroys them in reverse after it; their priority puts the framework's own statics after them.
+// The download engine layer's lock: first built, last destroyed.
+struct CEngineMutex {
+    CRITICAL_SECTION cs;
+    CEngineMutex() { ::InitializeCriticalSection(&cs); }
+    ~CEngineMutex() { ::DeleteCriticalSection(&cs); }
+};
+#define VX_APP_STATIC __attribute__((init_priority(200)))
+CEngineMutex EngineMutex VX_APP_STATIC;
+CWideText SettingFolderText VX_APP_STATIC;
+CVexanorApp theApp VX_APP_STATIC;
+DuiTaskManager AppTaskQueues[4] VX_APP_STATIC;
+CDownManager theDownManager VX_APP_STATIC;
+
+namespace {
+
+const char kSource[] = "Vexanor";
+const UINT kAppId = 11161;
+
+void ReportSkinFailure(const CString& strReason)
+{
+    VX_WARN(kSource, 200, "%S", strReason.GetString());
+    ::MessageBoxW(nullptr, L"Vexanor 无法启动。\n" + strReason, L"Vexanor", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+BOOL CVexanorApp::InitInstance()
+{
+    // Step 1 (firewall entry of the engine's companion) and the crash handler join with the
+    // services that provide them.
+    ::SetCurrentDirectoryW(DuiSystem::GetExePath());
+    setlocale(LC_ALL, "");
+
+    InitLog("log\\ZyvVexanor.log", "Vexanor", 0);
+    VX_TRACE(kSource, 105, "======>CVexanorApp::InitInstance[%d]", static_cast<int>(::GetTickCount()));
+
+    const CString strFolder = SettleDownloadFolder();
+
+    if (theDownManager.Init()) {
+        VX_TRACE(kSource, 120, "%S", L"下载组件初始化成功");
+        char szOem[kPathChars] = {};
+        WideToMultiByte(strFolder, szOem, kPathChars, CP_OEMCP);
+        theDownManager.SetSavePath(szOem);
+    } else {
+        VX_WARN(kSource, 129, "%S", L"下载组件初始化失败");
+    }
+
+    SoftLib::InitLibrary(0, 2);
+    SoftLib::SetServerUrl(GetContentServerRoot());
+
+    CWinApp::InitInstance();
+    AfxEnableControlContainer();
+    SetRegistryKey(L"Vexanor");
+
+    DuiLoom::RegisterBuiltinControls();  // every layer of the framework joins the framework object
+    DuiSystem* pSystem = new DuiSystem(m_hInstance, 0, L"Vexanor.ui", kAppId, 102, L"");
+
+    const CString strMutex = pSystem->GetConfig(L"appMutex");
+    if (!strMutex.IsEmpty()) {
+        ::CreateMutexW(nullptr, TRUE, L"Global\\" + strMutex);  // held until the process ends
+        const DWORD dwError = ::GetLastError();
+        if (dwError == ERROR_ALREADY_EXISTS || dwError == ERROR_ACCESS_DENIED) {
+            const CString strText = FirstCommandLineArgument(::GetCommandLineW());
+            DuiSystem::WriteLog(1, L"Command line:%s", strText.GetString());
+            pSystem->NotifyRunningInstance(0, kAppId, 1, strMutex, strText);
+            VX_TRACE(kSource, 160, "second start handed over to the running instance [%S]", strText.GetString());
+            // Nothing of this start may outlive it: its framework, then its engine.
+            ShutDownFrameworkAndEngine(theDownManager);
+            return FALSE;
+        }
+    }
+
+    pSystem->AddControlFactory(NewWkeViewFactory());
+
+    CDlgBase* pMainDlg = DuiSystem::CreateDialogFromXml(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
+    if (pMainDlg == nullptr) {
+        const CString strReason = DescribeSkinFailure(DuiSystem::GetExePath() + L"Vexanor.ui", pSystem->IsPackageOpen(),
+                                                      !pSystem->GetXmlFile(L"dlg_main").IsEmpty());
+        ShutDownFrameworkAndEngine(theDownManager);
+        ReportSkinFailure(strReason.IsEmpty() ? CString(L"主窗口无法创建") : strReason);
+        m_nExitCode = 2;
+        return FALSE;
+    }
+
+    auto* pMainHandler = new CDuiHandlerMain;
+    pMainHandler->SetDialog(pMainDlg);
+    DuiSystem::BindDuiHandler(pMainDlg, pMainHandler, L"", FALSE);
+
+    pSystem->CreateNotifyWindow(L"dlg_notifymsg", L"");
+
+    if (pMainDlg->Create(pMainDlg->GetIDTemplate(), nullptr)) {
+        m_pMainWnd = pMainDlg;
+        pMainDlg->RunModalLoop(0);
+        m_pMainWnd = nullptr;
+    } else {
+        ReportSkinFailure(L"主窗口无法创建");
+        m_nExitCode = 3;
+    }
+
+    // The upgrade handler stops here first once it exists.
+    ShutDownFrameworkAndEngine(theDownManager);
+    return FALSE;
+}
+
+int CVexanorApp::ExitInstance()
+{
+    CWinApp::ExitInstance();
+    return m_nExitCode;
+}

@@ -1,0 +1,281 @@
+#include "DownloadFolder.h"
+
+#include <winioctl.h>
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/Comment.h>
+#include <Poco/DOM/DOMWriter.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/ProcessingInstruction.h>
+#include <Poco/DOM/Text.h>
+#include <Poco/Exception.h>
+#include <Poco/FileStream.h>
+#include <Poco/Util/XMLConfiguration.h>
+#include <Poco/XML/XMLWriter.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "AppLog.h"
+#include "AppPaths.h"
+#include "DownManager.h"
+
+namespace {
+
+const wchar_t kRegistryKey[] = L"Software\\ZuVexanor";
+const char kSource[] = "src\\OtherFun";
+
+UINT SystemDriveType(const char* root) { return ::GetDriveTypeA(root); }
+
+BOOL SystemFreeSpace(const char* root, DWORD* sectorsPerCluster, DWORD* bytesPerSector, DWORD* freeClusters)
+{
+    DWORD totalClusters = 0;
+    return ::GetDiskFreeSpaceA(root, sectorsPerCluster, bytesPerSector, freeClusters, &totalClusters);
+}
+
+const DriveQueries kSystemQueries{&SystemDriveType, &GetStorageBusType, &SystemFreeSpace};
+const DriveQueries* s_pQueries = &kSystemQueries;
+
+void ShowFailureBox(const CString& text)
+{
+    ::MessageBoxW(nullptr, text, L"Vexanor", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
+void (*s_pfnNotice)(const CString&) = &ShowFailureBox;
+
+// The folder of a save that failed: it answers instead of the file (a read-only file still
+// holds the old folder) until a save succeeds.
+std::optional<CString> s_unsavedFolder;
+
+std::string Utf8Path(const CString& path)
+{
+    char narrow[kPathChars] = {};
+    WideToMultiByte(path, narrow, kPathChars, CP_UTF8);
+    return narrow;
+}
+
+std::string SettingsDocument(const CString& folder)
+{
+    char utf8Folder[kPathChars] = {};
+    WideToMultiByte(folder, utf8Folder, kPathChars, CP_UTF8);
+    Poco::AutoPtr<Poco::XML::Document> document = new Poco::XML::Document;
+    Poco::AutoPtr<Poco::XML::Element> root = document->createElement("Root");
+    Poco::AutoPtr<Poco::XML::Element> element = document->createElement("DownLoadPath");
+    Poco::AutoPtr<Poco::XML::Text> text = document->createTextNode(utf8Folder);
+    Poco::AutoPtr<Poco::XML::ProcessingInstruction> instruction =
+        document->createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'");
+    Poco::AutoPtr<Poco::XML::Comment> comment = document->createComment("Setting");
+    element->appendChild(text);
+    root->appendChild(element);
+    document->appendChild(instruction);
+    document->appendChild(comment);
+    document->appendChild(root);
+    std::ostringstream stream;
+    Poco::XML::DOMWriter writer;
+    writer.setOptions(Poco::XML::XMLWriter::PRETTY_PRINT);
+    writer.writeNode(stream, document);
+    return stream.str();
+}
+
+// The whole file goes to a temporary beside it, which then replaces it.
+bool WriteSettingsFile(const CString& path, const std::string& content, CString& reason)
+{
+    const CString temporary = path + L".tmp";
+    {
+        std::ofstream probe(temporary.GetString(), std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!probe) {
+            reason = L"cannot create " + temporary;
+            return false;
+        }
+    }
+    try {
+        Poco::FileOutputStream stream(Utf8Path(temporary), std::ios::out);
+        stream << content;
+        stream.close();
+    } catch (const Poco::Exception& e) {
+        reason = CString(AnsiToWideString(e.displayText()).c_str());
+        ::DeleteFileW(temporary);
+        return false;
+    }
+    if (!::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        reason.Format(L"cannot replace %s (error %lu)", path.GetString(), ::GetLastError());
+        ::DeleteFileW(temporary);
+        return false;
+    }
+    return true;
+}
+
+struct RegistryKey {
+    HKEY hKey = nullptr;
+    ~RegistryKey()
+    {
+        if (hKey != nullptr) ::RegCloseKey(hKey);
+    }
+};
+
+}  // namespace
+
+const DriveQueries& SystemDriveQueries() { return kSystemQueries; }
+
+void SetDriveQueries(const DriveQueries* queries) { s_pQueries = queries ? queries : &kSystemQueries; }
+
+void SetSettingsFailureNotice(void (*pfnNotice)(const CString& text))
+{
+    s_pfnNotice = pfnNotice ? pfnNotice : &ShowFailureBox;
+}
+
+const wchar_t* DefaultFolderRegistryKey() { return kRegistryKey; }
+
+CString GetSettingsFilePath()
+{
+    wchar_t folder[kPathChars] = {};
+    GetModuleDir(folder);
+    return CString(folder) + L"\\Setting.xml";
+}
+
+CString GetDownloadPath()
+{
+    if (s_unsavedFolder) return *s_unsavedFolder;
+    const std::string path = Utf8Path(GetSettingsFilePath());
+    CString result;
+    try {
+        Poco::AutoPtr<Poco::Util::XMLConfiguration> config = new Poco::Util::XMLConfiguration(path);
+        const std::wstring folder = Utf8ToWideString(config->getString("DownLoadPath"));
+        if (folder.size() < kPathChars) result.Format(L"%ws", folder.c_str());
+    } catch (const Poco::Exception&) {
+        VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
+        result.Empty();
+    } catch (const std::exception&) {
+        VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
+        result.Empty();
+    }
+    return result;
+}
+
+BOOL SaveDownloadPath(const CString& folder)
+{
+    const CString path = GetSettingsFilePath();
+    VX_TRACE(kSource, 497, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::path[%S]", folder.GetString());
+    CString reason;
+    bool saved = false;
+    try {
+        saved = WriteSettingsFile(path, SettingsDocument(folder), reason);
+    } catch (const Poco::Exception& e) {
+        reason = CString(AnsiToWideString(e.displayText()).c_str());
+    }
+    if (saved) {
+        s_unsavedFolder.reset();
+    } else {
+        s_unsavedFolder = folder;
+        VX_WARN(kSource, 497, "cannot write %S: %S", path.GetString(), reason.GetString());
+        s_pfnNotice(L"无法保存下载目录设置：" + path + L"\n" + reason + L"\n本次运行仍使用 " + folder);
+    }
+
+    char oem[kPathChars] = {};
+    WideToMultiByte(folder, oem, kPathChars, CP_OEMCP);
+    theDownManager.SetSavePath(oem);
+    return saved ? TRUE : FALSE;
+}
+
+void GetDefaultDownloadFolder(CString& out)
+{
+    RegistryKey key;
+    DWORD disposition = 0;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                          nullptr, &key.hKey, &disposition) != ERROR_SUCCESS)
+        key.hKey = nullptr;
+
+    wchar_t stored[kPathChars + 1] = {};
+    if (key.hKey != nullptr) {
+        DWORD type = 0;
+        DWORD size = kPathChars * sizeof(wchar_t);  // room for all 260 characters
+        if (::RegQueryValueExW(key.hKey, L"DownLoadPath", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_SZ)
+            stored[0] = L'\0';
+    }
+    out = stored;
+    if (out.IsEmpty()) {
+        char root[kPathChars] = {};
+        FindBestDownloadDrive(root);
+        out.Format(L"%wsSoftDownLoad", AnsiToWideString(root).c_str());
+        if (!IsExistingDirectory(out)) ::CreateDirectoryW(out, nullptr);
+        out += L"\\";
+        VX_TRACE(kSource, 464, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::m_sDownloadPath[%S]", out.GetString());
+        if (key.hKey != nullptr) {
+            const DWORD bytes = static_cast<DWORD>((out.GetLength() + 1) * sizeof(wchar_t));
+            ::RegSetValueExW(key.hKey, L"DownLoadPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(out.GetString()),
+                             bytes);
+        }
+    }
+    VX_TRACE(kSource, 476, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::DownLoad:len[%d][%S]", out.GetLength(),
+             out.GetString());
+    VX_TRACE(kSource, 477, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::path[%S]", out.GetString());
+}
+
+BOOL IsExistingDirectory(const wchar_t* path)
+{
+    if (path == nullptr || *path == L'\0') return FALSE;
+    CString folder(path);
+    // The file search does not take a final backslash; the folder itself is what counts.
+    while (folder.GetLength() > 3 && (folder.Right(1) == L"\\" || folder.Right(1) == L"/"))
+        folder = folder.Left(folder.GetLength() - 1);
+    return PathExistsAs(folder, 1);
+}
+
+void FindBestDownloadDrive(char* out)
+{
+    double best = 0.0;
+    for (char letter = 'C'; letter < 'Z'; ++letter) {
+        const char root[] = {letter, ':', '\\', '\0'};
+        if (s_pQueries->pfnDriveType(root) != DRIVE_FIXED) continue;
+        const char device[] = {'\\', '\\', '.', '\\', letter, ':', '\0'};
+        WORD bus = 0;
+        if (s_pQueries->pfnBusType(device, bus) == 0 && bus == BusTypeUsb) continue;
+        DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0;
+        if (!s_pQueries->pfnFreeSpace(root, &sectorsPerCluster, &bytesPerSector, &freeClusters)) continue;
+        const double megabytes = static_cast<double>(freeClusters) * bytesPerSector * sectorsPerCluster / 1024.0 / 1024.0;
+        if (megabytes > best) {
+            best = megabytes;
+            strcpy(out, root);
+        }
+    }
+}
+
+int GetStorageBusType(const char* device, WORD& bus)
+{
+    // The volume device ("\\.\X:") answers the property query; access 0 is all it needs.
+    HANDLE hDevice = ::CreateFileA(device, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hDevice == INVALID_HANDLE_VALUE) return -1;
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceProperty;
+    query.QueryType = PropertyStandardQuery;
+    STORAGE_DESCRIPTOR_HEADER header{};
+    DWORD returned = 0;
+    int result = -1;
+    if (::DeviceIoControl(hDevice, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), &header, sizeof(header),
+                          &returned, nullptr) &&
+        header.Size >= sizeof(STORAGE_DEVICE_DESCRIPTOR)) {
+        std::unique_ptr<BYTE[]> buffer(new BYTE[header.Size]());
+        if (::DeviceIoControl(hDevice, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), buffer.get(), header.Size,
+                              &returned, nullptr)) {
+            bus = static_cast<WORD>(reinterpret_cast<STORAGE_DEVICE_DESCRIPTOR*>(buffer.get())->BusType & 0xFFFF);
+            result = 0;
+        }
+    }
+    ::CloseHandle(hDevice);
+    return result;
+}
+
+int GetDownloadFilePath(const wchar_t*, const wchar_t* fileName, wchar_t* out)
+{
+    const CString path = JoinFolderAndName(GetDownloadPath(), fileName ? fileName : L"");
+    if (out != nullptr) {
+        wcsncpy(out, path, kPathChars - 1);
+        out[kPathChars - 1] = L'\0';
+    }
+    return 1;
+}

@@ -1,0 +1,34 @@
+// The download folder: kept in "Setting.xml" beside the program, with a machine-wide default
+// in the registry computed from the fixed, non-USB drive with the most free space.
+#pragma once
+
+#include <afxwin.h>
+
+// What the drive choice asks of the system; tests give their own answers.
+struct DriveQueries {
+    UINT (*pfnDriveType)(const char* root);  // root "X:\"
+    // device "\\.\X:"; 0 and the bus type on success, -1 when it cannot be asked
+    int (*pfnBusType)(const char* device, WORD& bus);
+    BOOL (*pfnFreeSpace)(const char* root, DWORD* sectorsPerCluster, DWORD* bytesPerSector, DWORD* freeClusters);
+};
+
+const DriveQueries& SystemDriveQueries();
+void SetDriveQueries(const DriveQueries* queries);  // null: back to the system's
+
+// Where a failed save is told to the user; null restores the message box.
+void SetSettingsFailureNotice(void (*pfnNotice)(const CString& text));
+
+CString GetSettingsFilePath();
+// "Setting.xml"'s folder, or "" when it is missing, malformed or without the key. After a
+// failed save the folder that could not be saved answers until a save succeeds.
+CString GetDownloadPath();
+// Writes "Setting.xml" anew (through a temporary file, so no crash leaves it empty) and hands
+// the folder to the download manager. FALSE when it could not be written: logged, told to the
+// user, and the folder kept in memory.
+BOOL SaveDownloadPath(const CString& folder);
+void GetDefaultDownloadFolder(CString& out);
+BOOL IsExistingDirectory(const wchar_t* path);
+void FindBestDownloadDrive(char* out);  // out of 260 bytes, untouched when no drive qualifies
+int GetStorageBusType(const char* device, WORD& bus);
+// The registry key of the machine-wide default, below HKEY_LOCAL_MACHINE.
+const wchar_t* DefaultFolderRegistryKey();

@@ -1,0 +1,299 @@
+#include "DuiHandlerMain.h"
+
+#include <memory>
+#include <string>
+
+#include "AppGlobals.h"
+#include "AppLog.h"
+#include "AppPaths.h"
+#include "DlgBase.h"
+#include "DuiHandlerHome.h"
+#include "DuiInstanceMessage.h"
+#include "DuiSystem.h"
+#include "DuiTabCtrl.h"
+#include "DuiWkeView.h"
+#include "VexanorFun.h"
+
+namespace {
+
+const char kSource[] = "DuiHandlerMain";
+
+// The first "webkit_soft" below the control itself (not a lookup that starts elsewhere).
+CDuiWkeView* PageWebView(CControlBase* pPage)
+{
+    return pPage ? dynamic_cast<CDuiWkeView*>(pPage->GetControl(L"webkit_soft")) : nullptr;
+}
+
+// A page's own view decides the wheel target: its web page when open, else nobody.
+void AimWheelAtPage(CControlBase* pPage, int nWebPageOpen)
+{
+    if (CDuiWkeView* pView = PageWebView(pPage)) WheelTargetWebView = nWebPageOpen == 1 ? pView : nullptr;
+}
+
+}  // namespace
+
+CDuiHandlerMain::CDuiHandlerMain() { ::InitializeCriticalSection(&m_csSoftItems); }
+
+CDuiHandlerMain::~CDuiHandlerMain() { ::DeleteCriticalSection(&m_csSoftItems); }
+
+CControlBase* CDuiHandlerMain::DialogControl(const wchar_t* lpszName) const
+{
+    return m_pDlg ? m_pDlg->GetControl(lpszName) : nullptr;
+}
+
+CDuiWkeView* CDuiHandlerMain::HomeWebView() const
+{
+    return dynamic_cast<CDuiWkeView*>(DialogControl(L"webkit_soft"));
+}
+
+void CDuiHandlerMain::OnInit()
+{
+    SetUpdateCount(0);
+    m_uTimerID = DuiSystem::AddMainWindowTimer(100, L"", TRUE);
+    VX_TRACE(kSource, 246, "======>CDuiHandlerMain::OnInit[%d]", static_cast<int>(::GetTickCount()));
+
+    // Pages join here as they are built, each on its tab and in this order.
+    if (m_pDlg == nullptr || !DuiSystem::HasInstance()) return;
+    auto* pHome = new CDuiHandlerHome;
+    pHome->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pHome, L"tab.home", FALSE);
+    pHome->OnInit();
+}
+
+LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
+    if (uMsg != 7)
+        DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", L"CDuiHandlerMain",
+                            uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+
+    if (uID == 100) {
+        OnHandOver(lParam);
+        return 1;
+    }
+    if (strName == L"item_setting" && uMsg == 2) return OpenMenuDialog(L"dlg_setting", [] { return new CDuiHandler; });
+    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", [] { return new CDuiHandler; });
+    if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
+    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", [] { return new CDuiHandler; });
+    if (strName == L"tray.icon" && uMsg == 1) {
+        DuiSystem::OpenDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
+        return 1;
+    }
+    if (strName == L"tabctrl.main" && uMsg == 1) return OnMainTabSwitch();
+    if (uMsg == 7) return 1;
+    if (strName == L"button.back" && uMsg == 2) return OnBack();
+    if (strName == L"button.min1" && uMsg == 2) {
+        if (m_pDlg && m_pDlg->GetSafeHwnd()) m_pDlg->ShowWindow(SW_MINIMIZE);
+        return 1;
+    }
+    if (strName == L"button.close1" && uMsg == 2) {
+        if (m_pDlg && m_pDlg->GetSafeHwnd()) ::PostMessageW(m_pDlg->GetSafeHwnd(), WM_USER + 5, 2, 0);
+        return 1;
+    }
+    if (uMsg == 9) {
+        const int nNumber = _wtoi(strName);
+        if (nNumber >= 11 && nNumber <= 20 && strName == CString(std::to_wstring(nNumber).c_str())) return 1;
+    }
+    return 0;
+}
+
+void CDuiHandlerMain::OnHandOver(LPARAM lParam)
+{
+    const auto* pMessage = reinterpret_cast<const DuiInstanceMessage*>(lParam);
+    const CString strText = pMessage ? CString(pMessage->wszText) : CString();
+    VX_TRACE(kSource, 700, "hand-over from a second start [%S]", strText.GetString());
+    if (m_pDlg == nullptr || m_pDlg->GetSafeHwnd() == nullptr) return;
+    // Whatever the second start sent, the user wanted this window: restore it and bring it up.
+    HWND hWnd = m_pDlg->GetSafeHwnd();
+    if (::IsIconic(hWnd)) ::ShowWindow(hWnd, SW_SHOWNORMAL);
+    ::ShowWindow(hWnd, SW_SHOW);
+    ::SetForegroundWindow(hWnd);
+    ::BringWindowToTop(hWnd);
+}
+
+LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler)
+{
+    DuiSystem* pSystem = DuiSystem::GetInstance();
+    if (pSystem == nullptr) return 0;
+    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, m_pDlg, L"", TRUE, 0, TRUE);
+    if (pDlg == nullptr) return 0;
+    CDuiHandler* pHandler = makeHandler();
+    if (pHandler != nullptr) DuiSystem::BindDuiHandler(pDlg, pHandler, L"", FALSE);
+    pDlg->DoModal();
+    // The handler goes before its dialog, so no broadcast ever reaches a deleted dialog.
+    if (pHandler != nullptr) pSystem->RemoveDuiHandler(pHandler);
+    pSystem->RemoveDuiDialog(pDlg);
+    return 1;
+}
+
+void CDuiHandlerMain::OnTimer(UINT uTimerID, const CString&)
+{
+    if (uTimerID != m_uTimerID || m_uTimerID == 0) return;
+    if ((SoftLib::GetReadyFlags() & kReadyLists) && !AreCategoryTabsBuilt()) {
+        m_uFlags |= 1;
+        // The updates and installed pages refresh here once they exist.
+        InitTreasuryThread(m_pDlg);
+    }
+    if (SoftLib::GetReadyFlags() & kReadyHome) {
+        DuiSystem::RemoveMainWindowTimer(m_uTimerID);
+        m_uTimerID = 0;
+        NavigateHome(m_pDlg);
+    }
+}
+
+void InitTreasuryThread(CDlgBase* pDlg)
+{
+    auto list = std::make_unique<SoftCategoryList>();
+    *list = SoftCategoryList{};
+    if (!SoftLib::GetCategoryList(1, 0, 0, list.get())) {
+        VX_WARN(kSource, 52, "InitTreasuryThread[%S]", L"获取标题失败!");
+        *list = SoftCategoryList{};
+    }
+    if (pDlg == nullptr) return;
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(pDlg->GetControl(L"tabctrl.controls"));
+    if (pTabs == nullptr) return;
+    const int nCount = static_cast<int>(list->count < kSoftPageCapacity ? list->count : kSoftPageCapacity);
+    for (int i = 0; i < nCount; ++i) {
+        const SoftCategory& category = list->entries[i];
+        if (!pTabs->LoadTabsFromXml(L"tab_ext_treasury")) continue;
+        // The tab just appended, whatever the strip held before.
+        TabItem* pTab = pTabs->GetTab(pTabs->GetTabCount() - 1);
+        if (pTab == nullptr || pTab->pPage == nullptr) continue;
+        wchar_t name[65] = {};
+        wcsncpy(name, category.name, 64);
+        pTab->strTitle = CategoryNameToText(name);
+        pTab->nImageIndex = 0;
+        pTab->nData1 = category.categoryId;
+        pTab->nData2 = category.softCount;
+        pTab->nData3 = category.secondCount;
+    }
+    pTabs->LayoutTabs();
+    pTabs->SelectTab(0);
+}
+
+void CDuiHandlerMain::NavigateHome(CDlgBase* pDlg)
+{
+    if (pDlg == nullptr || pDlg->GetControl(L"tab.home") == nullptr) return;
+    auto* pView = dynamic_cast<CDuiWkeView*>(pDlg->GetControl(L"webkit_soft"));
+    if (pView == nullptr) return;
+    pView->LoadUrl(GetContentServerRoot());
+    pView->SetCacheValid(TRUE, 0);
+}
+
+LRESULT CDuiHandlerMain::OnMainTabSwitch()
+{
+    auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
+    if (pMainTabs == nullptr) return 0;
+    pMainTabs->UpdateControl(TRUE, FALSE);
+    TabItem* pTab = pMainTabs->GetTab(pMainTabs->GetSelectedTab());
+    if (pTab == nullptr) return 0;
+    const CString strTab = pTab->strName;
+    CControlBase* pBack = DialogControl(L"button.back");
+    auto setBack = [pBack](BOOL bDisable) {
+        if (pBack) pBack->SetDisable(bDisable);
+    };
+
+    if (strTab == L"tab.home") {
+        CurrentMainPage = 1;
+        WheelTargetWebView = HomeWebView();
+        setBack(FALSE);
+    } else if (strTab == L"tab.treasury") {
+        CurrentMainPage = 2;
+        CControlBase* pPage = DialogControl(L"tab.treasury");
+        if (pPage == nullptr) return 0;
+        AimWheelAtPage(pPage, TreasuryWebPageOpen);
+        // The library page refreshes its list here once it exists.
+    } else if (strTab == L"tab.uninstall") {
+        WheelTargetWebView = nullptr;
+        CurrentMainPage = 3;
+        setBack(TRUE);
+        if (DialogControl(L"tabctrl.uninstall") == nullptr) return 0;
+    } else if (strTab == L"tab.update") {
+        CurrentMainPage = 4;
+        setBack(TRUE);
+        CControlBase* pPage = DialogControl(L"tab.update");
+        if (pPage == nullptr) return 0;
+        AimWheelAtPage(pPage, UpdateWebPageOpen);
+    } else if (strTab == L"tab.download") {
+        CurrentMainPage = 5;
+        setBack(TRUE);
+        if (DialogControl(L"tab.download") == nullptr) return 0;
+        WheelTargetWebView = nullptr;
+    } else if (strTab == L"tab.search") {
+        CurrentMainPage = 6;
+        CControlBase* pPage = DialogControl(L"tab.search");
+        if (pPage == nullptr) return 0;
+        AimWheelAtPage(pPage, SearchWebPageOpen);
+    }
+    return 1;
+}
+
+LRESULT CDuiHandlerMain::OnBack()
+{
+    DuiSystem* pSystem = DuiSystem::GetInstance();
+    if (pSystem == nullptr || pSystem->GetDuiHandlerAt(0) == nullptr) return 0;
+    VX_TRACE(kSource, 811, "%S", L"***********************begin");
+    auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
+    TabItem* pTab = pMainTabs ? pMainTabs->GetTab(pMainTabs->GetSelectedTab()) : nullptr;
+    if (pTab == nullptr) return 1;
+    const CString strTab = pTab->strName;
+    if (strTab == L"tab.home") {
+        if (CDuiWkeView* pView = HomeWebView()) pView->LoadUrl(GetContentServerRoot());
+    } else if (strTab == L"tab.treasury" || strTab == L"tab.update" || strTab == L"tab.search") {
+        CControlBase* pPage = DialogControl(strTab);
+        if (pPage == nullptr) return 0;
+        if (CDuiWkeView* pView = PageWebView(pPage)) {
+            pView->LoadUrl(L"");
+            pView->StopLoading();
+            pView->SetVisible(FALSE);
+            pView->ShowNativeWindow(FALSE);
+            int& nOpen = strTab == L"tab.treasury" ? TreasuryWebPageOpen
+                         : strTab == L"tab.update" ? UpdateWebPageOpen
+                                                    : SearchWebPageOpen;
+            nOpen = 0;
+            WheelTargetWebView = nullptr;
+            SetBackDisabled(1);
+        }
+    }
+    VX_TRACE(kSource, 891, "%S", L"***********************end");
+    return 1;
+}
+
+BOOL CDuiHandlerMain::SetUpdateCount(int nCount, int)
+{
+    auto* pBadge = dynamic_cast<CControlBaseFont*>(DialogControl(L"button.point"));
+    if (pBadge == nullptr) return 0;
+    CString strTitle;
+    if (nCount >= 100)
+        strTitle = L". . .";
+    else if (nCount != 0)
+        strTitle.Format(L"%d", nCount);
+    pBadge->SetTitle(strTitle);
+    pBadge->SetDisable(nCount == 0);
+    return 1;
+}
+
+BOOL CDuiHandlerMain::SetDownloadCount(int nCount)
+{
+    auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
+    auto* pBadge = dynamic_cast<CControlBaseFont*>(DialogControl(L"button.downcount"));
+    if (pMainTabs == nullptr || pBadge == nullptr) return 0;
+    if (nCount == 0) {
+        pMainTabs->SetTabImage(L"tab.download", L"skins\\Vexanor\\icon\\qeld_ico_17.png");
+        pBadge->SetTitle(L"");
+        pBadge->SetDisable(TRUE);
+    } else {
+        pMainTabs->SetTabImage(L"tab.download", L"skins\\Vexanor\\icon\\qeld_ico_18.png");
+        CString strTitle;
+        strTitle.Format(L"%d", nCount);
+        pBadge->SetTitle(strTitle);
+        pBadge->SetDisable(FALSE);
+    }
+    pMainTabs->UpdateControl(TRUE, FALSE);
+    return 1;
+}
+
+void CDuiHandlerMain::SetBackDisabled(int n)
+{
+    if (CControlBase* pBack = DialogControl(L"button.back")) pBack->SetDisable(n == 1);
+}

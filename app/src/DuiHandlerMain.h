@@ -1,0 +1,53 @@
+// CDuiHandlerMain: the handler of the main dialog "dlg_main", the framework's handler 0. It
+// creates the page handlers, polls the function library until its data is ready, builds the
+// library's category tabs, switches the main tabs, keeps the badges, opens the menu dialogs,
+// minimises and closes the window and answers the hand-over of a second start.
+#pragma once
+
+#include <functional>
+
+#include "DuiHandler.h"
+
+class CDlgBase;
+class CDuiWkeView;
+
+class CDuiHandlerMain : public CDuiHandler {
+public:
+    CDuiHandlerMain();
+    ~CDuiHandlerMain() override;
+
+    void OnInit() override;
+    LRESULT OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT uTimerID, const CString& strTimerName) override;
+
+    void SetDialog(CDlgBase* pDlg) { m_pDlg = pDlg; }
+    CDlgBase* GetDialog() const { return m_pDlg; }
+    UINT GetTimerId() const { return m_uTimerID; }
+    BOOL AreCategoryTabsBuilt() const { return (m_uFlags & 1) != 0; }
+
+    BOOL SetUpdateCount(int nCount, int nIgnored = 0);
+    BOOL SetDownloadCount(int nCount);
+    void SetBackDisabled(int n);
+    void NavigateHome(CDlgBase* pDlg);
+
+    // Makes the handler of a menu dialog; the dialog's handler goes with the dialog.
+    using HandlerMaker = std::function<CDuiHandler*()>;
+    // Runs the skin's dialog modally with a new handler; the handler is unregistered and
+    // deleted when the dialog is removed. 0 when the dialog cannot be made.
+    LRESULT OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler);
+
+private:
+    LRESULT OnMainTabSwitch();
+    LRESULT OnBack();
+    void OnHandOver(LPARAM lParam);
+    CDuiWkeView* HomeWebView() const;
+    CControlBase* DialogControl(const wchar_t* lpszName) const;
+
+    CDlgBase* m_pDlg = nullptr;
+    UINT m_uTimerID = 0;
+    UINT m_uFlags = 0;  // bit 0: the category tabs are built
+    CRITICAL_SECTION m_csSoftItems;
+};
+
+// Builds the library's category tabs in "tabctrl.controls" from the function library.
+void InitTreasuryThread(CDlgBase* pDlg);

@@ -1,0 +1,21 @@
+// The steps of the program's start that tests also drive: the download folder, the skin
+// check, the single-instance check and the shutdown order.
+#pragma once
+
+#include <afxwin.h>
+
+class CDownManager;
+class DuiSystem;
+
+// The stored download folder when it exists, else the default computed and saved.
+CString SettleDownloadFolder();
+
+// Why the skin cannot give a main window ("" when it can): the package missing or unreadable,
+// or no "dlg_main" in it.
+CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL bHasMainDialog);
+
+// The first argument of a command line (the program as it was started), "" for none.
+CString FirstCommandLineArgument(const wchar_t* lpszCommandLine);
+
+// The framework goes first, then the download engine.
+void ShutDownFrameworkAndEngine(CDownManager& downManager);

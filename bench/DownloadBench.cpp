@@ -1,0 +1,150 @@
+// A 50 MB file from the loopback server through xldl.dll, against a plain Winsock GET of the
+// same file from the same server written to a file the same way, in the same run.
+// Prints both times and their ratio (goal: at most 1.1).
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "LoopbackServer.h"
+#include "Xldl.h"
+
+namespace {
+
+constexpr uint64_t kSize = 50ull * 1024 * 1024;
+constexpr int kRounds = 3;
+const char* const kPath = "download/sized/52428800/Bench50M.bin";
+
+double Now() {
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::wstring Folder() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+// The raw baseline: one blocking GET, the body written as it arrives. Answers seconds, or -1.
+double PlainGet(uint16_t port, const std::wstring& target) {
+    double start = Now();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return -1;
+    std::string request = std::string("GET /") + kPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    send(s, request.data(), static_cast<int>(request.size()), 0);
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::unique_ptr<char[]> buffer(new char[256 * 1024]);
+    std::string head;
+    uint64_t body = 0;
+    int got;
+    while ((got = recv(s, buffer.get(), 256 * 1024, 0)) > 0) {
+        const char* data = buffer.get();
+        size_t size = static_cast<size_t>(got);
+        if (head.find("\r\n\r\n") == std::string::npos) {
+            size_t before = head.size();
+            head.append(data, size);
+            size_t end = head.find("\r\n\r\n");
+            if (end == std::string::npos) continue;
+            data += end + 4 - before;
+            size -= end + 4 - before;
+        }
+        DWORD written = 0;
+        WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
+        body += size;
+    }
+    CloseHandle(file);
+    closesocket(s);
+    return body == kSize ? Now() - start : -1;
+}
+
+struct Engine {
+    HMODULE module = LoadLibraryW((Folder() + L"\\xldl.dll").c_str());
+    template <typename T>
+    T Find(const char* name) {
+        return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+    XL_Init_t init = Find<XL_Init_t>("XL_Init");
+    XL_UnInit_t unInit = Find<XL_UnInit_t>("XL_UnInit");
+    XL_CreateTask_t create = Find<XL_CreateTask_t>("XL_CreateTask");
+    XL_StartTask_t start = Find<XL_StartTask_t>("XL_StartTask");
+    XL_DeleteTask_t remove = Find<XL_DeleteTask_t>("XL_DeleteTask");
+    XL_QueryTaskInfoEx_t query = Find<XL_QueryTaskInfoEx_t>("XL_QueryTaskInfoEx");
+};
+
+// The same file through the engine, as the program drives it: create, start, poll.
+double EngineGet(Engine& engine, const std::string& url, const std::wstring& folder) {
+    XlTaskParam* param = new XlTaskParam{};
+    std::wstring wideUrl(url.begin(), url.end());
+    wideUrl.copy(param->url, wideUrl.size());
+    std::wstring name = L"Bench50M.bin";
+    name.copy(param->fileName, name.size());
+    folder.copy(param->saveFolder, folder.size());
+    double start = Now();
+    XlTaskHandle task = engine.create(param);
+    delete param;
+    if (!task || !engine.start(task)) return -1;
+    XlTaskInfo info{};
+    for (;;) {
+        engine.query(task, &info);
+        if (info.state == XL_STATE_COMPLETE || info.state == XL_STATE_FAILED) break;
+        Sleep(1);  // the program polls on a timer; this is the finest a poll gets
+    }
+    double seconds = Now() - start;
+    engine.remove(task);
+    return info.state == XL_STATE_COMPLETE ? seconds : -1;
+}
+
+}  // namespace
+
+int wmain() {
+    VxDemo::LoopbackServer server;
+    Engine engine;
+    if (!engine.module || !engine.init || !engine.create || !engine.query || !server.Start()) {
+        std::printf("DownloadBench: xldl.dll or the server is missing\n");
+        return 1;
+    }
+    if (!engine.init()) {
+        std::printf("DownloadBench: XL_Init failed (download\\MiniThunderPlatform.exe missing?)\n");
+        return 1;
+    }
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"vx-download-bench";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring plainFile = folder + L"\\plain.bin", engineFile = folder + L"\\Bench50M.bin";
+
+    PlainGet(server.Port(), plainFile);  // the server generates the file once; neither side pays for it
+    double bestPlain = 1e9, bestEngine = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        DeleteFileW(plainFile.c_str());
+        DeleteFileW(engineFile.c_str());
+        double plain = PlainGet(server.Port(), plainFile);
+        double viaEngine = EngineGet(engine, server.RootUrl() + kPath, folder);
+        if (plain < 0 || viaEngine < 0) {
+            std::printf("DownloadBench: a transfer failed (plain %.3f, engine %.3f)\n", plain, viaEngine);
+            return 1;
+        }
+        std::printf("round %d: plain GET %.1f ms, xldl.dll %.1f ms\n", round + 1, plain * 1000, viaEngine * 1000);
+        if (plain < bestPlain) bestPlain = plain;
+        if (viaEngine < bestEngine) bestEngine = viaEngine;
+    }
+    engine.unInit();
+    DeleteFileW(plainFile.c_str());
+    DeleteFileW(engineFile.c_str());
+    RemoveDirectoryW(folder.c_str());
+    double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
+    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), xldl.dll %.1f ms (%.0f MB/s)\n", bestPlain * 1000, mb / bestPlain,
+                bestEngine * 1000, mb / bestEngine);
+    std::printf("ratio xldl/plain: %.3f (goal <= 1.1)\n", bestEngine / bestPlain);
+    return 0;
+}

@@ -1,0 +1,249 @@
+// Grid benchmark: 10,000 rows x 4 columns (text, strip picture, progress, one hosted button
+// per row) in an 800 x 600 grid. Times the inserts, the per-frame cost of wheel scrolling with
+// a full rebuild of the grid's buffer, and an unchanged repaint (one copy), against a baseline
+// in the same run: a raw BitBlt of a prepared bitmap of the same size. Also the memory a row
+// takes.
+//
+// Run: tools/wine-run x86_64 build/x86_64/bench/GridBench.exe
+#include <afxwin.h>
+
+#include <gdiplus.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BuiltinControls.h"
+#include "DlgBase.h"
+#include "DuiGridCtrl.h"
+#include "DuiScrollVertical.h"
+#include "DuiSystem.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kFrames = 100;  // wheel steps per round
+constexpr int kRounds = 3;  // the machine is shared: medians of short interleaved rounds
+constexpr int kCopies = 400;
+
+class Stopwatch {
+public:
+    Stopwatch()
+    {
+        ::QueryPerformanceFrequency(&m_frequency);
+        ::QueryPerformanceCounter(&m_start);
+    }
+    double Milliseconds() const
+    {
+        LARGE_INTEGER now;
+        ::QueryPerformanceCounter(&now);
+        return 1000.0 * static_cast<double>(now.QuadPart - m_start.QuadPart) / static_cast<double>(m_frequency.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER m_frequency;
+    LARGE_INTEGER m_start;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A strip of four 16 x 16 frames, written as PNG.
+bool WriteStrip(const std::wstring& strPath)
+{
+    Gdiplus::Bitmap bitmap(64, 16, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&bitmap);
+        for (int i = 0; i < 4; ++i) {
+            Gdiplus::SolidBrush brush(Gdiplus::Color(255, static_cast<BYTE>(60 * i), 120, static_cast<BYTE>(200 - 40 * i)));
+            graphics.FillEllipse(&brush, i * 16, 0, 16, 16);
+        }
+    }
+    UINT nCount = 0;
+    UINT nBytes = 0;
+    Gdiplus::GetImageEncodersSize(&nCount, &nBytes);
+    std::string buffer(nBytes, '\0');
+    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(&buffer[0]);
+    Gdiplus::GetImageEncoders(nCount, nBytes, pCodecs);
+    for (UINT i = 0; i < nCount; ++i) {
+        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0)
+            return bitmap.Save(strPath.c_str(), &pCodecs[i].Clsid, nullptr) == Gdiplus::Ok;
+    }
+    return false;
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+    // Wine leaves PrivateUsage 0; the commit charge it reports is the same figure on Windows.
+    return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+void PumpPending()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// A 32-bit memory surface of the grid's size, the target every paint goes to.
+class Surface {
+public:
+    Surface()
+    {
+        CClientDC dcScreen(nullptr);
+        dc.CreateCompatibleDC(&dcScreen);
+        m_bitmap.CreateDIBSection32(kWidth, kHeight);
+        m_hOld = dc.SelectObject(m_bitmap.GetSafeHandle());
+        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(244, 241, 234));
+    }
+    ~Surface() { dc.SelectObject(m_hOld); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    CDC dc;
+
+private:
+    CBitmap m_bitmap;
+    HGDIOBJ m_hOld = nullptr;
+};
+
+double TimeInserts(CDuiGridCtrl& grid)
+{
+    Stopwatch watch;
+    for (int i = 0; i < kRows; ++i) {
+        CString strId;
+        strId.Format(L"%d", 100000 + i);
+        const int nRow = grid.InsertRow(-1, strId, -1, 0, L"", -1, L"", i % 2 == 0 ? 0 : -1);
+        grid.SetSubItem(nRow, 0, L"软件 " + strId, L"一个很好用的小工具", TRUE);
+        grid.SetSubItem(nRow, 1, L"", L"", FALSE, i % 4);
+        CString strProgress;
+        strProgress.Format(L"%d%%", i % 101);
+        grid.SetSubItem(nRow, 2, strProgress);
+        grid.SetRowSoftId(100000 + i, nRow);
+        grid.SetRowDownloadUrl(L"http://example/" + strId + L".exe", nRow);
+        grid.GetRowInfo(nRow)->nProgress = i % 101;
+        CControlBase* pButton = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
+        pButton->SetName(L"SetupSoft");
+        pButton->SetAttribute(L"pos", L"-103, 20, -13, 52", FALSE);
+        pButton->SetAttribute(L"duimsg", L"mouseldown", FALSE);
+        grid.AddSubItemControl(nRow, 3, pButton);
+    }
+    return watch.Milliseconds();
+}
+
+// Mean cost of one wheel step followed by a paint that rebuilds the grid's buffer.
+double TimeWheelFrames(CDuiGridCtrl& grid, CDC& dc, int nDirection)
+{
+    const CRect rcAll(0, 0, kWidth, kHeight);
+    const CPoint point(400, 300);
+    Stopwatch watch;
+    for (int i = 0; i < kFrames; ++i) {
+        grid.OnScroll(TRUE, nDirection > 0 ? 1 : 0, point);
+        grid.SetCacheValid(FALSE);  // whatever the parent does with the request: a full rebuild
+        grid.Draw(dc, rcAll);
+    }
+    ::GdiFlush();
+    return watch.Milliseconds() / kFrames;
+}
+
+double TimeUnchangedRepaints(CDuiGridCtrl& grid, CDC& dc)
+{
+    const CRect rcAll(0, 0, kWidth, kHeight);
+    grid.Draw(dc, rcAll);
+    Stopwatch watch;
+    for (int i = 0; i < kCopies; ++i) grid.Draw(dc, rcAll);
+    ::GdiFlush();
+    return watch.Milliseconds() / kCopies;
+}
+
+double TimeBaseline(CDC& dcTarget, CDC& dcSource)
+{
+    Stopwatch watch;
+    for (int i = 0; i < kCopies; ++i) dcTarget.BitBlt(0, 0, kWidth, kHeight, &dcSource, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    return watch.Milliseconds() / kCopies;
+}
+
+}  // namespace
+
+int wmain()
+{
+    wchar_t szTemp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, szTemp);
+    const std::wstring strRoot = std::wstring(szTemp) + L"vx-grid-bench\\";
+    ::CreateDirectoryW(strRoot.c_str(), nullptr);
+    DuiSystem::SetRootPath(strRoot.c_str());
+    DuiLoom::RegisterBuiltinControls();
+    new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
+    const std::wstring strStrip = strRoot + L"strip.png";
+    ::SetCursorPos(0, 0);
+    if (!WriteStrip(strStrip)) {
+        std::printf("cannot write the strip picture\n");
+        return 1;
+    }
+
+    CString strXml;
+    strXml.Format(L"<dlg width='%d' height='%d'><body><gridctrl name='grid' pos='0,0,%d,%d' row-height='72' "
+                  L"header-height='30' crsep='E0E0E0' img-count='4' image='%s' valign='middle'>"
+                  L"<column title='名称' width='300'/><column title='评分' width='120'/>"
+                  L"<column title='进度' width='160'/><column title='操作'/></gridctrl></body></dlg>",
+                  kWidth, kHeight, kWidth, kHeight, strStrip.c_str());
+    CDlgBase dialog(102);
+    dialog.SetXmlContent(strXml);
+    if (!dialog.Create(102, nullptr)) {
+        std::printf("cannot open the dialog\n");
+        return 1;
+    }
+    PumpPending();
+    auto* pGrid = dynamic_cast<CDuiGridCtrl*>(dialog.GetControl(CString(L"grid")));
+    if (pGrid == nullptr) {
+        std::printf("no grid\n");
+        return 1;
+    }
+
+    const SIZE_T nBefore = PrivateBytes();
+    const double dInserts = TimeInserts(*pGrid);
+    const SIZE_T nAfter = PrivateBytes();
+    PumpPending();
+
+    Surface target;
+    Surface source;
+    source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
+    std::vector<double> baseline, wheel, unchanged;
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        baseline.push_back(TimeBaseline(target.dc, source.dc));
+        wheel.push_back(TimeWheelFrames(*pGrid, target.dc, nRound % 2 == 0 ? 1 : -1));
+        unchanged.push_back(TimeUnchangedRepaints(*pGrid, target.dc));
+        PumpPending();
+    }
+    const double dBaseline = Median(baseline);
+    const double dWheel = Median(wheel);
+    const double dUnchanged = Median(unchanged);
+
+    std::printf("grid %dx%d, %d rows x 4 columns (text, strip picture, progress, one hosted button per row)\n", kWidth,
+                kHeight, kRows);
+    std::printf("  inserts:                 %.1f ms in all, %.1f us per row\n", dInserts, 1000.0 * dInserts / kRows);
+    std::printf("  baseline BitBlt %dx%d:  %.3f ms\n", kWidth, kHeight, dBaseline);
+    std::printf("  wheel step, full rebuild: %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n", dWheel,
+                dBaseline > 0 ? dWheel / dBaseline : 0.0);
+    std::printf("  unchanged repaint:        %.3f ms, ratio %.1f to the baseline\n", dUnchanged,
+                dBaseline > 0 ? dUnchanged / dBaseline : 0.0);
+    std::printf("  memory per row:           %.0f bytes (private bytes, rows with their button)\n",
+                static_cast<double>(nAfter > nBefore ? nAfter - nBefore : 0) / kRows);
+
+    dialog.DestroyWindow();
+    DuiSystem::ReleaseInstance();
+    return 0;
+}

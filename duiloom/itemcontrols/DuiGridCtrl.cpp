@@ -1,0 +1,676 @@
+// CDuiGridCtrl: structure, attributes, XML, rows, cells and hosted controls.
+#include "DuiGridCtrl.h"
+
+#include <algorithm>
+#include <new>
+
+#include "DuiScrollHorizontal.h"
+#include "DuiScrollVertical.h"
+#include "DuiSystem.h"
+#include "ItemAttributeSyntax.h"
+#include "ItemPaint.h"
+
+namespace {
+
+const wchar_t kTag[] = L"gridctrl";
+const wchar_t kBaseTag[] = L"div";
+
+enum : int { LOG_LEVEL_ERROR = 4 };
+
+CString NodeText(const DuiXmlNode& node, LPCWSTR lpszName)
+{
+    return CString(node.GetAttribute(lpszName).GetValue());
+}
+
+// A text of the XML with its string-table references expanded.
+CString NodeString(const DuiXmlNode& node, LPCWSTR lpszName)
+{
+    CString strText = NodeText(node, lpszName);
+    CDuiObject::ParseDuiString(strText);
+    return strText;
+}
+
+// Counts the nested loads of one grid's XML for as long as a load runs.
+class XmlDepthScope {
+public:
+    explicit XmlDepthScope(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
+    ~XmlDepthScope() { --m_nDepth; }
+    XmlDepthScope(const XmlDepthScope&) = delete;
+    XmlDepthScope& operator=(const XmlDepthScope&) = delete;
+
+private:
+    int& m_nDepth;
+};
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent)
+{
+    m_bDblClk = TRUE;
+    // The grid places its rows and hosted controls itself: the panel's scrolled drawing and the
+    // shifting of mouse points for scrolled children must stay off.
+    m_bEnableScroll = 0;
+    InitDefaults();
+}
+
+CDuiGridCtrl::~CDuiGridCtrl()
+{
+    // The hosted controls are children and go with them; the pictures are the grid's alone.
+    for (GridRow& rowInfo : m_vecRowInfo) {
+        for (GridItem& item : rowInfo.vecItems) item.picture.Release();
+        rowInfo.leftPicture.Release();
+        rowInfo.rightPicture.Release();
+    }
+    ReleaseAttributePictures();
+}
+
+void CDuiGridCtrl::InitDefaults()
+{
+    m_strTitleFont = DuiSystem::GetDefaultFont(L"");
+    m_nTitleFontSize = 12;
+    m_nTitleFontStyle = 0;
+    m_uAlignmentHeader = DUI_HALIGN_CENTER;
+    m_uVAlignmentHeader = DUI_VALIGN_MIDDLE;
+    m_clrHeader = 0xFF202020;
+    m_clrText = 0xE1404040;
+    m_clrTextHover = 0xFF800000;
+    m_clrTextDown = 0xFF0070EB;
+    m_clrTitle = 0xFF202020;
+    m_clrSeperator = 0;
+    m_clrRowHover = 0x00808080;
+    m_nLeftPos = 0;
+    m_nRowHeight = 50;
+    m_nHeaderHeight = 0;
+    m_nBkTransparent = 30;
+    m_bTextWrap = FALSE;
+    m_bShowColumnSeparator = FALSE;
+    m_nHoverRow = 0;
+    m_nDownRow = -1;
+    m_bSingleLine = FALSE;
+    m_nFirstViewRow = 0;
+    m_nLastViewRow = 0;
+    m_nScrollTop = 0;
+    m_nScrollLeft = 0;
+    m_bGridTooltip = TRUE;
+    m_nTipRow = -1;
+    m_nTipItem = -1;
+    m_nTipVirtualTop = 0;
+    m_bEnableModifyColumn = FALSE;
+    m_nDragState = DRAG_NONE;
+    m_bOverColumnEdge = FALSE;
+    m_nDragColumn = -1;
+}
+
+void CDuiGridCtrl::ReleaseAttributePictures()
+{
+    // Reset deletes and forgets, so whoever comes later finds nothing left to delete.
+    m_imageHeader.Reset();
+    m_imageColumnSeparator.Reset();
+    m_imageSeparator.Reset();
+    m_imageCheckBox.Reset();
+    m_sizeCheckBox = CSize(0, 0);
+}
+
+LPCTSTR CDuiGridCtrl::GetControlTag() { return kTag; }
+
+CControlBase* CDuiGridCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiGridCtrl(hWnd, pParent) : nullptr;
+}
+
+BOOL CDuiGridCtrl::IsClass(LPCTSTR lpszTag) const
+{
+    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiPanel::IsClass(lpszTag);
+}
+
+LPCTSTR CDuiGridCtrl::GetClassTag() const { return kTag; }
+
+LPCTSTR CDuiGridCtrl::GetBaseClassTag() const { return kBaseTag; }
+
+// ---- Attributes --------------------------------------------------------------------------------
+
+HRESULT CDuiGridCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CDuiPanel::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    static const DuiAttributeEntry<CDuiGridCtrl> kAttributes[] = {
+        {L"valign-header", &CDuiGridCtrl::SetHeaderVAlignAttribute},
+        {L"align-header", &CDuiGridCtrl::SetHeaderAlignAttribute},
+        {L"img-header", &CDuiGridCtrl::SetHeaderImageAttribute},
+        {L"img-colsep", &CDuiGridCtrl::SetColumnSeparatorAttribute},
+        {L"img-sep", &CDuiGridCtrl::SetSeparatorAttribute},
+        {L"img-check", &CDuiGridCtrl::SetCheckImageAttribute},
+        {L"font-title", &CDuiGridCtrl::SetTitleFontAttribute},
+        {L"row-height", &CDuiGridCtrl::SetRowHeightAttribute},
+        {L"header-height", &CDuiGridCtrl::SetHeaderHeightAttribute},
+        {L"left-pos", &CDuiGridCtrl::SetLeftPosAttribute},
+        {L"wrap", &CDuiGridCtrl::SetWrapAttribute},
+        {L"down-row", &CDuiGridCtrl::SetDownRowAttribute},
+        {L"bk-transparent", &CDuiGridCtrl::SetBkTransparentAttribute},
+        {L"grid-tip", &CDuiGridCtrl::SetGridTipAttribute},
+        {L"column-sep", &CDuiGridCtrl::SetColumnSepAttribute},
+        {L"modify-column-width", &CDuiGridCtrl::SetModifyColumnAttribute},
+    };
+    const HRESULT hrOwn = ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+    if (hrOwn != E_FAIL) return hrOwn;
+    return SetColorAttribute(strName, strValue, bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    struct ColorEntry {
+        LPCTSTR lpszName;
+        Gdiplus::ARGB CDuiGridCtrl::*pColor;
+    };
+    static const ColorEntry kColors[] = {
+        {L"crheader", &CDuiGridCtrl::m_clrHeader},     {L"crtext", &CDuiGridCtrl::m_clrText},
+        {L"crhover", &CDuiGridCtrl::m_clrTextHover},   {L"crpush", &CDuiGridCtrl::m_clrTextDown},
+        {L"crtitle", &CDuiGridCtrl::m_clrTitle},       {L"crsep", &CDuiGridCtrl::m_clrSeperator},
+        {L"crrowhover", &CDuiGridCtrl::m_clrRowHover},
+    };
+    for (const ColorEntry& entry : kColors) {
+        if (strName != entry.lpszName) continue;
+        this->*entry.pColor = ParseColorAttribute(strValue).GetValue();
+        return LoadingResult(bLoading);
+    }
+    return E_FAIL;
+}
+
+HRESULT CDuiGridCtrl::SetHeaderVAlignAttribute(const CString& strValue, BOOL bLoading)
+{
+    return ParseVAlignWord(strValue, m_uVAlignmentHeader) ? LoadingResult(bLoading) : E_FAIL;
+}
+
+HRESULT CDuiGridCtrl::SetHeaderAlignAttribute(const CString& strValue, BOOL bLoading)
+{
+    return ParseHAlignWord(strValue, m_uAlignmentHeader) ? LoadingResult(bLoading) : E_FAIL;
+}
+
+HRESULT CDuiGridCtrl::SetHeaderImageAttribute(const CString& strValue, BOOL bLoading)
+{
+    return m_imageHeader.LoadValue(strValue, m_bImageUseECM, bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetColumnSeparatorAttribute(const CString& strValue, BOOL bLoading)
+{
+    return m_imageColumnSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetSeparatorAttribute(const CString& strValue, BOOL bLoading)
+{
+    return m_imageSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
+    m_sizeCheckBox = m_imageCheckBox.IsLoaded() ? CSize(m_imageCheckBox.Width() / CHECK_FRAME_COUNT,
+                                                        m_imageCheckBox.Height())
+                                                : CSize(0, 0);
+    return hr;
+}
+
+HRESULT CDuiGridCtrl::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
+{
+    DuiSystem* pSystem = DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr;
+    DuiFontInfo fontInfo;
+    if (strValue.IsEmpty() || pSystem == nullptr || !pSystem->GetFont(strValue, fontInfo)) return E_FAIL;
+    m_strTitleFont = fontInfo.strFont;
+    m_nTitleFontSize = fontInfo.nFontSize;
+    m_nTitleFontStyle = fontInfo.nFontStyle;
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetRowHeightAttribute(const CString& strValue, BOOL bLoading)
+{
+    // Paint and EnsureVisible divide by the row height; a value below 1 (a word reads as 0)
+    // is refused and the old height kept.
+    const int nRowHeight = DuiStrToInt(strValue);
+    if (nRowHeight < 1) return E_FAIL;
+    m_nRowHeight = nRowHeight;
+    LayoutColumns();
+    LayoutRows();
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetHeaderHeightAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nHeaderHeight = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetLeftPosAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nLeftPos = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetWrapAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_bTextWrap = ParseTrueRule(strValue);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetDownRowAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_bSingleLine = ParseTrueRule(strValue);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetBkTransparentAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nBkTransparent = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetGridTipAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_bGridTooltip = ParseTrueRule(strValue);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetColumnSepAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_bShowColumnSeparator = ParseTrueRule(strValue);
+    return LoadingResult(bLoading);
+}
+
+HRESULT CDuiGridCtrl::SetModifyColumnAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_bEnableModifyColumn = ParseTrueRule(strValue);
+    return LoadingResult(bLoading);
+}
+
+// ---- XML ---------------------------------------------------------------------------------------
+
+BOOL CDuiGridCtrl::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
+{
+    // An "xml" file whose "div" names itself (or a cycle of files) comes back here through the
+    // panel's loading; however the names are spelled, the depth ends it.
+    if (m_nXmlDepth >= kMaxXmlDepth) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiGridCtrl::LoadXmlNode %s refused, xml nested more than %d deep",
+                            m_strName.GetString(), kMaxXmlDepth);
+        return FALSE;
+    }
+    XmlDepthScope depth(m_nXmlDepth);
+    if (!CDuiPanel::LoadXmlNode(node, bLoadSubControls)) return FALSE;
+    // The panel measured the children for scrolling of its own, which the grid does not use.
+    m_nVirtualHeight = 0;
+    m_nVirtualWidth = 0;
+    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+        const LPCWSTR lpszTag = child.GetName();
+        if (lpszTag == nullptr) continue;
+        if (wcscmp(lpszTag, L"column") == 0) {
+            LoadColumnNode(child);
+        } else if (wcscmp(lpszTag, L"row") == 0) {
+            LoadRowNode(child);
+        }
+    }
+    UpdateHorizontalScroll();
+    LayoutRows();
+    return TRUE;
+}
+
+void CDuiGridCtrl::LoadColumnNode(const DuiXmlNode& node)
+{
+    InsertColumn(-1, NodeString(node, L"title"), ParseItemInt(NodeText(node, L"width"), -1),
+                 ParseItemColor(NodeText(node, L"crtext")), ParseColumnHAlign(NodeText(node, L"align")),
+                 ParseColumnVAlign(NodeText(node, L"valign")));
+}
+
+void CDuiGridCtrl::LoadRowNode(const DuiXmlNode& node)
+{
+    const ItemPictureValue left = ParseItemPictureValue(NodeText(node, L"image"));
+    const ItemPictureValue right = ParseItemPictureValue(NodeText(node, L"right-img"));
+    const int nRow = InsertRow(-1, NodeText(node, L"id"), left.nIndex, ParseItemColor(NodeText(node, L"crtext")),
+                               left.strFile, right.nIndex, right.strFile, ParseItemInt(NodeText(node, L"check"), -1),
+                               ParseItemColor(NodeText(node, L"crback")));
+    int nItem = 0;
+    for (DuiXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item"))
+        LoadItemNode(nRow, nItem++, item);
+}
+
+void CDuiGridCtrl::LoadItemNode(int nRow, int nItem, const DuiXmlNode& node)
+{
+    const CString strLink = NodeString(node, L"link");
+    const ItemPictureValue picture = ParseItemPictureValue(NodeText(node, L"image"));
+    const Gdiplus::ARGB clrText = ParseItemColor(NodeText(node, L"crtext"));
+    if (!strLink.IsEmpty()) {
+        SetSubItemLink(nRow, nItem, strLink, NodeString(node, L"linkaction"), picture.nIndex, clrText,
+                       picture.strFile);
+    } else {
+        SetSubItem(nRow, nItem, NodeString(node, L"title"), NodeString(node, L"content"),
+                   NodeText(node, L"font-title") == L"1", picture.nIndex, clrText, picture.strFile);
+    }
+    GridItem* pItem = GetSubItem(nRow, nItem);
+    if (pItem == nullptr) return;
+    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+        const LPCWSTR lpszTag = child.GetName();
+        if (lpszTag == nullptr || *lpszTag == L'\0') continue;
+        CControlBase* pControl = CDuiPanel::CreateControl(lpszTag);
+        if (pControl == nullptr) continue;
+        pControl->LoadXmlNode(child, TRUE);
+        HostControl(*pItem, pControl);
+    }
+}
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+BOOL CDuiGridCtrl::InsertColumn(int nColumn, const CString& strTitle, int nWidth, Gdiplus::ARGB clrText,
+                                UINT uAlignment, UINT uVAlignment)
+{
+    GridColumn column;
+    column.strTitle = strTitle;
+    column.nWidth = nWidth;
+    column.clrText = clrText;
+    column.uAlignment = uAlignment;
+    column.uVAlignment = uVAlignment;
+    if (nColumn < 0 || nColumn >= GetColumnCount()) {
+        m_vecColumnInfo.push_back(column);
+    } else {
+        m_vecColumnInfo.insert(m_vecColumnInfo.begin() + nColumn, column);
+    }
+    LayoutColumns();
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+const GridColumn* CDuiGridCtrl::GetColumnInfo(int nColumn) const
+{
+    return (nColumn >= 0 && nColumn < GetColumnCount()) ? &m_vecColumnInfo[nColumn] : nullptr;
+}
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdiplus::ARGB clrText,
+                            const CString& strImage, int nRightImageIndex, const CString& strRightImage, int nCheck,
+                            Gdiplus::ARGB clrBack)
+{
+    GridRow rowInfo;
+    rowInfo.strId = strId;
+    rowInfo.nCheck = nCheck;
+    rowInfo.nImageIndex = nImageIndex;
+    rowInfo.nRightImageIndex = nRightImageIndex;
+    // Without a file, a strip frame reserves the strip's frame size.
+    const CSize sizeFrame = m_pImage != nullptr ? m_sizeImage : CSize(0, 0);
+    if (!strImage.IsEmpty()) {
+        rowInfo.leftPicture.Load(strImage, m_bImageUseECM);
+    } else if (nImageIndex != -1) {
+        rowInfo.leftPicture.nWidth = sizeFrame.cx;
+        rowInfo.leftPicture.nHeight = sizeFrame.cy;
+    }
+    if (!strRightImage.IsEmpty()) {
+        rowInfo.rightPicture.Load(strRightImage, m_bImageUseECM);
+    } else if (nRightImageIndex != -1) {
+        rowInfo.rightPicture.nWidth = sizeFrame.cx;
+        rowInfo.rightPicture.nHeight = sizeFrame.cy;
+    }
+    rowInfo.bRowColor = clrText != 0;
+    rowInfo.clrText = clrText;
+    rowInfo.bRowBackColor = clrBack != 0;
+    rowInfo.clrBack = clrBack;
+    return InsertRowInfo(nRow, rowInfo);
+}
+
+int CDuiGridCtrl::InsertRowInfo(int nRow, const GridRow& rowInfo)
+{
+    int nIndex = nRow;
+    if (nRow >= 0 && nRow < GetRowCount()) {
+        m_vecRowInfo.insert(m_vecRowInfo.begin() + nRow, rowInfo);
+        // The kept-down row stays the same row.
+        if (m_nDownRow >= nRow) ++m_nDownRow;
+    } else {
+        m_vecRowInfo.push_back(rowInfo);
+        nIndex = GetRowCount() - 1;
+    }
+    LayoutRows(nIndex);
+    MarkHotRowStale();
+    UpdateControl(TRUE);
+    return nIndex;
+}
+
+GridItem* CDuiGridCtrl::PrepareItem(int nRow, int nItem, BOOL bPaddingTitleFont)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= GetColumnCount()) return nullptr;
+    std::vector<GridItem>& items = m_vecRowInfo[nRow].vecItems;
+    while (static_cast<int>(items.size()) <= nItem) {
+        GridItem padding;
+        padding.clrText = 0;
+        padding.bUseTitleFont = bPaddingTitleFont;
+        items.push_back(padding);
+        PlaceItem(nRow, static_cast<int>(items.size()) - 1);
+    }
+    return &items[nItem];
+}
+
+void CDuiGridCtrl::PlaceItem(int nRow, int nItem)
+{
+    GridRow& rowInfo = m_vecRowInfo[nRow];
+    const CRect& rcColumn = m_vecColumnInfo[nItem].rcHeader;
+    rowInfo.vecItems[nItem].rcItem.SetRect(rcColumn.left, rowInfo.rcRow.top, rcColumn.right, rowInfo.rcRow.bottom);
+}
+
+void CDuiGridCtrl::SetItemPicture(GridItem& item, int nImageIndex, const CString& strImage)
+{
+    // The cell's old picture is the grid's: replaced, it is freed here, once.
+    item.picture.Release();
+    if (!strImage.IsEmpty()) {
+        item.picture.Load(strImage, m_bImageUseECM);
+    } else if (nImageIndex != -1 && m_pImage != nullptr) {
+        item.picture.nWidth = m_sizeImage.cx;
+        item.picture.nHeight = m_sizeImage.cy;
+    }
+}
+
+BOOL CDuiGridCtrl::SetSubItem(int nRow, int nItem, const CString& strTitle, const CString& strContent,
+                              BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
+{
+    GridItem* pItem = PrepareItem(nRow, nItem, bUseTitleFont);
+    if (pItem == nullptr) return FALSE;
+    pItem->strTitle = strTitle;
+    pItem->strContent = strContent;
+    pItem->nImageIndex = nImageIndex;
+    pItem->clrText = clrText;
+    PlaceItem(nRow, nItem);
+    SetItemPicture(*pItem, nImageIndex, strImage);
+    return TRUE;
+}
+
+BOOL CDuiGridCtrl::SetSubItemLink(int nRow, int nItem, const CString& strLink, const CString& strLinkAction,
+                                  int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
+{
+    GridItem* pItem = PrepareItem(nRow, nItem, FALSE);
+    if (pItem == nullptr) return FALSE;
+    pItem->strLink = strLink;
+    pItem->strLinkAction = strLinkAction;
+    pItem->nImageIndex = nImageIndex;
+    pItem->clrText = clrText;
+    PlaceItem(nRow, nItem);
+    SetItemPicture(*pItem, nImageIndex, strImage);
+    return TRUE;
+}
+
+GridRow* CDuiGridCtrl::GetRowInfo(int nRow)
+{
+    return (nRow >= 0 && nRow < GetRowCount()) ? &m_vecRowInfo[nRow] : nullptr;
+}
+
+GridRow* CDuiGridCtrl::GetRowAt(UINT uRow)
+{
+    return uRow < m_vecRowInfo.size() ? &m_vecRowInfo[uRow] : nullptr;
+}
+
+GridItem* CDuiGridCtrl::GetSubItem(int nRow, int nItem)
+{
+    GridRow* pRow = GetRowInfo(nRow);
+    if (pRow == nullptr || nItem < 0 || nItem >= GetColumnCount() || nItem >= static_cast<int>(pRow->vecItems.size()))
+        return nullptr;
+    return &pRow->vecItems[nItem];
+}
+
+GridRow* CDuiGridCtrl::FindRowById(const CString& strId)
+{
+    for (GridRow& rowInfo : m_vecRowInfo) {
+        if (rowInfo.strId == strId) return &rowInfo;
+    }
+    return nullptr;
+}
+
+int CDuiGridCtrl::GetHoverRow()
+{
+    if (m_vecRowInfo.empty()) return 0;
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    return m_nHoverRow;
+}
+
+// ---- Row setters -------------------------------------------------------------------------------
+
+void CDuiGridCtrl::SetRowData(int nData, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->nData = nData;
+}
+
+void CDuiGridCtrl::SetRowSoftId(int nSoftId, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->nSoftId = nSoftId;
+}
+
+void CDuiGridCtrl::SetRowDownloadUrl(const CString& strUrl, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->strDownloadUrl = strUrl;
+}
+
+void CDuiGridCtrl::SetRowIconPath(const CString& strPath, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->strIconPath = strPath;
+}
+
+void CDuiGridCtrl::SetRowSizeText(const CString& strText, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->strSizeText = strText;
+}
+
+void CDuiGridCtrl::SetRowScoreText(const CString& strText, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->strScoreText = strText;
+}
+
+void CDuiGridCtrl::SetRowSoftName(const CString& strName, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->strSoftName = strName;
+}
+
+void CDuiGridCtrl::SetRowScoreImage(const CString& strPath, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->strScoreImage = strPath;
+}
+
+void CDuiGridCtrl::SetRowSpareWord(int nValue, int nRow)
+{
+    if (GridRow* pRow = GetRowInfo(nRow)) pRow->nSpareWord = nValue;
+}
+
+// ---- Removing rows -----------------------------------------------------------------------------
+
+void CDuiGridCtrl::RemoveHostedControls(GridItem& item)
+{
+    // RemoveControl deletes only a control that is still a child, so one already removed by
+    // other means is not deleted twice; focus and tooltips held by it are dropped with it.
+    for (CControlBase* pControl : item.vecControl) RemoveControl(pControl);
+    item.vecControl.clear();
+}
+
+void CDuiGridCtrl::ReleaseRow(GridRow& rowInfo)
+{
+    for (GridItem& item : rowInfo.vecItems) {
+        RemoveHostedControls(item);
+        item.picture.Release();
+    }
+    rowInfo.leftPicture.Release();
+    rowInfo.rightPicture.Release();
+}
+
+BOOL CDuiGridCtrl::DeleteRow(int nRow)
+{
+    if (nRow < 0 || nRow >= GetRowCount()) return FALSE;
+    ReleaseRow(m_vecRowInfo[nRow]);
+    m_vecRowInfo.erase(m_vecRowInfo.begin() + nRow);
+    if (m_nDownRow == nRow) {
+        m_nDownRow = -1;
+    } else if (m_nDownRow > nRow) {
+        --m_nDownRow;
+    }
+    LayoutRows(nRow);
+    MarkHotRowStale();
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+void CDuiGridCtrl::ClearRows()
+{
+    for (GridRow& rowInfo : m_vecRowInfo) ReleaseRow(rowInfo);
+    m_vecRowInfo.clear();
+    // Indexes of rows that are gone would name the rows of the next fill.
+    m_nHoverRow = -1;
+    m_nDownRow = -1;
+    m_bHotRowStale = FALSE;
+    m_nTipRow = -1;
+    m_nTipItem = -1;
+    if (CDuiScrollVertical* pBar = GetVScrollBar()) {
+        if (pBar->GetVisible()) pBar->SetVisible(FALSE);
+    }
+    UpdateControl(TRUE);
+}
+
+void CDuiGridCtrl::RemoveHostedControl(CControlBase* pControl)
+{
+    if (pControl == nullptr) return;
+    for (GridRow& rowInfo : m_vecRowInfo) {
+        for (GridItem& item : rowInfo.vecItems) {
+            auto& controls = item.vecControl;
+            controls.erase(std::remove(controls.begin(), controls.end(), pControl), controls.end());
+        }
+    }
+    RemoveControl(pControl);
+}
+
+void CDuiGridCtrl::RemoveHostedControlByName(const CString& strName, UINT uID)
+{
+    for (GridRow& rowInfo : m_vecRowInfo) {
+        for (GridItem& item : rowInfo.vecItems) {
+            auto& controls = item.vecControl;
+            controls.erase(std::remove_if(controls.begin(), controls.end(),
+                                          [&](CControlBase* p) { return p->MatchesIdOrName(uID, strName); }),
+                           controls.end());
+        }
+    }
+    RemoveControl(strName, uID);
+}
+
+// ---- Hosted controls ---------------------------------------------------------------------------
+
+void CDuiGridCtrl::HostControl(GridItem& item, CControlBase* pControl)
+{
+    // Hidden until the paint shows it with its row wholly in view. It is hidden before it joins
+    // the grid: the caller repaints the grid anyway, so asking for a repaint per control (as
+    // SetVisible does) would only cost thousands of invalidations when a page fills its list.
+    pControl->SetVisibleState(FALSE);
+    pControl->SetParent(this);
+    AddControl(pControl);
+    item.vecControl.push_back(pControl);
+}
+
+BOOL CDuiGridCtrl::AddSubItemControl(int nRow, int nItem, CControlBase* pControl)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
+    if (GetSubItem(nRow, nItem) == nullptr) SetSubItem(nRow, nItem, L"", L"", FALSE, -1, 0, L"");
+    GridItem* pItem = GetSubItem(nRow, nItem);
+    if (pItem == nullptr) return FALSE;
+    if (pControl == nullptr) return TRUE;
+    HostControl(*pItem, pControl);
+    UpdateControl(TRUE);
+    return TRUE;
+}

@@ -1,0 +1,350 @@
+// CDuiGridCtrl: hit tests, mouse input, row events, link actions, cell tooltips and the
+// dragging of column edges. Points are the host window's client coordinates; the grid adds its
+// own position and scroll offsets to its content rectangles.
+#include "DuiGridCtrl.h"
+
+#include "DuiControlServices.h"
+#include "DuiEvent.h"
+
+// ---- Hit tests ---------------------------------------------------------------------------------
+
+CRect CDuiGridCtrl::RowScreenRect(const GridRow& rowInfo) const
+{
+    CRect rc = rowInfo.rcRow;
+    // The horizontal offset does not apply: a row spans the view whatever the columns' scroll.
+    rc.OffsetRect(m_rc.left, m_rc.top + m_nHeaderHeight - m_nScrollTop);
+    return rc;
+}
+
+BOOL CDuiGridCtrl::PtInRow(CPoint point, const GridRow& rowInfo) const
+{
+    return RowScreenRect(rowInfo).PtInRect(point);
+}
+
+BOOL CDuiGridCtrl::PtInRowCheck(CPoint point, const GridRow& rowInfo) const
+{
+    CRect rc = rowInfo.rcCheck;
+    rc.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top + m_nHeaderHeight - m_nScrollTop);
+    return rc.PtInRect(point);
+}
+
+int CDuiGridCtrl::HitTestRowItem(CPoint point, const GridRow& rowInfo) const
+{
+    for (int i = 0; i < static_cast<int>(rowInfo.vecItems.size()); ++i) {
+        CRect rc = rowInfo.vecItems[i].rcItem;
+        if (i == 0) rc.left += m_nLeftPos;
+        rc.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top + m_nHeaderHeight - m_nScrollTop);
+        if (rc.PtInRect(point)) return i;
+    }
+    return -1;
+}
+
+BOOL CDuiGridCtrl::PtInColumnEdge(CPoint point, int nColumn) const
+{
+    const GridColumn* pColumn = GetColumnInfo(nColumn);
+    if (pColumn == nullptr) return FALSE;
+    const int nRight = pColumn->rcHeader.right;
+    CRect rc(nRight - 2, 0, nRight + m_imageColumnSeparator.Width() + 2, m_nRowHeight);
+    rc.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top);
+    return rc.PtInRect(point);
+}
+
+int CDuiGridCtrl::FindColumnEdge(CPoint point) const
+{
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        if (PtInColumnEdge(point, i)) return i;
+    }
+    return -1;
+}
+
+int CDuiGridCtrl::RowFromPoint(CPoint point) const
+{
+    // Rows are laid out one below the other, so the row under a point is found by division
+    // rather than by walking thousands of rows.
+    const int y = point.y - (m_rc.top + m_nHeaderHeight - m_nScrollTop);
+    if (y < 0) return -1;
+    const int nRow = y / m_nRowHeight;
+    if (nRow >= GetRowCount() || !PtInRow(point, m_vecRowInfo[nRow])) return -1;
+    return nRow;
+}
+
+// ---- Hot row -----------------------------------------------------------------------------------
+
+BOOL CDuiGridCtrl::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
+{
+    if (!m_rc.PtInRect(point)) {
+        m_nHoverRow = -1;
+        return FALSE;
+    }
+    if (GridRow* pHot = GetRowInfo(m_nHoverRow); pHot != nullptr && PtInRow(point, *pHot)) {
+        const int nItem = HitTestRowItem(point, *pHot);
+        if (nItem != pHot->nHoverItem) {
+            pHot->nHoverItem = nItem;
+            bChanged = TRUE;
+        }
+        if (bTooltips && m_bGridTooltip) HandleCellTooltip(m_nHoverRow);
+        return TRUE;
+    }
+    m_nHoverRow = -1;
+    if (GridRow* pDown = GetRowInfo(m_nDownRow); pDown != nullptr && PtInRow(point, *pDown)) {
+        const int nItem = HitTestRowItem(point, *pDown);
+        if (nItem != pDown->nHoverItem) {
+            pDown->nHoverItem = nItem;
+            bChanged = TRUE;
+        }
+        if (bTooltips && m_bGridTooltip) HandleCellTooltip(m_nDownRow);
+        return FALSE;
+    }
+    const int nRow = RowFromPoint(point);
+    if (nRow < 0) return FALSE;
+    m_nHoverRow = nRow;
+    GridRow& rowInfo = m_vecRowInfo[nRow];
+    const int nItem = HitTestRowItem(point, rowInfo);
+    if (nItem != rowInfo.nHoverItem) {
+        rowInfo.nHoverItem = nItem;
+        bChanged = TRUE;
+    }
+    return FALSE;
+}
+
+void CDuiGridCtrl::RefreshHotRowFromCursor()
+{
+    m_bHotRowStale = FALSE;
+    const HWND hWnd = GetHostHWnd();
+    CPoint point;
+    if (hWnd == nullptr || !::GetCursorPos(&point) || !::ScreenToClient(hWnd, &point)) return;
+    ComputeScrollOffsets();
+    BOOL bChanged = FALSE;
+    TrackRows(point, bChanged, FALSE);
+}
+
+void CDuiGridCtrl::HandleCellTooltip(int nRow)
+{
+    const GridRow& rowInfo = m_vecRowInfo[nRow];
+    const int nItem = rowInfo.nHoverItem;
+    if (nItem >= 0 && nItem < static_cast<int>(rowInfo.vecItems.size())) {
+        const GridItem& item = rowInfo.vecItems[nItem];
+        if (item.bNeedTitleTip) {
+            ShowCellTooltip(nRow, nItem, item.strTitle);
+            return;
+        }
+        if (item.bNeedContentTip) {
+            ShowCellTooltip(nRow, nItem, item.strContent);
+            return;
+        }
+    }
+    // Only a tip of the grid's own goes: another control's tip is left alone.
+    if (m_nTipRow != -1) ClearCellTooltip();
+}
+
+// ---- Tooltips ----------------------------------------------------------------------------------
+
+void CDuiGridCtrl::ShowCellTooltip(int nRow, int nItem, const CString& strText)
+{
+    if (GetRowInfo(nRow) == nullptr) return;
+    if (nRow == m_nTipRow && nItem == m_nTipItem && m_nScrollTop == m_nTipVirtualTop) return;
+    const GridItem* pItem = GetSubItem(nRow, nItem);
+    if (pItem != nullptr && (pItem->bNeedTitleTip || pItem->bNeedContentTip)) {
+        CRect rc = pItem->rcItem;
+        rc.OffsetRect(m_rc.left, m_rc.top + m_nHeaderHeight - m_nScrollTop);
+        SetTooltip(this, strText, rc, TRUE, 0);
+        SetTooltipCtrlID(GetID());
+    } else {
+        ClearTooltip();
+    }
+    m_nTipRow = nRow;
+    m_nTipItem = nItem;
+    m_nTipVirtualTop = m_nScrollTop;
+}
+
+void CDuiGridCtrl::ClearCellTooltip()
+{
+    ClearTooltip();
+    m_nTipRow = -1;
+    m_nTipItem = -1;
+    m_nTipVirtualTop = 0;
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------
+
+BOOL CDuiGridCtrl::OnMouseMove(UINT, CPoint point)
+{
+    if (m_vecRowInfo.empty()) return FALSE;
+    ComputeScrollOffsets();
+    m_bHotRowStale = FALSE;
+    const int nOldHoverRow = m_nHoverRow;
+    const int nOldDragState = m_nDragState;
+    const BOOL bOldOverEdge = m_bOverColumnEdge;
+    BOOL bChanged = FALSE;
+    if (TrackRows(point, bChanged, TRUE) && m_nDragState != DRAG_DRAGGING) {
+        // Still over the hot row: only its hot cell may have moved.
+        if (bChanged) UpdateControl(TRUE);
+        return FALSE;
+    }
+    if (m_bEnableModifyColumn && m_rc.PtInRect(point)) {
+        if (m_nDragState == DRAG_DRAGGING) {
+            DragColumnEdge(m_nDragColumn, m_nScrollLeft + point.x - m_rc.left);
+            return TRUE;
+        }
+        if (!m_bMouseDown) {
+            m_bOverColumnEdge = FindColumnEdge(point) >= 0;
+            m_nDragState = DRAG_NONE;
+            m_hCursor = ::LoadCursorW(nullptr, m_bOverColumnEdge ? IDC_SIZEWE : IDC_ARROW);
+        }
+    }
+    if (m_nHoverRow != nOldHoverRow || bChanged || m_nDragState != nOldDragState || m_bOverColumnEdge != bOldOverEdge) {
+        UpdateControl(TRUE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CDuiGridCtrl::SendRowEvent(UINT uEvent, int nRow, int nItem)
+{
+    NotifyParent(uEvent, static_cast<WPARAM>(nRow), static_cast<LPARAM>(nItem));
+}
+
+BOOL CDuiGridCtrl::PressRow(CPoint point, UINT uEvent)
+{
+    if (GridRow* pHot = GetRowInfo(m_nHoverRow)) {
+        if (!PtInRow(point, *pHot) || PtInRowCheck(point, *pHot)) return FALSE;
+        pHot->nHoverItem = HitTestRowItem(point, *pHot);
+        if (m_nHoverRow == m_nDownRow) return FALSE;
+        const int nRow = m_nHoverRow;
+        const int nItem = pHot->nHoverItem;
+        if (m_bSingleLine) {
+            m_nDownRow = m_nHoverRow;
+            m_nHoverRow = -1;
+        }
+        // The handler may refill the grid: nothing of the row is touched after this.
+        SendRowEvent(uEvent, nRow, nItem);
+        UpdateControl(TRUE);
+        return TRUE;
+    }
+    if (GridRow* pDown = GetRowInfo(m_nDownRow); pDown != nullptr && PtInRow(point, *pDown) &&
+                                                 !PtInRowCheck(point, *pDown)) {
+        pDown->nHoverItem = HitTestRowItem(point, *pDown);
+        SendRowEvent(uEvent, m_nDownRow, pDown->nHoverItem);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDuiGridCtrl::OnLButtonDown(UINT, CPoint point)
+{
+    FocusHostWindow();
+    ComputeScrollOffsets();
+    if (!m_bIsDisable && m_bEnableModifyColumn) {
+        const int nColumn = FindColumnEdge(point);
+        if (nColumn >= 0) {
+            const int nOldDragState = m_nDragState;
+            m_nDragState = DRAG_DRAGGING;
+            m_nDragColumn = nColumn;
+            if (m_nDragState != nOldDragState) {
+                UpdateControl(FALSE);
+                return TRUE;
+            }
+        }
+    }
+    if (m_vecRowInfo.empty()) return FALSE;
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    return PressRow(point, DUIMSG_PRESS);
+}
+
+BOOL CDuiGridCtrl::OnLButtonUp(UINT, CPoint point)
+{
+    ComputeScrollOffsets();
+    if (!m_bIsDisable && m_bEnableModifyColumn) {
+        m_nDragState = FindColumnEdge(point) >= 0 ? DRAG_RELEASED_OVER_EDGE : DRAG_NONE;
+        if (m_nDragColumn != -1) DragColumnEdge(m_nDragColumn, m_nScrollLeft + point.x - m_rc.left);
+    }
+    m_nDragColumn = -1;
+    if (m_vecRowInfo.empty()) return FALSE;
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    int nRow = -1;
+    if (GetRowInfo(m_nHoverRow) != nullptr) {
+        nRow = m_nHoverRow;
+    } else if (GetRowInfo(m_nDownRow) != nullptr) {
+        nRow = m_nDownRow;
+    } else {
+        return FALSE;
+    }
+    GridRow& rowInfo = m_vecRowInfo[nRow];
+    if (!PtInRow(point, rowInfo) || !PtInRowCheck(point, rowInfo)) return FALSE;
+    rowInfo.nCheck = rowInfo.nCheck == 1 ? 0 : 1;
+    const int nCheck = rowInfo.nCheck;
+    SendRowEvent(DUIMSG_CHECKCHANGE, nRow, nCheck);
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+BOOL CDuiGridCtrl::OnLButtonDblClk(UINT, CPoint point)
+{
+    if (m_vecRowInfo.empty() || !m_rc.PtInRect(point)) return FALSE;
+    ComputeScrollOffsets();
+    const int nRow = RowFromPoint(point);
+    if (nRow < 0 || PtInRowCheck(point, m_vecRowInfo[nRow])) return FALSE;
+    SendRowEvent(DUIMSG_LDBLCLK, nRow, HitTestRowItem(point, m_vecRowInfo[nRow]));
+    return TRUE;
+}
+
+BOOL CDuiGridCtrl::OnRButtonDown(UINT, CPoint point)
+{
+    if (m_vecRowInfo.empty()) return FALSE;
+    FocusHostWindow();
+    ComputeScrollOffsets();
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    return PressRow(point, DUIMSG_RDOWN);
+}
+
+BOOL CDuiGridCtrl::OnRButtonUp(UINT, CPoint point)
+{
+    if (m_vecRowInfo.empty()) return FALSE;
+    ComputeScrollOffsets();
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    int nRow = -1;
+    if (GridRow* pHot = GetRowInfo(m_nHoverRow)) {
+        if (!PtInRow(point, *pHot) || PtInRowCheck(point, *pHot)) return FALSE;
+        nRow = m_nHoverRow;
+    } else if (GridRow* pDown = GetRowInfo(m_nDownRow)) {
+        if (!PtInRow(point, *pDown) || PtInRowCheck(point, *pDown)) return FALSE;
+        nRow = m_nDownRow;
+    } else {
+        return FALSE;
+    }
+    GridRow& rowInfo = m_vecRowInfo[nRow];
+    rowInfo.nHoverItem = HitTestRowItem(point, rowInfo);
+    SendRowEvent(DUIMSG_RUP, nRow, rowInfo.nHoverItem);
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+void CDuiGridCtrl::DragColumnEdge(int nColumn, int x)
+{
+    const GridColumn* pColumn = GetColumnInfo(nColumn);
+    if (pColumn == nullptr) return;
+    const int nWidth = GetColumnDisplayWidth(nColumn) + x - pColumn->rcHeader.right;
+    if (nWidth < 0) return;
+    const GridColumn* pNext = GetColumnInfo(nColumn + 1);
+    SetColumnWidth(nColumn, nWidth, pNext != nullptr ? pNext->nWidth : -1);
+}
+
+// ---- Events ------------------------------------------------------------------------------------
+
+LRESULT CDuiGridCtrl::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if ((uID == VSCROLL_ID || uID == HSCROLL_ID) && uMsg == DUIMSG_VALUECHANGE) {
+        // A dragged bar moved the rows under a pointer that may stand still.
+        MarkHotRowStale();
+        UpdateControl(TRUE);
+    } else if (uID == GetID() && uMsg == DUIMSG_PRESS && lParam != -1) {
+        const GridItem* pItem = GetSubItem(static_cast<int>(wParam), static_cast<int>(lParam));
+        if (pItem != nullptr && !pItem->strLinkAction.IsEmpty()) {
+            CDuiControlServices::Get()->QueueActionTask(uID, DUIMSG_CLICK, wParam, lParam, GetName(),
+                                                        pItem->strLinkAction, m_pParent);
+        }
+    }
+    return CDuiPanel::OnMessage(uID, uMsg, wParam, lParam);
+}

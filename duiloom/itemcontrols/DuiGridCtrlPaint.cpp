@@ -1,0 +1,494 @@
+// CDuiGridCtrl: layout, scroll offsets and painting. The grid paints into a buffer that holds
+// the header and the visible rows only and copies the visible window of it to the target; the
+// buffer is kept while nothing changed, so a repaint that changes nothing costs one copy.
+#include "DuiGridCtrl.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "DuiDraw.h"
+#include "DuiScrollHorizontal.h"
+#include "DuiScrollVertical.h"
+#include "ItemPaint.h"
+
+namespace {
+
+// The size a file picture on a row's left is drawn at, whatever its own size.
+constexpr int kLeftPictureSize = 48;
+// Gaps of the cell text box around the row (a historical layout the skins are drawn for).
+constexpr int kCheckTextIndent = 20;
+constexpr int kPictureGap = 3;
+
+Gdiplus::StringAlignment AlignmentOf(UINT uAlign, UINT uCenter, UINT uFar)
+{
+    if (uAlign == uCenter) return Gdiplus::StringAlignmentCenter;
+    if (uAlign == uFar) return Gdiplus::StringAlignmentFar;
+    return Gdiplus::StringAlignmentNear;
+}
+
+void SetVisibleIfChanged(CControlBase* pControl, BOOL bVisible)
+{
+    // SetVisible always asks for a repaint; thousands of hidden row buttons must not ask on
+    // every frame.
+    if ((pControl->GetVisible() ? TRUE : FALSE) != bVisible) pControl->SetVisible(bVisible);
+}
+
+}  // namespace
+
+// Fonts, brushes and formats of one rebuild.
+struct CDuiGridCtrl::PaintTools {
+    const Gdiplus::Font* pTitleFont = nullptr;  // not owned: the grid's
+    const Gdiplus::Font* pCellFont = nullptr;  // not owned: the grid's
+    Gdiplus::StringFormat format;
+    BOOL bWrap = FALSE;
+
+    void SetAlignment(UINT uAlign, UINT uVAlign)
+    {
+        format.SetAlignment(AlignmentOf(uAlign, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT));
+        format.SetLineAlignment(AlignmentOf(uVAlign, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM));
+    }
+    void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
+                  const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr)
+    {
+        if (strText.IsEmpty() || rcBox.Width <= 0 || rcBox.Height <= 0) return;
+        const Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
+        graphics.DrawString(strText, strText.GetLength(), &font, rcBox, &format, &brush);
+    }
+};
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+int CDuiGridCtrl::GetColumnDisplayWidth(int nColumn) const
+{
+    int x = 0;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        const int nWidth = m_vecColumnInfo[i].nWidth;
+        int nDisplay = nWidth;
+        if (nWidth == -1) {
+            nDisplay = m_rc.Width() - x;
+            if (nDisplay < 0) nDisplay = 100;
+        }
+        if (i == nColumn) return nDisplay;
+        x += nDisplay;
+    }
+    return 0;
+}
+
+int CDuiGridCtrl::GetTotalColumnWidth() const
+{
+    int x = 0;
+    for (int i = 0; i < GetColumnCount(); ++i) x += GetColumnDisplayWidth(i);
+    return x;
+}
+
+void CDuiGridCtrl::LayoutColumns()
+{
+    int x = 0;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        const int nWidth = GetColumnDisplayWidth(i);
+        m_vecColumnInfo[i].rcHeader.SetRect(x, 0, x + nWidth, m_nRowHeight);
+        x += nWidth;
+    }
+    UpdateHorizontalScroll();
+}
+
+int CDuiGridCtrl::ContentWidth() const { return std::max(GetTotalColumnWidth(), ViewWidth()); }
+
+int CDuiGridCtrl::SetColumnWidth(int nColumn, int nWidth, int nNextWidth)
+{
+    if (nColumn < 0 || nColumn >= GetColumnCount()) return 0;
+    m_vecColumnInfo[nColumn].nWidth = nWidth;
+    if (nNextWidth != -1 && nColumn + 1 < GetColumnCount()) m_vecColumnInfo[nColumn + 1].nWidth = nNextWidth;
+    LayoutColumns();
+    LayoutRows();
+    UpdateControl(TRUE);
+    return GetColumnDisplayWidth(nColumn);
+}
+
+// ---- Bars and rows -----------------------------------------------------------------------------
+
+void CDuiGridCtrl::UpdateHorizontalScroll()
+{
+    CDuiScrollHorizontal* pBar = GetHScrollBar();
+    if (pBar == nullptr) return;
+    const int nTotal = GetTotalColumnWidth();
+    const BOOL bVisible = m_rc.Width() < nTotal;
+    SetVisibleIfChanged(pBar, bVisible);
+    pBar->SetScrollRange(nTotal);
+    if (bVisible) pBar->SetRect(CRect(m_rc.left, m_rc.bottom - m_nScrollWidth, m_rc.right - m_nScrollWidth, m_rc.bottom));
+}
+
+void CDuiGridCtrl::UpdateVerticalScroll()
+{
+    CDuiScrollVertical* pBar = GetVScrollBar();
+    if (pBar == nullptr) return;
+    const int nContent = GetRowCount() * m_nRowHeight;
+    SetVisibleIfChanged(pBar, m_rc.Height() - m_nHeaderHeight < nContent);
+    pBar->SetScrollRange(nContent);
+}
+
+void CDuiGridCtrl::LayoutRows(int nFirst)
+{
+    const int nRight = m_rc.Width() - m_nScrollWidth;
+    for (int i = std::max(nFirst, 0); i < GetRowCount(); ++i) {
+        GridRow& rowInfo = m_vecRowInfo[i];
+        rowInfo.rcRow.SetRect(0, i * m_nRowHeight, nRight, (i + 1) * m_nRowHeight);
+        rowInfo.rcCheck.SetRectEmpty();
+        const int nItems = std::min(static_cast<int>(rowInfo.vecItems.size()), GetColumnCount());
+        for (int j = 0; j < nItems; ++j) PlaceItem(i, j);
+    }
+    UpdateVerticalScroll();
+}
+
+void CDuiGridCtrl::LayoutInRect(CRect rc)
+{
+    CControlBaseFont::LayoutInRect(rc);
+    if (CDuiScrollVertical* pBar = GetVScrollBar())
+        pBar->SetRect(CRect(rc.right - m_nScrollWidth, rc.top + m_nHeaderHeight, rc.right, rc.bottom));
+    // Columns of the width "the rest" follow the control's width.
+    LayoutColumns();
+    LayoutRows();
+}
+
+void CDuiGridCtrl::RecalcPosition()
+{
+    CDuiPanel::RecalcPosition();
+    m_nVirtualHeight = 0;
+    m_nVirtualWidth = 0;
+    UpdateHorizontalScroll();
+    UpdateVerticalScroll();
+}
+
+// ---- Scrolling ---------------------------------------------------------------------------------
+
+void CDuiGridCtrl::ComputeScrollOffsets()
+{
+    const int nViewWidth = ViewWidth();
+    m_nScrollLeft = 0;
+    if (CDuiScrollHorizontal* pBar = GetHScrollBar(); pBar != nullptr && pBar->GetScrollMaxRange() >= 1) {
+        m_nScrollLeft = static_cast<int>(static_cast<double>(ContentWidth() - nViewWidth) * pBar->GetScrollPos() /
+                                         pBar->GetScrollMaxRange());
+    }
+    m_nScrollTop = 0;
+    if (CDuiScrollVertical* pBar = GetVScrollBar(); pBar != nullptr && pBar->GetScrollMaxRange() >= 1) {
+        const int nHidden = m_nHeaderHeight + GetRowCount() * m_nRowHeight - m_rc.Height();
+        m_nScrollTop = static_cast<int>(static_cast<double>(nHidden) * pBar->GetScrollPos() / pBar->GetScrollMaxRange());
+        if (m_nScrollTop < 0) {
+            m_nScrollTop = 0;
+            if (pBar->GetScrollPos() != 0) pBar->SetScrollPos(0);
+        }
+    }
+    m_nFirstViewRow = m_nScrollTop / m_nRowHeight;
+    m_nLastViewRow = (m_nScrollTop + m_rc.Height() - m_nHeaderHeight) / m_nRowHeight;
+    m_nLastViewRow = std::max(std::min(m_nLastViewRow, GetRowCount() - 1), 0);
+    m_nFirstRowOffset = std::max(m_nScrollTop - m_nFirstViewRow * m_nRowHeight, 0);
+}
+
+BOOL CDuiGridCtrl::OnScroll(BOOL, UINT nFlags, CPoint)
+{
+    if (GetRowCount() * m_nRowHeight <= m_rc.Height()) return FALSE;
+    CDuiScrollVertical* pBar = GetVScrollBar();
+    if (pBar == nullptr) return FALSE;
+    if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) {
+        MarkHotRowStale();
+        UpdateControl(TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL)
+{
+    ComputeScrollOffsets();
+    CDuiScrollVertical* pBar = GetVScrollBar();
+    if (pBar != nullptr && (nRow < m_nFirstViewRow || nRow > m_nLastViewRow)) {
+        if (nRow < m_nFirstViewRow) {
+            pBar->SetScrollPos(nRow * m_nRowHeight);
+        } else {
+            const int nFactor = nRow + 2 - (m_rc.Height() - m_nHeaderHeight) / m_nRowHeight;
+            pBar->SetScrollPos(nFactor < 0 ? 0 : m_nRowHeight * nFactor);
+        }
+        MarkHotRowStale();
+    }
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+void CDuiGridCtrl::DrawControl(CDC& dc, CRect)
+{
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    ComputeScrollOffsets();
+    if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);
+    CopyToTarget(dc);
+}
+
+void CDuiGridCtrl::RebuildBuffer(CDC& dc)
+{
+    // Room for every row that can show at once, whatever the offset into the first: a buffer
+    // that changed its height with the offset would be made anew on every wheel step.
+    const int nViewRows = std::max(m_rc.Height() - m_nHeaderHeight, 0) / m_nRowHeight + 2;
+    const int nRows = std::max(std::min(nViewRows, GetRowCount()), 1);
+    // At least as wide as the view: right of the last column the rows' background shows.
+    const int nBufferWidth = ContentWidth();
+    const int nBufferHeight = m_nHeaderHeight + nRows * m_nRowHeight;
+    if (nBufferWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nBufferWidth, nBufferHeight)) return;
+    m_bCacheValid = TRUE;
+    m_surface.GetDC().FillSolidRect(0, 0, nBufferWidth, nBufferHeight, RGB(255, 255, 255));
+    DrawBackground(dc, nBufferHeight);
+
+    PaintTools tools;
+    tools.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
+    tools.format.SetFormatFlags(m_bTextWrap ? Gdiplus::StringFormatFlagsMeasureTrailingSpaces
+                                            : Gdiplus::StringFormatFlagsNoWrap |
+                                                  Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    {
+        std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
+        Gdiplus::Graphics& graphics = *pGraphics;
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        DrawHeader(graphics, tools);
+        if (GetRowCount() > 0) {
+            for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) DrawRow(graphics, tools, i);
+        }
+        DrawColumnSeparators(graphics, nBufferHeight);
+    }
+    HideHostedControlsOutside(m_nFirstViewRow, GetRowCount() > 0 ? m_nLastViewRow : -1);
+}
+
+void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferHeight)
+{
+    const int nViewWidth = ViewWidth();
+    if (nViewWidth <= 0) return;
+    CDC& dcBuffer = m_surface.GetDC();
+    if (m_nHeaderHeight > 0) {
+        DrawVerticalTransition(dcBuffer, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
+                               CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
+    }
+    const int nTop = m_nHeaderHeight + m_nFirstRowOffset;
+    const int nBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
+    if (nBottom > nTop) {
+        DrawVerticalTransition(dcBuffer, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
+                               CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent, m_nBkTransparent);
+    }
+}
+
+void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools)
+{
+    if (m_nHeaderHeight <= 0 || m_vecColumnInfo.empty()) return;
+    if (Gdiplus::Image* pHeader = m_imageHeader.Get()) {
+        DrawStretched(graphics, pHeader, Gdiplus::Rect(0, 0, ViewWidth(), m_nHeaderHeight));
+    }
+    tools.SetAlignment(m_uAlignmentHeader, m_uVAlignmentHeader);
+    int x = 0;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        const GridColumn& column = m_vecColumnInfo[i];
+        // The header takes "the rest" without the floor the column layout applies.
+        const int nWidth = column.nWidth == -1 ? m_rc.Width() - x : column.nWidth;
+        Gdiplus::Image* pSeparator = m_imageColumnSeparator.Get();
+        if (pSeparator != nullptr && i + 1 < GetColumnCount()) {
+            DrawStretched(graphics, pSeparator,
+                          Gdiplus::Rect(x + nWidth, 0, m_imageColumnSeparator.Width(), m_nHeaderHeight - 1));
+        }
+        tools.DrawText(graphics, column.strTitle, *tools.pTitleFont,
+                       Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(nWidth),
+                                      static_cast<Gdiplus::REAL>(m_nHeaderHeight - 1)),
+                       m_clrHeader);
+        x += nWidth;
+    }
+}
+
+int CDuiGridCtrl::DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY)
+{
+    GridRow& rowInfo = m_vecRowInfo[nRow];
+    int x = 0;
+    if (rowInfo.nCheck != -1 && m_imageCheckBox.IsLoaded()) {
+        const int nOffset = PictureOffset(m_nRowHeight, m_sizeCheckBox.cy, m_uVAlignment);
+        DrawStripFrame(graphics, m_imageCheckBox.Get(), CheckFrameIndex(nRow == m_nHoverRow, rowInfo.nCheck),
+                       m_sizeCheckBox, 0, nY + nOffset);
+        const int nTop = nRow * m_nRowHeight + nOffset;
+        rowInfo.rcCheck.SetRect(0, nTop, m_sizeCheckBox.cx, nTop + m_sizeCheckBox.cy);
+        x = m_sizeCheckBox.cx + kPictureGap;
+    }
+    if (rowInfo.leftPicture.IsSet()) {
+        const BOOL bCentre = 2 * rowInfo.leftPicture.nHeight > m_nRowHeight || m_uVAlignment == DUI_VALIGN_MIDDLE;
+        const int nOffset = bCentre ? (m_nRowHeight - kLeftPictureSize) / 2 + 1 : kPictureGap;
+        graphics.DrawImage(rowInfo.leftPicture.pImage, x, nY + nOffset, kLeftPictureSize, kLeftPictureSize);
+        x += rowInfo.leftPicture.nWidth + kPictureGap;
+    } else if (rowInfo.nImageIndex != -1 && m_pImage != nullptr) {
+        DrawStripFrame(graphics, m_pImage, rowInfo.nImageIndex, m_sizeImage, x,
+                       nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
+        x += m_sizeImage.cx + kPictureGap;
+    }
+    const int nContentWidth = ContentWidth();
+    if (rowInfo.rightPicture.IsSet()) {
+        const ItemPicture& picture = rowInfo.rightPicture;
+        graphics.DrawImage(picture.pImage, Gdiplus::Rect(nContentWidth - picture.nWidth - 1,
+                                                         nY + PictureOffset(m_nRowHeight, picture.nHeight, m_uVAlignment),
+                                                         picture.nWidth, picture.nHeight));
+    } else if (rowInfo.nRightImageIndex != -1 && m_pImage != nullptr) {
+        DrawStripFrame(graphics, m_pImage, rowInfo.nRightImageIndex, m_sizeImage,
+                       nContentWidth - m_sizeImage.cx - 1, nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
+    }
+    return x;
+}
+
+void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow)
+{
+    GridRow& rowInfo = m_vecRowInfo[nRow];
+    const int nY = m_nHeaderHeight + (nRow - m_nFirstViewRow) * m_nRowHeight;
+    if (rowInfo.nProgress > 0) {
+        const Gdiplus::SolidBrush band{Gdiplus::Color(kProgressColor)};
+        graphics.FillRectangle(&band, 0, nY, rowInfo.nProgress * ViewWidth() / 100, m_nRowHeight);
+    }
+    int x = DrawRowPictures(graphics, nRow, nY);
+    if (m_nLeftPos != 0) x = m_nLeftPos;
+    for (int i = 0; i < static_cast<int>(rowInfo.vecItems.size()) && i < GetColumnCount(); ++i) {
+        DrawCell(graphics, tools, nRow, i, x, nY);
+        const CRect& rcItem = rowInfo.vecItems[i].rcItem;
+        x = i == 0 ? rcItem.right : x + rcItem.Width();
+    }
+    DrawRowSeparator(graphics, tools, nY + m_nRowHeight);
+}
+
+Gdiplus::ARGB CDuiGridCtrl::CellTextColor(int nRow, const GridItem& item) const
+{
+    if (nRow == m_nHoverRow && m_clrTextHover != 0) return m_clrTextHover;
+    if (nRow == m_nDownRow && m_clrTextDown != 0) return m_clrTextDown;
+    if (item.clrText != 0) return item.clrText;
+    const GridRow& rowInfo = m_vecRowInfo[nRow];
+    if (rowInfo.bRowColor) return rowInfo.clrText;
+    return m_clrText;
+}
+
+void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow, int nItem, int x, int nY)
+{
+    const GridRow& rowInfo = m_vecRowInfo[nRow];
+    GridItem& item = m_vecRowInfo[nRow].vecItems[nItem];
+    const BOOL bTwoLines = !item.strContent.IsEmpty() && item.strLink.IsEmpty();
+    const int nContentWidth = ContentWidth();
+
+    int nBoxX = x + (rowInfo.nCheck != -1 ? kCheckTextIndent : 0);
+    const int nBoxTop = nY - 10;
+    const int nBoxHeight = bTwoLines ? m_nRowHeight - 2 : m_nRowHeight + 18;
+    int nBoxWidth = nItem == 0 ? item.rcItem.right - x - item.rcItem.left : item.rcItem.Width();
+    if (nBoxX + nBoxWidth > nContentWidth) nBoxWidth -= m_nScrollWidth;
+
+    int nAdvance = 0;
+    if (item.picture.IsSet()) {
+        graphics.DrawImage(item.picture.pImage,
+                           Gdiplus::Rect(x, nY + PictureOffset(m_nRowHeight, item.picture.nHeight, m_uVAlignment),
+                                         item.picture.nWidth, item.picture.nHeight));
+        nAdvance = item.picture.nWidth + kPictureGap;
+    } else if (item.nImageIndex != -1 && m_pImage != nullptr) {
+        DrawStripFrame(graphics, m_pImage, item.nImageIndex, m_sizeImage, x,
+                       nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
+        nAdvance = m_sizeImage.cx + kPictureGap;
+    }
+    nBoxX += nAdvance;
+    nBoxWidth -= nAdvance;
+
+    const Gdiplus::ARGB clrText = CellTextColor(nRow, item);
+    item.bNeedTitleTip = m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strTitle) > nBoxWidth;
+    item.bNeedContentTip =
+        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strContent) > nBoxWidth;
+
+    const GridColumn& column = m_vecColumnInfo[nItem];
+    tools.SetAlignment(column.uAlignment == ITEM_ALIGN_INHERIT ? m_uAlignment : column.uAlignment,
+                       column.uVAlignment == ITEM_ALIGN_INHERIT ? m_uVAlignment : column.uVAlignment);
+    const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(nBoxX), static_cast<Gdiplus::REAL>(nBoxTop),
+                               static_cast<Gdiplus::REAL>(nBoxWidth), static_cast<Gdiplus::REAL>(nBoxHeight));
+    if (!item.strLink.IsEmpty()) {
+        Gdiplus::ARGB clrLink = item.clrText != 0 ? item.clrText : m_clrText;
+        if (nRow == m_nHoverRow && nItem == rowInfo.nHoverItem) clrLink = m_clrTextHover;
+        tools.DrawText(graphics, item.strLink, *tools.pCellFont, rcBox, clrLink);
+    } else if (item.bUseTitleFont) {
+        tools.DrawText(graphics, item.strTitle, *tools.pTitleFont, rcBox, m_clrTitle);
+    } else {
+        tools.DrawText(graphics, item.strTitle, *tools.pCellFont, rcBox, clrText);
+    }
+    if (bTwoLines) {
+        const Gdiplus::RectF rcContent(rcBox.X, rcBox.Y + m_nRowHeight * 0.5f + 2, rcBox.Width,
+                                       m_nRowHeight * 0.5f - 4);
+        tools.DrawText(graphics, item.strContent, *tools.pCellFont, rcContent, clrText);
+    }
+
+    CRect rcCell(x, nY + 1, nBoxX + nBoxWidth, nY + m_nRowHeight - 1);
+    if (nBoxX + nBoxWidth > nContentWidth) rcCell.right -= m_nScrollWidth;
+    rcCell.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top - m_nFirstRowOffset);
+    PlaceHostedControls(item, rcCell);
+}
+
+void CDuiGridCtrl::PlaceHostedControls(GridItem& item, const CRect& rcCell)
+{
+    const CRect rcRows(m_rc.left, m_rc.top + m_nHeaderHeight, m_rc.right, m_rc.bottom);
+    for (CControlBase* pControl : item.vecControl) {
+        if (pControl == nullptr) continue;
+        pControl->SetPositionInRect(rcCell);
+        const CRect rc = pControl->GetRect();
+        const BOOL bInside = rc.left >= rcRows.left && rc.top >= rcRows.top && rc.right <= rcRows.right &&
+                             rc.bottom <= rcRows.bottom;
+        SetVisibleIfChanged(pControl, bInside);
+    }
+}
+
+void CDuiGridCtrl::DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools&, int nY)
+{
+    const int nWidth = ContentWidth() - 2;
+    if (Gdiplus::Image* pSeparator = m_imageSeparator.Get()) {
+        DrawStretched(graphics, pSeparator, Gdiplus::Rect(0, nY, nWidth, m_imageSeparator.Height()));
+    } else if ((m_clrSeperator >> 24) == 0xFF) {
+        // An opaque line through GDI: GDI+ takes a good part of a millisecond for each under Wine.
+        const Gdiplus::Color color(m_clrSeperator);
+        m_surface.GetDC().FillSolidRect(0, nY, nWidth, 1, RGB(color.GetR(), color.GetG(), color.GetB()));
+        ::GdiFlush();
+    } else if (m_clrSeperator != 0) {
+        const Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrSeperator)};
+        graphics.FillRectangle(&brush, 0, nY, nWidth, 1);
+    }
+}
+
+void CDuiGridCtrl::DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBufferHeight)
+{
+    Gdiplus::Image* pSeparator = m_imageColumnSeparator.Get();
+    if (!m_bShowColumnSeparator || pSeparator == nullptr) return;
+    int x = 0;
+    for (int i = 0; i + 1 < GetColumnCount(); ++i) {
+        const GridColumn& column = m_vecColumnInfo[i];
+        const int nWidth = column.nWidth == -1 ? m_rc.Width() - x : column.nWidth;
+        DrawStretched(graphics, pSeparator,
+                      Gdiplus::Rect(x + nWidth, m_nHeaderHeight, m_imageColumnSeparator.Width(),
+                                    nBufferHeight - m_nHeaderHeight));
+        x += nWidth;
+    }
+}
+
+void CDuiGridCtrl::HideHostedControlsOutside(int nFirst, int nLast)
+{
+    for (int i = 0; i < GetRowCount(); ++i) {
+        if (i >= nFirst && i <= nLast) continue;
+        for (GridItem& item : m_vecRowInfo[i].vecItems) {
+            for (CControlBase* pControl : item.vecControl) {
+                if (pControl != nullptr) SetVisibleIfChanged(pControl, FALSE);
+            }
+        }
+    }
+}
+
+void CDuiGridCtrl::CopyToTarget(CDC& dc)
+{
+    if (!m_surface.IsReady()) return;
+    const int nViewWidth = ViewWidth();
+    if (nViewWidth <= 0) return;
+    CDC& dcBuffer = m_surface.GetDC();
+    if (m_nHeaderHeight > 0)
+        dc.BitBlt(m_rc.left, m_rc.top, nViewWidth, m_nHeaderHeight, &dcBuffer, m_nScrollLeft, 0, SRCCOPY);
+    int nHeight = m_rc.Height() - m_nHeaderHeight;
+    if (GetTotalColumnWidth() > m_rc.Width()) nHeight -= m_nScrollWidth;
+    const int nSourceTop = m_nHeaderHeight + m_nFirstRowOffset;
+    // Below the last row the buffer holds nothing: the parent's picture stays there.
+    nHeight = std::min(nHeight, m_nHeaderHeight + (m_nLastViewRow - m_nFirstViewRow + 1) * m_nRowHeight - nSourceTop);
+    if (nHeight > 0)
+        dc.BitBlt(m_rc.left, m_rc.top + m_nHeaderHeight, nViewWidth, nHeight, &dcBuffer, m_nScrollLeft, nSourceTop,
+                  SRCCOPY);
+}

@@ -1,0 +1,35 @@
+#include "DuiMyGridCtrl.h"
+
+#include <new>
+
+namespace {
+
+const wchar_t kTag[] = L"mygridctrl";
+const wchar_t kBaseTag[] = L"gridctrl";
+
+}  // namespace
+
+CDuiMyGridCtrl::CDuiMyGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiGridCtrl(hWnd, pParent) { InitDefaults(); }
+
+CDuiMyGridCtrl::~CDuiMyGridCtrl()
+{
+    // The four pictures are the grid's: each is deleted here once and forgotten, so the grid's
+    // own release finds nothing left.
+    ReleaseAttributePictures();
+}
+
+LPCTSTR CDuiMyGridCtrl::GetControlTag() { return kTag; }
+
+CControlBase* CDuiMyGridCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiMyGridCtrl(hWnd, pParent) : nullptr;
+}
+
+BOOL CDuiMyGridCtrl::IsClass(LPCTSTR lpszTag) const
+{
+    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiGridCtrl::IsClass(lpszTag);
+}
+
+LPCTSTR CDuiMyGridCtrl::GetClassTag() const { return kTag; }
+
+LPCTSTR CDuiMyGridCtrl::GetBaseClassTag() const { return kBaseTag; }

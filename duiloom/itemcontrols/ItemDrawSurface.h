@@ -1,0 +1,37 @@
+// ItemDrawSurface: the off-screen picture an item control rebuilds its rows into. A 32-bit
+// top-down DIB section selected into a memory DC, and a GDI+ bitmap over the same pixels: GDI+
+// then draws straight into memory, where a Graphics made from a DC would read back and write
+// through the DC around every blended fill, picture and text (many times slower under Wine).
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include <memory>
+
+class ItemDrawSurface {
+public:
+    ItemDrawSurface() = default;
+    ~ItemDrawSurface();
+    ItemDrawSurface(const ItemDrawSurface&) = delete;
+    ItemDrawSurface& operator=(const ItemDrawSurface&) = delete;
+
+    // Makes the surface that size unless it already is; FALSE (and empty) on failure.
+    BOOL Prepare(int nWidth, int nHeight);
+    void Release();
+    BOOL IsReady() const { return m_pBitmap != nullptr; }
+    CSize GetSize() const { return m_size; }
+
+    // For GDI work (fills, blends, copies). Flush before GDI+ touches the pixels.
+    CDC& GetDC() { return m_dc; }
+    // A GDI+ drawing object over the pixels; the caller deletes it before GDI reads them.
+    std::unique_ptr<Gdiplus::Graphics> CreateGraphics();
+
+private:
+    CDC m_dc;  // owned memory DC
+    CBitmap m_dib;  // owned DIB section
+    HGDIOBJ m_hOldBitmap = nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> m_pBitmap;  // over the DIB's pixels, not owning them
+    CSize m_size;
+};

@@ -1,0 +1,14 @@
+#include "ItemFont.h"
+
+#include "ButtonFace.h"
+
+const Gdiplus::Font& ItemFont::Get(const CString& strFace, int nSize, int nStyle)
+{
+    if (m_pFont == nullptr || strFace != m_strFace || nSize != m_nSize || nStyle != m_nStyle) {
+        m_pFont = DuiButtonFace::CreateTitleFont(strFace, nSize, nStyle);
+        m_strFace = strFace;
+        m_nSize = nSize;
+        m_nStyle = nStyle;
+    }
+    return *m_pFont;
+}

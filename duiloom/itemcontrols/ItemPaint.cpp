@@ -1,0 +1,32 @@
+#include "ItemPaint.h"
+
+#include "ControlBaseFont.h"
+
+int CheckFrameIndex(BOOL bHot, int nCheck)
+{
+    if (bHot) return nCheck == 1 ? 4 : 1;
+    return nCheck == 1 ? 2 : 0;
+}
+
+int PictureOffset(int nRowHeight, int nHeight, UINT uVAlign)
+{
+    if (2 * nHeight > nRowHeight || uVAlign == DUI_VALIGN_MIDDLE) return (nRowHeight - nHeight) / 2 + 1;
+    return 3;
+}
+
+void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pStrip, int nFrame, const CSize& sizeFrame, int x,
+                    int y)
+{
+    if (pStrip == nullptr || sizeFrame.cx <= 0 || sizeFrame.cy <= 0) return;
+    graphics.DrawImage(pStrip, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
+                       sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
+}
+
+void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest)
+{
+    if (pImage == nullptr || rcDest.Width <= 0 || rcDest.Height <= 0) return;
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    graphics.DrawImage(pImage, rcDest, 0, 0, static_cast<INT>(pImage->GetWidth()), static_cast<INT>(pImage->GetHeight()),
+                       Gdiplus::UnitPixel, &attributes);
+}

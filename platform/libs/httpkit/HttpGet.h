@@ -1,0 +1,43 @@
+// One HTTP/1.1 GET over a fresh connection ("Connection: close"): the head is read by Open,
+// the body piece by piece by Read, each wait ending early on the cancel event.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "HttpUrl.h"
+#include "Socket.h"
+
+namespace VxNet {
+
+struct HttpHead {
+    int status = 0;
+    int64_t contentLength = -1;  // -1: not given
+    int64_t rangeStart = -1;     // from Content-Range of a 206
+    int64_t rangeTotal = -1;
+    bool chunked = false;
+};
+
+class HttpGet {
+public:
+    // Sends "GET" (with "Range: bytes=N-" when rangeStart > 0) and reads the head.
+    IoResult Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs);
+    const HttpHead& Head() const { return m_head; }
+    // The next body bytes; Closed once the server ended the stream.
+    IoResult Read(void* buffer, size_t capacity, size_t& got);
+    void Close() { m_socket.Close(); }
+
+    // A whole small answer (a manifest): Ok only for a complete body.
+    static IoResult Fetch(const HttpUrl& url, HANDLE cancel, DWORD idleTimeoutMs, int& status, std::string& body);
+
+    static bool ParseHead(const std::string& text, HttpHead& head);
+
+private:
+    Socket m_socket;
+    HttpHead m_head;
+    std::string m_early;  // body bytes that arrived with the head
+    size_t m_earlyUsed = 0;
+    HANDLE m_cancel = nullptr;  // not owned
+    DWORD m_timeoutMs = 0;
+};
+
+}  // namespace VxNet

@@ -1,0 +1,83 @@
+#include "HttpUrl.h"
+
+#include <ws2tcpip.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace VxNet {
+
+namespace {
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    for (size_t i = 0; prefix[i]; ++i) {
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HttpUrl::Parse(const std::string& text, HttpUrl& url) {
+    const char* scheme = "http://";
+    if (!StartsWithNoCase(text, scheme)) return false;
+    std::string rest = text.substr(7);
+    size_t slash = rest.find('/');
+    std::string authority = rest.substr(0, slash);
+    url.path = slash == std::string::npos ? "/" : rest.substr(slash);
+    size_t colon = authority.find(':');
+    url.host = authority.substr(0, colon);
+    url.port = 80;
+    if (colon != std::string::npos) {
+        std::string digits = authority.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        unsigned long port = std::strtoul(digits.c_str(), nullptr, 10);
+        if (port == 0 || port > 65535) return false;
+        url.port = static_cast<uint16_t>(port);
+    }
+    if (url.host.empty()) return false;
+    // Request lines carry no spaces or control characters.
+    for (unsigned char ch : url.path) {
+        if (ch <= ' ' || ch == 0x7F) return false;
+    }
+    return true;
+}
+
+bool HttpUrl::Parse(const std::wstring& text, HttpUrl& url) {
+    std::string narrow;
+    for (wchar_t ch : text) {
+        if (ch > 0x7E) return false;  // URLs reach the stand-ins already encoded
+        narrow += static_cast<char>(ch);
+    }
+    return Parse(narrow, url);
+}
+
+bool HttpUrl::ResolveLoopback(sockaddr_in& address) const {
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (_stricmp(host.c_str(), "localhost") == 0) {
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return true;
+    }
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return false;
+    return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+}
+
+std::string HttpUrl::Resolve(const std::string& reference) const {
+    if (StartsWithNoCase(reference, "http://") || StartsWithNoCase(reference, "https://")) return reference;
+    HttpUrl target = *this;
+    if (!reference.empty() && reference[0] == '/') {
+        target.path = reference;
+    } else {
+        target.path = path.substr(0, path.rfind('/') + 1) + reference;
+    }
+    return target.ToString();
+}
+
+std::string HttpUrl::ToString() const {
+    return "http://" + host + (port == 80 ? std::string() : ":" + std::to_string(port)) + path;
+}
+
+}  // namespace VxNet

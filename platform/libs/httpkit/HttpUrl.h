@@ -1,0 +1,29 @@
+// "http://host[:port]/path" as the stand-ins understand it. They only ever talk to the
+// loopback server, so a host that is not this machine is refused rather than contacted.
+#pragma once
+#include <winsock2.h>
+
+#include <cstdint>
+#include <string>
+
+namespace VxNet {
+
+struct HttpUrl {
+    std::string host;
+    uint16_t port = 80;
+    std::string path = "/";  // with its leading "/", as sent in the request line
+
+    // False for anything but a plain http URL with a host.
+    static bool Parse(const std::string& text, HttpUrl& url);
+    static bool Parse(const std::wstring& text, HttpUrl& url);
+
+    // The loopback address of the host; false for any other host.
+    bool ResolveLoopback(sockaddr_in& address) const;
+
+    // The URL of `reference` seen from this one: absolute URLs as they are, "/x" from the root,
+    // anything else beside this URL's last segment.
+    std::string Resolve(const std::string& reference) const;
+    std::string ToString() const;
+};
+
+}  // namespace VxNet

@@ -1,0 +1,57 @@
+// A TCP socket driven by events, so that every wait can also end on a cancel event (a stopped
+// download, a server shutting down) instead of blocking in recv until the peer speaks.
+#pragma once
+#include <winsock2.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace VxNet {
+
+enum class IoResult { Ok, Closed, Failed, Cancelled, TimedOut };
+
+class Socket {
+public:
+    Socket() = default;
+    ~Socket() { Close(); }
+    Socket(Socket&& other) noexcept;
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool IsOpen() const { return m_socket != INVALID_SOCKET; }
+    void Close();
+    // Ends our direction of the stream; the peer reads what was sent, then sees the end.
+    void ShutdownSend();
+
+    // Client side: connects to the address; `cancel` may be null.
+    IoResult Connect(const sockaddr_in& address, HANDLE cancel, DWORD timeoutMs);
+
+    // Server side: listens on 127.0.0.1 at `port` (0 picks a free one).
+    bool Listen(uint16_t port);
+    uint16_t LocalPort() const;
+    // Answers an open socket, or a closed one when cancelled or failed.
+    Socket Accept(HANDLE cancel);
+
+    IoResult SendAll(const void* data, size_t size, HANDLE cancel, DWORD timeoutMs);
+    // Ok with got > 0, Closed when the peer ended the stream.
+    IoResult Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs);
+
+    // Waits while the peer stays connected: answers the index of the first of `handles` that is
+    // signalled, -1 when the peer closed, -2 on time-out or failure. Incoming data is left unread.
+    int WaitPeerOr(const HANDLE* handles, int count, DWORD timeoutMs);
+
+private:
+    explicit Socket(SOCKET socket);
+    bool Attach(SOCKET socket);
+    IoResult WaitFor(long events, HANDLE cancel, DWORD timeoutMs, int* error);
+
+    SOCKET m_socket = INVALID_SOCKET;  // owned
+    WSAEVENT m_event = WSA_INVALID_EVENT;  // owned
+    bool m_peerClosed = false;
+};
+
+// True once the event is signalled; a null event is never signalled.
+inline bool IsSignalled(HANDLE event) { return event && ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+}  // namespace VxNet

@@ -1,0 +1,275 @@
+#include "RequestHandler.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "DemoContent.h"
+#include "DemoInstaller.h"
+
+namespace VxDemo {
+
+namespace {
+
+constexpr DWORD kIdleTimeoutMs = 30000;
+constexpr size_t kHeadLimit = 16 * 1024;
+constexpr size_t kFullSpeedChunk = 256 * 1024;
+constexpr size_t kThrottledChunk = 16 * 1024;
+constexpr DWORD kThrottlePauseMs = 20;
+constexpr uint64_t kSizeLimit = 1ull << 30;
+constexpr uint64_t kFileLimit = 64ull * 1024 * 1024;
+
+const char* StatusText(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 416: return "Range Not Satisfiable";
+    default: return "Internal Server Error";
+    }
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+const char* ContentType(const std::wstring& path) {
+    size_t dot = path.rfind(L'.');
+    std::wstring extension = dot == std::wstring::npos ? L"" : path.substr(dot + 1);
+    for (wchar_t& ch : extension) ch = static_cast<wchar_t>(towlower(ch));
+    if (extension == L"html" || extension == L"htm") return "text/html; charset=utf-8";
+    if (extension == L"png") return "image/png";
+    if (extension == L"jpg" || extension == L"jpeg") return "image/jpeg";
+    if (extension == L"txt" || extension == L"ini" || extension == L"xml") return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t end, TransferVariant& variant) {
+    for (size_t i = first; i < end; ++i) {
+        const std::string& name = segments[i];
+        if (name == "throttled") variant.throttled = true;
+        else if (name == "held") variant.held = true;
+        else if (name == "dropped") variant.dropped = true;
+        else if (name == "missing") variant.missing = true;
+        else if (name == "norange") variant.noRange = true;
+        else if (name == "garbled") variant.garbled = true;
+        else if (name == "sized" && i + 1 < end && AllDigits(segments[i + 1])) {
+            variant.size = std::strtoull(segments[++i].c_str(), nullptr, 10);
+            if (variant.size == 0 || variant.size > kSizeLimit) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RequestHandler::Serve() {
+    std::string head;
+    bool anything = false;
+    if (!ReadHead(head, anything)) {
+        if (anything) SendText(400, "text/plain", "bad request\n");
+        return;
+    }
+    if (!HttpRequest::Parse(head, m_request)) {
+        SendText(400, "text/plain", "bad request\n");
+        return;
+    }
+    m_record.method = m_request.method;
+    m_record.target = m_request.target;
+    m_record.rangeStart = m_request.rangeStart;
+    m_headOnly = m_request.method == "HEAD";
+    std::vector<std::string> segments;
+    if (m_request.method != "GET" && !m_headOnly) {
+        SendText(405, "text/plain", "only GET and HEAD\n", "Allow: GET, HEAD\r\n");
+    } else if (!DecodeSafePath(m_request.target, segments)) {
+        SendText(400, "text/plain", "bad path\n");
+    } else {
+        Route(segments);
+    }
+    m_state.Record(m_record);
+}
+
+bool RequestHandler::ReadHead(std::string& head, bool& anything) {
+    char buffer[2048];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        if (head.size() > kHeadLimit) return false;
+        size_t got = 0;
+        VxNet::IoResult result = m_socket.Receive(buffer, sizeof(buffer), got, m_state.stopEvent.Get(), kIdleTimeoutMs);
+        if (result != VxNet::IoResult::Ok) {
+            // A peer that sent half a head and then closed its side still gets its answer.
+            return false;
+        }
+        anything = true;
+        head.append(buffer, got);
+    }
+    return true;
+}
+
+void RequestHandler::Route(const std::vector<std::string>& segments) {
+    if (segments.empty() || (segments.size() == 1 && segments[0] == "index.html")) {
+        SendText(200, "text/html; charset=utf-8", HomePage());
+        return;
+    }
+    const std::string& top = segments[0];
+    const std::string& last = segments.back();
+    if (top == "content" && segments.size() == 4 && segments[1] == "index" && segments[2] == "id") {
+        std::string id = last.size() > 5 ? last.substr(0, last.size() - 5) : std::string();
+        if (last.size() > 5 && last.compare(last.size() - 5, 5, ".html") == 0 && AllDigits(id)) {
+            SendText(200, "text/html; charset=utf-8", DetailPage(std::atoi(id.c_str())));
+            return;
+        }
+    } else if (top == "download" && segments.size() >= 2) {
+        TransferVariant variant;
+        std::wstring name = Utf8ToWide(last);
+        if (!name.empty() && ParseVariant(segments, 1, segments.size() - 1, variant) && !variant.garbled) {
+            ServeInstaller(name, variant, InstallerSize(name));
+            return;
+        }
+    } else if (top == "update" && segments.size() >= 2) {
+        ServeUpdate(segments);
+        return;
+    } else if (top == "control" && segments.size() == 2 && (last == "release" || last == "hold")) {
+        if (last == "release") ::SetEvent(m_state.releaseEvent.Get());
+        else ::ResetEvent(m_state.releaseEvent.Get());
+        SendText(200, "text/plain", "ok\n");
+        return;
+    }
+    ServeFile(segments);
+}
+
+// "update/[variants/]manifest.ini" and the package it names beside it; the variants act on
+// the package's transfer ("garbled" spoils the manifest itself).
+void RequestHandler::ServeUpdate(const std::vector<std::string>& segments) {
+    TransferVariant variant;
+    if (!ParseVariant(segments, 1, segments.size() - 1, variant)) {
+        SendText(404, "text/plain", "not found\n");
+        return;
+    }
+    UpdateOffer offer = m_state.Offer();
+    const std::string& last = segments.back();
+    if (last == "manifest.ini") {
+        SendText(200, "text/plain; charset=utf-8", variant.garbled ? "<html>maintenance</html>\r\n" : ManifestText(offer));
+    } else if (last == offer.package) {
+        ServeInstaller(Utf8ToWide(last), variant, offer.packageSize);
+    } else {
+        SendText(404, "text/plain", "not found\n");
+    }
+}
+
+void RequestHandler::ServeFile(const std::vector<std::string>& segments) {
+    if (m_state.contentFolder.empty()) {
+        SendText(404, "text/plain", "not found\n");
+        return;
+    }
+    std::wstring path = m_state.contentFolder;
+    for (const std::string& segment : segments) path += L"\\" + Utf8ToWide(segment);
+    // The segments are already clean; the full-path test guards the rule itself.
+    wchar_t full[MAX_PATH * 2];
+    DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+    std::wstring root = m_state.contentFolder + L"\\";
+    if (length == 0 || length >= MAX_PATH * 2 || _wcsnicmp(full, root.c_str(), root.size()) != 0) {
+        SendText(400, "text/plain", "bad path\n");
+        return;
+    }
+    VxNet::OwnedHandle file(::CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.Get(), &size) || static_cast<uint64_t>(size.QuadPart) > kFileLimit) {
+        SendText(404, "text/plain", "not found\n");
+        return;
+    }
+    std::string body(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!body.empty() && (!::ReadFile(file.Get(), &body[0], static_cast<DWORD>(body.size()), &read, nullptr) || read != body.size())) {
+        SendText(404, "text/plain", "not found\n");
+        return;
+    }
+    SendText(200, ContentType(full), body);
+}
+
+void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVariant& variant, uint64_t defaultSize) {
+    if (variant.missing) {
+        SendText(404, "text/plain", "not found\n");
+        return;
+    }
+    uint64_t size = variant.size ? variant.size : defaultSize;
+    int64_t start = variant.noRange ? -1 : m_request.rangeStart;
+    if (start >= 0 && static_cast<uint64_t>(start) >= size) {
+        SendText(416, "text/plain", "", "Content-Range: bytes */" + std::to_string(size) + "\r\n");
+        return;
+    }
+    uint64_t from = 0, to = size;
+    std::string extra;
+    int status = 200;
+    if (start >= 0) {
+        from = static_cast<uint64_t>(start);
+        if (m_request.rangeEnd >= 0) to = std::min<uint64_t>(size, static_cast<uint64_t>(m_request.rangeEnd) + 1);
+        status = 206;
+        extra = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to - 1) + "/" + std::to_string(size) + "\r\n";
+    }
+    extra += "Accept-Ranges: " + std::string(variant.noRange ? "none" : "bytes") + "\r\n";
+    m_record.status = status;
+    if (!SendHead(status, "application/octet-stream", to - from, extra) || m_headOnly) return;
+    auto data = m_state.Installer(name, size);
+    SendBody(*data, from, to, variant);
+}
+
+// Dropped bodies stop half-way through what was promised; held ones pause at the middle of
+// the file until a test releases them (a request that starts past the middle is not held).
+void RequestHandler::SendBody(const std::vector<uint8_t>& data, uint64_t from, uint64_t to, const TransferVariant& variant) {
+    const uint64_t dropAt = variant.dropped ? from + (to - from) / 2 : to;
+    uint64_t holdAt = variant.held && from < data.size() / 2 ? data.size() / 2 : to;
+    const size_t chunk = variant.throttled ? kThrottledChunk : kFullSpeedChunk;
+    HANDLE stop = m_state.stopEvent.Get();
+    uint64_t position = from;
+    while (position < dropAt) {
+        if (position == holdAt) {
+            if (!WaitForRelease()) return;
+            holdAt = to;
+        }
+        uint64_t end = std::min<uint64_t>({position + chunk, dropAt, holdAt});
+        if (m_socket.SendAll(data.data() + position, static_cast<size_t>(end - position), stop, kIdleTimeoutMs) !=
+            VxNet::IoResult::Ok)
+            return;
+        position = end;
+        if (variant.throttled && ::WaitForSingleObject(stop, kThrottlePauseMs) == WAIT_OBJECT_0) return;
+    }
+}
+
+bool RequestHandler::WaitForRelease() {
+    m_state.HoldBegins();
+    HANDLE signals[2] = {m_state.stopEvent.Get(), m_state.releaseEvent.Get()};
+    int which = m_socket.WaitPeerOr(signals, 2, INFINITE);
+    m_state.HoldEnds();
+    return which == 1;
+}
+
+void RequestHandler::SendText(int status, const char* type, const std::string& body, const std::string& extraHeaders) {
+    m_record.status = status;
+    if (SendHead(status, type, body.size(), extraHeaders) && !m_headOnly && !body.empty())
+        m_socket.SendAll(body.data(), body.size(), m_state.stopEvent.Get(), kIdleTimeoutMs);
+}
+
+bool RequestHandler::SendHead(int status, const char* type, uint64_t length, const std::string& extraHeaders) {
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
+                       "\r\nServer: VexanorDemoServer\r\nContent-Type: " + type +
+                       "\r\nContent-Length: " + std::to_string(length) + "\r\n" + extraHeaders +
+                       "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    return m_socket.SendAll(head.data(), head.size(), m_state.stopEvent.Get(), kIdleTimeoutMs) == VxNet::IoResult::Ok;
+}
+
+}  // namespace VxDemo

@@ -1,0 +1,50 @@
+// Answers one request on one connection of the loopback server.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "HttpRequest.h"
+#include "ServerState.h"
+#include "Socket.h"
+
+namespace VxDemo {
+
+// The variant segments between "download/" (or "update/") and the file name.
+struct TransferVariant {
+    bool throttled = false;
+    bool held = false;
+    bool dropped = false;
+    bool missing = false;
+    bool noRange = false;
+    bool garbled = false;  // update manifests only
+    uint64_t size = 0;     // 0: the content rule's own size
+};
+
+// False for a segment that names no variant.
+bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t end, TransferVariant& variant);
+
+class RequestHandler {
+public:
+    RequestHandler(VxNet::Socket& socket, ServerState& state) : m_socket(socket), m_state(state) {}
+    void Serve();
+
+private:
+    bool ReadHead(std::string& head, bool& anything);
+    void Route(const std::vector<std::string>& segments);
+    void ServeUpdate(const std::vector<std::string>& segments);
+    void ServeFile(const std::vector<std::string>& segments);
+    void ServeInstaller(const std::wstring& name, const TransferVariant& variant, uint64_t defaultSize);
+    void SendBody(const std::vector<uint8_t>& data, uint64_t from, uint64_t to, const TransferVariant& variant);
+    bool WaitForRelease();
+    void SendText(int status, const char* type, const std::string& body, const std::string& extraHeaders = "");
+    bool SendHead(int status, const char* type, uint64_t length, const std::string& extraHeaders);
+
+    VxNet::Socket& m_socket;  // not owned: the connection thread's
+    ServerState& m_state;     // not owned: the server's
+    HttpRequest m_request;
+    bool m_headOnly = false;
+    RequestRecord m_record;
+};
+
+}  // namespace VxDemo

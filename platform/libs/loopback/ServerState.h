@@ -1,0 +1,51 @@
+// What the loopback server's connections share: the stop and release signals, the request
+// journal tests read, the update offer and the generated installers.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DemoContent.h"
+#include "OwnedHandle.h"
+
+namespace VxDemo {
+
+struct RequestRecord {
+    std::string method;
+    std::string target;
+    int64_t rangeStart = -1;
+    int status = 0;
+};
+
+class ServerState {
+public:
+    VxNet::OwnedHandle stopEvent = VxNet::MakeManualEvent();
+    VxNet::OwnedHandle releaseEvent = VxNet::MakeManualEvent();  // signalled: held bodies flow
+    std::wstring contentFolder;  // static files; empty for none
+
+    void Record(const RequestRecord& record);
+    std::vector<RequestRecord> Requests();
+
+    UpdateOffer Offer();
+    void SetOffer(const UpdateOffer& offer);
+
+    void HoldBegins();
+    void HoldEnds();
+    int HeldNow();
+
+    // The installer's bytes, generated once per name and size and kept for later requests,
+    // so that serving a large file costs copies, not the content rule per byte.
+    std::shared_ptr<const std::vector<uint8_t>> Installer(const std::wstring& name, uint64_t size);
+
+private:
+    VxNet::CriticalSection m_lock;
+    std::vector<RequestRecord> m_requests;
+    UpdateOffer m_offer;
+    int m_held = 0;
+    std::map<std::pair<std::wstring, uint64_t>, std::shared_ptr<const std::vector<uint8_t>>> m_installers;
+    uint64_t m_cachedBytes = 0;
+};
+
+}  // namespace VxDemo

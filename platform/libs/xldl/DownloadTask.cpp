@@ -1,0 +1,214 @@
+#include "DownloadTask.h"
+
+#include <memory>
+
+#include "HttpGet.h"
+
+namespace VxXl {
+
+namespace {
+
+// Long enough for tests that hold a body at the server while they look at the program.
+constexpr DWORD kIdleTimeoutMs = 120000;
+constexpr size_t kBufferSize = 256 * 1024;
+
+int64_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Opens the temporary file cut to `length` bytes, positioned at its end.
+VxNet::OwnedHandle OpenTempFile(const std::wstring& path, int64_t length) {
+    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER position;
+    position.QuadPart = length;
+    if (file && (!::SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.Get())))
+        file.Reset();
+    return file;
+}
+
+bool WriteAll(HANDLE file, const char* data, size_t size) {
+    DWORD written = 0;
+    return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+}  // namespace
+
+DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName)
+    : m_url(std::move(url)),
+      m_fileName(fileName),
+      m_finalPath(JoinPath(folder, fileName)),
+      m_tempPath(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX) {
+    m_history.push_back(m_state);
+}
+
+DownloadTask::~DownloadTask() { EndTransfer(); }
+
+std::wstring DownloadTask::JoinPath(const std::wstring& folder, const std::wstring& fileName) {
+    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + fileName;
+    return folder + L"\\" + fileName;
+}
+
+bool DownloadTask::Start() {
+    {
+        VxNet::Lock lock(m_lock);
+        if (m_state == XL_STATE_COMPLETE) return false;
+        if ((m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) && WorkerAlive()) return true;
+    }
+    EndTransfer();  // a stopping transfer first finishes writing its part
+    VxNet::Lock lock(m_lock);
+    ::ResetEvent(m_cancel.Get());
+    m_forcedFraction = -1.0f;
+    SetState(XL_STATE_STARTING);
+    m_worker.Reset(::CreateThread(nullptr, 0, Worker, this, 0, nullptr));
+    if (!m_worker) {
+        SetState(XL_STATE_FAILED);
+        return false;
+    }
+    return true;
+}
+
+bool DownloadTask::Stop() {
+    VxNet::Lock lock(m_lock);
+    m_forcedFraction = -1.0f;
+    if (m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) {
+        SetState(XL_STATE_STOPPING);
+        ::SetEvent(m_cancel.Get());
+        // A state set by the test hook has no transfer behind it to finish the stop.
+        if (!WorkerAlive()) SetState(XL_STATE_PAUSED);
+        return true;
+    }
+    return m_state == XL_STATE_PAUSED || m_state == XL_STATE_STOPPING;
+}
+
+void DownloadTask::Query(XlTaskInfo& info) {
+    VxNet::Lock lock(m_lock);
+    info.state = m_state;
+    if (m_forcedFraction >= 0.0f) info.fraction = m_forcedFraction;
+    else if (m_state == XL_STATE_COMPLETE) info.fraction = 1.0f;
+    else if (m_total > 0) info.fraction = static_cast<float>(static_cast<double>(m_received) / static_cast<double>(m_total));
+    else info.fraction = 0.0f;
+    size_t length = m_fileName.size() < 259 ? m_fileName.size() : 259;
+    m_fileName.copy(info.fileName, length);
+    info.fileName[length] = L'\0';
+}
+
+void DownloadTask::ForceState(int state, float fraction) {
+    {
+        VxNet::Lock lock(m_lock);
+        ::SetEvent(m_cancel.Get());
+    }
+    EndTransfer();
+    VxNet::Lock lock(m_lock);
+    SetState(state);
+    m_forcedFraction = fraction < 0.0f ? 0.0f : fraction;
+}
+
+std::vector<int> DownloadTask::History() {
+    VxNet::Lock lock(m_lock);
+    return m_history;
+}
+
+bool DownloadTask::WorkerAlive() const {
+    return m_worker && ::WaitForSingleObject(m_worker.Get(), 0) == WAIT_TIMEOUT;
+}
+
+void DownloadTask::EndTransfer() {
+    if (!m_worker) return;
+    ::WaitForSingleObject(m_worker.Get(), INFINITE);
+    m_worker.Reset();
+}
+
+void DownloadTask::SetState(int state) {
+    m_state = state;
+    m_history.push_back(state);
+}
+
+DWORD WINAPI DownloadTask::Worker(void* task) {
+    static_cast<DownloadTask*>(task)->Run();
+    return 0;
+}
+
+void DownloadTask::Run() {
+    Outcome outcome = Transfer();
+    VxNet::Lock lock(m_lock);
+    if (outcome == Outcome::Complete) {
+        m_received = m_total;
+        SetState(XL_STATE_COMPLETE);
+    } else if (outcome == Outcome::Stopped || VxNet::IsSignalled(m_cancel.Get())) {
+        SetState(XL_STATE_PAUSED);
+    } else {
+        SetState(XL_STATE_FAILED);
+    }
+}
+
+DownloadTask::Outcome DownloadTask::Transfer() {
+    // Only this task's own part is resumed: a part left by an earlier task of the same name
+    // may come from another URL, so a task's first transfer starts from byte 0.
+    bool retryFromStart = false;
+    int64_t have = m_resumable ? FileSize(m_tempPath) : 0;
+    m_resumable = true;
+    Outcome outcome = Attempt(have, retryFromStart);
+    if (retryFromStart) outcome = Attempt(0, retryFromStart);
+    if (outcome != Outcome::Complete) return outcome;
+    return ::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING) ? Outcome::Complete
+                                                                                             : Outcome::Failed;
+}
+
+// One request: resumes after `have` bytes when the server answers 206 from there, starts
+// over on 200, and asks for a fresh start when the server finds nothing left to send.
+DownloadTask::Outcome DownloadTask::Attempt(int64_t have, bool& retryFromStart) {
+    retryFromStart = false;
+    VxNet::HttpUrl url;
+    if (!VxNet::HttpUrl::Parse(m_url, url)) return Outcome::Failed;
+    VxNet::HttpGet get;
+    VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), kIdleTimeoutMs);
+    if (opened == VxNet::IoResult::Cancelled) return Outcome::Stopped;
+    if (opened != VxNet::IoResult::Ok) return Outcome::Failed;
+    const VxNet::HttpHead& head = get.Head();
+    if (head.status == 416 && have > 0) {
+        retryFromStart = true;
+        return Outcome::Failed;
+    }
+    int64_t offset = 0, total = head.contentLength;
+    if (head.status == 206 && have > 0) {
+        if (head.rangeStart != have) return Outcome::Failed;
+        offset = have;
+        total = head.rangeTotal;
+    } else if (head.status != 200) {
+        return Outcome::Failed;
+    }
+    if (head.chunked) return Outcome::Failed;
+
+    VxNet::OwnedHandle file = OpenTempFile(m_tempPath, offset);
+    if (!file) return Outcome::Failed;
+    Progress(offset, total, true);
+    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    int64_t received = offset;
+    for (;;) {
+        size_t got = 0;
+        VxNet::IoResult result = get.Read(buffer.get(), kBufferSize, got);
+        if (result == VxNet::IoResult::Closed) break;
+        if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
+        if (result != VxNet::IoResult::Ok || !WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
+        received += static_cast<int64_t>(got);
+        if (total >= 0 && received > total) return Outcome::Failed;
+        Progress(received, total, false);
+        if (received == total) break;
+    }
+    if (total >= 0 && received != total) return Outcome::Failed;  // the server dropped us
+    Progress(received, received, false);
+    return Outcome::Complete;
+}
+
+// The first answer turns "starting" into "downloading", unless a stop came in between.
+void DownloadTask::Progress(int64_t received, int64_t total, bool head) {
+    VxNet::Lock lock(m_lock);
+    m_received = received;
+    m_total = total;
+    if (head && m_state == XL_STATE_STARTING) SetState(XL_STATE_DOWNLOADING);
+}
+
+}  // namespace VxXl

@@ -1,0 +1,58 @@
+// One engine task: a GET of one URL into "<folder>\<name>.xltd", renamed to "<folder>\<name>"
+// when every byte promised by the server has arrived. The transfer runs on its own thread;
+// queries read the last figures under a short lock and never wait on the network.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "OwnedHandle.h"
+#include "Xldl.h"
+
+namespace VxXl {
+
+class DownloadTask {
+public:
+    DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName);
+    ~DownloadTask();  // ends the transfer; the files stay
+    DownloadTask(const DownloadTask&) = delete;
+    DownloadTask& operator=(const DownloadTask&) = delete;
+
+    bool Start();
+    bool Stop();
+    void Query(XlTaskInfo& info);
+    void ForceState(int state, float fraction);
+    std::vector<int> History();
+
+    static std::wstring JoinPath(const std::wstring& folder, const std::wstring& fileName);
+
+private:
+    enum class Outcome { Complete, Failed, Stopped };
+
+    static DWORD WINAPI Worker(void* task);
+    void Run();
+    Outcome Transfer();
+    Outcome Attempt(int64_t have, bool& retryFromStart);
+    bool WorkerAlive() const;
+    void EndTransfer();  // waits for the worker after it was told to stop
+    void SetState(int state);  // caller holds the lock
+    void Progress(int64_t received, int64_t total, bool head);
+
+    const std::wstring m_url;
+    const std::wstring m_fileName;
+    const std::wstring m_finalPath;
+    const std::wstring m_tempPath;
+
+    VxNet::CriticalSection m_lock;  // guards the figures below
+    int m_state = XL_STATE_PAUSED;
+    int64_t m_received = 0;
+    int64_t m_total = -1;
+    float m_forcedFraction = -1.0f;  // set by the test hook
+    std::vector<int> m_history;
+
+    VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
+    VxNet::OwnedHandle m_worker;  // touched only by the caller's thread
+    bool m_resumable = false;     // the worker's: a part of ours may be on disk
+};
+
+}  // namespace VxXl

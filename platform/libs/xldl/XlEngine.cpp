@@ -1,0 +1,228 @@
+// The exports of xldl.dll. One engine per process: a table of tasks under one lock, the
+// companion and Winsock held between XL_Init and XL_UnInit. No thread starts in DllMain.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Companion.h"
+#include "DownloadTask.h"
+#include "HttpUrl.h"
+#include "WinsockSession.h"
+#include "Xldl.h"
+
+namespace VxXl {
+
+namespace {
+
+struct Engine {
+    VxNet::CriticalSection lock;  // guards everything below
+    bool ready = false;
+    std::unique_ptr<VxNet::WinsockSession> winsock;
+    Companion companion;
+    std::map<XlTaskHandle, std::unique_ptr<DownloadTask>> tasks;
+    XlTaskHandle nextHandle = 1;  // handles are never reused
+};
+
+Engine& TheEngine() {
+    static Engine* engine = new Engine;  // never destroyed: DllMain's detach must not join threads
+    return *engine;
+}
+
+std::wstring ModuleFolder() {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&ModuleFolder), &module);
+    wchar_t path[MAX_PATH];
+    DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
+    std::wstring folder(path, length);
+    size_t slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+}
+
+// A text field the caller may have filled to the brim: only a terminated text counts.
+bool ReadField(const wchar_t* field, size_t capacity, std::wstring& text) {
+    size_t length = 0;
+    while (length < capacity && field[length]) ++length;
+    if (length == 0 || length == capacity) return false;
+    text.assign(field, length);
+    return true;
+}
+
+bool ValidFileName(const std::wstring& name) {
+    return name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos && name != L"." && name != L"..";
+}
+
+bool EnsureFolder(const std::wstring& folder) {
+    DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    size_t slash = folder.find_last_of(L"\\/");
+    if (slash != std::wstring::npos && slash > 0 && folder[slash - 1] != L':' && !EnsureFolder(folder.substr(0, slash)))
+        return false;
+    return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::wstring TrimFolder(std::wstring folder) {
+    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    return folder;
+}
+
+DownloadTask* FindTask(Engine& engine, XlTaskHandle handle) {
+    auto found = engine.tasks.find(handle);
+    return found == engine.tasks.end() ? nullptr : found->second.get();
+}
+
+}  // namespace
+
+}  // namespace VxXl
+
+using namespace VxXl;
+
+extern "C" {
+
+int XLDL_CALL XL_Init(void) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    if (engine.ready) return 1;
+    std::wstring companion = ModuleFolder() + L"\\" + XLDL_COMPANION;
+    DWORD attributes = ::GetFileAttributesW(companion.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::OutputDebugStringW((L"xldl: companion missing: " + companion + L"\n").c_str());
+        return 0;
+    }
+    engine.winsock.reset(new VxNet::WinsockSession);
+    if (!engine.winsock->Ready() || !engine.companion.Start(companion)) {
+        engine.winsock.reset();
+        return 0;
+    }
+    engine.ready = true;
+    return 1;
+}
+
+int XLDL_CALL XL_UnInit(void) {
+    Engine& engine = TheEngine();
+    std::map<XlTaskHandle, std::unique_ptr<DownloadTask>> ending;
+    {
+        VxNet::Lock lock(engine.lock);
+        if (!engine.ready) return 0;
+        ending.swap(engine.tasks);
+        engine.ready = false;
+    }
+    for (auto& entry : ending) entry.second->Stop();
+    ending.clear();  // each task waits for its transfer, which the stop has cut short
+    VxNet::Lock lock(engine.lock);
+    engine.companion.End();
+    engine.winsock.reset();
+    return 1;
+}
+
+XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
+    if (!param) return 0;
+    std::wstring url, fileName, folder;
+    if (!ReadField(param->url, sizeof(param->url) / sizeof(wchar_t), url) ||
+        !ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
+        !ValidFileName(fileName))
+        return 0;
+    VxNet::HttpUrl parsed;
+    if (!VxNet::HttpUrl::Parse(url, parsed)) return 0;
+    folder = TrimFolder(folder);
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    if (!engine.ready || !EnsureFolder(folder)) return 0;
+    XlTaskHandle handle = engine.nextHandle++;
+    engine.tasks[handle].reset(new DownloadTask(url, folder, fileName));
+    return handle;
+}
+
+int XLDL_CALL XL_DeleteTask(XlTaskHandle task) {
+    Engine& engine = TheEngine();
+    std::unique_ptr<DownloadTask> removed;
+    {
+        VxNet::Lock lock(engine.lock);
+        auto found = engine.tasks.find(task);
+        if (found == engine.tasks.end()) return 0;
+        removed = std::move(found->second);
+        engine.tasks.erase(found);
+    }
+    removed->Stop();
+    removed.reset();  // waits for the transfer outside the table's lock
+    return 1;
+}
+
+int XLDL_CALL XL_StartTask(XlTaskHandle task) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    DownloadTask* found = FindTask(engine, task);
+    return found && found->Start() ? 1 : 0;
+}
+
+int XLDL_CALL XL_StopTask(XlTaskHandle task) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    DownloadTask* found = FindTask(engine, task);
+    return found && found->Stop() ? 1 : 0;
+}
+
+int XLDL_CALL XL_QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info) {
+    if (!info) return 0;
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    DownloadTask* found = FindTask(engine, task);
+    if (!found) {
+        info->state = XL_STATE_NONE;
+        info->fraction = 0.0f;
+        info->fileName[0] = L'\0';
+        return 0;
+    }
+    found->Query(*info);
+    return 1;
+}
+
+int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
+    if (!param) return 0;
+    std::wstring fileName, folder;
+    if (!ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
+        !ValidFileName(fileName))
+        return 0;
+    std::wstring temp = DownloadTask::JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX;
+    return ::DeleteFileW(temp.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
+}
+
+int XLDL_CALL XL_QueryTaskInfo(void) { return 0; }
+int XLDL_CALL XL_SetSpeedLimit(void) { return 0; }
+int XLDL_CALL XL_SetUploadSpeedLimit(void) { return 0; }
+int XLDL_CALL XL_SetProxy(void) { return 0; }
+int XLDL_CALL XL_SetUserAgent(void) { return 0; }
+int XLDL_CALL XL_GetFileSizeWithUrl(void) { return 0; }
+int XLDL_CALL XL_ParseThunderPrivateUrl(void) { return 0; }
+int XLDL_CALL XL_SetAdditionInfo(void) { return 0; }
+int XLDL_CALL XL_SetFileIdAndSize(void) { return 0; }
+
+int XLDL_CALL XLTest_SetTaskState(XlTaskHandle task, int state, float fraction) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    DownloadTask* found = FindTask(engine, task);
+    if (!found) return 0;
+    found->ForceState(state, fraction);
+    return 1;
+}
+
+int XLDL_CALL XLTest_StateHistory(XlTaskHandle task, int* states, int capacity) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    DownloadTask* found = FindTask(engine, task);
+    if (!found) return 0;
+    std::vector<int> history = found->History();
+    for (int i = 0; i < capacity && i < static_cast<int>(history.size()); ++i) states[i] = history[i];
+    return static_cast<int>(history.size());
+}
+
+unsigned long XLDL_CALL XLTest_CompanionProcessId(void) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    return engine.companion.ProcessId();
+}
+
+}  // extern "C"

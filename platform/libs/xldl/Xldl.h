@@ -1,0 +1,110 @@
+// Contract of the download engine xldl.dll, shared by the program and the stand-in.
+// The program loads the library at run time and looks every entry point up by name, so it
+// still starts when the engine is missing. C calling convention, undecorated names.
+// Records are passed by address and are byte-exact (pack 1): the engine writes into blocks
+// the program allocated, and the offsets below are the ones both sides rely on.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define XLDL_CALL __cdecl
+
+// A task; pointer-sized so that no build truncates it. 0 means none.
+typedef intptr_t XlTaskHandle;
+
+// Engine states of a task.
+enum {
+    XL_STATE_NONE = 0,        // no such task (query of an unknown handle)
+    XL_STATE_FAILED = 1,      // network failure, short body, refused by the server
+    XL_STATE_PAUSED = 2,      // stopped (or created, not started); the partial file is kept
+    XL_STATE_DOWNLOADING = 3,
+    XL_STATE_COMPLETE = 4,    // the file has its final name
+    XL_STATE_STARTING = 5,    // passing: started, no answer from the server yet
+    XL_STATE_STOPPING = 6     // passing: stop asked, the transfer is winding down
+};
+
+#pragma pack(push, 1)
+
+// Everything the engine needs to create a task. Texts UTF-16, zero-terminated.
+typedef struct XlTaskParam {
+    int32_t reserved0;
+    wchar_t url[8264];         // 4
+    wchar_t fileName[260];     // 16,532
+    uint8_t reserved17052[520];
+    wchar_t saveFolder[260];   // 17,572
+    uint8_t reserved18092[4];
+    int32_t option18096;       // the program writes 0
+    uint8_t reserved18100[256];
+    int32_t options18356[4];   // the program writes 0, 5, 0, 1
+    uint8_t reserved18372[8192];
+} XlTaskParam;
+
+// A task's status as the engine reports it.
+typedef struct XlTaskInfo {
+    int32_t state;             // XL_STATE_*
+    int32_t reserved4;
+    wchar_t fileName[260];     // 8: the task's file name (the final one, without folder)
+    uint8_t reserved528[536];
+    float fraction;            // 1,064: downloaded part, 0.0 to 1.0
+    uint8_t reserved1068[96];
+    uint8_t flag1164;
+    float value1165;           // 1,165: not 4-byte aligned
+    uint8_t reserved1169[260];
+} XlTaskInfo;
+
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(XlTaskParam) == 26564, "XlTaskParam size");
+static_assert(offsetof(XlTaskParam, url) == 4, "XlTaskParam url");
+static_assert(offsetof(XlTaskParam, fileName) == 16532, "XlTaskParam fileName");
+static_assert(offsetof(XlTaskParam, saveFolder) == 17572, "XlTaskParam saveFolder");
+static_assert(offsetof(XlTaskParam, option18096) == 18096, "XlTaskParam option18096");
+static_assert(offsetof(XlTaskParam, options18356) == 18356, "XlTaskParam options18356");
+static_assert(sizeof(XlTaskInfo) == 1429, "XlTaskInfo size");
+static_assert(offsetof(XlTaskInfo, fileName) == 8, "XlTaskInfo fileName");
+static_assert(offsetof(XlTaskInfo, fraction) == 1064, "XlTaskInfo fraction");
+static_assert(offsetof(XlTaskInfo, flag1164) == 1164, "XlTaskInfo flag1164");
+static_assert(offsetof(XlTaskInfo, value1165) == 1165, "XlTaskInfo value1165");
+#endif
+
+// The entry points, as the program looks them up (the names are the function names).
+typedef int(XLDL_CALL* XL_Init_t)(void);               // non-zero: ready; 0 when the companion is missing
+typedef int(XLDL_CALL* XL_UnInit_t)(void);             // ends every task and the companion
+typedef XlTaskHandle(XLDL_CALL* XL_CreateTask_t)(const XlTaskParam* param);  // 0 on failure
+typedef int(XLDL_CALL* XL_DeleteTask_t)(XlTaskHandle task);
+typedef int(XLDL_CALL* XL_StartTask_t)(XlTaskHandle task);  // non-zero: started (resumes a partial file)
+typedef int(XLDL_CALL* XL_StopTask_t)(XlTaskHandle task);   // non-zero: stopping or stopped
+// Answers non-zero for a known task. An unknown handle (or 0) gets state 0, fraction 0 and
+// an empty name, and 0.
+typedef int(XLDL_CALL* XL_QueryTaskInfoEx_t)(XlTaskHandle task, XlTaskInfo* info);
+// Removes the temporary file of the file named by the parameter's file name and folder
+// (never the finished file).
+typedef int(XLDL_CALL* XL_DelTempFile_t)(const XlTaskParam* param);
+// The nine entry points the program looks up but never calls take nothing and answer 0:
+// XL_QueryTaskInfo, XL_SetSpeedLimit, XL_SetUploadSpeedLimit, XL_SetProxy, XL_SetUserAgent,
+// XL_GetFileSizeWithUrl, XL_ParseThunderPrivateUrl, XL_SetAdditionInfo, XL_SetFileIdAndSize.
+typedef int(XLDL_CALL* XL_Unused_t)(void);
+
+// Where the engine keeps a download until it is complete: the final path plus this suffix.
+#define XLDL_TEMP_SUFFIX L".xltd"
+// The companion program, relative to the folder of xldl.dll.
+#define XLDL_COMPANION L"download\\MiniThunderPlatform.exe"
+
+// Test hooks (exported under these names; the program never calls them).
+// Stops the task's transfer and makes it report the state and fraction until it is started,
+// stopped or deleted. 0 for an unknown task.
+typedef int(XLDL_CALL* XLTest_SetTaskState_t)(XlTaskHandle task, int state, float fraction);
+// Copies up to `capacity` of the states the task has been in, oldest first; answers their number.
+typedef int(XLDL_CALL* XLTest_StateHistory_t)(XlTaskHandle task, int* states, int capacity);
+// The companion's process id while the engine is initialised, else 0.
+typedef unsigned long(XLDL_CALL* XLTest_CompanionProcessId_t)(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""Draws every picture of the Vexanor skin into a folder: one palette, anti-aliased shapes,
+written as PNG with the standard library only, so every build gets the same bytes."""
+import math
+import os
+import struct
+import sys
+import zlib
+
+# The palette: the brand blue of the header, white pages, one warm accent for counts.
+BLUE = (30, 120, 215)
+BLUE_DARK = (18, 88, 175)
+BLUE_LIGHT = (86, 160, 235)
+WHITE = (255, 255, 255)
+ACCENT = (255, 106, 26)
+RED = (228, 62, 62)
+GREEN = (40, 170, 90)
+AMBER = (245, 166, 35)
+GREY = (138, 148, 166)
+PAGE = (244, 247, 251)
+
+SS = 4  # supersampling per axis
+
+
+class Canvas:
+    def __init__(self, w, h, fill=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [list(fill) for _ in range(w * h)]
+
+    def blend(self, x, y, rgb, a):
+        if a <= 0 or not (0 <= x < self.w and 0 <= y < self.h):
+            return
+        p = self.px[y * self.w + x]
+        da = p[3] / 255.0
+        sa = min(1.0, a)
+        oa = sa + da * (1 - sa)
+        for i in range(3):
+            p[i] = int(round((rgb[i] * sa + p[i] * da * (1 - sa)) / oa)) if oa > 0 else 0
+        p[3] = int(round(oa * 255))
+
+    def shape(self, inside, rgb, alpha=1.0, box=None):
+        """Fills the pixels where inside(x, y) holds, with coverage from SS x SS samples."""
+        x0, y0, x1, y1 = box if box else (0, 0, self.w, self.h)
+        x0, y0 = max(0, int(x0)), max(0, int(y0))
+        x1, y1 = min(self.w, int(math.ceil(x1))), min(self.h, int(math.ceil(y1)))
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                hits = 0
+                for sy in range(SS):
+                    for sx in range(SS):
+                        if inside(x + (sx + 0.5) / SS, y + (sy + 0.5) / SS):
+                            hits += 1
+                if hits:
+                    self.blend(x, y, rgb, alpha * hits / (SS * SS))
+
+    def rrect(self, x0, y0, x1, y1, r, rgb, alpha=1.0):
+        def inside(x, y):
+            if not (x0 <= x <= x1 and y0 <= y <= y1):
+                return False
+            cx = min(max(x, x0 + r), x1 - r)
+            cy = min(max(y, y0 + r), y1 - r)
+            return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+        self.shape(inside, rgb, alpha, (x0 - 1, y0 - 1, x1 + 1, y1 + 1))
+
+    def circle(self, cx, cy, r, rgb, alpha=1.0):
+        self.shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, rgb, alpha, (cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1))
+
+    def ring(self, cx, cy, r, width, rgb, alpha=1.0, gap=None):
+        def inside(x, y):
+            d = math.hypot(x - cx, y - cy)
+            if not (r - width / 2 <= d <= r + width / 2):
+                return False
+            if gap:
+                ang = math.degrees(math.atan2(y - cy, x - cx)) % 360
+                return not (gap[0] <= ang <= gap[1])
+            return True
+        self.shape(inside, rgb, alpha, (cx - r - width, cy - r - width, cx + r + width, cy + r + width))
+
+    def line(self, ax, ay, bx, by, width, rgb, alpha=1.0):
+        dx, dy = bx - ax, by - ay
+        length2 = dx * dx + dy * dy or 1e-9
+
+        def inside(x, y):
+            t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
+            px, py = ax + t * dx, ay + t * dy
+            return (x - px) ** 2 + (y - py) ** 2 <= (width / 2) ** 2
+        pad = width + 1
+        self.shape(inside, rgb, alpha, (min(ax, bx) - pad, min(ay, by) - pad, max(ax, bx) + pad, max(ay, by) + pad))
+
+    def polygon(self, pts, rgb, alpha=1.0):
+        def inside(x, y):
+            c = False
+            j = len(pts) - 1
+            for i in range(len(pts)):
+                xi, yi = pts[i]
+                xj, yj = pts[j]
+                if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                    c = not c
+                j = i
+            return c
+        xs = [p[0] for p in pts]
+        ys = [p[1] for p in pts]
+        self.shape(inside, rgb, alpha, (min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1))
+
+    def gradient(self, top, bottom):
+        for y in range(self.h):
+            t = y / max(1, self.h - 1)
+            rgb = tuple(int(round(top[i] + (bottom[i] - top[i]) * t)) for i in range(3))
+            for x in range(self.w):
+                self.px[y * self.w + x] = [rgb[0], rgb[1], rgb[2], 255]
+
+    def paste(self, other, ox, oy):
+        for y in range(other.h):
+            for x in range(other.w):
+                p = other.px[y * other.w + x]
+                if p[3]:
+                    self.blend(ox + x, oy + y, p[:3], p[3] / 255.0)
+
+    def save(self, path):
+        raw = bytearray()
+        for y in range(self.h):
+            raw.append(0)
+            for x in range(self.w):
+                raw.extend(bytes(self.px[y * self.w + x]))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+def strip(frames):
+    """Frames side by side, as the buttons and tab hovers read them."""
+    w = sum(f.w for f in frames)
+    out = Canvas(w, frames[0].h)
+    x = 0
+    for f in frames:
+        out.paste(f, x, 0)
+        x += f.w
+    return out
+
+
+# ---- Icons drawn in white on the header, 32 x 32 --------------------------------------------
+
+def icon_home(c, rgb):
+    c.polygon([(16, 5), (28, 15), (25, 15), (25, 27), (7, 27), (7, 15), (4, 15)], rgb)
+    c.rrect(13.5, 19, 18.5, 27, 1, BLUE)
+
+
+def icon_treasury(c, rgb):
+    for (x, y) in [(5, 5), (17, 5), (5, 17)]:
+        c.rrect(x, y, x + 10, y + 10, 2.5, rgb)
+    c.circle(22, 22, 5.2, rgb)
+
+
+def icon_uninstall(c, rgb):
+    c.rrect(6, 8, 26, 11, 1, rgb)
+    c.rrect(13, 5, 19, 8.5, 1, rgb)
+    c.polygon([(8, 12), (24, 12), (22.5, 28), (9.5, 28)], rgb)
+    for x in (12.5, 16, 19.5):
+        c.line(x, 15, x, 25, 1.6, BLUE)
+
+
+def icon_update(c, rgb):
+    c.ring(16, 16, 10, 3.2, rgb, gap=(300, 340))
+    c.polygon([(26.5, 5.5), (27.5, 14), (19, 12)], rgb)
+    c.line(16, 21, 16, 11, 3, rgb)
+    c.polygon([(11.5, 14), (16, 9), (20.5, 14)], rgb)
+
+
+def icon_download(c, rgb, dot=False):
+    c.line(16, 4, 16, 18, 3.4, rgb)
+    c.polygon([(9, 14), (23, 14), (16, 22)], rgb)
+    c.line(6, 21, 6, 27, 3, rgb)
+    c.line(26, 21, 26, 27, 3, rgb)
+    c.line(6, 27, 26, 27, 3, rgb)
+    if dot:
+        c.circle(26, 7, 5, ACCENT)
+
+
+def icon_search(c, rgb):
+    c.ring(14, 14, 7.5, 3, rgb)
+    c.line(19.5, 19.5, 26, 26, 3.6, rgb)
+
+
+def single(draw, size=32, rgb=WHITE, **kw):
+    c = Canvas(size, size)
+    draw(c, rgb, **kw) if kw else draw(c, rgb)
+    return c
+
+
+# ---- Header buttons: 4 frames (normal, hover, pressed, disabled), 30 x 30 --------------------
+
+def header_button(glyph):
+    frames = []
+    for state in range(4):
+        c = Canvas(30, 30)
+        if state == 1:
+            c.rrect(0, 0, 30, 30, 4, WHITE, 0.18)
+        elif state == 2:
+            c.rrect(0, 0, 30, 30, 4, BLUE_DARK, 0.6)
+        glyph(c, 0.45 if state == 3 else 1.0)
+        frames.append(c)
+    return strip(frames)
+
+
+def glyph_min(c, a):
+    c.line(9, 16, 21, 16, 2, WHITE, a)
+
+
+def glyph_close(c, a):
+    c.line(10, 10, 20, 20, 2, WHITE, a)
+    c.line(20, 10, 10, 20, 2, WHITE, a)
+
+
+def glyph_menu(c, a):
+    for y in (10, 15, 20):
+        c.line(9, y, 21, y, 2, WHITE, a)
+
+
+def glyph_back(c, a):
+    c.line(18, 8, 11, 15, 2.4, WHITE, a)
+    c.line(11, 15, 18, 22, 2.4, WHITE, a)
+
+
+def badge():
+    frames = []
+    for state in range(4):
+        c = Canvas(22, 18)
+        colour = GREY if state == 3 else (ACCENT if state != 2 else RED)
+        c.rrect(0.5, 0.5, 21.5, 17.5, 8.5, colour)
+        frames.append(c)
+    return strip(frames)
+
+
+def tab_hover():
+    """Two frames: a tab under the mouse, the selected tab (80 x 64)."""
+    hover = Canvas(80, 64)
+    hover.rrect(2, 2, 78, 62, 6, WHITE, 0.14)
+    selected = Canvas(80, 64)
+    selected.rrect(2, 2, 78, 62, 6, WHITE, 0.26)
+    selected.rrect(22, 58, 58, 61, 1.5, WHITE)
+    return strip([hover, selected])
+
+
+def category_hover():
+    """Two frames for the library's category strip (150 x 36): hover, selected."""
+    hover = Canvas(150, 36)
+    hover.rrect(0, 0, 150, 36, 0, BLUE, 0.08)
+    selected = Canvas(150, 36)
+    selected.rrect(0, 0, 150, 36, 0, BLUE, 0.14)
+    selected.rrect(0, 0, 4, 36, 0, BLUE)
+    return strip([hover, selected])
+
+
+def text_button():
+    """A filled action button, 4 frames of 96 x 32."""
+    frames = []
+    for colour in (BLUE, BLUE_LIGHT, BLUE_DARK, GREY):
+        c = Canvas(96, 32)
+        c.rrect(0.5, 0.5, 95.5, 31.5, 5, colour)
+        frames.append(c)
+    return strip(frames)
+
+
+def search_box():
+    c = Canvas(220, 30)
+    c.rrect(0.5, 0.5, 219.5, 29.5, 14.5, WHITE)
+    return c
+
+
+def header(width=900, height=96):
+    c = Canvas(width, height)
+    c.gradient(BLUE_LIGHT, BLUE)
+    # soft circles give the band some depth without drawing attention
+    for (x, y, r, a) in [(760, -20, 120, 0.07), (860, 80, 90, 0.06), (120, 110, 140, 0.05)]:
+        c.circle(x, y, r, WHITE, a)
+    return c
+
+
+def logo(size=32):
+    c = Canvas(size, size)
+    s = size / 32.0
+    c.rrect(1 * s, 1 * s, 31 * s, 31 * s, 7 * s, WHITE)
+    c.polygon([(7 * s, 8 * s), (12 * s, 8 * s), (16 * s, 20 * s), (20 * s, 8 * s), (25 * s, 8 * s), (18.5 * s, 25 * s), (13.5 * s, 25 * s)], BLUE)
+    return c
+
+
+def message_icon(kind):
+    c = Canvas(40, 40)
+    colour = {"INFO": BLUE, "QUESTION": BLUE, "WARN": AMBER, "ERROR": RED, "CHECK": GREEN}[kind]
+    if kind == "WARN":
+        c.polygon([(20, 3), (38, 36), (2, 36)], colour)
+        c.line(20, 14, 20, 25, 3.4, WHITE)
+        c.circle(20, 30.5, 2, WHITE)
+        return c
+    c.circle(20, 20, 18, colour)
+    if kind == "INFO":
+        c.circle(20, 11.5, 2.4, WHITE)
+        c.line(20, 17, 20, 29, 3.6, WHITE)
+    elif kind == "QUESTION":
+        c.ring(20, 15, 5.5, 3.2, WHITE, gap=(100, 190))
+        c.line(20, 20.5, 20, 24, 3.2, WHITE)
+        c.circle(20, 29.5, 2.2, WHITE)
+    elif kind == "ERROR":
+        c.line(13, 13, 27, 27, 3.6, WHITE)
+        c.line(27, 13, 13, 27, 3.6, WHITE)
+    else:
+        c.line(11, 21, 17.5, 27, 3.6, WHITE)
+        c.line(17.5, 27, 29, 14, 3.6, WHITE)
+    return c
+
+
+def empty_state(draw):
+    """A large, quiet picture for pages that have nothing to show yet (96 x 96)."""
+    c = Canvas(96, 96)
+    c.circle(48, 48, 46, BLUE, 0.10)
+    inner = Canvas(32, 32)
+    draw(inner, BLUE_LIGHT)
+    big = Canvas(96, 96)
+    for y in range(96):
+        for x in range(96):
+            p = inner.px[(y // 3) * 32 + (x // 3)]
+            if p[3]:
+                big.blend(x, y, p[:3], p[3] / 255.0)
+    c.paste(big, 0, 0)
+    return c
+
+
+def main(out):
+    base = os.path.join(out, "skins", "Vexanor")
+    header().save(os.path.join(base, "bg_header.png"))
+    tab_hover().save(os.path.join(base, "tab_hover.png"))
+    category_hover().save(os.path.join(base, "category_hover.png"))
+    badge().save(os.path.join(base, "badge.png"))
+    text_button().save(os.path.join(base, "button_blue.png"))
+    search_box().save(os.path.join(base, "search_box.png"))
+    for name, glyph in [("btn_min", glyph_min), ("btn_close", glyph_close), ("btn_menu", glyph_menu), ("btn_back", glyph_back)]:
+        header_button(glyph).save(os.path.join(base, name + ".png"))
+    icons = os.path.join(base, "icon")
+    single(icon_home).save(os.path.join(icons, "tab_home.png"))
+    single(icon_treasury).save(os.path.join(icons, "tab_treasury.png"))
+    single(icon_uninstall).save(os.path.join(icons, "tab_uninstall.png"))
+    single(icon_update).save(os.path.join(icons, "tab_update.png"))
+    single(icon_search).save(os.path.join(icons, "tab_search.png"))
+    single(icon_download).save(os.path.join(icons, "qeld_ico_17.png"))
+    single(icon_download, dot=True).save(os.path.join(icons, "qeld_ico_18.png"))
+    single(icon_search, size=32, rgb=GREY).save(os.path.join(icons, "search_glass.png"))
+    for name, draw in [("empty_uninstall", icon_uninstall), ("empty_update", icon_update), ("empty_download", icon_download), ("empty_search", icon_search)]:
+        empty_state(draw).save(os.path.join(base, name + ".png"))
+    logo(32).save(os.path.join(base, "logo.png"))
+    logo(24).save(os.path.join(base, "logo_small.png"))
+    for kind in ("INFO", "QUESTION", "WARN", "ERROR", "CHECK"):
+        message_icon(kind).save(os.path.join(base, "msg", "icon_%s.png" % kind.lower()))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,75 @@
+// What the application tests share: the laid-out program folder of the build, and the main
+// window built from the product skin with its real handler, driven in this process.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include "DlgBase.h"
+#include "DuiHandlerMain.h"
+#include "DuiSystem.h"
+#include "TestSupport.h"
+#include "VexanorFunTest.h"
+#include "WkeViewFactory.h"
+
+namespace AppTest {
+
+inline CString WindowsPath(const char* unixPath)
+{
+    CString path = L"Z:";
+    for (const char* p = unixPath; *p; ++p) path += (*p == '/') ? L'\\' : static_cast<wchar_t>(*p);
+    return path;
+}
+
+// The build's program folder: Vexanor.exe, its DLLs, Vexanor.ui, Version.ini, webpage\.
+inline CString ProgramFolder() { return WindowsPath(VX_APP_BIN) + L"\\"; }
+
+// The real skin package of the build, the web view factory, and "dlg_main" with its handler
+// as the program binds them; the window is made modeless so the test drives it.
+class MainWindow {
+public:
+    explicit MainWindow(const wchar_t* lpszContentRoot = L"http://127.0.0.1:9/")
+    {
+        ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", lpszContentRoot);
+        ::SetCurrentDirectoryW(ProgramFolder());
+        VxFunTest_Reset(0);
+        VxFunTest_SetReadyBits(0);
+        DuiSystem::SetRootPath(ProgramFolder());
+        m_pSystem = new DuiSystem(::GetModuleHandleW(nullptr), 0, L"Vexanor.ui", 11161, 102, L"");
+        m_pSystem->AddControlFactory(NewWkeViewFactory());
+        m_pDlg = DuiSystem::CreateDialogFromXml(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
+        if (m_pDlg == nullptr) return;
+        m_pHandler = new CDuiHandlerMain;
+        m_pHandler->SetDialog(m_pDlg);
+        DuiSystem::BindDuiHandler(m_pDlg, m_pHandler, L"", FALSE);
+        m_pDlg->Create(m_pDlg->GetIDTemplate(), nullptr);
+        m_pDlg->ShowWindow(SW_SHOW);
+        VxTest::PumpPending();
+    }
+    ~MainWindow()
+    {
+        DuiSystem::ReleaseInstance();
+        DuiSystem::SetRootPath(L"");
+        VxFunTest_SetReadyBits(-1);
+        ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", nullptr);
+    }
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    CDlgBase* Dialog() const { return m_pDlg; }
+    CDuiHandlerMain* Handler() const { return m_pHandler; }
+    template <typename T>
+    T* Control(const wchar_t* lpszName) const
+    {
+        return m_pDlg ? dynamic_cast<T*>(m_pDlg->GetControl(lpszName)) : nullptr;
+    }
+    void Tick() { m_pHandler->OnTimer(m_pHandler->GetTimerId(), L""); }
+
+private:
+    DuiSystem* m_pSystem = nullptr;
+    CDlgBase* m_pDlg = nullptr;
+    CDuiHandlerMain* m_pHandler = nullptr;
+};
+
+}  // namespace AppTest

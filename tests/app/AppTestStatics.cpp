@@ -1,0 +1,4 @@
+// The program's download manager lives in its main file; the tests have their own.
+#include "DownManager.h"
+
+CDownManager theDownManager;

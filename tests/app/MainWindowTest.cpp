@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppGlobals.h"
+#include "AppPaths.h"
+#include "AppTestKit.h"
+#include "DuiHandlerHome.h"
+#include "DuiInstanceMessage.h"
+#include "DuiTabCtrl.h"
+#include "DuiWkeView.h"
+#include "wke.h"
+
+namespace {
+
+using AppTest::MainWindow;
+
+// The URLs the view was asked to load, from the web view library's call log.
+std::vector<std::wstring> LoadedUrls(CDuiWkeView* pView)
+{
+    std::vector<std::wstring> urls;
+    if (pView == nullptr || pView->GetWebView() == nullptr) return urls;
+    const std::wstring log = wkeTestGetCallLog(pView->GetWebView());
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find(L'\n', start);
+        if (end == std::wstring::npos) end = log.size();
+        const std::wstring line = log.substr(start, end - start);
+        if (line.rfind(L"5 ", 0) == 0) urls.push_back(line.substr(2));
+        start = end + 1;
+    }
+    return urls;
+}
+
+int CategoryCount()
+{
+    SoftCategoryList list{};
+    SoftLib::GetCategoryList(1, 0, 0, &list);
+    return static_cast<int>(list.count);
+}
+
+struct ReadyCase {
+    const char* name;
+    std::vector<int> bitsPerTick;
+    bool tabsBuilt;
+    bool polling;
+    bool homeRequested;
+};
+
+class ReadyBits : public ::testing::TestWithParam<ReadyCase> {};
+
+TEST_P(ReadyBits, CategoryTabsOnBitZeroHomeAndEndOfPollingOnBitOne)
+{
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    auto* pView = window.Control<CDuiWkeView>(L"webkit_soft");
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->GetWebView(), nullptr);
+    wkeTestClearCallLog(pView->GetWebView());
+    for (int bits : GetParam().bitsPerTick) {
+        VxFunTest_SetReadyBits(bits);
+        window.Tick();
+    }
+    auto* pCategories = window.Control<CDuiTabCtrl>(L"tabctrl.controls");
+    ASSERT_NE(pCategories, nullptr);
+    EXPECT_EQ(window.Handler()->AreCategoryTabsBuilt(), GetParam().tabsBuilt);
+    VxFunTest_SetReadyBits(kReadyLists);
+    EXPECT_EQ(pCategories->GetTabCount(), GetParam().tabsBuilt ? CategoryCount() : 0);
+    EXPECT_EQ(window.Handler()->GetTimerId() != 0, GetParam().polling);
+    const std::vector<std::wstring> urls = LoadedUrls(pView);
+    EXPECT_EQ(!urls.empty() && urls.back() == L"http://127.0.0.1:9/", GetParam().homeRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadyBits,
+                         ::testing::Values(ReadyCase{"nothing_yet", {0, 0, 0}, false, true, false},
+                                           ReadyCase{"lists_alone", {0, kReadyLists}, true, true, false},
+                                           ReadyCase{"lists_twice_build_once", {kReadyLists, kReadyLists}, true, true, false},
+                                           ReadyCase{"both_in_one_tick", {kReadyLists | kReadyHome}, true, false, true},
+                                           ReadyCase{"home_never", {kReadyLists, kReadyLists, kReadyLists}, true, true, false}),
+                         [](const ::testing::TestParamInfo<ReadyCase>& info) { return std::string(info.param.name); });
+
+TEST(CategoryTabs, FilledInTheTabJustAppendedEvenAfterEarlierTabs)
+{
+    MainWindow window;
+    auto* pCategories = window.Control<CDuiTabCtrl>(L"tabctrl.controls");
+    ASSERT_NE(pCategories, nullptr);
+    ASSERT_TRUE(pCategories->LoadTabsFromXml(L"tab_ext_treasury"));  // a tab the strip already had
+    pCategories->GetTab(0)->strTitle = L"earlier";
+    VxFunTest_SetReadyBits(kReadyLists);
+    InitTreasuryThread(window.Dialog());
+    SoftCategoryList list{};
+    SoftLib::GetCategoryList(1, 0, 0, &list);
+    ASSERT_GT(list.count, 0u);
+    ASSERT_EQ(pCategories->GetTabCount(), static_cast<int>(list.count) + 1);
+    EXPECT_STREQ(pCategories->GetTab(0)->strTitle.GetString(), L"earlier");
+    for (int i = 0; i < static_cast<int>(list.count); ++i) {
+        const TabItem* pTab = pCategories->GetTab(i + 1);
+        EXPECT_STREQ(pTab->strTitle.GetString(), CategoryNameToText(list.entries[i].name).GetString());
+        EXPECT_EQ(pTab->nData1, list.entries[i].categoryId);
+        EXPECT_EQ(pTab->nData2, list.entries[i].softCount);
+        EXPECT_EQ(pTab->nData3, list.entries[i].secondCount);
+    }
+    EXPECT_EQ(pCategories->GetSelectedTab(), 0);
+}
+
+TEST(CategoryTabs, AFailedListBuildsNoTabAndStillSelectsTheFirst)
+{
+    MainWindow window;
+    VxFunTest_FailNextQuery(2);
+    InitTreasuryThread(window.Dialog());
+    auto* pCategories = window.Control<CDuiTabCtrl>(L"tabctrl.controls");
+    ASSERT_NE(pCategories, nullptr);
+    EXPECT_EQ(pCategories->GetTabCount(), 0);
+}
+
+struct SwitchCase {
+    const wchar_t* tab;
+    int page;
+    int wheel;  // 0 null, 1 the home view, 2 unchanged
+    int back;  // 0 enabled, 1 disabled, 2 unchanged
+};
+
+class MainTabSwitch : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(MainTabSwitch, SetsThePageTheWheelTargetAndTheBackButton)
+{
+    MainWindow window;
+    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    auto* pBack = window.Control<CControlBase>(L"button.back");
+    ASSERT_NE(pTabs, nullptr);
+    ASSERT_NE(pBack, nullptr);
+    auto* pHomeView = window.Control<CDuiWkeView>(L"webkit_soft");
+    CDuiWkeView marker(nullptr, nullptr);
+    for (BOOL bBackBefore : {FALSE, TRUE}) {
+        WheelTargetWebView = &marker;
+        pBack->SetDisable(bBackBefore);
+        pTabs->SelectTab(pTabs->FindTab(GetParam().tab));
+        EXPECT_EQ(window.Handler()->OnDuiMessage(pTabs->GetID(), L"tabctrl.main", 1, 0, 0), 1);
+        EXPECT_EQ(CurrentMainPage, GetParam().page);
+        CDuiWkeView* pExpected = GetParam().wheel == 0 ? nullptr : GetParam().wheel == 1 ? pHomeView : &marker;
+        EXPECT_EQ(WheelTargetWebView, pExpected);
+        const BOOL bExpected = GetParam().back == 2 ? bBackBefore : GetParam().back;
+        EXPECT_EQ(pBack->GetDisable(), bExpected);
+    }
+    WheelTargetWebView = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainTabSwitch,
+                         ::testing::Values(SwitchCase{L"tab.home", 1, 1, 0}, SwitchCase{L"tab.treasury", 2, 2, 2},
+                                           SwitchCase{L"tab.update", 4, 2, 1}, SwitchCase{L"tab.download", 5, 0, 1},
+                                           SwitchCase{L"tab.search", 6, 2, 2}));
+
+TEST(MainTabSwitchUninstall, ChangesThePageAndAnswersZeroWithoutItsStrip)
+{
+    MainWindow window;
+    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    pTabs->SelectTab(pTabs->FindTab(L"tab.uninstall"));
+    WheelTargetWebView = window.Control<CDuiWkeView>(L"webkit_soft");
+    EXPECT_EQ(window.Handler()->OnDuiMessage(pTabs->GetID(), L"tabctrl.main", 1, 0, 0), 0);
+    EXPECT_EQ(CurrentMainPage, 3);
+    EXPECT_EQ(WheelTargetWebView, nullptr);
+    EXPECT_TRUE(window.Control<CControlBase>(L"button.back")->GetDisable());
+}
+
+TEST(SearchPage, SitsAtIndexSix)
+{
+    MainWindow window;
+    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    EXPECT_EQ(pTabs->FindTab(L"tab.search"), 6);
+}
+
+struct BadgeCase {
+    int count;
+    const wchar_t* title;
+    BOOL disabled;
+};
+
+class UpdateBadge : public ::testing::TestWithParam<BadgeCase> {};
+
+TEST_P(UpdateBadge, ShowsTheCountUpToNinetyNine)
+{
+    MainWindow window;
+    auto* pBadge = window.Control<CControlBaseFont>(L"button.point");
+    ASSERT_NE(pBadge, nullptr);
+    EXPECT_TRUE(window.Handler()->SetUpdateCount(GetParam().count));
+    EXPECT_STREQ(pBadge->GetTitle().GetString(), GetParam().title);
+    EXPECT_EQ(pBadge->GetDisable(), GetParam().disabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateBadge,
+                         ::testing::Values(BadgeCase{0, L"", TRUE}, BadgeCase{1, L"1", FALSE},
+                                           BadgeCase{99, L"99", FALSE}, BadgeCase{100, L". . .", FALSE},
+                                           BadgeCase{5000, L". . .", FALSE}, BadgeCase{-3, L"-3", FALSE}));
+
+class DownloadBadge : public ::testing::TestWithParam<BadgeCase> {};
+
+TEST_P(DownloadBadge, ShowsTheCountAndTheActiveIcon)
+{
+    MainWindow window;
+    auto* pBadge = window.Control<CControlBaseFont>(L"button.downcount");
+    ASSERT_NE(pBadge, nullptr);
+    EXPECT_TRUE(window.Handler()->SetDownloadCount(GetParam().count));
+    EXPECT_STREQ(pBadge->GetTitle().GetString(), GetParam().title);
+    EXPECT_EQ(pBadge->GetDisable(), GetParam().disabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadBadge,
+                         ::testing::Values(BadgeCase{0, L"", TRUE}, BadgeCase{3, L"3", FALSE},
+                                           BadgeCase{120, L"120", FALSE}));
+
+TEST(HomePage, ShowsTheLoadingPageThenTheContentServerOnceLoaded)
+{
+    MainWindow window(L"http://127.0.0.1:9/home/");
+    auto* pView = window.Control<CDuiWkeView>(L"webkit_soft");
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->GetWebView(), nullptr);
+    auto* pHome = dynamic_cast<CDuiHandlerHome*>(DuiSystem::GetInstance()->GetDuiHandlerAt(1));
+    ASSERT_NE(pHome, nullptr);
+    EXPECT_EQ(WheelTargetWebView, pView);
+    const std::wstring log = wkeTestGetCallLog(pView->GetWebView());
+    EXPECT_NE(log.find(L"loading.html"), std::wstring::npos) << log;
+
+    wkeTestClearCallLog(pView->GetWebView());
+    const int kPolls = 3;
+    wkeTestDelayLoadComplete(pView->GetWebView(), kPolls);
+    for (int i = 0; i < kPolls; ++i) {
+        pHome->OnTimer(pHome->GetTimerId(), L"");
+        EXPECT_TRUE(LoadedUrls(pView).empty()) << "poll " << i;
+    }
+    pHome->OnTimer(pHome->GetTimerId(), L"");
+    EXPECT_EQ(LoadedUrls(pView), std::vector<std::wstring>{L"http://127.0.0.1:9/home/"});
+    EXPECT_EQ(pHome->GetTimerId(), 0u);
+
+    // The library's "home may be shown" loads it once more.
+    wkeTestClearCallLog(pView->GetWebView());
+    VxFunTest_SetReadyBits(kReadyHome);
+    window.Tick();
+    EXPECT_EQ(LoadedUrls(pView), std::vector<std::wstring>{L"http://127.0.0.1:9/home/"});
+    WheelTargetWebView = nullptr;
+}
+
+TEST(HandOver, RestoresAMinimisedWindow)
+{
+    MainWindow window;
+    HWND hWnd = window.Dialog()->GetSafeHwnd();
+    ::ShowWindow(hWnd, SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(hWnd));
+    DuiInstanceMessage message{};
+    wcscpy(message.wszText, L"C:\\Vexanor\\Vexanor.exe");
+    EXPECT_EQ(window.Handler()->OnDuiMessage(100, L"", 1, 11161, reinterpret_cast<LPARAM>(&message)), 1);
+    EXPECT_FALSE(::IsIconic(hWnd));
+    EXPECT_TRUE(::IsWindowVisible(hWnd));
+}
+
+TEST(WindowButtons, MinimiseAndClose)
+{
+    MainWindow window;
+    HWND hWnd = window.Dialog()->GetSafeHwnd();
+    EXPECT_EQ(window.Handler()->OnDuiMessage(0, L"button.min1", 2, 0, 0), 1);
+    EXPECT_TRUE(::IsIconic(hWnd));
+    EXPECT_EQ(window.Handler()->OnDuiMessage(0, L"button.close1", 2, 0, 0), 1);
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessageW(&msg, hWnd, WM_USER + 5, WM_USER + 5, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, 2u);
+}
+
+TEST(MenuDialogs, AMissingDialogAnswersZeroAndLeavesNoHandler)
+{
+    MainWindow window;
+    const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
+    for (const wchar_t* item : {L"item_setting", L"item_aboutus", L"item_suggest"})
+        EXPECT_EQ(window.Handler()->OnDuiMessage(0, item, 2, 0, 0), 0) << CStringA(item).GetString();
+    EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
+}
+
+TEST(MenuDialogs, TheDialogsHandlerGoesWithTheDialog)
+{
+    MainWindow window;
+    const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
+    // Ends the message box from inside its modal run.
+    ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        if (DuiSystem* pSystem = DuiSystem::GetInstance())
+            if (CDlgBase* pBox = pSystem->FindDuiDialog(L"dlg_msgbox")) pBox->EndWithOk();
+    });
+    int nDuring = 0;
+    EXPECT_EQ(window.Handler()->OpenMenuDialog(L"dlg_msgbox", [&nDuring] {
+        nDuring = DuiSystem::GetInstance()->GetDuiHandlerCount() + 1;
+        return new CDuiHandler;
+    }),
+              1);
+    EXPECT_EQ(nDuring, nBefore + 1);
+    EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
+    EXPECT_EQ(DuiSystem::GetInstance()->FindDuiDialog(L"dlg_msgbox"), nullptr);
+}
+
+TEST(MainWindowPictures, EveryShownTab)
+{
+    MainWindow window;
+    VxFunTest_SetReadyBits(kReadyLists);
+    window.Tick();
+    window.Handler()->SetUpdateCount(12);
+    window.Handler()->SetDownloadCount(3);
+    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    ASSERT_NE(pTabs, nullptr);
+    for (int i = 0; i < pTabs->GetTabCount(); ++i) {
+        TabItem* pTab = pTabs->GetTab(i);
+        if (!pTab->bVisible && pTab->strName != L"tab.search") continue;
+        pTabs->SelectTab(i);
+        window.Handler()->OnDuiMessage(pTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+        window.Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        VxTest::PumpPending();
+        const std::wstring path = VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(),
+                                                        L"app_main_" + std::wstring(pTab->strName.GetString()));
+        EXPECT_FALSE(path.empty());
+    }
+    WheelTargetWebView = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Every name the program looks up in its skin, checked against the built "Vexanor.ui".
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+#include "AppTestKit.h"
+
+namespace {
+
+class ProductSkin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DuiSystem::SetRootPath(AppTest::ProgramFolder());
+        m_pSystem = new DuiSystem(::GetModuleHandleW(nullptr), 0, L"Vexanor.ui", 11161, 102, L"");
+        ASSERT_TRUE(m_pSystem->IsPackageOpen());
+    }
+    void TearDown() override
+    {
+        DuiSystem::ReleaseInstance();
+        DuiSystem::SetRootPath(L"");
+    }
+
+    // The XML of a table name, parsed from the package.
+    bool Load(const wchar_t* lpszName, pugi::xml_document& doc)
+    {
+        const CString file = m_pSystem->GetXmlFile(lpszName);
+        if (file.IsEmpty()) return false;
+        DWORD size = 0;
+        BYTE* pData = m_pSystem->ReadPackageFile(L"xml\\" + file, size);
+        if (pData == nullptr) return false;
+        return doc.load_buffer(pData, size, pugi::parse_default, pugi::encoding_utf8);
+    }
+    bool HasFile(const wchar_t* lpszPath)
+    {
+        DWORD size = 0;
+        return m_pSystem->ReadPackageFile(lpszPath, size) != nullptr && size > 0;
+    }
+
+    DuiSystem* m_pSystem = nullptr;
+};
+
+pugi::xml_node Named(pugi::xml_node root, const wchar_t* name)
+{
+    return root.find_node([name](pugi::xml_node node) { return wcscmp(node.attribute(L"name").value(), name) == 0; });
+}
+
+bool Inside(pugi::xml_node node, pugi::xml_node ancestor)
+{
+    for (pugi::xml_node p = node.parent(); p; p = p.parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+TEST_F(ProductSkin, ConfigurationValues)
+{
+    for (const wchar_t* name : {L"appMutex", L"logfile", L"loglevel", L"logFileSize", L"logFileNumber"})
+        EXPECT_FALSE(m_pSystem->GetConfig(name).IsEmpty()) << CStringA(name).GetString();
+}
+
+TEST_F(ProductSkin, PicturesNamedByTheProgram)
+{
+    for (const wchar_t* name : {L"IDB_TRAY_ICON", L"IDB_ICON_INFO", L"IDB_ICON_QUESTION", L"IDB_ICON_WARN",
+                                L"IDB_ICON_ERROR", L"IDB_ICON_CHECK"}) {
+        const CString file = m_pSystem->GetSkin(name);
+        EXPECT_FALSE(file.IsEmpty()) << CStringA(name).GetString();
+        EXPECT_TRUE(HasFile(file)) << CStringA(file).GetString();
+    }
+    EXPECT_TRUE(HasFile(L"skins\\Vexanor\\icon\\qeld_ico_17.png"));
+    EXPECT_TRUE(HasFile(L"skins\\Vexanor\\icon\\qeld_ico_18.png"));
+}
+
+TEST_F(ProductSkin, MessageAndNotificationBoxes)
+{
+    pugi::xml_document box;
+    ASSERT_TRUE(Load(L"dlg_msgbox", box));
+    for (const wchar_t* name : {L"msgbox.text", L"msgbox.title"}) EXPECT_TRUE(Named(box, name)) << CStringA(name).GetString();
+    for (int i = 0; i <= 9; ++i) EXPECT_TRUE(Named(box, (L"msgbox.type." + std::to_wstring(i)).c_str())) << i;
+    pugi::xml_document notify;
+    EXPECT_TRUE(Load(L"dlg_notifymsg", notify));
+}
+
+TEST_F(ProductSkin, MainDialogControlsSitInItsBody)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(L"dlg_main", doc));
+    pugi::xml_node body = doc.child(L"dlg").child(L"body");
+    ASSERT_TRUE(body);
+    for (const wchar_t* name : {L"tabctrl.main", L"button.back", L"button.min1", L"button.close1", L"button.point",
+                                L"button.downcount", L"edit-search", L"tab.home", L"tab.treasury", L"tab.uninstall",
+                                L"tab.update", L"tab.download", L"tab.search", L"tabctrl.controls"})
+        EXPECT_TRUE(Inside(Named(body, name), body)) << CStringA(name).GetString();
+    EXPECT_STREQ(Named(body, L"edit-search").name(), L"Myedit");
+
+    pugi::xml_node tabs = Named(body, L"tabctrl.main");
+    std::vector<std::wstring> names;
+    for (pugi::xml_node tab : tabs.children(L"tab")) names.push_back(tab.attribute(L"name").value());
+    ASSERT_EQ(names.size(), 7u);
+    EXPECT_EQ(names[6], L"tab.search");
+
+    pugi::xml_node home = Named(body, L"tab.home");
+    pugi::xml_node firstView = body.find_node([](pugi::xml_node n) {
+        return wcscmp(n.name(), L"wkeview") == 0 && wcscmp(n.attribute(L"name").value(), L"webkit_soft") == 0;
+    });
+    ASSERT_TRUE(firstView);
+    EXPECT_TRUE(Inside(firstView, home));
+
+    pugi::xml_node categories = Named(body, L"tabctrl.controls");
+    EXPECT_TRUE(Inside(categories, Named(body, L"tab.treasury")));
+    EXPECT_FALSE(categories.first_child());
+
+    const CString action = Named(body, L"button.menu").attribute(L"action").value();
+    ASSERT_EQ(action.Left(5), L"menu:");
+    pugi::xml_document menu;
+    ASSERT_TRUE(Load(action.Mid(5), menu));
+    for (const wchar_t* name : {L"item_setting", L"item_aboutus", L"item_setup", L"item_suggest"})
+        EXPECT_TRUE(Named(menu, name)) << CStringA(name).GetString();
+}
+
+TEST_F(ProductSkin, CategoryTabTemplateHoldsOneFiveColumnGrid)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(L"tab_ext_treasury", doc));
+    pugi::xml_node strip = doc.child(L"tabctrl");
+    ASSERT_EQ(std::distance(strip.children(L"tab").begin(), strip.children(L"tab").end()), 1);
+    pugi::xml_node grid = strip.child(L"tab").child(L"gridctrl");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(std::distance(grid.children(L"column").begin(), grid.children(L"column").end()), 5);
+}
+
+TEST_F(ProductSkin, ThePackageHoldsItsResourceList)
+{
+    EXPECT_TRUE(HasFile(L"xml\\resource.xml"));
+}
+
+}  // namespace

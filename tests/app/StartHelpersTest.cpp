@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "AppTestKit.h"
+#include "VexanorStart.h"
+
+namespace {
+
+struct ArgumentCase {
+    const wchar_t* commandLine;
+    const wchar_t* first;
+};
+
+class FirstArgument : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(FirstArgument, IsTheProgramAsItWasStarted)
+{
+    EXPECT_STREQ(FirstCommandLineArgument(GetParam().commandLine).GetString(), GetParam().first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstArgument,
+                         ::testing::Values(ArgumentCase{L"\"C:\\Program Files\\V\\Vexanor.exe\" /x",
+                                                        L"C:\\Program Files\\V\\Vexanor.exe"},
+                                           ArgumentCase{L"Vexanor.exe", L"Vexanor.exe"}, ArgumentCase{L"", L""},
+                                           ArgumentCase{nullptr, L""}));
+
+TEST(SkinFailure, NamesTheFileAndTheReason)
+{
+    const CString missing = AppTest::ProgramFolder() + L"no-such.ui";
+    const CString present = AppTest::ProgramFolder() + L"Vexanor.ui";
+    EXPECT_TRUE(DescribeSkinFailure(present, TRUE, TRUE).IsEmpty());
+    const CString reasons[] = {DescribeSkinFailure(missing, FALSE, FALSE), DescribeSkinFailure(present, FALSE, FALSE),
+                               DescribeSkinFailure(present, TRUE, FALSE)};
+    EXPECT_NE(reasons[0].Find(L"no-such.ui"), -1);
+    EXPECT_NE(reasons[1].Find(L"Vexanor.ui"), -1);
+    EXPECT_NE(reasons[2].Find(L"dlg_main"), -1);
+    EXPECT_NE(reasons[0], reasons[1]);
+    EXPECT_NE(reasons[1], reasons[2]);
+}
+
+}  // namespace

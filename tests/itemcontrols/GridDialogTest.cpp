@@ -1,0 +1,180 @@
+// A grid in a real dialog window on the display, filled as the software pages fill theirs:
+// a "button" per row in the action cell at "-103, 20, -13, 52" with "mouseldown". Real mouse
+// messages bring the button's name to the handler, which finds its row with GetHoverRow and
+// GetRowInfo, also right after a wheel turn under a pointer that did not move. GDI objects stay
+// flat over many fills and clears.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "DlgBase.h"
+#include "DuiHandler.h"
+#include "GridTestKit.h"
+
+using namespace GridTest;
+
+namespace {
+
+constexpr UINT kTemplate = 102;
+constexpr int kRows = 20;
+
+// Records each event of a row button with the row the grid names at that moment.
+class RowButtonHandler : public CDuiHandler {
+public:
+    LRESULT OnDuiMessage(UINT, const CString& strName, UINT uMsg, WPARAM, LPARAM) override
+    {
+        if (strName != L"SetupSoft" || pGrid == nullptr) return 0;
+        const GridRow* pRow = pGrid->GetRowInfo(pGrid->GetHoverRow());
+        presses.push_back({uMsg, pRow != nullptr ? pRow->strId : CString(L"(none)")});
+        return 0;
+    }
+
+    struct Press {
+        UINT uMsg;
+        CString strRowId;
+    };
+    CDuiGridCtrl* pGrid = nullptr;  // not owned
+    std::vector<Press> presses;
+};
+
+class GridDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::SetCursorPos(0, 0);
+        pDialog = std::make_unique<CDlgBase>(kTemplate);
+        pDialog->SetXmlContent(
+            L"<dlg width='480' height='380'><body>"
+            L"<gridctrl name='grid.soft' pos='10,10,470,350' font='font.cell' font-title='font.title' row-height='72' "
+            L"header-height='30' img-header='skins\\header.png' img-check='skins\\check.png' crsep='C86400' "
+            L"valign='middle'>"
+            L"<column title='名称' width='200'/><column title='评分' width='100'/><column title='操作'/>"
+            L"</gridctrl></body></dlg>");
+        ASSERT_TRUE(pDialog->Create(kTemplate, nullptr));
+        pDialog->ShowWindow(SW_SHOW);
+        VxTest::PumpPending();
+        pGrid = dynamic_cast<CDuiGridCtrl*>(pDialog->GetControl(CString(L"grid.soft")));
+        ASSERT_NE(nullptr, pGrid);
+        handler.pGrid = pGrid;
+        pDialog->SetDuiHandler(&handler);
+    }
+    void TearDown() override
+    {
+        pDialog.reset();
+        ::SetCursorPos(0, 0);
+    }
+
+    // As a page fills its list: a row per software with its values and a hidden row button.
+    // Every nPictureEvery-th row gets a row picture and a cell picture from files (0: none).
+    void Fill(int nRows, int nPictureEvery)
+    {
+        for (int i = 0; i < nRows; ++i) {
+            CString strId;
+            strId.Format(L"soft%d", i);
+            const int nRow = pGrid->InsertRow(-1, strId, -1, 0, nPictureEvery > 0 && i % nPictureEvery == 0 ? L"skins\\score.png" : L"",
+                                              -1, L"", i % 3 == 0 ? 0 : -1);
+            pGrid->SetSubItem(nRow, 0, L"软件 " + strId, L"一个很好的工具", TRUE);
+            pGrid->SetSubItem(nRow, 1, L"8.5", L"", FALSE, -1, 0, nPictureEvery > 0 && i % nPictureEvery == 1 ? L"skins\\score.png" : L"");
+            pGrid->SetRowSoftId(1000 + i, nRow);
+            CControlBase* pButton = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
+            ASSERT_NE(nullptr, pButton);
+            pButton->SetName(L"SetupSoft");
+            pButton->SetAttribute(L"pos", L"-103, 20, -13, 52", FALSE);
+            pButton->SetAttribute(L"duimsg", L"mouseldown", FALSE);
+            ASSERT_TRUE(pGrid->AddSubItemControl(nRow, 2, pButton));
+        }
+    }
+    void Paint()
+    {
+        pDialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        VxTest::PumpPending();
+    }
+    // A move as the window receives it, with the cursor really there.
+    void Move(CPoint point)
+    {
+        CPoint ptScreen = point;
+        ::ClientToScreen(pDialog->m_hWnd, &ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        pDialog->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    }
+    // A press and release where the cursor already is: no move comes first.
+    void PressHere(CPoint point)
+    {
+        ::SetForegroundWindow(pDialog->m_hWnd);
+        pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    }
+    void Wheel(CPoint point, int nNotches)
+    {
+        CPoint ptScreen = point;
+        ::ClientToScreen(pDialog->m_hWnd, &ptScreen);
+        pDialog->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(-WHEEL_DELTA * nNotches)),
+                             MAKELPARAM(ptScreen.x, ptScreen.y));
+    }
+
+    GridSkin skin;
+    RowButtonHandler handler;  // outlives the dialog it is bound to
+    std::unique_ptr<CDlgBase> pDialog;
+    CDuiGridCtrl* pGrid = nullptr;  // not owned: the dialog's
+};
+
+}  // namespace
+
+TEST_F(GridDialogTest, ARowButtonBringsItsNameAndTheHandlerFindsItsRow)
+{
+    Fill(kRows, 10);
+    Paint();
+    // Row 2 lies at y 10 + 30 + 144 = 184; its button at x 367..457, y 205..237.
+    CControlBase* pButton = pGrid->GetSubItem(2, 2)->vecControl[0];
+    EXPECT_EQ(CRect(367, 205, 457, 237), pButton->GetRect());
+    EXPECT_TRUE(pButton->GetVisible());
+    EXPECT_FALSE(pGrid->GetSubItem(6, 2)->vecControl[0]->GetVisible()) << "row 6 is cut by the bottom";
+    VxTest::SaveWindowPng(pDialog->m_hWnd, L"grid_dialog");
+
+    Move(CPoint(400, 220));
+    PressHere(CPoint(400, 220));
+    ASSERT_FALSE(handler.presses.empty());
+    for (const RowButtonHandler::Press& press : handler.presses) EXPECT_EQ(L"soft2", press.strRowId) << press.uMsg;
+    EXPECT_EQ(1002, pGrid->GetRowInfo(pGrid->GetHoverRow())->nSoftId);
+}
+
+TEST_F(GridDialogTest, APressRightAfterAWheelTurnActsOnTheRowUnderThePointer)
+{
+    Fill(kRows, 0);
+    Paint();
+    // In the gap above row 2's button; one notch scrolls by 1130 x 100 / 1440 = 78 pixels, which
+    // brings row 3's button (then at y 199..231) under the pointer.
+    const CPoint point(400, 202);
+    Move(point);
+    ASSERT_EQ(2, pGrid->GetHoverRow());
+    Wheel(point, 1);
+    Paint();
+    ASSERT_EQ(78, pGrid->GetVirtualTop());
+    VxTest::SaveWindowPng(pDialog->m_hWnd, L"grid_dialog_scrolled");
+    PressHere(point);
+    ASSERT_FALSE(handler.presses.empty()) << "row 3's button lies under the pointer";
+    for (const RowButtonHandler::Press& press : handler.presses)
+        EXPECT_EQ(L"soft3", press.strRowId) << "not the row that was hot before the wheel";
+}
+
+TEST_F(GridDialogTest, GdiObjectsStayFlatOverFillsAndClears)
+{
+    Fill(200, 50);
+    Paint();
+    pGrid->ClearRows();
+    Paint();
+    const int nBefore = CountGdiObjects();
+    for (int nCycle = 0; nCycle < 500; ++nCycle) {
+        Fill(200, 50);
+        if (nCycle % 10 == 0) {
+            pGrid->EnsureVisible(nCycle % 200);
+            Paint();
+        }
+        pGrid->ClearRows();
+    }
+    Paint();
+    const int nAfter = CountGdiObjects();
+    EXPECT_NEAR(nBefore, nAfter, 5);
+}

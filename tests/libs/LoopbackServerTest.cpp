@@ -1,0 +1,168 @@
+// The loopback server answered with raw requests over a plain socket, so that nothing on the
+// client side tidies a path before the server sees it.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DemoInstaller.h"
+#include "LoopbackServer.h"
+#include "ScratchFolder.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct Response {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+// Sends `request` as it is and reads until the server closes.
+Response Exchange(uint16_t port, const std::string& request) {
+    Response response;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        closesocket(s);
+        return response;
+    }
+    send(s, request.data(), static_cast<int>(request.size()), 0);
+    shutdown(s, SD_SEND);
+    std::string all;
+    char buffer[65536];
+    int got;
+    while ((got = recv(s, buffer, sizeof(buffer), 0)) > 0) all.append(buffer, static_cast<size_t>(got));
+    closesocket(s);
+    size_t end = all.find("\r\n\r\n");
+    if (all.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) return response;
+    response.status = std::atoi(all.substr(9, 3).c_str());
+    response.head = all.substr(0, end + 2);
+    response.body = all.substr(end + 4);
+    return response;
+}
+
+Response Get(uint16_t port, const std::string& target, const std::string& headers = "") {
+    return Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
+}
+
+std::string Installer(const std::wstring& name, uint64_t from) {
+    uint64_t size = VxDemo::InstallerSize(name);
+    std::string bytes;
+    for (uint64_t i = from; i < size; ++i) bytes += static_cast<char>(VxDemo::InstallerByte(name, i));
+    return bytes;
+}
+
+class LoopbackServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WSADATA data;
+        ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
+        CreateDirectoryW((m_scratch / L"root").c_str(), nullptr);
+        ASSERT_TRUE(VxTest::WriteWholeFile(m_scratch / L"root\\hello.txt", "hello from the content root"));
+        ASSERT_TRUE(VxTest::WriteWholeFile(m_scratch / L"secret.txt", "SECRET beside the root"));
+        ASSERT_TRUE(m_server.Start(0, m_scratch / L"root"));
+    }
+    void TearDown() override {
+        m_server.Stop();
+        WSACleanup();
+    }
+
+    VxTest::ScratchFolder m_scratch;
+    VxDemo::LoopbackServer m_server;
+};
+
+TEST_F(LoopbackServerTest, NoSpellingOfAParentFolderLeavesTheContentRoot) {
+    ASSERT_EQ("hello from the content root", Get(m_server.Port(), "/hello.txt").body);
+    for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt", "/..%5Csecret.txt",
+                               "/%252e%252e/secret.txt", "/hello.txt/../../secret.txt", "/..\\secret.txt",
+                               "/.%2e/secret.txt", "/C:%5Csecret.txt", "/./hello.txt", "//secret.txt", "/%2"}) {
+        Response response = Get(m_server.Port(), target);
+        EXPECT_EQ(400, response.status) << target;
+        EXPECT_EQ(std::string::npos, response.body.find("SECRET")) << target;
+    }
+}
+
+TEST_F(LoopbackServerTest, MalformedRequestsUnknownPathsAndMethodsAreRefused) {
+    const struct {
+        const char* request;
+        int status;
+    } cases[] = {
+        {"GARBAGE\r\n\r\n", 400},
+        {"GET /\r\n\r\n", 400},
+        {"GET / HTTP/1.1 extra\r\nHost: x\r\n\r\n", 400},
+        {"GET / FTP/1.0\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nno colon here\r\n\r\n", 400},
+        {"POST / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+        {"GET /nothing/here HTTP/1.1\r\n\r\n", 404},
+        {"GET /download/nosuchvariant/a.exe HTTP/1.1\r\n\r\n", 404},
+        {"GET /download/sized/0/a.exe HTTP/1.1\r\n\r\n", 404},
+        {"GET /content/index/id/abc.html HTTP/1.1\r\n\r\n", 404},
+        {"GET /update/other.exe HTTP/1.1\r\n\r\n", 404},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.status, Exchange(m_server.Port(), c.request).status) << c.request;
+}
+
+TEST_F(LoopbackServerTest, InstallersFollowTheContentRuleAndRangesGet206) {
+    const std::wstring name = L"RangeSetup.exe";
+    const uint64_t size = VxDemo::InstallerSize(name);
+    Response whole = Get(m_server.Port(), "/download/RangeSetup.exe");
+    EXPECT_EQ(200, whole.status);
+    EXPECT_TRUE(whole.body == Installer(name, 0));
+
+    Response tail = Get(m_server.Port(), "/download/RangeSetup.exe", "Range: bytes=1000-\r\n");
+    EXPECT_EQ(206, tail.status);
+    EXPECT_NE(std::string::npos,
+              tail.head.find("Content-Range: bytes 1000-" + std::to_string(size - 1) + "/" + std::to_string(size)));
+    EXPECT_TRUE(tail.body == Installer(name, 1000));
+
+    Response past = Get(m_server.Port(), "/download/RangeSetup.exe", "Range: bytes=" + std::to_string(size) + "-\r\n");
+    EXPECT_EQ(416, past.status);
+    Response ignored = Get(m_server.Port(), "/download/norange/RangeSetup.exe", "Range: bytes=1000-\r\n");
+    EXPECT_EQ(200, ignored.status);
+    EXPECT_EQ(size, ignored.body.size());
+    Response sized = Get(m_server.Port(), "/download/sized/3000/RangeSetup.exe");
+    EXPECT_TRUE(sized.body == Installer(name, 0).substr(0, 3000));
+}
+
+TEST_F(LoopbackServerTest, PagesCallTheThreeNatives) {
+    Response home = Get(m_server.Port(), "/");
+    EXPECT_EQ(200, home.status);
+    for (const char* part : {"<title>", "<script>", "CheckSoftStat(", "<button onclick=\"DownLoadSoft(",
+                             "<button onclick=\"ChangeSoftState(", "content/index/id/"})
+        EXPECT_NE(std::string::npos, home.body.find(part)) << part;
+    Response detail = Get(m_server.Port(), "/content/index/id/12.html");
+    EXPECT_EQ(200, detail.status);
+    EXPECT_NE(std::string::npos, detail.body.find("document.title = CheckSoftStat(12,"));
+    EXPECT_NE(std::string::npos, detail.body.find("DownLoadSoft(12,"));
+}
+
+TEST(DemoServerProgramTest, PublishesItsUrlAndServes) {
+    VxTest::ScratchFolder scratch;
+    std::wstring urlFile = scratch / L"server.url";
+    std::wstring command = L"\"" + VxTest::ExeDir() + L"\\VexanorDemoServer.exe\" --url-file \"" + urlFile + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &process));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return VxTest::ReadWholeFile(urlFile).size() > 20; }, 20000));
+    std::string url = VxTest::ReadWholeFile(urlFile);
+    ASSERT_EQ(0u, url.find("http://127.0.0.1:")) << url;
+    int port = std::atoi(url.c_str() + 17);
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    EXPECT_EQ(200, Get(static_cast<uint16_t>(port), "/").status);
+    WSACleanup();
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 20000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// The download engine stand-in over real loopback transfers: the DLL loaded at run time as
+// the program loads it, the server started in process.
+#include <winsock2.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DemoInstaller.h"
+#include "LoopbackServer.h"
+#include "ScratchFolder.h"
+#include "TestSupport.h"
+#include "Xldl.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 20000;
+
+std::string ExpectedInstaller(const std::wstring& name) {
+    uint64_t size = VxDemo::InstallerSize(name);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    for (uint64_t i = 0; i < size; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(VxDemo::InstallerByte(name, i));
+    return bytes;
+}
+
+int64_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The engine's entry points, looked up by name from the DLL beside the test.
+struct XldlLibrary {
+    HMODULE module = nullptr;
+    XL_Init_t init = nullptr;
+    XL_UnInit_t unInit = nullptr;
+    XL_CreateTask_t createTask = nullptr;
+    XL_DeleteTask_t deleteTask = nullptr;
+    XL_StartTask_t startTask = nullptr;
+    XL_StopTask_t stopTask = nullptr;
+    XL_QueryTaskInfoEx_t query = nullptr;
+    XL_DelTempFile_t delTempFile = nullptr;
+    XLTest_SetTaskState_t setTaskState = nullptr;
+    XLTest_StateHistory_t history = nullptr;
+    XLTest_CompanionProcessId_t companionId = nullptr;
+
+    template <typename T>
+    void Find(T& entry, const char* name) {
+        entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+
+    explicit XldlLibrary(const std::wstring& path) {
+        module = LoadLibraryW(path.c_str());
+        if (!module) return;
+        Find(init, "XL_Init");
+        Find(unInit, "XL_UnInit");
+        Find(createTask, "XL_CreateTask");
+        Find(deleteTask, "XL_DeleteTask");
+        Find(startTask, "XL_StartTask");
+        Find(stopTask, "XL_StopTask");
+        Find(query, "XL_QueryTaskInfoEx");
+        Find(delTempFile, "XL_DelTempFile");
+        Find(setTaskState, "XLTest_SetTaskState");
+        Find(history, "XLTest_StateHistory");
+        Find(companionId, "XLTest_CompanionProcessId");
+    }
+    ~XldlLibrary() {
+        if (module) FreeLibrary(module);
+    }
+    bool Complete() const {
+        return init && unInit && createTask && deleteTask && startTask && stopTask && query && delTempFile &&
+               setTaskState && history && companionId;
+    }
+};
+
+XlTaskParam MakeParam(const std::wstring& url, const std::wstring& fileName, const std::wstring& folder) {
+    XlTaskParam param{};
+    url.copy(param.url, url.size());
+    fileName.copy(param.fileName, fileName.size());
+    folder.copy(param.saveFolder, folder.size());
+    param.options18356[1] = 5;
+    param.options18356[3] = 1;
+    return param;
+}
+
+class XldlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_engine.Complete()) << "xldl.dll beside the test, with every entry point";
+        ASSERT_TRUE(m_server.Start());
+        ASSERT_NE(0, m_engine.init());
+    }
+    void TearDown() override {
+        if (m_engine.unInit) m_engine.unInit();
+        m_server.Stop();
+    }
+
+    XlTaskHandle Create(const std::string& path, const std::wstring& fileName) {
+        std::string url = m_server.RootUrl() + path;
+        XlTaskParam param = MakeParam(std::wstring(url.begin(), url.end()), fileName, m_folder.Path());
+        return m_engine.createTask(&param);
+    }
+
+    XlTaskInfo Query(XlTaskHandle task) {
+        XlTaskInfo info{};
+        info.state = 2;
+        m_engine.query(task, &info);
+        return info;
+    }
+
+    bool WaitForState(XlTaskHandle task, int state) {
+        return VxTest::PumpUntil([&] { return Query(task).state == state; }, kWaitMs);
+    }
+
+    std::vector<int> History(XlTaskHandle task) {
+        int states[64];
+        int count = m_engine.history(task, states, 64);
+        return std::vector<int>(states, states + (count < 64 ? count : 64));
+    }
+
+    const VxDemo::RequestRecord* LastRequestFor(const std::string& path) {
+        m_requests = m_server.Requests();
+        for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+            if (it->target == "/" + path) return &*it;
+        return nullptr;
+    }
+
+    // Starts a held transfer and waits until everything before the hold point is on disk.
+    void RunUntilHeld(XlTaskHandle task, const std::wstring& name) {
+        ASSERT_NE(0, m_engine.startTask(task));
+        uint64_t size = VxDemo::InstallerSize(name);
+        float half = static_cast<float>(static_cast<double>(size / 2) / static_cast<double>(size));
+        ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1 && Query(task).fraction == half; }, kWaitMs));
+        EXPECT_EQ(XL_STATE_DOWNLOADING, Query(task).state);
+    }
+
+    XldlLibrary m_engine{VxTest::ExeDir() + L"\\xldl.dll"};
+    VxDemo::LoopbackServer m_server;
+    VxTest::ScratchFolder m_folder;
+    std::vector<VxDemo::RequestRecord> m_requests;
+};
+
+struct FullDownloadCase {
+    const char* variant;
+    const wchar_t* name;
+};
+
+class XldlFullDownloadTest : public XldlTest, public ::testing::WithParamInterface<FullDownloadCase> {};
+
+TEST_P(XldlFullDownloadTest, FileIsByteIdenticalAndTakesItsNameOnlyWhenComplete) {
+    const FullDownloadCase& c = GetParam();
+    std::string nameUtf8(c.name, c.name + wcslen(c.name));
+    XlTaskHandle task = Create(std::string(c.variant) + nameUtf8, c.name);
+    ASSERT_NE(0, task);
+    std::wstring finalPath = m_folder / c.name;
+    ASSERT_NE(0, m_engine.startTask(task));
+    bool earlyFile = false;
+    ASSERT_TRUE(VxTest::PumpUntil(
+        [&] {
+            XlTaskInfo info = Query(task);
+            if (info.state != XL_STATE_COMPLETE && VxTest::PathExists(finalPath)) earlyFile = true;
+            return info.state == XL_STATE_COMPLETE;
+        },
+        kWaitMs));
+    EXPECT_FALSE(earlyFile) << "the final name appears only with the last byte";
+    EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == ExpectedInstaller(c.name)) << "byte-identical";
+    EXPECT_FALSE(VxTest::PathExists(finalPath + XLDL_TEMP_SUFFIX));
+
+    // A complete task stays queryable, with its name and the whole fraction, until deleted.
+    XlTaskInfo info = Query(task);
+    EXPECT_EQ(1.0f, info.fraction);
+    EXPECT_EQ(std::wstring(c.name), info.fileName);
+    EXPECT_EQ(0, m_engine.startTask(task)) << "nothing left to start";
+    EXPECT_NE(0, m_engine.deleteTask(task));
+    EXPECT_EQ(XL_STATE_NONE, Query(task).state);
+    EXPECT_TRUE(VxTest::PathExists(finalPath)) << "deleting a task keeps its file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, XldlFullDownloadTest,
+                         ::testing::Values(FullDownloadCase{VxDemo::kInstallerPath, L"DemoSetup.exe"},
+                                           FullDownloadCase{VxDemo::kThrottledPath, L"SlowSetup.exe"}));
+
+TEST_F(XldlTest, StopWhileHeldKeepsThePartAndStartResumesByRange) {
+    const std::wstring name = L"HeldSetup.exe";
+    const std::string path = std::string(VxDemo::kHeldPath) + "HeldSetup.exe";
+    const uint64_t size = VxDemo::InstallerSize(name);
+    XlTaskHandle task = Create(path, name);
+    ASSERT_NE(0, task);
+    RunUntilHeld(task, name);
+
+    ASSERT_NE(0, m_engine.stopTask(task));
+    ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
+    EXPECT_EQ((std::vector<int>{2, 5, 3, 6, 2}), History(task)) << "created, starting, downloading, stopping, paused";
+    EXPECT_EQ(static_cast<int64_t>(size / 2), FileSize(m_folder / name + XLDL_TEMP_SUFFIX)) << "the part is kept";
+    EXPECT_FALSE(VxTest::PathExists(m_folder / name));
+
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_TRUE(WaitForState(task, XL_STATE_COMPLETE));
+    EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / name) == ExpectedInstaller(name)) << "byte-identical";
+    const VxDemo::RequestRecord* resumed = LastRequestFor(path);
+    ASSERT_NE(nullptr, resumed);
+    EXPECT_EQ(static_cast<int64_t>(size / 2), resumed->rangeStart);
+    EXPECT_EQ(206, resumed->status);
+}
+
+TEST_F(XldlTest, ServerIgnoringRangeMakesTheTaskStartOver) {
+    const std::wstring name = L"NoRangeSetup.exe";
+    const std::string path = "download/held/norange/NoRangeSetup.exe";
+    const uint64_t size = VxDemo::InstallerSize(name);
+    XlTaskHandle task = Create(path, name);
+    ASSERT_NE(0, task);
+    RunUntilHeld(task, name);
+    ASSERT_NE(0, m_engine.stopTask(task));
+    ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
+
+    m_server.ReleaseHeld();  // the fresh body from byte 0 must not stop at the middle again
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_TRUE(WaitForState(task, XL_STATE_COMPLETE));
+    EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / name) == ExpectedInstaller(name)) << "no stale part kept in front";
+    const VxDemo::RequestRecord* restarted = LastRequestFor(path);
+    ASSERT_NE(nullptr, restarted);
+    EXPECT_EQ(static_cast<int64_t>(size / 2), restarted->rangeStart) << "the engine asked to resume";
+    EXPECT_EQ(200, restarted->status) << "the server sent everything";
+}
+
+TEST_F(XldlTest, AFreshTaskIgnoresAPartLeftByAnother) {
+    const std::wstring name = L"StaleSetup.exe";
+    ASSERT_TRUE(VxTest::WriteWholeFile(m_folder / name + XLDL_TEMP_SUFFIX, "stale bytes of some other download"));
+    const std::string path = std::string(VxDemo::kInstallerPath) + "StaleSetup.exe";
+    XlTaskHandle task = Create(path, name);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_TRUE(WaitForState(task, XL_STATE_COMPLETE));
+    EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / name) == ExpectedInstaller(name));
+    const VxDemo::RequestRecord* request = LastRequestFor(path);
+    ASSERT_NE(nullptr, request);
+    EXPECT_EQ(-1, request->rangeStart) << "no Range for a part the task did not write";
+}
+
+struct BrokenCase {
+    const char* variant;
+    const char* why;
+};
+
+class XldlBrokenTransferTest : public XldlTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(XldlBrokenTransferTest, TaskFailsAndNoFileTakesTheFinalName) {
+    const std::wstring name = L"BrokenSetup.exe";
+    XlTaskHandle task = Create(std::string(GetParam().variant) + "BrokenSetup.exe", name);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    EXPECT_TRUE(WaitForState(task, XL_STATE_FAILED)) << GetParam().why;
+    EXPECT_FALSE(VxTest::PathExists(m_folder / name));
+    EXPECT_EQ(0, m_engine.stopTask(task)) << "a failed task has nothing to stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, XldlBrokenTransferTest,
+                         ::testing::Values(BrokenCase{VxDemo::kDroppedPath, "connection dropped half-way"},
+                                           BrokenCase{VxDemo::kMissingPath, "404"},
+                                           BrokenCase{"nosuchvariant/", "unknown path, 404"}));
+
+TEST_F(XldlTest, QueryOfAnUnknownHandleReportsNothing) {
+    XlTaskHandle deleted = Create(std::string(VxDemo::kHeldPath) + "Gone.exe", L"Gone.exe");
+    ASSERT_NE(0, deleted);
+    ASSERT_NE(0, m_engine.deleteTask(deleted));
+    for (XlTaskHandle task : {XlTaskHandle(0), XlTaskHandle(987654), deleted}) {
+        XlTaskInfo info;
+        memset(&info, 0x5A, sizeof(info));
+        EXPECT_EQ(0, m_engine.query(task, &info)) << task;
+        EXPECT_EQ(XL_STATE_NONE, info.state) << task;
+        EXPECT_EQ(0.0f, info.fraction) << task;
+        EXPECT_EQ(L'\0', info.fileName[0]) << task;
+        EXPECT_EQ(0, m_engine.startTask(task)) << task;
+        EXPECT_EQ(0, m_engine.stopTask(task)) << task;
+        EXPECT_EQ(0, m_engine.deleteTask(task)) << task;
+    }
+}
+
+TEST_F(XldlTest, CreateRefusesIncompleteParameters) {
+    std::string url = m_server.RootUrl() + "download/a.exe";
+    std::wstring wideUrl(url.begin(), url.end());
+    const struct {
+        std::wstring url, name, folder;
+    } cases[] = {
+        {L"", L"a.exe", m_folder.Path()},
+        {wideUrl, L"", m_folder.Path()},
+        {wideUrl, L"a.exe", L""},
+        {wideUrl, L"..\\a.exe", m_folder.Path()},
+        {L"ftp://127.0.0.1/a.exe", L"a.exe", m_folder.Path()},
+    };
+    for (const auto& c : cases) {
+        XlTaskParam param = MakeParam(c.url, c.name, c.folder);
+        EXPECT_EQ(0, m_engine.createTask(&param)) << std::string(c.url.begin(), c.url.end());
+    }
+    EXPECT_EQ(0, m_engine.createTask(nullptr));
+}
+
+TEST_F(XldlTest, DelTempFileRemovesOnlyTheTemporaryFile) {
+    std::wstring finalPath = m_folder / L"Kept.exe";
+    ASSERT_TRUE(VxTest::WriteWholeFile(finalPath, "MZ finished"));
+    ASSERT_TRUE(VxTest::WriteWholeFile(finalPath + XLDL_TEMP_SUFFIX, "MZ part"));
+    XlTaskParam param = MakeParam(L"", L"Kept.exe", m_folder.Path() + L"\\");
+    m_engine.delTempFile(&param);
+    EXPECT_FALSE(VxTest::PathExists(finalPath + XLDL_TEMP_SUFFIX));
+    EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(finalPath));
+}
+
+TEST_F(XldlTest, TestHookSetsStateAndFractionUntilTheTaskIsStopped) {
+    XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "Hooked.exe", L"Hooked.exe");
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.setTaskState(task, XL_STATE_DOWNLOADING, 0.25f));
+    XlTaskInfo info = Query(task);
+    EXPECT_EQ(XL_STATE_DOWNLOADING, info.state);
+    EXPECT_EQ(0.25f, info.fraction);
+    EXPECT_EQ(std::wstring(L"Hooked.exe"), info.fileName);
+    ASSERT_NE(0, m_engine.stopTask(task));
+    EXPECT_EQ(XL_STATE_PAUSED, Query(task).state) << "a stop never hangs in 6 without a transfer";
+    EXPECT_EQ(0, m_engine.setTaskState(987654, 3, 0.5f));
+}
+
+TEST_F(XldlTest, CompanionLivesFromInitToUnInit) {
+    DWORD id = m_engine.companionId();
+    ASSERT_NE(0u, id);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    ASSERT_NE(nullptr, process);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process, 0));
+    EXPECT_NE(0, m_engine.init()) << "a second init keeps the engine";
+    EXPECT_EQ(id, m_engine.companionId());
+    EXPECT_NE(0, m_engine.unInit());
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process, kWaitMs));
+    CloseHandle(process);
+    EXPECT_EQ(0u, m_engine.companionId());
+    EXPECT_EQ(0, Create(std::string(VxDemo::kInstallerPath) + "a.exe", L"a.exe")) << "no tasks without the engine";
+}
+
+// The companion of a process that ends without XL_UnInit: rundll32 loads the engine, calls
+// XL_Init and leaves.
+TEST(XldlAloneTest, CompanionEndsWithAParentThatNeverCalledUnInit) {
+    std::wstring command = L"rundll32.exe \"" + VxTest::ExeDir() + L"\\xldl.dll\",XL_Init";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION parent{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &parent));
+    HANDLE companion = nullptr;
+    VxTest::PumpUntil([&] {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !companion; more = Process32NextW(snapshot, &entry)) {
+            if (entry.th32ParentProcessID == parent.dwProcessId && _wcsicmp(entry.szExeFile, L"MiniThunderPlatform.exe") == 0)
+                companion = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        }
+        CloseHandle(snapshot);
+        return companion != nullptr || WaitForSingleObject(parent.hProcess, 0) == WAIT_OBJECT_0;
+    }, kWaitMs);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(parent.hProcess, kWaitMs));
+    CloseHandle(parent.hThread);
+    CloseHandle(parent.hProcess);
+    ASSERT_NE(nullptr, companion) << "rundll32 started the companion";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(companion, kWaitMs));
+    CloseHandle(companion);
+}
+
+TEST(XldlAloneTest, InitAnswersZeroWithoutTheCompanion) {
+    VxTest::ScratchFolder folder;
+    std::wstring copy = folder / L"xldl-alone.dll";
+    ASSERT_TRUE(CopyFileW((VxTest::ExeDir() + L"\\xldl.dll").c_str(), copy.c_str(), FALSE));
+    {
+        XldlLibrary engine(copy);
+        ASSERT_TRUE(engine.Complete());
+        EXPECT_EQ(0, engine.init());
+        EXPECT_EQ(0u, engine.companionId());
+        XlTaskParam param = MakeParam(L"http://127.0.0.1:1/a.exe", L"a.exe", folder.Path());
+        EXPECT_EQ(0, engine.createTask(&param));
+    }
+}
+
+TEST(XldlAloneTest, UnusedEntryPointsTakeNothingAndAnswerZero) {
+    HMODULE module = LoadLibraryW((VxTest::ExeDir() + L"\\xldl.dll").c_str());
+    ASSERT_NE(nullptr, module);
+    for (const char* name : {"XL_QueryTaskInfo", "XL_SetSpeedLimit", "XL_SetUploadSpeedLimit", "XL_SetProxy",
+                             "XL_SetUserAgent", "XL_GetFileSizeWithUrl", "XL_ParseThunderPrivateUrl",
+                             "XL_SetAdditionInfo", "XL_SetFileIdAndSize"}) {
+        auto entry = reinterpret_cast<XL_Unused_t>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+        ASSERT_NE(nullptr, entry) << name;
+        EXPECT_EQ(0, entry()) << name;
+    }
+    FreeLibrary(module);
+}
+
+}  // namespace
