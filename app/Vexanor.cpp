@@ -5,6 +5,7 @@
 
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DownManager.h"
 #include "DuiHandlerMain.h"
@@ -71,6 +72,7 @@ BOOL CVexanorApp::InitInstance()
     AfxEnableControlContainer();
     SetRegistryKey(L"Vexanor");
 
+    DuiLoom::RegisterBuiltinControls();  // every layer of the framework joins the framework object
     DuiSystem* pSystem = new DuiSystem(m_hInstance, 0, L"Vexanor.ui", kAppId, 102, L"");
 
     const CString strMutex = pSystem->GetConfig(L"appMutex");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
 #include "DuiScrollVertical.h"
@@ -184,6 +185,7 @@ int wmain()
     const std::wstring strRoot = std::wstring(szTemp) + L"vx-grid-bench\\";
     ::CreateDirectoryW(strRoot.c_str(), nullptr);
     DuiSystem::SetRootPath(strRoot.c_str());
+    DuiLoom::RegisterBuiltinControls();
     new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
     const std::wstring strStrip = strRoot + L"strip.png";
     ::SetCursorPos(0, 0);

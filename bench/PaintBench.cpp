@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DuiSystem.h"
 
@@ -304,6 +305,7 @@ int wmain()
     ::CreateDirectoryW(strRoot.c_str(), nullptr);
     DuiSystem::SetRootPath(strRoot.c_str());
     // The framework makes the controls (its built-in factory) and deletes itself on release.
+    DuiLoom::RegisterBuiltinControls();
     new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
     const std::wstring strIcon = strRoot + L"icon.png";
     ::SetCursorPos(0, 0);

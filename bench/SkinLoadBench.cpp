@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinControls.h"
 #include "ScratchFolder.h"
 #include "ZipBuilder.h"
 
@@ -158,6 +159,7 @@ Timing LoadThroughFramework(const std::wstring& root)
 {
     Timing timing;
     DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
+    DuiLoom::RegisterBuiltinControls();
     double mark = Now();
     auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
     timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DuiSystem.h"
 #include "DuiWkeView.h"
@@ -66,6 +67,7 @@ std::wstring DemoPage()
 int wmain()
 {
     ::CoInitialize(nullptr);
+    DuiLoom::RegisterBuiltinControls();
     new DuiSystem(::GetModuleHandleW(nullptr), 0, L"", 0, kBlankTemplate, L"");
     auto* pFactory = new DuiControlFactory;
     pFactory->pfnGetTag = &CDuiWkeView::GetControlTag;

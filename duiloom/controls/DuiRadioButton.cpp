@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DlgBase.h"
+#include "DlgPopup.h"
 #include "IDuiDialogWindow.h"
 
 namespace {
@@ -113,8 +114,10 @@ const std::vector<CControlBase*>* CDuiRadioButton::GetSiblingList() const
         auto* pWindow = dynamic_cast<IDuiDialogWindow*>(pParent);
         if (CDlgBase* pDialog = pWindow != nullptr ? pWindow->GetDlgBase() : nullptr) return &pDialog->GetBodyControls();
     }
-    if (pParent->IsClass(kDialogTag) || pParent->IsClass(kPopupTag))
+    if (pParent->IsClass(kDialogTag) || pParent->IsClass(kPopupTag)) {
+        if (const auto* pPopup = dynamic_cast<const CDlgPopup*>(pParent)) return &pPopup->GetControls();
         return s_pfnWindowControls != nullptr ? s_pfnWindowControls(pParent) : nullptr;
+    }
     const CControlBase* pParentControl = AsControl(pParent);
     return pParentControl != nullptr ? &pParentControl->GetControls() : nullptr;
 }

@@ -10,8 +10,7 @@
 class CDuiRadioButton : public CCheckableButton {
 public:
     // The controls of a window object that a radio group directly under it spans, for windows
-    // other than CDlgBase (whose body controls are read directly): a popup's control list.
-    // The windows layer installs it; null when unknown.
+    // other than CDlgBase and CDlgPopup (whose lists are read directly); null when unknown.
     using WindowControlsLookup = const std::vector<CControlBase*>* (*)(CDuiObject* pWindow);
 
     // The factory's constructor.

@@ -10,10 +10,11 @@
 #include <afxwin.h>
 
 #include "ControlBaseFont.h"
+#include "IDuiScrollBar.h"
 
 class CImageButton;
 
-class CDuiScroll : public CControlBaseFont {
+class CDuiScroll : public CControlBaseFont, public IDuiScrollBar {
 public:
     enum : int { THUMB_NORMAL = 0, THUMB_HOVER = 1, THUMB_DRAGGING = 2 };
     // Ids of the arrow buttons, children of the bar.
@@ -52,16 +53,16 @@ public:
     virtual int UpdateThumb();
 
     // ---- Setters for containers (silent: no DUIMSG_VALUECHANGE) -------------------------------
-    BOOL SetScrollPos(int nPos);  // not clamped
-    BOOL SetScrollRange(int nMaxRange);
+    BOOL SetScrollPos(int nPos) override;  // not clamped
+    BOOL SetScrollRange(int nMaxRange) override;
     // A non-zero page ends the automatic page; a zero row keeps the current row.
     BOOL SetScrollSize(int nPageRange, int nRowRange = 0);
     BOOL SetScrollInfo(int nMaxRange, int nPos, int nPageRange = 0, int nRowRange = 0);
     // Position + nRows x row, kept in 0..maximum; answers whether the position changed.
     BOOL ScrollRows(int nRows);
 
-    int GetScrollPos() const { return m_nCurrentPos; }
-    int GetScrollMaxRange() const { return m_nMaxRange; }
+    int GetScrollPos() const override { return m_nCurrentPos; }
+    int GetScrollMaxRange() const override { return m_nMaxRange; }
     int GetPageRange() const { return m_nPageRange; }
     int GetRowRange() const { return m_nRowRange; }
     BOOL GetScrollActive() const { return m_bActive; }

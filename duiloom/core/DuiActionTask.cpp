@@ -1,11 +1,22 @@
 #include "DuiActionTask.h"
 
 #include "ControlBase.h"
-#include "DlgBase.h"
 #include "DuiControlServices.h"
 #include "DuiEvent.h"
 #include "DuiRunCommand.h"
 #include "DuiSystem.h"
+
+namespace {
+
+// The window of the framework's dialog of that name; null when there is none.
+HWND DialogWindow(const CString& strDialog)
+{
+    DuiSystem* pSystem = DuiSystem::GetInstance();
+    CDlgBase* pDlg = pSystem->FindDuiDialog(strDialog);
+    return pDlg != nullptr ? pSystem->GetWindowFactory().GetDialogWindow(pDlg) : nullptr;
+}
+
+}  // namespace
 
 struct CDuiActionTask::ActionKind {
     LPCTSTR lpszPrefix;
@@ -96,18 +107,18 @@ void CDuiActionTask::RunCloseWindowAction(CDuiObject*, const CString& strDialog)
 {
     // Ends that dialog as cancelled; a WM_QUIT would end whichever message loop runs instead.
     if (!DuiSystem::HasInstance()) return;
-    CDlgBase* pDlg = DuiSystem::GetInstance()->FindDuiDialog(strDialog);
-    if (pDlg != nullptr && ::IsWindow(pDlg->GetSafeHwnd())) pDlg->PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
+    const HWND hWnd = DialogWindow(strDialog);
+    if (::IsWindow(hWnd)) ::PostMessageW(hWnd, WM_DUI_END_DIALOG, IDCANCEL, 0);
 }
 
 void CDuiActionTask::RunShowWindowAction(CDuiObject*, const CString& strDialog)
 {
     if (!DuiSystem::HasInstance()) return;
-    CDlgBase* pDlg = DuiSystem::GetInstance()->FindDuiDialog(strDialog);
-    if (pDlg == nullptr || !::IsWindow(pDlg->GetSafeHwnd())) return;
-    pDlg->SetForegroundWindow();
-    pDlg->ShowWindow(SW_SHOWNORMAL);
-    pDlg->ShowWindow(SW_SHOW);
-    pDlg->UpdateWindow();
-    pDlg->BringWindowToTop();
+    const HWND hWnd = DialogWindow(strDialog);
+    if (!::IsWindow(hWnd)) return;
+    ::SetForegroundWindow(hWnd);
+    ::ShowWindow(hWnd, SW_SHOWNORMAL);
+    ::ShowWindow(hWnd, SW_SHOW);
+    ::UpdateWindow(hWnd);
+    ::BringWindowToTop(hWnd);
 }

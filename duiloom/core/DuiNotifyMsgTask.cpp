@@ -1,6 +1,5 @@
 #include "DuiNotifyMsgTask.h"
 
-#include "DlgBase.h"
 #include "DuiSystem.h"
 
 namespace {
@@ -34,7 +33,8 @@ void CDuiNotifyMsgTask::ShowNotifyWindow()
     if (!DuiSystem::HasInstance()) return;
     DuiSystem* pSystem = DuiSystem::GetInstance();
     CDlgBase* pBox = pSystem->GetNotifyWindow();
-    if (pBox == nullptr || !::IsWindow(pBox->GetSafeHwnd())) pSystem->CreateNotifyWindow(L"dlg_notifymsg", L"");
+    if (pBox == nullptr || !::IsWindow(pSystem->GetWindowFactory().GetDialogWindow(pBox)))
+        pSystem->CreateNotifyWindow(L"dlg_notifymsg", L"");
     pSystem->SetNotifyControlTitle(L"notify.text", m_strText);
     if (!m_strCaption.IsEmpty()) pSystem->SetNotifyControlTitle(L"notify.title", m_strCaption);
     const int nButtonSet = static_cast<int>(m_uNotifyType & MB_TYPEMASK);

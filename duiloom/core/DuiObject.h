@@ -143,6 +143,7 @@ public:
     virtual CRect GetRect() const;
 
     UINT GetID() const { return m_uID; }
+    void SetID(UINT uID) { m_uID = uID; }  // for parts a window makes by tag and knows by id
     CString GetName() const { return m_strName; }
     void SetName(const CString& strName) { m_strName = strName; }
     CDuiHandler* GetDuiHandler() const { return m_pDuiHandler; }

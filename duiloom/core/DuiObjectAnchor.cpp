@@ -1,10 +1,6 @@
 #include "DuiObjectAnchor.h"
 
-#include <vector>
-
 #include "ControlBase.h"
-#include "DlgBase.h"
-#include "DlgPopup.h"
 #include "DuiSystem.h"
 
 namespace {
@@ -15,16 +11,6 @@ HWND WindowOf(CDuiObject* pRoot)
 {
     auto* pWnd = dynamic_cast<CWnd*>(pRoot);
     return pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
-}
-
-// Pointer comparisons only: nothing below is called on the object being looked for.
-BOOL TreeHolds(const std::vector<CControlBase*>& vecControls, const CDuiObject* pObject)
-{
-    for (CControlBase* pControl : vecControls) {
-        if (static_cast<const CDuiObject*>(pControl) == pObject) return TRUE;
-        if (TreeHolds(pControl->GetControls(), pObject) || TreeHolds(pControl->GetAreaControls(), pObject)) return TRUE;
-    }
-    return FALSE;
 }
 
 }  // namespace
@@ -59,19 +45,12 @@ BOOL DuiObjectAnchor::IsListedDialog() const
     if (!DuiSystem::HasInstance()) return FALSE;
     DuiSystem* pSystem = DuiSystem::GetInstance();
     for (int i = 0; i < pSystem->GetDuiDialogCount(); ++i) {
-        if (static_cast<CDuiObject*>(pSystem->GetDuiDialogAt(i)) == m_pObject) return TRUE;
+        if (pSystem->GetWindowFactory().GetDialogObject(pSystem->GetDuiDialogAt(i)) == m_pObject) return TRUE;
     }
     return FALSE;
 }
 
 BOOL DuiObjectAnchor::RootStillHoldsObject() const
 {
-    if (auto* pDlg = dynamic_cast<CDlgBase*>(m_pRoot)) {
-        return TreeHolds(pDlg->GetBodyControls(), m_pObject) || TreeHolds(pDlg->GetBodyBackgrounds(), m_pObject) ||
-               TreeHolds(pDlg->GetBaseControls(), m_pObject) || TreeHolds(pDlg->GetBaseBackgrounds(), m_pObject);
-    }
-    if (auto* pPopup = dynamic_cast<CDlgPopup*>(m_pRoot)) {
-        return TreeHolds(pPopup->GetControls(), m_pObject) || TreeHolds(pPopup->GetBackgroundControls(), m_pObject);
-    }
-    return FALSE;
+    return DuiSystem::HasInstance() && DuiSystem::GetInstance()->GetWindowFactory().WindowHolds(m_pRoot, m_pObject);
 }

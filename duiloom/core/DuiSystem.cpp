@@ -8,9 +8,6 @@
 
 #include "DuiDraw.h"
 #include "DuiLogWriter.h"
-#include "DuiSystemControlServices.h"
-#include "DuiSystemWindowServices.h"
-#include "RichEditLibrary.h"
 
 namespace {
 
@@ -118,7 +115,7 @@ DuiSystem::~DuiSystem()
     FreeMemFiles();
     ClosePackage();
     ReleaseTrayIcon();
-    FreeRichEditLibrary();
+    RunShutdownHooks();
     if (m_bComInitialized) CoUninitialize();
     m_bComInitialized = FALSE;
     ReleaseControlFactories();

@@ -18,14 +18,17 @@
 #include "DuiMemoryArena.h"
 #include "DuiTaskManager.h"
 #include "DuiXmlDocument.h"
+#include "IDuiWindowFactory.h"
 #include "ZipArchive.h"
 
 class CControlBase;
 class CDuiObject;
-class CDlgBase;
 class CDuiHandler;
-class CDuiSystemControlServices;
-class CDuiSystemWindowServices;
+class DuiSystem;
+
+// A layer above the core that joins every framework object at its start: it adds its factory
+// records and installs its services (DuiSystem::InstallLayer).
+using DuiLayerStart = void (*)(DuiSystem& system);
 
 // Base of a process-wide single object: the constructor records it, the destructor forgets it.
 template <typename T>
@@ -67,6 +70,13 @@ struct DuiControlFactory {
     CControlBase* (*pfnCreate)(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent) = nullptr;  // may be null
     void (*pfnShutdown)() = nullptr;  // may be null
 };
+
+// A new record for a control class that names its tag and makes itself from it.
+template <typename T>
+DuiControlFactory* NewControlFactory()
+{
+    return new DuiControlFactory{&T::GetControlTag, &T::CreateControl, nullptr};
+}
 
 // Exact, case-sensitive hashing of table names.
 struct DuiStringHash {
@@ -181,9 +191,24 @@ public:
     static void WriteLog(int nLevel, LPCTSTR lpszFormat, ...);
     void ApplyLogSettings();
 
+    // ---- Layers above the core (DuiSystemLayers.cpp) ----------------------------------------
+    // Each installed layer joins every framework object made from then on, in installation
+    // order, and the live one at once; a layer installed before is not installed again.
+    static void InstallLayer(DuiLayerStart pfnStart);
+    // Installed by the window layer when it joins; owned from then on, deleted once the dialogs
+    // are gone. Null goes back to making no windows.
+    void InstallWindowFactory(std::unique_ptr<IDuiWindowFactory> pFactory);
+    IDuiWindowFactory& GetWindowFactory() const;  // the installed one, else one that makes nothing
+    // Run late in the destruction, after the dialogs and the skin, in the order added.
+    void AddShutdownHook(void (*pfnHook)());
+
     // ---- Control factory (DuiSystemFactory.cpp) ----------------------------------------------
-    // The built-in records, in their fixed order; the constructor's last step.
+    // Every installed layer's records, which take their places in the built-in table's order;
+    // the constructor's last step.
     void RegisterBuiltinControls();
+    // A built-in record (owned from then on) at the place of its tag in the built-in table,
+    // ahead of every record of a tag outside that table.
+    void AddBuiltinControlFactory(DuiControlFactory* pFactory);
     // Appends a record, which the framework owns from then on; the same record twice (or null)
     // is ignored. Records for one tag may coexist: the first that answers makes the control.
     void AddControlFactory(DuiControlFactory* pFactory);
@@ -397,13 +422,15 @@ private:
     // DuiSystemActions.cpp).
     void InstallServices();
     void UninstallServices();
+    void RunShutdownHooks();
+    IDuiWindowFactory& Windows() const { return GetWindowFactory(); }
     HWND GetMainWindowHandle() const;  // any thread
     INT_PTR RunModalDialog(CDlgBase* pDlg);  // runs it, then takes it out of the list and deletes it
     BOOL IsRunningModal(const CDlgBase* pDlg) const;
     static DuiSystem* Live() { return s_pIns; }  // never creates a framework
 
-    std::unique_ptr<CDuiSystemControlServices> m_pControlServices;  // owned; installed while this lives
-    std::unique_ptr<CDuiSystemWindowServices> m_pWindowServices;  // owned; installed while this lives
+    std::unique_ptr<IDuiWindowFactory> m_pWindowFactory;  // owned; installed by the window layer
+    std::vector<void (*)()> m_vecShutdownHooks;
     // Taken by the UI thread when it changes the dialog list and by the task thread when it
     // looks for the main window; the UI thread reads the list without it.
     mutable std::mutex m_dialogListLock;

@@ -1,17 +1,14 @@
 // DuiSystem: action and notification tasks queued for the UI thread, their delivery through the
-// main window, the program launcher of "run:" actions, and the framework's services installed
-// for the layers below.
+// main window, the program launcher of "run:" actions, and the framework's own lookups
+// installed for the layers below.
 #include "DuiSystem.h"
 
 #include <memory>
 #include <vector>
 
-#include "DlgBase.h"
 #include "DuiActionTask.h"
 #include "DuiHandler.h"
 #include "DuiNotifyMsgTask.h"
-#include "DuiSystemControlServices.h"
-#include "DuiSystemWindowServices.h"
 #include "vx/OwnedHandle.h"
 
 namespace {
@@ -108,10 +105,6 @@ BOOL DuiSystem::ExecuteProcess(const CString& strFile, const CString& strParams,
 
 void DuiSystem::InstallServices()
 {
-    m_pControlServices = std::make_unique<CDuiSystemControlServices>();
-    m_pWindowServices = std::make_unique<CDuiSystemWindowServices>();
-    CDuiControlServices::Install(m_pControlServices.get());
-    CDuiWindowServices::Install(m_pWindowServices.get());
     CDuiHandler::SetControlLookup(DuiControlLookup{&DuiSystem::GetControlByName, &DuiSystem::GetControlById});
     // The task thread hands UI tasks to the main window; it asks for it under the list's lock.
     m_TaskMsg.SetUIWindowResolver([this]() { return GetMainWindowHandle(); });
@@ -121,7 +114,6 @@ void DuiSystem::UninstallServices()
 {
     m_TaskMsg.SetUIWindowResolver(nullptr);
     CDuiHandler::SetControlLookup(DuiControlLookup{});
-    // Each uninstalls itself when it goes, unless a caller has installed others meanwhile.
-    m_pWindowServices.reset();
-    m_pControlServices.reset();
+    // The window layer's services go with its factory.
+    m_pWindowFactory.reset();
 }

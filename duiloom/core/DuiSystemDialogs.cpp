@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "ControlBaseFont.h"
-#include "DlgBase.h"
 #include "DuiEvent.h"
 
 namespace {
@@ -15,11 +14,6 @@ constexpr int kButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
 BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
 {
     return wcsncmp(strText, lpszPrefix, wcslen(lpszPrefix)) == 0;
-}
-
-CDlgBase* AsDialog(CDuiObject* pObject)
-{
-    return (pObject != nullptr && pObject->IsClass(L"dlg")) ? dynamic_cast<CDlgBase*>(pObject) : nullptr;
 }
 
 CString DecimalText(int nValue)
@@ -76,11 +70,9 @@ BOOL DialogXmlParses(DuiSystem& system, const DialogSource& source)
 
 // The template id of a new dialog; the first one found becomes the process-wide default when
 // none was set.
-UINT ResolveTemplateId(CDuiObject* pParent, UINT nIDTemplate, UINT& nProcessDefault)
+UINT ResolveTemplateId(IDuiWindowFactory& windows, CDuiObject* pParent, UINT nIDTemplate, UINT& nProcessDefault)
 {
-    if (nIDTemplate == 0) {
-        if (CDlgBase* pParentDlg = AsDialog(pParent)) nIDTemplate = pParentDlg->GetIDTemplate();
-    }
+    if (nIDTemplate == 0 && pParent != nullptr) nIDTemplate = windows.GetDialogTemplate(pParent);
     if (nIDTemplate == 0) nIDTemplate = nProcessDefault;
     if (nProcessDefault == 0) nProcessDefault = nIDTemplate;
     return nIDTemplate;
@@ -108,16 +100,17 @@ void DuiSystem::RemoveDuiDialog(CDlgBase* pDlg)
     if (m_pNotifyMsgBox == pDlg) m_pNotifyMsgBox = nullptr;
     if (IsRunningModal(pDlg)) {
         // Its modal loop is still on the stack: end the loop; the run deletes the dialog.
-        if (::IsWindow(pDlg->GetSafeHwnd())) ::PostMessageW(pDlg->GetSafeHwnd(), WM_DUI_END_DIALOG, IDCANCEL, 0);
+        const HWND hWnd = Windows().GetDialogWindow(pDlg);
+        if (::IsWindow(hWnd)) ::PostMessageW(hWnd, WM_DUI_END_DIALOG, IDCANCEL, 0);
         return;
     }
-    delete pDlg;
+    Windows().DeleteDialog(pDlg);
 }
 
 CDlgBase* DuiSystem::FindDuiDialog(const CString& strName) const
 {
     for (CDlgBase* pDlg : m_vecDuiDlg) {
-        if (pDlg != nullptr && pDlg->GetName() == strName) return pDlg;
+        if (pDlg != nullptr && Windows().GetDialogName(pDlg) == strName) return pDlg;
     }
     return nullptr;
 }
@@ -136,13 +129,14 @@ void DuiSystem::ReleaseDialogs()
         std::lock_guard<std::mutex> lock(m_dialogListLock);
         vecDialogs.swap(m_vecDuiDlg);
     }
-    for (CDlgBase* pDlg : vecDialogs) delete pDlg;
+    for (CDlgBase* pDlg : vecDialogs) Windows().DeleteDialog(pDlg);
 }
 
 HWND DuiSystem::GetMainWindowHandle() const
 {
     std::lock_guard<std::mutex> lock(m_dialogListLock);
-    return (!m_vecDuiDlg.empty() && m_vecDuiDlg.front() != nullptr) ? m_vecDuiDlg.front()->GetSafeHwnd() : nullptr;
+    return (!m_vecDuiDlg.empty() && m_vecDuiDlg.front() != nullptr) ? Windows().GetDialogWindow(m_vecDuiDlg.front())
+                                                                          : nullptr;
 }
 
 BOOL DuiSystem::IsRunningModal(const CDlgBase* pDlg) const
@@ -153,7 +147,7 @@ BOOL DuiSystem::IsRunningModal(const CDlgBase* pDlg) const
 INT_PTR DuiSystem::RunModalDialog(CDlgBase* pDlg)
 {
     m_vecModalDialogs.push_back(pDlg);
-    const INT_PTR nResult = pDlg->DoModal();
+    const INT_PTR nResult = Windows().RunModal(pDlg);
     m_vecModalDialogs.erase(std::find(m_vecModalDialogs.begin(), m_vecModalDialogs.end(), pDlg));
     RemoveDuiDialog(pDlg);
     return nResult;
@@ -173,16 +167,13 @@ CDlgBase* DuiSystem::CreateDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pP
                  lpszXmlTemplate);
         return nullptr;
     }
-    const UINT nID = ResolveTemplateId(pParent, nIDTemplate, s_nIDTemplate);
+    IDuiWindowFactory& windows = pSystem->Windows();
+    const UINT nID = ResolveTemplateId(windows, pParent, nIDTemplate, s_nIDTemplate);
 
-    CDlgBase* pParentDlg = AsDialog(pParent);
-    auto* pDlg = new CDlgBase(nID, pParentDlg);
-    pDlg->SetParentObject(pParent);
-    pDlg->SetXmlFile(source.strXmlFile);
-    pDlg->SetXmlContent(source.strXmlContent);
-    if (!strName.IsEmpty()) pDlg->SetName(strName);
+    CDlgBase* pDlg = windows.NewDialog(nID, pParent, source.strXmlFile, source.strXmlContent, strName);
+    if (pDlg == nullptr) return nullptr;
     if (bAddToList) pSystem->AddDuiDialog(pDlg);
-    if (!bModal && !pDlg->Create(nID, nullptr)) {
+    if (!bModal && !windows.CreateModeless(pDlg, nID)) {
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::CreateDialogFromXml %s failed, no window from template %u",
                  lpszXmlTemplate, nID);
         pSystem->RemoveDuiDialog(pDlg);  // also deletes one that was not listed
@@ -197,7 +188,7 @@ INT_PTR DuiSystem::OpenDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParen
     CDlgBase* pDlg = CreateDialogFromXml(lpszXmlTemplate, pParent, strName, bModal, 0, TRUE);
     if (pDlg == nullptr) return 0;
     if (!bModal) {
-        pDlg->ShowWindow(SW_SHOW);
+        Live()->Windows().ShowDialog(pDlg, SW_SHOW);
         return 0;
     }
     return Live()->RunModalDialog(pDlg);
@@ -207,7 +198,7 @@ int DuiSystem::ResolveDialogTemplate(LPCTSTR lpszXmlTemplate, CDuiObject* pParen
 {
     DuiSystem* pSystem = Live();
     if (pSystem == nullptr || SortTemplate(*pSystem, lpszXmlTemplate).IsEmpty()) return 0;
-    ResolveTemplateId(pParent, nIDTemplate, s_nIDTemplate);
+    ResolveTemplateId(pSystem->Windows(), pParent, nIDTemplate, s_nIDTemplate);
     return 0;
 }
 
@@ -234,14 +225,17 @@ INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR
 {
     CDlgBase* pDlg = CreateDialogFromXml(kMessageBoxXml, pParent, L"", TRUE, 0, TRUE);
     if (pDlg == nullptr) return 0;
-    pDlg->AddControlValue(L"msgbox.text", L"title", lpszText != nullptr ? lpszText : L"");
-    if (lpszCaption != nullptr) pDlg->AddControlValue(L"msgbox.title", L"title", lpszCaption);
+    IDuiWindowFactory& windows = Live()->Windows();
+    windows.AddControlValue(pDlg, L"msgbox.text", L"title", lpszText != nullptr ? lpszText : L"");
+    if (lpszCaption != nullptr) windows.AddControlValue(pDlg, L"msgbox.title", L"title", lpszCaption);
     const int nButtonSet = static_cast<int>(uType & MB_TYPEMASK);
-    for (int i = 0; i < kButtonSetCount; ++i)
-        pDlg->AddControlValue(ButtonSetName(L"msgbox.type.%d", i), L"visible", i == nButtonSet ? L"1" : L"0");
-    pDlg->AddControlValue(L"msgbox.icon", L"image", GetMessageIconName(uType));
-    if (nWidth != 0) pDlg->AddControlValue(L"", L"width", DecimalText(nWidth));
-    if (nHeight != 0) pDlg->AddControlValue(L"", L"height", DecimalText(nHeight));
+    for (int i = 0; i < kButtonSetCount; ++i) {
+        windows.AddControlValue(pDlg, ButtonSetName(L"msgbox.type.%d", i), L"visible",
+                                i == nButtonSet ? L"1" : L"0");
+    }
+    windows.AddControlValue(pDlg, L"msgbox.icon", L"image", GetMessageIconName(uType));
+    if (nWidth != 0) windows.AddControlValue(pDlg, L"", L"width", DecimalText(nWidth));
+    if (nHeight != 0) windows.AddControlValue(pDlg, L"", L"height", DecimalText(nHeight));
     const INT_PTR nResult = Live()->RunModalDialog(pDlg);
     return nResult < 0 ? 0 : nResult;  // -1: the window could not be made
 }
@@ -254,7 +248,7 @@ void DuiSystem::CreateNotifyWindow(LPCTSTR lpszXmlTemplate, const CString& strNa
     CDlgBase* pBox = CreateDialogFromXml(lpszXmlTemplate, nullptr, strName, FALSE, 0, TRUE);
     if (pBox == nullptr) return;
     m_pNotifyMsgBox = pBox;
-    pBox->ShowWindow(SW_HIDE);
+    Windows().ShowDialog(pBox, SW_HIDE);
 }
 
 void DuiSystem::RemoveNotifyWindow()
@@ -267,8 +261,7 @@ void DuiSystem::RemoveNotifyWindow()
 void DuiSystem::SetNotifyControlTitle(const CString& strControlName, const CString& strText)
 {
     if (m_pNotifyMsgBox == nullptr) return;
-    CControlBase* pControl = m_pNotifyMsgBox->GetControl(strControlName);
-    if (pControl == nullptr) pControl = m_pNotifyMsgBox->GetBaseControl(strControlName);
+    CControlBase* pControl = Windows().FindDialogControl(m_pNotifyMsgBox, strControlName, TRUE);
     // Only controls that carry a title take one.
     if (auto* pFontControl = dynamic_cast<CControlBaseFont*>(pControl)) pFontControl->SetTitle(strText);
 }
@@ -276,44 +269,30 @@ void DuiSystem::SetNotifyControlTitle(const CString& strControlName, const CStri
 void DuiSystem::SetNotifyControlImage(const CString& strControlName, const CString& strImage)
 {
     if (m_pNotifyMsgBox == nullptr) return;
-    if (auto* pFontControl = dynamic_cast<CControlBaseFont*>(m_pNotifyMsgBox->GetControl(strControlName)))
-        pFontControl->SetImageAttribute(strImage, TRUE);
+    CControlBase* pControl = Windows().FindDialogControl(m_pNotifyMsgBox, strControlName, FALSE);
+    if (auto* pFontControl = dynamic_cast<CControlBaseFont*>(pControl)) pFontControl->SetImageAttribute(strImage, TRUE);
 }
 
 void DuiSystem::SetNotifyControlVisible(const CString& strControlName, BOOL bVisible)
 {
     if (m_pNotifyMsgBox == nullptr) return;
-    CControlBase* pControl = m_pNotifyMsgBox->GetControl(strControlName);
-    if (pControl == nullptr) pControl = m_pNotifyMsgBox->GetBaseControl(strControlName);
+    CControlBase* pControl = Windows().FindDialogControl(m_pNotifyMsgBox, strControlName, TRUE);
     if (pControl != nullptr) pControl->SetVisible(bVisible);
 }
 
 void DuiSystem::ResizeNotifyWindow(int cx, int cy)
 {
-    if (m_pNotifyMsgBox == nullptr) return;
-    m_pNotifyMsgBox->SetMinSize(cx, cy);
-    m_pNotifyMsgBox->SetRect(CRect(0, 0, cx, cy));
-    m_pNotifyMsgBox->SetWindowPos(&CWnd::wndTop, 0, 0, cx, cy, SWP_SHOWWINDOW);
+    if (m_pNotifyMsgBox != nullptr) Windows().ResizeNotifyBox(m_pNotifyMsgBox, cx, cy);
 }
 
 int DuiSystem::PlaceNotifyWindow(UINT uDelay)
 {
-    if (m_pNotifyMsgBox == nullptr || !::IsWindow(m_pNotifyMsgBox->GetSafeHwnd())) return 0;
-    CRect rcWindow;
-    m_pNotifyMsgBox->GetWindowRect(&rcWindow);
-    const int nScreenWidth = ::GetSystemMetrics(SM_CXFULLSCREEN);
-    const int nScreenHeight = ::GetSystemMetrics(SM_CYFULLSCREEN);
-    m_pNotifyMsgBox->MoveWindow(nScreenWidth - rcWindow.Width(), nScreenHeight - rcWindow.Height(), rcWindow.Width(),
-                                rcWindow.Height(), FALSE);
-    m_pNotifyMsgBox->SetForegroundWindow();
-    m_pNotifyMsgBox->ShowWindow(SW_SHOW);
-    m_pNotifyMsgBox->BringWindowToTop();
-    m_pNotifyMsgBox->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_pNotifyMsgBox->SetAutoCloseTimer(uDelay, TRUE);
-    return static_cast<int>(m_pNotifyMsgBox->GetAutoCloseTimer());
+    if (m_pNotifyMsgBox == nullptr || !::IsWindow(Windows().GetDialogWindow(m_pNotifyMsgBox))) return 0;
+    return Windows().PlaceNotifyBox(m_pNotifyMsgBox, uDelay);
 }
 
 void DuiSystem::HideNotifyWindow()
 {
-    if (m_pNotifyMsgBox != nullptr && ::IsWindow(m_pNotifyMsgBox->GetSafeHwnd())) m_pNotifyMsgBox->ShowWindow(SW_HIDE);
+    if (m_pNotifyMsgBox != nullptr && ::IsWindow(Windows().GetDialogWindow(m_pNotifyMsgBox)))
+        Windows().ShowDialog(m_pNotifyMsgBox, SW_HIDE);
 }

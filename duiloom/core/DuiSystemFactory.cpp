@@ -4,100 +4,49 @@
 #include "DuiSystem.h"
 
 #include <algorithm>
+#include <climits>
 
-#include "Area.h"
-#include "CheckButton.h"
-#include "DuiAnimateImage.h"
-#include "DuiButton.h"
-#include "DuiComboBox.h"
-#include "DuiEdit.h"
-#include "DuiFrame.h"
-#include "DuiGridCtrl.h"
-#include "DuiLayout.h"
-#include "DuiMyEdit.h"
-#include "DuiMyGridCtrl.h"
-#include "DuiNativeWnd.h"
-#include "DuiPanel.h"
-#include "DuiPicture.h"
-#include "DuiProgress.h"
-#include "DuiRadioButton.h"
-#include "DuiScrollHorizontal.h"
-#include "DuiScrollVertical.h"
-#include "DuiSlider.h"
-#include "DuiTabCtrl.h"
-#include "DuiText.h"
-#include "HideButton.h"
-#include "ImageButton.h"
-#include "ImageString.h"
-#include "LinkButton.h"
-#include "MenuItem.h"
-#include "Rectangle.h"
-#include "SelectBox.h"
-#include "TextButton.h"
+#include "DuiObject.h"
 
 namespace {
 
-struct BuiltinControl {
-    LPCTSTR (*pfnGetTag)();
-    CControlBase* (*pfnCreate)(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+// The built-in tags in registration order, which is the order in which creators are asked.
+// The records themselves come from the layers that own the controls; a tag whose control is
+// not part of the library yet has no record, and the others keep their places.
+const wchar_t* const kBuiltinTagOrder[] = {
+    L"div",      L"layout",     L"nativewnd",  L"button",     L"imgbtn",    L"chkbtn",   L"radiobtn", L"hidebtn",
+    L"linkbtn",  L"textbtn",    L"listctrl",   L"gridctrl",   L"treectrl",  L"area",     L"frame",    L"imgstr",
+    L"rect",     L"animateimg", L"scrollv",    L"scrollh",    L"selectbox", L"img",      L"progress", L"slider",
+    L"tabctrl",  L"text",       L"menuitem",   L"edit",       L"richedit",  L"combobox", L"activex",  L"webbrowser",
+    L"flash",    L"mediaplayer", L"mytreectrl", L"mygridctrl", L"Myedit",
 };
 
-// Each control class names its own tag and compares it exactly in its creator.
-template <typename T>
-constexpr BuiltinControl Builtin()
+// The place of the record's tag in the built-in table; records of other tags go after them all.
+int BuiltinRank(const DuiControlFactory* pFactory)
 {
-    return {&T::GetControlTag, &T::CreateControl};
+    if (pFactory == nullptr || pFactory->pfnGetTag == nullptr) return INT_MAX;
+    const LPCTSTR lpszTag = pFactory->pfnGetTag();
+    for (int i = 0; i < static_cast<int>(std::size(kBuiltinTagOrder)); ++i) {
+        if (lpszTag != nullptr && wcscmp(lpszTag, kBuiltinTagOrder[i]) == 0) return i;
+    }
+    return INT_MAX;
 }
-
-// Registration order is the order in which creators are asked. The commented rows keep the
-// places of the item controls and the content hosts that are not part of the library yet;
-// each joins by its own row.
-const BuiltinControl kBuiltinControls[] = {
-    Builtin<CDuiPanel>(),  // "div"
-    Builtin<CDuiLayout>(),  // "layout"
-    Builtin<CDuiNativeWnd>(),  // "nativewnd"
-    Builtin<CDuiButton>(),  // "button"
-    Builtin<CImageButton>(),  // "imgbtn"
-    Builtin<CCheckButton>(),  // "chkbtn"
-    Builtin<CDuiRadioButton>(),  // "radiobtn"
-    Builtin<CHideButton>(),  // "hidebtn"
-    Builtin<CLinkButton>(),  // "linkbtn"
-    Builtin<CTextButton>(),  // "textbtn"
-    // Builtin<CDuiListCtrl>(),  // "listctrl"
-    Builtin<CDuiGridCtrl>(),  // "gridctrl"
-    // Builtin<CDuiTreeCtrl>(),  // "treectrl"
-    Builtin<CArea>(),  // "area"
-    Builtin<CDuiFrame>(),  // "frame"
-    Builtin<CImageString>(),  // "imgstr"
-    Builtin<CRectangle>(),  // "rect"
-    Builtin<CDuiAnimateImage>(),  // "animateimg"
-    Builtin<CDuiScrollVertical>(),  // "scrollv"
-    Builtin<CDuiScrollHorizontal>(),  // "scrollh"
-    Builtin<CSelectBox>(),  // "selectbox"
-    Builtin<CDuiPicture>(),  // "img"
-    Builtin<CDuiProgress>(),  // "progress"
-    Builtin<CDuiSlider>(),  // "slider"
-    Builtin<CDuiTabCtrl>(),  // "tabctrl"
-    Builtin<CDuiText>(),  // "text"
-    Builtin<CMenuItem>(),  // "menuitem"
-    Builtin<CDuiEdit>(),  // "edit"
-    // Builtin<CDuiRichEdit>(),  // "richedit"
-    Builtin<CDuiComboBox>(),  // "combobox"
-    // Builtin<CDuiActiveX>(),  // "activex"
-    // Builtin<CDuiWebBrowserCtrl>(),  // "webbrowser"
-    // Builtin<CDuiFlashCtrl>(),  // "flash": null while no Flash player is installed
-    // Builtin<CDuiMediaPlayer>(),  // "mediaplayer"
-    // Builtin<CDuiMyTreeCtrl>(),  // "mytreectrl"
-    Builtin<CDuiMyGridCtrl>(),  // "mygridctrl"
-    Builtin<CDuiMyEdit>(),  // "Myedit"
-};
 
 }  // namespace
 
-void DuiSystem::RegisterBuiltinControls()
+void DuiSystem::AddBuiltinControlFactory(DuiControlFactory* pFactory)
 {
-    for (const BuiltinControl& control : kBuiltinControls)
-        AddControlFactory(new DuiControlFactory{control.pfnGetTag, control.pfnCreate, nullptr});
+    if (pFactory == nullptr) return;
+    if (std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pFactory) != m_vecControlFactory.end())
+        return;
+    const int nRank = BuiltinRank(pFactory);
+    if (nRank == INT_MAX) {
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem: %s is no built-in tag; its record goes last",
+                 pFactory->pfnGetTag != nullptr ? pFactory->pfnGetTag() : L"(null)");
+    }
+    auto it = std::find_if(m_vecControlFactory.begin(), m_vecControlFactory.end(),
+                           [nRank](const DuiControlFactory* pOther) { return BuiltinRank(pOther) > nRank; });
+    m_vecControlFactory.insert(it, pFactory);
 }
 
 void DuiSystem::AddControlFactory(DuiControlFactory* pFactory)

@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "ControlBase.h"
-#include "DlgBase.h"
-#include "DlgPopup.h"
+#include "DuiBackground.h"
 #include "DuiHandler.h"
-#include "DuiWindowServices.h"
 
 namespace {
 
@@ -16,16 +14,6 @@ namespace {
 constexpr UINT kSkinWndID = 905;
 constexpr wchar_t kSkinWndName[] = L"skin.wnd";
 enum : UINT { BACKGROUND_QUERY_TYPE = 1, BACKGROUND_QUERY_VALUE = 2, BACKGROUND_STORE = 3 };
-
-CDlgBase* AsDialog(CDuiObject* pObject)
-{
-    return (pObject != nullptr && pObject->IsClass(L"dlg")) ? dynamic_cast<CDlgBase*>(pObject) : nullptr;
-}
-
-CDlgPopup* AsPopup(CDuiObject* pObject)
-{
-    return (pObject != nullptr && pObject->IsClass(L"popup")) ? dynamic_cast<CDlgPopup*>(pObject) : nullptr;
-}
 
 }  // namespace
 
@@ -106,20 +94,21 @@ UINT DuiSystem::AddMainWindowTimer(UINT uElapse, const CString& strName, BOOL bN
 {
     DuiSystem* pSystem = Live();
     CDlgBase* pMainDlg = pSystem != nullptr ? pSystem->GetDuiDialogAt(0) : nullptr;
-    return pMainDlg != nullptr ? pMainDlg->SetTimer(uElapse, strName, bNotifyByName) : 0;
+    return pMainDlg != nullptr ? pSystem->Windows().SetDialogTimer(pMainDlg, uElapse, strName, bNotifyByName) : 0;
 }
 
 void DuiSystem::RemoveMainWindowTimer(UINT uTimerID)
 {
     DuiSystem* pSystem = Live();
-    if (CDlgBase* pMainDlg = pSystem != nullptr ? pSystem->GetDuiDialogAt(0) : nullptr) pMainDlg->KillTimer(uTimerID);
+    if (CDlgBase* pMainDlg = pSystem != nullptr ? pSystem->GetDuiDialogAt(0) : nullptr)
+        pSystem->Windows().KillDialogTimer(pMainDlg, uTimerID);
 }
 
 void DuiSystem::RemoveMainWindowTimerByName(const CString& strName)
 {
     DuiSystem* pSystem = Live();
     if (CDlgBase* pMainDlg = pSystem != nullptr ? pSystem->GetDuiDialogAt(0) : nullptr)
-        pMainDlg->KillTimerByName(strName);
+        pSystem->Windows().KillDialogTimerByName(pMainDlg, strName);
 }
 
 // ---- Window background ---------------------------------------------------------------------------
@@ -175,7 +164,7 @@ void DuiSystem::RefreshWindowBackgrounds()
     // A dialog without a window loads its background when the window is made.
     for (size_t i = 0; i < m_vecDuiDlg.size(); ++i) {
         CDlgBase* pDlg = m_vecDuiDlg[i];
-        if (pDlg != nullptr && ::IsWindow(pDlg->GetSafeHwnd())) pDlg->LoadBackground();
+        if (pDlg != nullptr && ::IsWindow(Windows().GetDialogWindow(pDlg))) Windows().ReloadBackground(pDlg);
     }
 }
 
@@ -186,12 +175,8 @@ CControlBase* DuiSystem::GetControlByName(CDuiObject* pDuiObject, const CString&
     if (pDuiObject == nullptr) return nullptr;
     CControlBase* pControl = AsControl(pDuiObject);
     if (pControl != nullptr) return pControl->GetName() == strName ? pControl : pControl->GetControl(strName);
-    if (CDlgBase* pDlg = AsDialog(pDuiObject)) {
-        CControlBase* pFound = pDlg->GetControl(strName);
-        return pFound != nullptr ? pFound : pDlg->GetBaseControl(strName);
-    }
-    if (CDlgPopup* pPopup = AsPopup(pDuiObject)) return pPopup->GetControl(strName);
-    return nullptr;
+    DuiSystem* pSystem = Live();
+    return pSystem != nullptr ? pSystem->Windows().FindWindowControl(pDuiObject, strName) : nullptr;
 }
 
 CControlBase* DuiSystem::GetControlById(CDuiObject* pDuiObject, UINT uID)
@@ -200,11 +185,8 @@ CControlBase* DuiSystem::GetControlById(CDuiObject* pDuiObject, UINT uID)
     CControlBase* pFound = nullptr;
     if (CControlBase* pControl = AsControl(pDuiObject)) {
         pFound = pControl->GetID() == uID ? pControl : pControl->GetControl(uID);
-    } else if (CDlgBase* pDlg = AsDialog(pDuiObject)) {
-        pFound = pDlg->GetControlById(uID);
-        if (pFound == nullptr) pFound = pDlg->GetBaseControlById(uID);
-    } else if (CDlgPopup* pPopup = AsPopup(pDuiObject)) {
-        pFound = pPopup->GetControlById(uID);
+    } else if (Live() != nullptr) {
+        pFound = Live()->Windows().FindWindowControlById(pDuiObject, uID);
     }
     if (pFound == nullptr && Live() != nullptr) pFound = Live()->GetControlByIdInDialogs(uID);
     return pFound;
@@ -214,7 +196,7 @@ CControlBase* DuiSystem::GetControlByIdInDialogs(UINT uID) const
 {
     for (CDlgBase* pDlg : m_vecDuiDlg) {
         if (pDlg == nullptr) continue;
-        if (CControlBase* pControl = pDlg->GetControlById(uID)) return pControl;
+        if (CControlBase* pControl = Windows().FindDialogControlById(pDlg, uID, FALSE)) return pControl;
     }
     return nullptr;
 }
@@ -224,6 +206,5 @@ CControlBase* DuiSystem::GetDialogControl(const CString& strDialogName, const CS
     DuiSystem* pSystem = Live();
     CDlgBase* pDlg = pSystem != nullptr ? pSystem->FindDuiDialog(strDialogName) : nullptr;
     if (pDlg == nullptr) return nullptr;
-    CControlBase* pControl = pDlg->GetControl(strControlName);
-    return pControl != nullptr ? pControl : pDlg->GetBaseControl(strControlName);
+    return pSystem->Windows().FindDialogControl(pDlg, strControlName, TRUE);
 }

@@ -7,10 +7,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "DlgBase.h"
 #include "DuiDraw.h"
 #include "DuiObject.h"
-#include "DuiWindowServices.h"
 #include "vx/OwnedHandle.h"
 
 namespace {
@@ -68,8 +66,9 @@ BOOL DuiSystem::InitTrayIcon(CDuiHandler* pHandler, const CString& strIcon, cons
                              const CString& strMenu)
 {
     // An icon on a window that does not exist would send its mouse messages nowhere.
-    CDlgBase* pMainDialog = CDuiWindowServices::Get()->GetMainDialog();
-    if (!pMainDialog || !::IsWindow(pMainDialog->GetSafeHwnd())) return FALSE;
+    CDlgBase* pMainDialog = Windows().GetMainDialog();
+    const HWND hMainWnd = pMainDialog != nullptr ? Windows().GetDialogWindow(pMainDialog) : nullptr;
+    if (!::IsWindow(hMainWnd)) return FALSE;
     const CString strIconName = strIcon.IsEmpty() ? GetSkin(L"IDB_TRAY_ICON") : strIcon;
     if (strIconName.IsEmpty()) return FALSE;
     IconHandle icon = LoadTrayIcon(*this, strIconName);
@@ -77,7 +76,7 @@ BOOL DuiSystem::InitTrayIcon(CDuiHandler* pHandler, const CString& strIcon, cons
 
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(NOTIFYICONDATAW);  // the wide structure: a narrow size makes the shell drop fields
-    data.hWnd = pMainDialog->GetSafeHwnd();
+    data.hWnd = hMainWnd;
     data.uID = kTrayIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = kTrayCallbackMessage;
@@ -89,7 +88,7 @@ BOOL DuiSystem::InitTrayIcon(CDuiHandler* pHandler, const CString& strIcon, cons
     if (!AddToTray(data)) return FALSE;
     m_NotifyIconData = data;
     icon.release();  // now the tray data's
-    pMainDialog->SetTrayMenu(strMenu, pHandler);
+    Windows().SetTrayMenu(pMainDialog, strMenu, pHandler);
     return TRUE;
 }
 

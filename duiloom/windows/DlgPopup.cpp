@@ -7,7 +7,6 @@
 #include "DlgBase.h"
 #include "DuiDraw.h"
 #include "DuiHandler.h"
-#include "DuiRadioButton.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
 #include "DuiXmlDocument.h"
@@ -41,12 +40,6 @@ BOOL IsBackgroundControl(const CControlBase* pControl)
 }
 
 // Radio groups directly under a popup span the popup's control list.
-const std::vector<CControlBase*>* PopupControls(CDuiObject* pWindow)
-{
-    const auto* pPopup = dynamic_cast<CDlgPopup*>(pWindow);
-    return pPopup != nullptr ? &pPopup->GetControls() : nullptr;
-}
-
 CString FrameworkSkin(const CString& strName)
 {
     return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
@@ -85,7 +78,6 @@ CDlgPopup::CDlgPopup()
 {
     m_nFrameSize = 4;
     m_bTopMost = TRUE;
-    CDuiRadioButton::SetWindowControlsLookup(&PopupControls);
 }
 
 CDlgPopup::~CDlgPopup()

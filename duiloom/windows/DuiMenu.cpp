@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "ButtonFace.h"
+#include "DuiWindowServices.h"
 #include "DuiDraw.h"
 #include "DuiEvent.h"
 #include "DuiSystem.h"
 #include "DuiXmlDocument.h"
 #include "MenuItem.h"
-#include "Rectangle.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const wchar_t kRootElement[] = L"menu";
 const wchar_t kItemElement[] = L"item";
 constexpr UINT kFirstItemID = 100;  // rows made from "item" elements count from here
 constexpr UINT kSeparatorLineID = 0xFFFFFFFF;
-const Gdiplus::Color kSeparatorLineColor(0xFEE3E5E6);
+constexpr wchar_t kSeparatorLineColor[] = L"254,227,229,230";  // alpha, red, green, blue
 constexpr int kDefaultMargin = 2;  // above the first and below the last row when none is set
 constexpr int kSeparatorHeight = 4;
 constexpr int kTitlePadding = 4;  // between the title's end and the menu's right edge
@@ -419,7 +419,23 @@ int CDuiMenu::AddMenuItem(const CString& strTitle, UINT uID, const CString& strI
 
 int CDuiMenu::AddSeparator(int nIndex)
 {
-    return InsertRow(new CRectangle(m_hWnd, this, kSeparatorLineID, CRect(), kSeparatorLineColor, TRUE), nIndex);
+    CControlBase* pLine = NewSeparatorLine();
+    return pLine != nullptr ? InsertRow(pLine, nIndex) : static_cast<int>(m_vecControl.size());
+}
+
+// A filled "rect" from the factory, known by its id: the controls sit above the menus.
+CControlBase* CDuiMenu::NewSeparatorLine()
+{
+    CControlBase* pLine = CDuiWindowServices::Get()->CreateControlByTag(L"rect", m_hWnd, this);
+    if (pLine == nullptr) {
+        DuiSystem::WriteLog(4, L"CDuiMenu: no \"rect\" control from the factory; separator left out");
+        return nullptr;
+    }
+    pLine->SetID(kSeparatorLineID);
+    pLine->SetAttribute(L"color", kSeparatorLineColor, TRUE);
+    pLine->SetAttribute(L"response", L"0", TRUE);
+    pLine->EnableDuiMsg(L"keydown");  // as a part made in code reports its keys
+    return pLine;
 }
 
 int CDuiMenu::InsertRow(CControlBase* pRow, int nIndex)

@@ -153,6 +153,7 @@ private:
     // Rows.
     CMenuItem* NewMenuItem(const CString& strTitle, UINT uID, BOOL bSelect);
     int InsertRow(CControlBase* pRow, int nIndex);
+    CControlBase* NewSeparatorLine();
     void LoadItemRows(DuiXmlNode node);
     void WidenFor(const CString& strTitle);
     int MeasureTitle(const CString& strTitle) const;

@@ -9,17 +9,12 @@
 
 #include <afxwin.h>
 
+#include "DuiBackground.h"
+
 class CControlBase;
 class CDlgBase;
 class CDuiHandler;
 class CDuiObject;
-
-// Window background kinds exchanged with the first handler.
-enum : int {
-    DUI_BACKGROUND_RESOURCE = 0,  // a picture resource id of the program ("PNG")
-    DUI_BACKGROUND_COLOR = 1,  // a COLORREF
-    DUI_BACKGROUND_FILE = 2,  // a picture file
-};
 
 class CDuiWindowServices {
 public:

@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "ButtonFace.h"
+#include "ControlBaseFont.h"
 #include "DuiDraw.h"
-#include "DuiScrollVertical.h"
 #include "DuiSystem.h"
+#include "IDuiScrollBar.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr int kMargin = 2;  // around the rows, inside the popup's frame
 constexpr int kDeleteButtonGap = 7;  // between the delete button and the row's right end
 constexpr int kHeadFrameCorner = 5;
 constexpr UINT kScrollBarID = 1;
+constexpr int kLogLevelError = 4;
 constexpr int kTextLeftPlain = 5;
 constexpr int kTextLeftIcon = 25;
 constexpr int kTextLeftIconWithDesc = 47;
@@ -69,8 +71,26 @@ END_MESSAGE_MAP()
 
 CPopupList::CPopupList() : m_strFont(DuiSystem::GetDefaultFont(L""))
 {
-    // The popup's control list owns the bar; it stays the first control.
-    m_pScroll = new CDuiScrollVertical(nullptr, this, kScrollBarID, CRect(-m_nScrollWidth, 0, 0, 0), TRUE);
+    CreateScrollBar();
+}
+
+// Made by the factory from its tag, like every control of a window: the popups sit below the
+// controls. The popup's control list owns the bar; it stays the first control.
+void CPopupList::CreateScrollBar()
+{
+    CControlBase* pControl = CreateControl(L"scrollv");
+    m_pScroll = dynamic_cast<CControlBaseFont*>(pControl);
+    m_pScrollBar = dynamic_cast<IDuiScrollBar*>(pControl);
+    if (m_pScroll == nullptr || m_pScrollBar == nullptr) {
+        delete pControl;
+        m_pScroll = nullptr;
+        m_pScrollBar = nullptr;
+        DuiSystem::WriteLog(kLogLevelError, L"CPopupList: no \"scrollv\" control from the factory; the list does not scroll");
+        return;
+    }
+    m_pScroll->SetID(kScrollBarID);
+    m_pScroll->EnableDuiMsg(L"keydown");  // as a part made in code reports its keys
+    m_pScroll->SetRect(CRect(-m_nScrollWidth, 0, 0, 0));
     AddControl(m_pScroll);
 }
 
@@ -301,12 +321,13 @@ void CPopupList::FitWindow(BOOL bScroll)
 
 void CPopupList::PlaceScrollBar(BOOL bScroll)
 {
+    if (m_pScroll == nullptr) return;
     if (bScroll) {
         m_pScroll->SetRect(
             CRect(m_nListWidth - 1 - m_nScrollWidth, 1, m_nListWidth - 1, m_nListHeight - 1));
     }
     m_pScroll->SetVisible(bScroll);
-    m_pScroll->SetScrollRange(m_nContentHeight);
+    m_pScrollBar->SetScrollRange(m_nContentHeight);
 }
 
 int CPopupList::GetClientHeight() const
@@ -321,23 +342,24 @@ int CPopupList::GetClientHeight() const
 
 int CPopupList::GetScrollOffset() const
 {
-    if (!IsScrolling()) return 0;
-    const int nRange = m_pScroll->GetScrollMaxRange();
+    if (!IsScrolling() || m_pScrollBar == nullptr) return 0;
+    const int nRange = m_pScrollBar->GetScrollMaxRange();
     const int nMaxOffset = m_nContentHeight - GetClientHeight();
     if (nRange <= 0 || nMaxOffset <= 0) return 0;
-    const int nPos = std::clamp(m_pScroll->GetScrollPos(), 0, nRange);
+    const int nPos = std::clamp(m_pScrollBar->GetScrollPos(), 0, nRange);
     return static_cast<int>(static_cast<long long>(nMaxOffset) * nPos / nRange);
 }
 
 void CPopupList::ScrollToOffset(int nOffset)
 {
-    const int nRange = m_pScroll->GetScrollMaxRange();
+    if (m_pScrollBar == nullptr) return;
+    const int nRange = m_pScrollBar->GetScrollMaxRange();
     const int nMaxOffset = m_nContentHeight - GetClientHeight();
     if (nRange <= 0 || nMaxOffset <= 0) return;
     nOffset = std::clamp(nOffset, 0, nMaxOffset);
     // Rounded up, so the offset worked out from the position reaches the one asked for.
     const long long llPos = (static_cast<long long>(nOffset) * nRange + nMaxOffset - 1) / nMaxOffset;
-    m_pScroll->SetScrollPos(static_cast<int>(std::min<long long>(llPos, nRange)));
+    m_pScrollBar->SetScrollPos(static_cast<int>(std::min<long long>(llPos, nRange)));
 }
 
 // Moving through the rows with the keys must not leave the hover row out of sight.
@@ -426,7 +448,7 @@ HRESULT CPopupList::SetScrollImage(const CString& strValue, BOOL bLoading)
 {
     const CString strImage = strValue.IsEmpty() ? strValue : ResolveSkinImageName(strValue);
     if (strImage.IsEmpty()) return E_FAIL;
-    return m_pScroll->SetImageFromValue(strImage) ? LoadingResult(bLoading) : E_FAIL;
+    return m_pScroll != nullptr && m_pScroll->SetImageFromValue(strImage) ? LoadingResult(bLoading) : E_FAIL;
 }
 
 // ---- Painting -----------------------------------------------------------------------------------
@@ -576,8 +598,8 @@ BOOL CPopupList::OnWindowLButtonUp(CPoint point)
 BOOL CPopupList::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     if (m_pScroll == nullptr || !m_pScroll->GetVisible()) return CDlgPopup::OnMouseWheel(nFlags, zDelta, pt);
-    const int nRange = std::max(m_pScroll->GetScrollMaxRange(), 0);
-    m_pScroll->SetScrollPos(std::clamp(m_pScroll->GetScrollPos() - zDelta, 0, nRange));
+    const int nRange = std::max(m_pScrollBar->GetScrollMaxRange(), 0);
+    m_pScrollBar->SetScrollPos(std::clamp(m_pScrollBar->GetScrollPos() - zDelta, 0, nRange));
     m_pScroll->UpdateControl(TRUE, TRUE);
     // Another row now lies under the cursor.
     RetrackHover();

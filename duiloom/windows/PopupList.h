@@ -16,7 +16,9 @@
 #include "DlgPopup.h"
 #include "DuiSkinImage.h"
 
+class CControlBaseFont;
 class CDuiScrollVertical;
+class IDuiScrollBar;
 class CPopupList;
 
 // One row of the list.
@@ -123,7 +125,13 @@ public:
     BOOL IsScrolling() const;
     // How far the rows are scrolled up, in pixels; 0 without scrolling.
     int GetScrollOffset() const;
-    CDuiScrollVertical* GetScrollBar() const { return m_pScroll; }
+    // The bar as the class its caller knows it by, the control layer's "scrollv" by default
+    // (the window layer only declares it); null when the factory made none.
+    template <typename TScrollBar = CDuiScrollVertical>
+    TScrollBar* GetScrollBar() const
+    {
+        return dynamic_cast<TScrollBar*>(m_pScroll);
+    }
     int GetScrollWidth() const { return m_nScrollWidth; }
     CRect GetDeleteButtonRect() const { return m_rcDeleteButton; }
     int GetDeleteButtonState() const { return m_nDeleteButtonState; }
@@ -159,6 +167,7 @@ private:
     void PlaceRows();
     void PlaceDeleteButton();
     void FitWindow(BOOL bScroll);
+    void CreateScrollBar();
     void PlaceScrollBar(BOOL bScroll);
     int GetClientHeight() const;
     BOOL IsValidIndex(int nIndex) const { return nIndex >= 0 && nIndex < GetItemCount(); }
@@ -190,7 +199,8 @@ private:
     Gdiplus::ARGB m_clrHover = 0xE10093D1;
     BOOL m_bSingleLine = TRUE;  // no row has a description
     int m_nContentHeight = 0;
-    CDuiScrollVertical* m_pScroll = nullptr;  // not owned: the first control of the popup's list
+    CControlBaseFont* m_pScroll = nullptr;  // not owned: the first control of the popup's list
+    IDuiScrollBar* m_pScrollBar = nullptr;  // the same bar's scroll position and range
     int m_nScrollWidth = 8;
     std::unique_ptr<Gdiplus::Image> m_pHeadImage;  // two frames: normal, hover
     int m_nHeadFrameWidth = 0;

@@ -7,6 +7,7 @@
 
 #include <cwchar>
 
+#include "BuiltinControls.h"
 #include "DuiSystem.h"
 
 namespace {
@@ -31,6 +32,7 @@ int StartOnce(DuiSystem& system, const CString& strKey, const CString& strProgra
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 3) return EXIT_USAGE;
+    DuiLoom::RegisterBuiltinControls();
     DuiSystem::SetRootPath(CString(argv[1]) + L"\\");
     auto* pSystem = new DuiSystem(::GetModuleHandleW(nullptr), 0, L"", static_cast<UINT>(_wtoi(argv[2])), 102, L"");
     const CString strKey = argc > 3 ? CString(argv[3]) : pSystem->GetConfig(L"appMutex");

@@ -1,5 +1,6 @@
 // The text-services library of the windowless rich edit (msftedit.dll, else riched20.dll).
-// The rich edit host loads it on first use; the framework object frees it at shutdown.
+// The rich edit host loads it on first use; the host layer frees it when the framework object
+// shuts down.
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,10 @@
+// The control layer joining a framework object: the factory records of its controls.
+#pragma once
+
+class DuiSystem;
+
+namespace DuiLoom {
+
+void RegisterControlLayer(DuiSystem& system);
+
+}  // namespace DuiLoom

@@ -1,0 +1,16 @@
+#include "ItemControlLayer.h"
+
+#include "DuiGridCtrl.h"
+#include "DuiMyGridCtrl.h"
+#include "DuiSystem.h"
+
+namespace DuiLoom {
+
+// Each record takes its place in the framework's built-in table by its tag.
+void RegisterItemControlLayer(DuiSystem& system)
+{
+    system.AddBuiltinControlFactory(NewControlFactory<CDuiGridCtrl>());  // "gridctrl"
+    system.AddBuiltinControlFactory(NewControlFactory<CDuiMyGridCtrl>());  // "mygridctrl"
+}
+
+}  // namespace DuiLoom
