@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -336,32 +337,39 @@ TEST_F(XldlTest, CompanionLivesFromInitToUnInit) {
     EXPECT_EQ(0, Create(std::string(VxDemo::kInstallerPath) + "a.exe", L"a.exe")) << "no tasks without the engine";
 }
 
+// Process ids of every running companion.
+std::set<DWORD> CompanionIds() {
+    std::set<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"MiniThunderPlatform.exe") == 0) ids.insert(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
 // The companion of a process that ends without XL_UnInit: rundll32 loads the engine, calls
-// XL_Init and leaves.
+// XL_Init and leaves. Whether the companion is seen before rundll32 leaves is a race, so the
+// check is that no companion started meanwhile outlives it.
 TEST(XldlAloneTest, CompanionEndsWithAParentThatNeverCalledUnInit) {
+    const std::set<DWORD> before = CompanionIds();
     std::wstring command = L"rundll32.exe \"" + VxTest::ExeDir() + L"\\xldl.dll\",XL_Init";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION parent{};
     ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &parent));
-    HANDLE companion = nullptr;
-    VxTest::PumpUntil([&] {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof(entry);
-        for (BOOL more = Process32FirstW(snapshot, &entry); more && !companion; more = Process32NextW(snapshot, &entry)) {
-            if (entry.th32ParentProcessID == parent.dwProcessId && _wcsicmp(entry.szExeFile, L"MiniThunderPlatform.exe") == 0)
-                companion = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
-        }
-        CloseHandle(snapshot);
-        return companion != nullptr || WaitForSingleObject(parent.hProcess, 0) == WAIT_OBJECT_0;
-    }, kWaitMs);
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(parent.hProcess, kWaitMs));
     CloseHandle(parent.hThread);
     CloseHandle(parent.hProcess);
-    ASSERT_NE(nullptr, companion) << "rundll32 started the companion";
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(companion, kWaitMs));
-    CloseHandle(companion);
+    bool gone = VxTest::PumpUntil([&] {
+        for (DWORD id : CompanionIds()) {
+            if (!before.count(id)) return false;
+        }
+        return true;
+    }, kWaitMs);
+    EXPECT_TRUE(gone) << "a companion outlived the process that started it";
 }
 
 TEST(XldlAloneTest, InitAnswersZeroWithoutTheCompanion) {
