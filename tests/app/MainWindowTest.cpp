@@ -278,16 +278,21 @@ TEST(MenuDialogs, AMissingDialogAnswersZeroAndLeavesNoHandler)
     EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
 }
 
+// A timer that ends the message box from inside its modal run.
+void CALLBACK EndMessageBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (DuiSystem* pSystem = DuiSystem::GetInstance()) {
+        if (CDlgBase* pBox = pSystem->FindDuiDialog(L"dlg_msgbox")) pBox->EndWithOk();
+    }
+}
+
 TEST(MenuDialogs, TheDialogsHandlerGoesWithTheDialog)
 {
     MainWindow window;
     const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
     // Ends the message box from inside its modal run.
-    ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
-        if (DuiSystem* pSystem = DuiSystem::GetInstance())
-            if (CDlgBase* pBox = pSystem->FindDuiDialog(L"dlg_msgbox")) pBox->EndWithOk();
-    });
+    ::SetTimer(nullptr, 0, 50, &EndMessageBox);
     int nDuring = 0;
     EXPECT_EQ(window.Handler()->OpenMenuDialog(L"dlg_msgbox", [&nDuring] {
         nDuring = DuiSystem::GetInstance()->GetDuiHandlerCount() + 1;

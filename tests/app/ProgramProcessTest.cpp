@@ -61,6 +61,27 @@ std::string ReadFile(const CString& path)
 }
 
 // A fresh program folder under the test output, removed again at the end.
+// A visible top-level window of one process, at least minWidth wide.
+struct WindowSearch {
+    DWORD pid;
+    int minWidth;
+    HWND found;
+
+    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+    {
+        auto* s = reinterpret_cast<WindowSearch*>(lParam);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hWnd, &pid);
+        RECT rc{};
+        ::GetWindowRect(hWnd, &rc);
+        if (pid == s->pid && ::IsWindowVisible(hWnd) && rc.right - rc.left >= s->minWidth) {
+            s->found = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+};
+
 class ProgramCopy {
 public:
     enum class Skin { Package, LooseFiles, Garbage };
@@ -124,25 +145,8 @@ public:
     // The process's visible top-level window at least minWidth wide, or null.
     HWND VisibleWindow(int index, int minWidth = 0) const
     {
-        struct Search {
-            DWORD pid;
-            int minWidth;
-            HWND found;
-        } search{m_processes[index].dwProcessId, minWidth, nullptr};
-        ::EnumWindows(
-            [](HWND hWnd, LPARAM lParam) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(lParam);
-                DWORD pid = 0;
-                ::GetWindowThreadProcessId(hWnd, &pid);
-                RECT rc{};
-                ::GetWindowRect(hWnd, &rc);
-                if (pid == s->pid && ::IsWindowVisible(hWnd) && rc.right - rc.left >= s->minWidth) {
-                    s->found = hWnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        WindowSearch search{m_processes[index].dwProcessId, minWidth, nullptr};
+        ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
 
