@@ -2,12 +2,14 @@
 #include <afxwin.h>
 
 #include <clocale>
+#include <string>
 
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DownManager.h"
+#include "DownloadFolder.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
 #include "DuiTaskManager.h"
@@ -56,6 +58,7 @@ BOOL CVexanorApp::InitInstance()
 
     const CString strFolder = SettleDownloadFolder();
 
+    theDownManager.SetDownloadFolderSource([] { return std::wstring(GetDownloadPath().GetString()); });
     if (theDownManager.Init()) {
         VX_TRACE(kSource, 120, "%S", L"下载组件初始化成功");
         char szOem[kPathChars] = {};

@@ -11,6 +11,7 @@
 
 #include "DownManager.h"
 #include "LoopbackServer.h"
+#include "PlainGet.h"
 #include "VexanorFun.h"
 #include "VexanorFunTest.h"
 
@@ -20,49 +21,6 @@ constexpr uint64_t kSize = 50ull * 1024 * 1024;
 constexpr int kRounds = 3;
 constexpr int kRecords = 50;
 const char* const kPath = "download/sized/52428800/Bench50M.exe";
-
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// The raw baseline: one blocking GET, the body written as it arrives. Answers seconds, or -1.
-double PlainGet(uint16_t port, const std::wstring& target) {
-    double start = Now();
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return -1;
-    std::string request = std::string("GET /") + kPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    send(s, request.data(), static_cast<int>(request.size()), 0);
-    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::unique_ptr<char[]> buffer(new char[256 * 1024]);
-    std::string head;
-    uint64_t body = 0;
-    int got;
-    while ((got = recv(s, buffer.get(), 256 * 1024, 0)) > 0) {
-        const char* data = buffer.get();
-        size_t size = static_cast<size_t>(got);
-        if (head.find("\r\n\r\n") == std::string::npos) {
-            size_t before = head.size();
-            head.append(data, size);
-            size_t end = head.find("\r\n\r\n");
-            if (end == std::string::npos) continue;
-            data += end + 4 - before;
-            size -= end + 4 - before;
-        }
-        DWORD written = 0;
-        WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
-        body += size;
-    }
-    CloseHandle(file);
-    closesocket(s);
-    return body == kSize ? Now() - start : -1;
-}
 
 std::unique_ptr<SoftInfo> InfoWithUrl(int softId, const std::wstring& url) {
     std::unique_ptr<SoftInfo> info(new SoftInfo());
@@ -76,7 +34,7 @@ std::unique_ptr<SoftInfo> InfoWithUrl(int softId, const std::wstring& url) {
 // The installer through the manager, as a page drives it: start, then poll its state.
 double ManagerGet(CDownManager& manager, const std::wstring& url) {
     std::unique_ptr<SoftInfo> info = InfoWithUrl(1001, url);
-    double start = Now();
+    double start = VxBench::Now();
     if (!manager.StartDownload(info.get(), 0)) return -1;
     XlTaskInfo state{};
     for (;;) {
@@ -85,7 +43,7 @@ double ManagerGet(CDownManager& manager, const std::wstring& url) {
         if (state.state == XL_STATE_COMPLETE || state.state == XL_STATE_FAILED) break;
         Sleep(1);  // the pages poll on a timer; this is the finest a poll gets
     }
-    double seconds = Now() - start;
+    double seconds = VxBench::Now() - start;
     manager.RemoveTaskRecord(1001);
     return state.state == XL_STATE_COMPLETE ? seconds : -1;
 }
@@ -108,12 +66,12 @@ int wmain() {
     std::wstring plainFile = folder + L"\\plain.bin", managerFile = folder + L"\\Bench50M.exe";
     std::string url = server.RootUrl() + kPath;
 
-    PlainGet(server.Port(), plainFile);  // the server generates the file once; neither side pays for it
+    VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);  // the server generates the file once; neither side pays for it
     double bestPlain = 1e9, bestManager = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         DeleteFileW(plainFile.c_str());
         DeleteFileW(managerFile.c_str());
-        double plain = PlainGet(server.Port(), plainFile);
+        double plain = VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
         double viaManager = ManagerGet(manager, std::wstring(url.begin(), url.end()));
         if (plain < 0 || viaManager < 0) {
             std::printf("DownManagerBench: a transfer failed (plain %.3f, manager %.3f)\n", plain, viaManager);
@@ -134,7 +92,7 @@ int wmain() {
         std::string held = server.RootUrl() + "download/held/Row" + std::to_string(softId) + ".exe";
         manager.StartDownload(InfoWithUrl(softId, std::wstring(held.begin(), held.end())).get(), 1);
     }
-    double passStart = Now();
+    double passStart = VxBench::Now();
     int downloading = 0;
     XlTaskInfo info;
     for (int i = 0; i < kRecords; ++i) {
@@ -142,7 +100,7 @@ int wmain() {
         std::memset(&info, 0, sizeof(info));
         manager.QueryDownloadInfo(1001 + i, &info);
     }
-    double pass = Now() - passStart;
+    double pass = VxBench::Now() - passStart;
     std::printf("state pass over %d records (%d downloading): %.3f ms\n", kRecords, downloading, pass * 1000);
 
     for (int i = 0; i < kRecords; ++i) manager.DeleteDownload(1001 + i);

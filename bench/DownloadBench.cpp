@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LoopbackServer.h"
+#include "PlainGet.h"
 #include "Xldl.h"
 
 namespace {
@@ -17,54 +18,11 @@ constexpr uint64_t kSize = 50ull * 1024 * 1024;
 constexpr int kRounds = 3;
 const char* const kPath = "download/sized/52428800/Bench50M.bin";
 
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 std::wstring Folder() {
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path, length);
     return folder.substr(0, folder.find_last_of(L"\\/"));
-}
-
-// The raw baseline: one blocking GET, the body written as it arrives. Answers seconds, or -1.
-double PlainGet(uint16_t port, const std::wstring& target) {
-    double start = Now();
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return -1;
-    std::string request = std::string("GET /") + kPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    send(s, request.data(), static_cast<int>(request.size()), 0);
-    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::unique_ptr<char[]> buffer(new char[256 * 1024]);
-    std::string head;
-    uint64_t body = 0;
-    int got;
-    while ((got = recv(s, buffer.get(), 256 * 1024, 0)) > 0) {
-        const char* data = buffer.get();
-        size_t size = static_cast<size_t>(got);
-        if (head.find("\r\n\r\n") == std::string::npos) {
-            size_t before = head.size();
-            head.append(data, size);
-            size_t end = head.find("\r\n\r\n");
-            if (end == std::string::npos) continue;
-            data += end + 4 - before;
-            size -= end + 4 - before;
-        }
-        DWORD written = 0;
-        WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
-        body += size;
-    }
-    CloseHandle(file);
-    closesocket(s);
-    return body == kSize ? Now() - start : -1;
 }
 
 struct Engine {
@@ -89,7 +47,7 @@ double EngineGet(Engine& engine, const std::string& url, const std::wstring& fol
     std::wstring name = L"Bench50M.bin";
     name.copy(param->fileName, name.size());
     folder.copy(param->saveFolder, folder.size());
-    double start = Now();
+    double start = VxBench::Now();
     XlTaskHandle task = engine.create(param);
     delete param;
     if (!task || !engine.start(task)) return -1;
@@ -99,7 +57,7 @@ double EngineGet(Engine& engine, const std::string& url, const std::wstring& fol
         if (info.state == XL_STATE_COMPLETE || info.state == XL_STATE_FAILED) break;
         Sleep(1);  // the program polls on a timer; this is the finest a poll gets
     }
-    double seconds = Now() - start;
+    double seconds = VxBench::Now() - start;
     engine.remove(task);
     return info.state == XL_STATE_COMPLETE ? seconds : -1;
 }
@@ -123,12 +81,12 @@ int wmain() {
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring plainFile = folder + L"\\plain.bin", engineFile = folder + L"\\Bench50M.bin";
 
-    PlainGet(server.Port(), plainFile);  // the server generates the file once; neither side pays for it
+    VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);  // the server generates the file once; neither side pays for it
     double bestPlain = 1e9, bestEngine = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         DeleteFileW(plainFile.c_str());
         DeleteFileW(engineFile.c_str());
-        double plain = PlainGet(server.Port(), plainFile);
+        double plain = VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
         double viaEngine = EngineGet(engine, server.RootUrl() + kPath, folder);
         if (plain < 0 || viaEngine < 0) {
             std::printf("DownloadBench: a transfer failed (plain %.3f, engine %.3f)\n", plain, viaEngine);

@@ -12,6 +12,7 @@
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiWkeView.h"
+#include "HomeNatives.h"
 #include "VexanorFun.h"
 
 namespace {
@@ -58,6 +59,8 @@ void CDuiHandlerMain::OnInit()
     pHome->SetDialog(m_pDlg);
     DuiSystem::BindDuiHandler(m_pDlg, pHome, L"tab.home", FALSE);
     pHome->OnInit();
+
+    if (HomeWebView() != nullptr) HomeNatives::Bind();
 }
 
 LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -40,6 +40,17 @@ int CategoryCount()
     return static_cast<int>(list.count);
 }
 
+// The home page's script reaches the program through the three natives the handler binds.
+TEST(HomeNatives, AreBoundForTheHomePagesScript)
+{
+    MainWindow window;
+    auto* pView = window.Control<CDuiWkeView>(L"webkit_soft");
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->GetWebView(), nullptr);
+    EXPECT_EQ(wkeTestRunScript(pView->GetWebView(), L"document.title = CheckSoftStat(1001, 'a', 'b', 'c', 'd', false)"), 1);
+    EXPECT_EQ(wkeTestRunScript(pView->GetWebView(), L"NoSuchNative(1)"), 0);  // the check tells bound from unbound
+}
+
 struct ReadyCase {
     const char* name;
     std::vector<int> bitsPerTick;

@@ -1,0 +1,61 @@
+// What the download benchmarks share: a clock, and the raw baseline they measure against,
+// one blocking Winsock GET from the loopback server with the body written to a file as it
+// arrives.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace VxBench {
+
+inline double Now() {
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Seconds for the whole body of `path`, or -1 when it did not arrive as `size` bytes.
+inline double PlainGet(uint16_t port, const std::string& path, uint64_t size, const std::wstring& target) {
+    double start = Now();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        closesocket(s);
+        return -1;
+    }
+    std::string request = "GET /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    send(s, request.data(), static_cast<int>(request.size()), 0);
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::unique_ptr<char[]> buffer(new char[256 * 1024]);
+    std::string head;
+    uint64_t body = 0;
+    int got;
+    while ((got = recv(s, buffer.get(), 256 * 1024, 0)) > 0) {
+        const char* data = buffer.get();
+        size_t length = static_cast<size_t>(got);
+        if (head.find("\r\n\r\n") == std::string::npos) {
+            size_t before = head.size();
+            head.append(data, length);
+            size_t end = head.find("\r\n\r\n");
+            if (end == std::string::npos) continue;
+            data += end + 4 - before;
+            length -= end + 4 - before;
+        }
+        DWORD written = 0;
+        WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr);
+        body += length;
+    }
+    CloseHandle(file);
+    closesocket(s);
+    return body == size ? Now() - start : -1;
+}
+
+}  // namespace VxBench
