@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
@@ -23,37 +24,15 @@
 
 namespace {
 
+using VxBench::Median;
+using VxBench::Stopwatch;
+
 constexpr int kRows = 10000;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 100;  // wheel steps per round
 constexpr int kRounds = 3;  // the machine is shared: medians of short interleaved rounds
 constexpr int kCopies = 400;
-
-class Stopwatch {
-public:
-    Stopwatch()
-    {
-        ::QueryPerformanceFrequency(&m_frequency);
-        ::QueryPerformanceCounter(&m_start);
-    }
-    double Milliseconds() const
-    {
-        LARGE_INTEGER now;
-        ::QueryPerformanceCounter(&now);
-        return 1000.0 * static_cast<double>(now.QuadPart - m_start.QuadPart) / static_cast<double>(m_frequency.QuadPart);
-    }
-
-private:
-    LARGE_INTEGER m_frequency;
-    LARGE_INTEGER m_start;
-};
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A strip of four 16 x 16 frames, written as PNG.
 bool WriteStrip(const std::wstring& strPath)

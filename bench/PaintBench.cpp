@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DuiSystem.h"
 
 namespace {
+
+using VxBench::Median;
+using VxBench::Stopwatch;
 
 constexpr int kColumns = 10;
 constexpr int kRows = 20;  // 200 controls
@@ -30,25 +34,6 @@ constexpr int kHeight = kRows * kCellHeight + 40;
 constexpr int kRounds = 15;  // the machine is shared: medians of short interleaved rounds
 constexpr int kRepaints = 40;  // per round
 constexpr int kHovers = 200;
-
-class Stopwatch {
-public:
-    Stopwatch()
-    {
-        ::QueryPerformanceFrequency(&m_frequency);
-        ::QueryPerformanceCounter(&m_start);
-    }
-    double Milliseconds() const
-    {
-        LARGE_INTEGER now;
-        ::QueryPerformanceCounter(&now);
-        return 1000.0 * static_cast<double>(now.QuadPart - m_start.QuadPart) / static_cast<double>(m_frequency.QuadPart);
-    }
-
-private:
-    LARGE_INTEGER m_frequency;
-    LARGE_INTEGER m_start;
-};
 
 // A 24 x 24 icon with an alpha gradient, written as PNG.
 bool WriteIcon(const std::wstring& strPath)
@@ -165,12 +150,6 @@ double TimeFullRepaints(HWND hWnd, const std::function<void()>& beforeEach = nul
     }
     ::GdiFlush();
     return watch.Milliseconds() / kRepaints;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 LPCTSTR KindOf(const CControlBase* pControl)

@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BuiltinControls.h"
 #include "DlgBase.h"
 #include "DuiSystem.h"
 #include "DuiWkeView.h"
 
 namespace {
+
+using VxBench::Median;
+using VxBench::Stopwatch;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 640;
@@ -26,26 +30,12 @@ constexpr int kFrames = 20;  // per round
 constexpr int kIdleTicks = 2000;
 constexpr UINT kBlankTemplate = 102;
 
-double NowMs()
-{
-    LARGE_INTEGER frequency, now;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Milliseconds per call of `work`, over kFrames calls.
 double TimePerCall(const std::function<void()>& work, int nCalls)
 {
-    double start = NowMs();
+    Stopwatch watch;
     for (int i = 0; i < nCalls; ++i) work();
-    return (NowMs() - start) / nCalls;
+    return watch.Milliseconds() / nCalls;
 }
 
 std::wstring DemoPage()
