@@ -1,6 +1,6 @@
 #include "SoftListRows.h"
 
-#include <cstring>
+#include <cwchar>
 
 #include "AppPaths.h"
 #include "ControlBaseFont.h"
@@ -102,7 +102,10 @@ int CSoftListRows::AppendRow(CDuiGridCtrl& grid, int nIndex, const SoftInfo& inf
     grid.SetRowSoftName(CSoftRowActions::InstallerFileName(strUrl), nRow);
 
     const CString strPicture = ScorePicture(info.scoreTimes10, kind);
-    if (auto* pPoint = dynamic_cast<CControlBaseFont*>(DuiSystem::CreateControlByTag(L"img", nullptr, nullptr))) {
+    CControlBase* pControl = DuiSystem::CreateControlByTag(L"img", nullptr, nullptr);
+    auto* pPoint = dynamic_cast<CControlBaseFont*>(pControl);
+    if (pPoint == nullptr) delete pControl;  // the row goes without its picture
+    if (pPoint != nullptr) {
         pPoint->SetImageCount(1);
         pPoint->SetName(L"Point");
         pPoint->SetPosString(L"30, 30, 92, 43");
