@@ -268,15 +268,14 @@ void CDuiTreeCtrlBase<Traits>::DrawRow(Gdiplus::Graphics& graphics, ItemTextTool
     const BOOL bHot = nIndex == m_nHoverRow;
     const int nLevel = GetNodeLevel(nodeInfo.nId);
     int x = DrawToggle(graphics, nodeInfo, nLevel, bHot, nY, h);
+    // The fills go straight to the pixels, over whatever GDI+ drew so far.
+    graphics.Flush(Gdiplus::FlushIntentionSync);
     if constexpr (Traits::kProgressFills) {
         if (nLevel > 0) {
-            if (nodeInfo.nProgress > 0) {
-                const Gdiplus::SolidBrush band{Gdiplus::Color(kProgressColor)};
-                graphics.FillRectangle(&band, 0, nY, nodeInfo.nProgress * ViewWidth() / 100, h);
-            }
+            if (nodeInfo.nProgress > 0)
+                m_surface.BlendRect(CRect(0, nY, nodeInfo.nProgress * ViewWidth() / 100, nY + h), kProgressColor);
         } else {
-            const Gdiplus::SolidBrush fill{Gdiplus::Color(kTopLevelColor)};
-            graphics.FillRectangle(&fill, 0, nY, ViewWidth(), h);
+            m_surface.BlendRect(CRect(0, nY, ViewWidth(), nY + h), kTopLevelColor);
         }
     } else {
         FillRow(graphics, nodeInfo, bHot, x, nY, h);
@@ -309,7 +308,7 @@ int CDuiTreeCtrlBase<Traits>::DrawToggle(Gdiplus::Graphics& graphics, const Node
 }
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::FillRow(Gdiplus::Graphics& graphics, const Node& nodeInfo, BOOL bHot, int x, int nY,
+void CDuiTreeCtrlBase<Traits>::FillRow(Gdiplus::Graphics&, const Node& nodeInfo, BOOL bHot, int x, int nY,
                                        int h)
 {
     Gdiplus::ARGB clrFill = 0;
@@ -320,8 +319,7 @@ void CDuiTreeCtrlBase<Traits>::FillRow(Gdiplus::Graphics& graphics, const Node& 
     } else {
         return;
     }
-    const Gdiplus::SolidBrush brush{Gdiplus::Color(clrFill)};
-    graphics.FillRectangle(&brush, x, nY, ViewWidth() - x, h);
+    m_surface.BlendRect(CRect(x, nY, ViewWidth(), nY + h), clrFill);
 }
 
 template <typename Traits>
