@@ -7,12 +7,18 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
+#include "DuiHandlerDuiTreasury.h"
 #include "DuiHandlerHome.h"
+#include "DuiHandlerSearch.h"
+#include "DuiGridCtrl.h"
 #include "DuiInstanceMessage.h"
+#include "DuiMyEdit.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiWkeView.h"
 #include "HomeNatives.h"
+#include "SoftListRows.h"
+#include "SoftRowActions.h"
 #include "VexanorFun.h"
 
 namespace {
@@ -59,6 +65,14 @@ void CDuiHandlerMain::OnInit()
     pHome->SetDialog(m_pDlg);
     DuiSystem::BindDuiHandler(m_pDlg, pHome, L"tab.home", FALSE);
     pHome->OnInit();
+    auto* pTreasury = new CDuiHandlerDuiTreasury;
+    pTreasury->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pTreasury, L"tab.treasury", FALSE);
+    pTreasury->OnInit();
+    auto* pSearch = new CDuiHandlerSearch;
+    pSearch->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pSearch, L"tab.search", FALSE);
+    pSearch->OnInit();
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
 }
@@ -83,6 +97,7 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
         return 1;
     }
     if (strName == L"tabctrl.main" && uMsg == 1) return OnMainTabSwitch();
+    if (strName == L"edit-search" && (uMsg == 1 || uMsg == 13)) return OnDuiMsgSearch(uID, strName, uMsg, wParam, lParam);
     if (uMsg == 7) return 1;
     if (strName == L"button.back" && uMsg == 2) return OnBack();
     if (strName == L"button.min1" && uMsg == 2) {
@@ -172,6 +187,55 @@ void InitTreasuryThread(CDlgBase* pDlg)
     }
     pTabs->LayoutTabs();
     pTabs->SelectTab(0);
+    // The strip starts with tab 0 selected, so selecting it again reports nothing: the library
+    // page is told itself and shows the first category.
+    CControlBase* pPage = pDlg->GetControl(L"tab.treasury");
+    if (auto* pTreasury = pPage ? dynamic_cast<CDuiHandlerDuiTreasury*>(pPage->GetDuiHandler()) : nullptr)
+        pTreasury->RefreshSoftList();
+}
+
+// ---- Search from the search box ----------------------------------------------------------------
+
+LRESULT CDuiHandlerMain::OnDuiMsgSearch(UINT, const CString&, UINT uMsg, WPARAM wParam, LPARAM)
+{
+    auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
+    auto* pEdit = dynamic_cast<CDuiEditBase*>(DialogControl(L"edit-search"));
+    if (pMainTabs == nullptr || pEdit == nullptr) return 1;
+    if (uMsg == 13 && (wParam != VK_RETURN || !pEdit->HasFocus())) return 0;
+    const CString strKeyword = pEdit->GetCurrentText();
+    const SoftQuery query = CSoftListRows::MakeQuery(2, 0, 0, 0, strKeyword);
+    std::unique_ptr<SoftPage> page = CSoftListRows::NewPage();
+    if (!SoftLib::QuerySoftList(&query, page.get())) return 1;
+    pMainTabs->SelectTab(6);
+    CControlBase* pPage = DialogControl(L"tab.search");
+    auto* pSearch = pPage ? dynamic_cast<CDuiHandlerSearch*>(pPage->GetDuiHandler()) : nullptr;
+    if (pSearch) pSearch->ShowResultLine(page->total, strKeyword, CDuiHandlerSearch::kSearchBoxMark);
+    ShowSearchPager(page->total);
+    auto* pGrid = dynamic_cast<CDuiGridCtrl*>(DialogControl(L"gridctrl.search"));
+    if (pGrid == nullptr) return 1;
+    // The grid keeps the whole keyword: the page's own loads read it back.
+    pGrid->SetTitle(strKeyword);
+    if (pSearch) pSearch->FillRows(*pGrid, *page);
+    pGrid->UpdateControl(FALSE, FALSE);
+    return 1;
+}
+
+void CDuiHandlerMain::ShowSearchPager(unsigned int uTotal)
+{
+    const int nPages = CSoftListRows::PageCount(uTotal);
+    ShowControl(DialogControl(L"soft.pageupSearch"), FALSE);
+    for (int i = 1; i <= 10; ++i) {
+        CString strName;
+        strName.Format(L"%d", i + 10);
+        auto* pButton = dynamic_cast<CControlBaseFont*>(DialogControl(strName));
+        if (pButton == nullptr) continue;
+        CString strTitle;
+        strTitle.Format(L"%d", i);
+        // A button past the last page keeps its own name as title while hidden.
+        pButton->SetTitle(i <= nPages ? strTitle : strName);
+        ShowControl(pButton, i <= nPages);
+    }
+    ShowControl(DialogControl(L"soft.pagedownSearch"), nPages > 10);
 }
 
 void CDuiHandlerMain::NavigateHome(CDlgBase* pDlg)
@@ -205,7 +269,7 @@ LRESULT CDuiHandlerMain::OnMainTabSwitch()
         CControlBase* pPage = DialogControl(L"tab.treasury");
         if (pPage == nullptr) return 0;
         AimWheelAtPage(pPage, TreasuryWebPageOpen);
-        // The library page refreshes its list here once it exists.
+        if (auto* pTreasury = dynamic_cast<CDuiHandlerDuiTreasury*>(pPage->GetDuiHandler())) pTreasury->RefreshSoftList();
     } else if (strTab == L"tab.uninstall") {
         WheelTargetWebView = nullptr;
         CurrentMainPage = 3;

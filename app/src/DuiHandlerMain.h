@@ -29,6 +29,10 @@ public:
     BOOL SetDownloadCount(int nCount);
     void SetBackDisabled(int n);
     void NavigateHome(CDlgBase* pDlg);
+    // Search from the search box "edit-search" (a press, or Enter while it has the focus).
+    LRESULT OnDuiMsgSearch(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The search page's paging bar for the first page of a search with this many results.
+    void ShowSearchPager(unsigned int uTotal);
 
     // Makes the handler of a menu dialog; the dialog's handler goes with the dialog.
     using HandlerMaker = std::function<CDuiHandler*()>;
