@@ -32,12 +32,38 @@ using VxBench::Stopwatch;
 constexpr int kPrograms = 1000;
 constexpr int kRounds = 5;
 
-// 1,000 programs the catalogue does not know, each with an icon that exists.
-bool WriteCatalogue()
+std::wstring CataloguePath()
 {
     wchar_t folder[MAX_PATH] = {};
     VxFunTest_GetDataFolder(folder, MAX_PATH);
-    const std::wstring path = std::wstring(folder) + L"\\catalogue.xml";
+    return std::wstring(folder) + L"\\catalogue.xml";
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    std::string content;
+    if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) content.append(buffer, n);
+        fclose(in);
+    }
+    return content;
+}
+
+bool WriteFile(const std::wstring& path, const std::string& content)
+{
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    if (out == nullptr) return false;
+    fwrite(content.data(), 1, content.size(), out);
+    fclose(out);
+    return true;
+}
+
+// 1,000 programs the catalogue does not know, each with an icon that exists.
+bool WriteCatalogue()
+{
+    const std::wstring path = CataloguePath();
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vexanorfun installedCategoryId=\"100\" "
                       "installedCategoryName=\"全部软件\"><categories/><software/><installed>";
     for (int i = 0; i < kPrograms; ++i)
@@ -45,11 +71,9 @@ bool WriteCatalogue()
                "\" text=\"Local program " + std::to_string(i) + "\" icon=\"skins\\icon\\soft\\" +
                std::to_string(1001 + i % 300) + ".png\"/>";
     xml += "</installed></vexanorfun>\n";
-    FILE* out = _wfopen(path.c_str(), L"wb");
-    if (out == nullptr) return false;
-    fwrite(xml.data(), 1, xml.size(), out);
-    fclose(out);
-    return VxFunTest_Reset(0) == 1;
+    if (!WriteFile(path, xml)) return false;
+    VxFunTest_Reset(0);
+    return true;
 }
 
 double TimeRebuild(CDuiHandlerDuiUninstall& page, CDuiTabCtrl& tabs)
@@ -88,6 +112,15 @@ double TimeBaseline(CDuiGridCtrl& grid)
 
 int wmain()
 {
+    // The demo catalogue comes back whatever happens below.
+    struct Restore {
+        std::string original = ReadFile(CataloguePath());
+        ~Restore()
+        {
+            WriteFile(CataloguePath(), original);
+            VxFunTest_Reset(0);
+        }
+    } restore;
     if (!WriteCatalogue()) {
         std::printf("cannot write the catalogue\n");
         return 1;
