@@ -8,8 +8,10 @@
 #include "AppPaths.h"
 #include "DlgBase.h"
 #include "DuiHandlerDuiTreasury.h"
+#include "DuiHandlerDuiUninstall.h"
 #include "DuiHandlerHome.h"
 #include "DuiHandlerSearch.h"
+#include "DuiHandlerSetting.h"
 #include "DuiGridCtrl.h"
 #include "DuiInstanceMessage.h"
 #include "DuiMyEdit.h"
@@ -24,6 +26,9 @@
 namespace {
 
 const char kSource[] = "DuiHandlerMain";
+
+// The handler of a menu dialog that needs no behaviour of its own yet.
+CDuiHandler* PlainHandler(CDlgBase*) { return new CDuiHandler; }
 
 // The first "webkit_soft" below the control itself (not a lookup that starts elsewhere).
 CDuiWkeView* PageWebView(CControlBase* pPage)
@@ -74,6 +79,11 @@ void CDuiHandlerMain::OnInit()
     DuiSystem::BindDuiHandler(m_pDlg, pSearch, L"tab.search", FALSE);
     pSearch->OnInit();
 
+    auto* pUninstall = new CDuiHandlerDuiUninstall;
+    pUninstall->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pUninstall, L"tab.uninstall", FALSE);
+    pUninstall->OnInit();
+
     if (HomeWebView() != nullptr) HomeNatives::Bind();
 }
 
@@ -88,10 +98,10 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
         OnHandOver(lParam);
         return 1;
     }
-    if (strName == L"item_setting" && uMsg == 2) return OpenMenuDialog(L"dlg_setting", [] { return new CDuiHandler; });
-    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", [] { return new CDuiHandler; });
+    if (strName == L"item_setting" && uMsg == 2) return OpenSettingsDialog(m_pDlg);
+    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", PlainHandler);
     if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
-    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", [] { return new CDuiHandler; });
+    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", PlainHandler);
     if (strName == L"tray.icon" && uMsg == 1) {
         DuiSystem::OpenDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
         return 1;
@@ -131,11 +141,16 @@ void CDuiHandlerMain::OnHandOver(LPARAM lParam)
 
 LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler)
 {
+    return RunModalDialog(lpszDialog, m_pDlg, makeHandler);
+}
+
+LRESULT CDuiHandlerMain::RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler)
+{
     DuiSystem* pSystem = DuiSystem::GetInstance();
     if (pSystem == nullptr) return 0;
-    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, m_pDlg, L"", TRUE, 0, TRUE);
+    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, pOwner, L"", TRUE, 0, TRUE);
     if (pDlg == nullptr) return 0;
-    CDuiHandler* pHandler = makeHandler();
+    CDuiHandler* pHandler = makeHandler(pDlg);
     if (pHandler != nullptr) DuiSystem::BindDuiHandler(pDlg, pHandler, L"", FALSE);
     pDlg->DoModal();
     // The handler goes before its dialog, so no broadcast ever reaches a deleted dialog.
@@ -149,7 +164,8 @@ void CDuiHandlerMain::OnTimer(UINT uTimerID, const CString&)
     if (uTimerID != m_uTimerID || m_uTimerID == 0) return;
     if ((SoftLib::GetReadyFlags() & kReadyLists) && !AreCategoryTabsBuilt()) {
         m_uFlags |= 1;
-        // The updates and installed pages refresh here once they exist.
+        // The updates page refreshes here once it exists.
+        if (UninstallPageInstance != nullptr) UninstallPageInstance->RefreshUninstallPage();
         InitTreasuryThread(m_pDlg);
     }
     if (SoftLib::GetReadyFlags() & kReadyHome) {

@@ -34,11 +34,13 @@ public:
     // The search page's paging bar for the first page of a search with this many results.
     void ShowSearchPager(unsigned int uTotal);
 
-    // Makes the handler of a menu dialog; the dialog's handler goes with the dialog.
-    using HandlerMaker = std::function<CDuiHandler*()>;
-    // Runs the skin's dialog modally with a new handler; the handler is unregistered and
-    // deleted when the dialog is removed. 0 when the dialog cannot be made.
+    // Makes the handler of a dialog just created; the dialog's handler goes with the dialog.
+    using HandlerMaker = std::function<CDuiHandler*(CDlgBase* pDlg)>;
+    // Runs the skin's dialog modally over the main dialog with a new handler; the handler is
+    // unregistered and deleted when the dialog is removed. 0 when the dialog cannot be made.
     LRESULT OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler);
+    // The same over any owner (null: none).
+    static LRESULT RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler);
 
 private:
     LRESULT OnMainTabSwitch();
