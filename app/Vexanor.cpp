@@ -12,7 +12,7 @@
 #include "DownloadFolder.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
-#include "DuiTaskManager.h"
+#include "AppTaskQueues.h"
 #include "VexanorApp.h"
 #include "VexanorStart.h"
 #include "WideText.h"
@@ -30,7 +30,7 @@ struct CEngineMutex {
 CEngineMutex EngineMutex VX_APP_STATIC;
 CWideText SettingFolderText VX_APP_STATIC;
 CVexanorApp theApp VX_APP_STATIC;
-DuiTaskManager AppTaskQueues[4] VX_APP_STATIC;
+AppTaskQueues theTaskQueues VX_APP_STATIC;
 CDownManager theDownManager VX_APP_STATIC;
 
 namespace {
