@@ -13,6 +13,9 @@
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
 #include "AppTaskQueues.h"
+#include "CrashDumpHandler.h"
+#include "FirewallAuthorization.h"
+#include "MinidumpNotice.h"
 #include "VexanorApp.h"
 #include "VexanorStart.h"
 #include "WideText.h"
@@ -44,14 +47,23 @@ void ReportSkinFailure(const CString& strReason)
     ::MessageBoxW(nullptr, L"Vexanor 无法启动。\n" + strReason, L"Vexanor", MB_OK | MB_ICONERROR);
 }
 
+// The program file's folder, without the last "\".
+std::wstring ProgramFileFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') == std::wstring::npos ? 0 : folder.find_last_of(L'\\'));
+}
+
 }  // namespace
 
 BOOL CVexanorApp::InitInstance()
 {
-    // Step 1 (firewall entry of the engine's companion) and the crash handler join with the
-    // services that provide them.
+    AuthorizeDownloadEngine(L"Brasko Software Download");  // a refusal leaves downloads to the user's firewall
     ::SetCurrentDirectoryW(DuiSystem::GetExePath());
     setlocale(LC_ALL, "");
+    CrashDumpHandler crashHandler(ProgramFileFolder(), nullptr, OnMinidumpWritten, nullptr, CrashDumpHandler::kHandlerAll);
 
     InitLog("log\\ZyvVexanor.log", "Vexanor", 0);
     VX_TRACE(kSource, 105, "======>CVexanorApp::InitInstance[%d]", static_cast<int>(::GetTickCount()));
