@@ -18,6 +18,8 @@
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiWkeView.h"
+#include "DuiBackground.h"
+#include "RegValueStore.h"
 #include "HomeNatives.h"
 #include "SoftListRows.h"
 #include "SoftRowActions.h"
@@ -98,6 +100,7 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
         OnHandOver(lParam);
         return 1;
     }
+    if (strName == L"skin.wnd") return OnDuiMsgSkin(uID, strName, uMsg, wParam, lParam);
     if (strName == L"item_setting" && uMsg == 2) return OpenSettingsDialog(m_pDlg);
     if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", PlainHandler);
     if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
@@ -137,6 +140,45 @@ void CDuiHandlerMain::OnHandOver(LPARAM lParam)
     ::ShowWindow(hWnd, SW_SHOW);
     ::SetForegroundWindow(hWnd);
     ::BringWindowToTop(hWnd);
+}
+
+namespace {
+
+const wchar_t kBackgroundKey[] = L"Software\\Vexanor\\DuiLoom\\Config";
+enum : UINT { kSkinQueryType = 1, kSkinQueryValue = 2, kSkinStore = 3 };
+
+}  // namespace
+
+LRESULT CDuiHandlerMain::OnDuiMsgSkin(UINT, const CString&, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const RegValueStore store(HKEY_CURRENT_USER);
+    if (uMsg == kSkinQueryType) {
+        *reinterpret_cast<DWORD*>(wParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkType", 0);
+        return 1;
+    }
+    if (uMsg == kSkinQueryValue) {
+        if (wParam == DUI_BACKGROUND_RESOURCE) {
+            *reinterpret_cast<DWORD*>(lParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicRes", 0);
+        } else if (wParam == DUI_BACKGROUND_COLOR) {
+            *reinterpret_cast<DWORD*>(lParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkColor", 0);
+        } else if (wParam == DUI_BACKGROUND_FILE) {
+            store.ReadString(*reinterpret_cast<CString*>(lParam), HKEY_CURRENT_USER, kBackgroundKey, L"BkPicFile", L"");
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+    if (uMsg == kSkinStore) {
+        store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkType", static_cast<DWORD>(wParam));
+        if (wParam == DUI_BACKGROUND_RESOURCE)
+            store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicRes", static_cast<DWORD>(lParam));
+        else if (wParam == DUI_BACKGROUND_COLOR)
+            store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkColor", static_cast<DWORD>(lParam));
+        else if (wParam == DUI_BACKGROUND_FILE)
+            store.WriteString(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicFile", reinterpret_cast<const CString*>(lParam)->GetString());
+        return 1;
+    }
+    return 0;
 }
 
 LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler)

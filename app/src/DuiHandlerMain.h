@@ -43,6 +43,8 @@ public:
     static LRESULT RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler);
 
 private:
+    // The window background the user chose, kept in the registry for the framework.
+    LRESULT OnDuiMsgSkin(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMainTabSwitch();
     LRESULT OnBack();
     void OnHandOver(LPARAM lParam);
