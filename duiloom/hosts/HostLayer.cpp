@@ -1,10 +1,15 @@
 #include "HostLayer.h"
 
+#include "DuiRichEdit.h"
 #include "DuiSystem.h"
 #include "RichEditLibrary.h"
 
 namespace DuiLoom {
 
-void RegisterHostLayer(DuiSystem& system) { system.AddShutdownHook(&FreeRichEditLibrary); }
+void RegisterHostLayer(DuiSystem& system)
+{
+    system.AddBuiltinControlFactory(NewControlFactory<CDuiRichEdit>());  // "richedit"
+    system.AddShutdownHook(&FreeRichEditLibrary);
+}
 
 }  // namespace DuiLoom
