@@ -1,5 +1,6 @@
 #include "HostLayer.h"
 
+#include "DuiActiveX.h"
 #include "DuiRichEdit.h"
 #include "DuiSystem.h"
 #include "RichEditLibrary.h"
@@ -9,6 +10,7 @@ namespace DuiLoom {
 void RegisterHostLayer(DuiSystem& system)
 {
     system.AddBuiltinControlFactory(NewControlFactory<CDuiRichEdit>());  // "richedit"
+    system.AddBuiltinControlFactory(NewControlFactory<CDuiActiveX>());  // "activex"
     system.AddShutdownHook(&FreeRichEditLibrary);
 }
 
