@@ -291,38 +291,7 @@ def edit_frame():
     return strip(frames)
 
 
-def star_points(cx, cy, r_out, r_in):
-    pts = []
-    for k in range(10):
-        angle = math.pi / 2 + k * math.pi / 5
-        r = r_out if k % 2 == 0 else r_in
-        pts.append((cx + r * math.cos(angle), cy - r * math.sin(angle)))
-    return pts
-
-
-def score_stars(filled_halves):
-    """Five stars in 62 x 13, filled by half-star steps (0 to 10)."""
-    c = Canvas(62, 13)
-    for k in range(5):
-        cx = 6.5 + k * 12.2
-        pts = star_points(cx, 6.8, 6.2, 2.6)
-        c.polygon(pts, GREY, 0.35)
-        halves = filled_halves - 2 * k
-        if halves >= 2:
-            c.polygon(pts, AMBER)
-        elif halves == 1:
-            half = Canvas(62, 13)
-            half.polygon(pts, AMBER)
-            for y in range(13):
-                for x in range(62):
-                    if x < cx:
-                        p = half.px[y * 62 + x]
-                        if p[3]:
-                            c.blend(x, y, p[:3], p[3] / 255.0)
-    return c
-
-
-def row_button(glyph):
+def row_icon_button(glyph):
     """A row action button, 3 frames of 90 x 32: normal, hover, pressed."""
     frames = []
     for state in range(3):
@@ -650,11 +619,8 @@ def main(out):
         empty_state(draw).save(os.path.join(base, name + ".png"))
     logo(32).save(os.path.join(base, "logo.png"))
     logo(48).save(os.path.join(out, "skins", "icon", "vexanor.png"))
-    points = os.path.join(base, "point")
-    score_stars(0).save(os.path.join(points, "00.png"))
-    for index in range(10):
-        score_stars(index + 1).save(os.path.join(points, "%d-%d.png" % (index * 10 + 1, index * 10 + 10)))
-    row_button(icon_uninstall).save(os.path.join(base, "default", "SOFT_UNINSTALL.png"))
+    score_bar(0).save(os.path.join(base, "point", "00.png"))
+    row_icon_button(icon_uninstall).save(os.path.join(base, "default", "SOFT_UNINSTALL.png"))
     page_arrow(True).save(os.path.join(base, "page_up.png"))
     page_arrow(False).save(os.path.join(base, "page_down.png"))
     subtab_hover().save(os.path.join(base, "subtab_hover.png"))
