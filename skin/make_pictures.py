@@ -280,6 +280,66 @@ def text_button():
     return strip(frames)
 
 
+def edit_frame():
+    """An edit's four frames (normal, hover, editing, disabled), 40 x 30 each."""
+    frames = []
+    for border in (GREY, BLUE_LIGHT, BLUE, GREY):
+        c = Canvas(40, 30)
+        c.rrect(0.5, 0.5, 39.5, 29.5, 3.5, border)
+        c.rrect(1.5, 1.5, 38.5, 28.5, 2.5, WHITE)
+        frames.append(c)
+    return strip(frames)
+
+
+def row_icon_button(glyph):
+    """A row action button, 3 frames of 90 x 32: normal, hover, pressed."""
+    frames = []
+    for state in range(3):
+        c = Canvas(90, 32)
+        if state == 0:
+            c.rrect(0.5, 0.5, 89.5, 31.5, 5, BLUE)
+            c.rrect(1.5, 1.5, 88.5, 30.5, 4, WHITE)
+            rgb = BLUE
+        else:
+            c.rrect(0.5, 0.5, 89.5, 31.5, 5, BLUE_LIGHT if state == 1 else BLUE_DARK)
+            rgb = WHITE
+        inner = Canvas(32, 32)
+        glyph(inner, rgb)
+        for y in range(32):
+            for x in range(32):
+                p = inner.px[y * 32 + x]
+                if p[3]:
+                    sx, sy = 29 + x * 0.75, 4 + y * 0.75
+                    c.blend(int(sx), int(sy), p[:3], p[3] / 255.0)
+        frames.append(c)
+    return strip(frames)
+
+
+def page_arrow(left):
+    """A tab-strip page button, 4 frames of 24 x 24."""
+    frames = []
+    for state in range(4):
+        c = Canvas(24, 24)
+        colour = {0: BLUE, 1: BLUE_LIGHT, 2: BLUE_DARK, 3: GREY}[state]
+        c.ring(12, 12, 10.5, 1.5, colour)
+        if left:
+            c.polygon([(14.5, 6.5), (7.5, 12), (14.5, 17.5)], colour)
+        else:
+            c.polygon([(9.5, 6.5), (16.5, 12), (9.5, 17.5)], colour)
+        frames.append(c)
+    return strip(frames)
+
+
+def subtab_hover():
+    """Two frames for the installed page's category strip (70 x 32): hover, selected."""
+    hover = Canvas(70, 32)
+    hover.rrect(0, 0, 70, 32, 0, BLUE, 0.08)
+    selected = Canvas(70, 32)
+    selected.rrect(0, 0, 70, 32, 0, BLUE, 0.12)
+    selected.rrect(8, 29, 62, 32, 1, BLUE)
+    return strip([hover, selected])
+
+
 def search_box():
     c = Canvas(220, 30)
     c.rrect(0.5, 0.5, 219.5, 29.5, 14.5, WHITE)
@@ -543,6 +603,7 @@ def main(out):
     badge().save(os.path.join(base, "badge.png"))
     text_button().save(os.path.join(base, "button_blue.png"))
     search_box().save(os.path.join(base, "search_box.png"))
+    edit_frame().save(os.path.join(base, "edit_frame.png"))
     for name, glyph in [("btn_min", glyph_min), ("btn_close", glyph_close), ("btn_menu", glyph_menu), ("btn_back", glyph_back)]:
         header_button(glyph).save(os.path.join(base, name + ".png"))
     icons = os.path.join(base, "icon")
@@ -557,6 +618,12 @@ def main(out):
     for name, draw in [("empty_uninstall", icon_uninstall), ("empty_update", icon_update), ("empty_download", icon_download), ("empty_search", icon_search)]:
         empty_state(draw).save(os.path.join(base, name + ".png"))
     logo(32).save(os.path.join(base, "logo.png"))
+    logo(48).save(os.path.join(out, "skins", "icon", "vexanor.png"))
+    score_bar(0).save(os.path.join(base, "point", "00.png"))
+    row_icon_button(icon_uninstall).save(os.path.join(base, "default", "SOFT_UNINSTALL.png"))
+    page_arrow(True).save(os.path.join(base, "page_up.png"))
+    page_arrow(False).save(os.path.join(base, "page_down.png"))
+    subtab_hover().save(os.path.join(base, "subtab_hover.png"))
     logo(24).save(os.path.join(base, "logo_small.png"))
     for kind in ("INFO", "QUESTION", "WARN", "ERROR", "CHECK"):
         message_icon(kind).save(os.path.join(base, "msg", "icon_%s.png" % kind.lower()))

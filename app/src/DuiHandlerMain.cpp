@@ -8,14 +8,18 @@
 #include "AppPaths.h"
 #include "DlgBase.h"
 #include "DuiHandlerDuiTreasury.h"
+#include "DuiHandlerDuiUninstall.h"
 #include "DuiHandlerHome.h"
 #include "DuiHandlerSearch.h"
+#include "DuiHandlerSetting.h"
 #include "DuiGridCtrl.h"
 #include "DuiInstanceMessage.h"
 #include "DuiMyEdit.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiWkeView.h"
+#include "DuiBackground.h"
+#include "RegValueStore.h"
 #include "HomeNatives.h"
 #include "SoftListRows.h"
 #include "SoftRowActions.h"
@@ -24,6 +28,9 @@
 namespace {
 
 const char kSource[] = "DuiHandlerMain";
+
+// The handler of a menu dialog that needs no behaviour of its own yet.
+CDuiHandler* PlainHandler(CDlgBase*) { return new CDuiHandler; }
 
 // The first "webkit_soft" below the control itself (not a lookup that starts elsewhere).
 CDuiWkeView* PageWebView(CControlBase* pPage)
@@ -74,6 +81,11 @@ void CDuiHandlerMain::OnInit()
     DuiSystem::BindDuiHandler(m_pDlg, pSearch, L"tab.search", FALSE);
     pSearch->OnInit();
 
+    auto* pUninstall = new CDuiHandlerDuiUninstall;
+    pUninstall->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pUninstall, L"tab.uninstall", FALSE);
+    pUninstall->OnInit();
+
     if (HomeWebView() != nullptr) HomeNatives::Bind();
 }
 
@@ -88,10 +100,11 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
         OnHandOver(lParam);
         return 1;
     }
-    if (strName == L"item_setting" && uMsg == 2) return OpenMenuDialog(L"dlg_setting", [] { return new CDuiHandler; });
-    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", [] { return new CDuiHandler; });
+    if (strName == L"skin.wnd") return OnDuiMsgSkin(uID, strName, uMsg, wParam, lParam);
+    if (strName == L"item_setting" && uMsg == 2) return OpenSettingsDialog(m_pDlg);
+    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", PlainHandler);
     if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
-    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", [] { return new CDuiHandler; });
+    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", PlainHandler);
     if (strName == L"tray.icon" && uMsg == 1) {
         DuiSystem::OpenDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
         return 1;
@@ -129,13 +142,57 @@ void CDuiHandlerMain::OnHandOver(LPARAM lParam)
     ::BringWindowToTop(hWnd);
 }
 
+namespace {
+
+const wchar_t kBackgroundKey[] = L"Software\\Vexanor\\DuiLoom\\Config";
+enum : UINT { kSkinQueryType = 1, kSkinQueryValue = 2, kSkinStore = 3 };
+
+}  // namespace
+
+LRESULT CDuiHandlerMain::OnDuiMsgSkin(UINT, const CString&, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const RegValueStore store(HKEY_CURRENT_USER);
+    if (uMsg == kSkinQueryType) {
+        *reinterpret_cast<DWORD*>(wParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkType", 0);
+        return 1;
+    }
+    if (uMsg == kSkinQueryValue) {
+        if (wParam == DUI_BACKGROUND_RESOURCE) {
+            *reinterpret_cast<DWORD*>(lParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicRes", 0);
+        } else if (wParam == DUI_BACKGROUND_COLOR) {
+            *reinterpret_cast<DWORD*>(lParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkColor", 0);
+        } else if (wParam == DUI_BACKGROUND_FILE) {
+            store.ReadString(*reinterpret_cast<CString*>(lParam), HKEY_CURRENT_USER, kBackgroundKey, L"BkPicFile", L"");
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+    if (uMsg == kSkinStore) {
+        store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkType", static_cast<DWORD>(wParam));
+        if (wParam == DUI_BACKGROUND_RESOURCE)
+            store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicRes", static_cast<DWORD>(lParam));
+        else if (wParam == DUI_BACKGROUND_COLOR)
+            store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkColor", static_cast<DWORD>(lParam));
+        else if (wParam == DUI_BACKGROUND_FILE)
+            store.WriteString(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicFile", reinterpret_cast<const CString*>(lParam)->GetString());
+        return 1;
+    }
+    return 0;
+}
+
 LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler)
+{
+    return RunModalDialog(lpszDialog, m_pDlg, makeHandler);
+}
+
+LRESULT CDuiHandlerMain::RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler)
 {
     DuiSystem* pSystem = DuiSystem::GetInstance();
     if (pSystem == nullptr) return 0;
-    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, m_pDlg, L"", TRUE, 0, TRUE);
+    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, pOwner, L"", TRUE, 0, TRUE);
     if (pDlg == nullptr) return 0;
-    CDuiHandler* pHandler = makeHandler();
+    CDuiHandler* pHandler = makeHandler(pDlg);
     if (pHandler != nullptr) DuiSystem::BindDuiHandler(pDlg, pHandler, L"", FALSE);
     pDlg->DoModal();
     // The handler goes before its dialog, so no broadcast ever reaches a deleted dialog.
@@ -149,7 +206,8 @@ void CDuiHandlerMain::OnTimer(UINT uTimerID, const CString&)
     if (uTimerID != m_uTimerID || m_uTimerID == 0) return;
     if ((SoftLib::GetReadyFlags() & kReadyLists) && !AreCategoryTabsBuilt()) {
         m_uFlags |= 1;
-        // The updates and installed pages refresh here once they exist.
+        // The updates page refreshes here once it exists.
+        if (UninstallPageInstance != nullptr) UninstallPageInstance->RefreshUninstallPage();
         InitTreasuryThread(m_pDlg);
     }
     if (SoftLib::GetReadyFlags() & kReadyHome) {
