@@ -248,6 +248,7 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
     tools.SetWrap(m_nWrap != 0);
     tools.SetAlignment(m_uAlignment, m_uVAlignment);
+    tools.format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nY = 0;
