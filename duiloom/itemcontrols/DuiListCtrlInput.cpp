@@ -230,7 +230,8 @@ LRESULT CDuiListCtrl::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lPara
         UpdateControl(TRUE);
     } else if (uID == GetID() && uMsg == DUIMSG_PRESS && (lParam == 0 || lParam == 1)) {
         const ListRow* pRow = GetRowInfo(static_cast<int>(wParam));
-        const CString strAction = pRow == nullptr ? CString() : (lParam == 0 ? pRow->strLinkAction1 : pRow->strLinkAction2);
+        const CString strAction =
+            pRow == nullptr ? CString() : (lParam == 0 ? pRow->strLinkAction1 : pRow->strLinkAction2);
         if (!strAction.IsEmpty()) {
             CDuiControlServices::Get()->QueueActionTask(uID, DUIMSG_CLICK, wParam, lParam, GetName(), strAction,
                                                         m_pParent);

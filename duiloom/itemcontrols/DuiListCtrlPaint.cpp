@@ -46,7 +46,8 @@ void CDuiListCtrl::LayoutInRect(CRect rc)
         pBar->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
     // The rows keep the check and link rectangles of their last drawing.
     const int nRight = ViewWidth();
-    for (int i = 0; i < GetRowCount(); ++i) m_vecRowInfo[i].rcRow.SetRect(0, i * m_nRowHeight, nRight, (i + 1) * m_nRowHeight);
+    for (int i = 0; i < GetRowCount(); ++i)
+        m_vecRowInfo[i].rcRow.SetRect(0, i * m_nRowHeight, nRight, (i + 1) * m_nRowHeight);
     UpdateVerticalScroll();
 }
 

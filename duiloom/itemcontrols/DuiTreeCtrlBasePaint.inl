@@ -401,7 +401,8 @@ void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextToo
     }
     nBoxX += nAdvance;
     nBoxWidth -= nAdvance;
-    if (item.bCollapse) DrawCollapseButton(graphics, nodeInfo, item, bHot, x + nAdvance + Traits::kCollapseShift, nY, h);
+    if (item.bCollapse)
+        DrawCollapseButton(graphics, nodeInfo, item, bHot, x + nAdvance + Traits::kCollapseShift, nY, h);
 
     const Gdiplus::ARGB clrText = CellTextColor(nIndex, item);
     item.bNeedTitleTip =

@@ -93,7 +93,8 @@ TEST_F(ListCtrlTest, AttributesStoreThePlainIntegerAndRefuseARowHeightBelowOne)
     EXPECT_EQ(0, pList->GetWrap()) << "\"true\" reads as the integer 0";
     EXPECT_EQ(2, pList->GetKeepDownRow());
     EXPECT_EQ(0, pList->GetRowTip());
-    for (LPCWSTR lpszBad : {L"0", L"-1", L"tall"}) EXPECT_EQ(E_FAIL, pList->SetAttribute(L"row-height", lpszBad, FALSE));
+    for (LPCWSTR lpszBad : {L"0", L"-1", L"tall"})
+        EXPECT_EQ(E_FAIL, pList->SetAttribute(L"row-height", lpszBad, FALSE));
     EXPECT_EQ(40, pList->GetRowHeight());
     EXPECT_EQ(E_FAIL, pList->SetAttribute(L"img-sep", L"", FALSE));
     EXPECT_EQ(E_FAIL, pList->SetAttribute(L"font-title", L"", FALSE));
