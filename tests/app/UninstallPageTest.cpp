@@ -86,7 +86,12 @@ protected:
         VxFunTest_SetCallbackMode(0, 0);
     }
     CDuiTabCtrl* Tabs() { return m_window->Control<CDuiTabCtrl>(L"tabctrl.uninstall"); }
-    CControlBase* Control(const wchar_t* name) { return m_window->Control<CControlBase>(name); }
+    // The library page has page buttons of the same names: look up from this page, as its handler does.
+    CControlBase* Control(const wchar_t* name)
+    {
+        auto* pPage = m_window->Control<CControlBase>(L"tab.uninstall");
+        return pPage ? pPage->GetControl(CString(name)) : nullptr;
+    }
     CDuiGridCtrl* Grid() { return m_pPage->GetCurrentGrid(); }
     void SelectCategory(int index)
     {
