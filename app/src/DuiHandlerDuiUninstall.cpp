@@ -7,12 +7,12 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
-#include "ControlBaseFont.h"
 #include "SoftListRows.h"
 
 CDuiHandlerDuiUninstall* UninstallPageInstance = nullptr;
