@@ -248,6 +248,7 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
     tools.SetWrap(m_nWrap != 0);
     tools.SetAlignment(m_uAlignment, m_uVAlignment);
+    tools.format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nY = 0;
@@ -400,7 +401,8 @@ void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextToo
     }
     nBoxX += nAdvance;
     nBoxWidth -= nAdvance;
-    if (item.bCollapse) DrawCollapseButton(graphics, nodeInfo, item, bHot, x + nAdvance + Traits::kCollapseShift, nY, h);
+    if (item.bCollapse)
+        DrawCollapseButton(graphics, nodeInfo, item, bHot, x + nAdvance + Traits::kCollapseShift, nY, h);
 
     const Gdiplus::ARGB clrText = CellTextColor(nIndex, item);
     item.bNeedTitleTip =

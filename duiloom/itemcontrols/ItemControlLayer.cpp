@@ -1,6 +1,7 @@
 #include "ItemControlLayer.h"
 
 #include "DuiGridCtrl.h"
+#include "DuiListCtrl.h"
 #include "DuiMyGridCtrl.h"
 #include "DuiMyTreeCtrl.h"
 #include "DuiSystem.h"
@@ -15,6 +16,7 @@ void RegisterItemControlLayer(DuiSystem& system)
     system.AddBuiltinControlFactory(NewControlFactory<CDuiMyGridCtrl>());  // "mygridctrl"
     system.AddBuiltinControlFactory(NewControlFactory<CDuiMyTreeCtrl>());  // "mytreectrl"
     system.AddBuiltinControlFactory(NewControlFactory<CDuiTreeCtrl>());  // "treectrl"
+    system.AddBuiltinControlFactory(NewControlFactory<CDuiListCtrl>());  // "listctrl"
 }
 
 }  // namespace DuiLoom

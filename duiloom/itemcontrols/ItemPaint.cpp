@@ -27,8 +27,8 @@ void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gd
     if (pImage == nullptr || rcDest.Width <= 0 || rcDest.Height <= 0) return;
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    graphics.DrawImage(pImage, rcDest, 0, 0, static_cast<INT>(pImage->GetWidth()), static_cast<INT>(pImage->GetHeight()),
-                       Gdiplus::UnitPixel, &attributes);
+    graphics.DrawImage(pImage, rcDest, 0, 0, static_cast<INT>(pImage->GetWidth()),
+                       static_cast<INT>(pImage->GetHeight()), Gdiplus::UnitPixel, &attributes);
 }
 
 Gdiplus::StringAlignment ItemStringAlignment(UINT uAlign, UINT uCenter, UINT uFar)

@@ -9,7 +9,10 @@ enum : int { LOG_LEVEL_ERROR = 4 };
 
 }  // namespace
 
-CString ItemNodeText(const DuiXmlNode& node, LPCWSTR lpszName) { return CString(node.GetAttribute(lpszName).GetValue()); }
+CString ItemNodeText(const DuiXmlNode& node, LPCWSTR lpszName)
+{
+    return CString(node.GetAttribute(lpszName).GetValue());
+}
 
 CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName)
 {

@@ -250,7 +250,12 @@ public:
         for (HANDLE h : {m_request, m_generated, m_alive, m_connect.hEvent}) ::CloseHandle(h);
     }
     const std::wstring& Name() const { return m_name; }
-    bool SawRegistration() const { return m_request_ok && m_acknowledged; }
+    // The client returns once its acknowledgement is written: wait until the server has read it.
+    bool SawRegistration() const
+    {
+        ::WaitForSingleObject(m_thread, 10000);
+        return m_request_ok && m_acknowledged;
+    }
     // Answers the next dump request by signalling `answer` (null: never).
     HANDLE AnswerNextRequestWith(int which)  // 0 generated, 1 alive gone, -1 none
     {

@@ -189,7 +189,8 @@ TEST_F(TreePaintTest, TheTwoTreesSideBySide)
     };
     const Row rows[] = {
         {"top-level row height", pMy->GetNodeByHandle(1)->rcRow.Height(), pPlain->GetNodeByHandle(1)->rcRow.Height()},
-        {"parent's check x (indent 16)", pMy->GetNodeByHandle(1)->rcCheck.left, pPlain->GetNodeByHandle(1)->rcCheck.left},
+        {"parent's check x (indent 16)", pMy->GetNodeByHandle(1)->rcCheck.left,
+         pPlain->GetNodeByHandle(1)->rcCheck.left},
         {"child's check x (level 1)", pMy->GetNodeByHandle(2)->rcCheck.left, pPlain->GetNodeByHandle(2)->rcCheck.left},
         {"rows to draw in 120 pixels", pMy->GetRowsToDraw(), pPlain->GetRowsToDraw()},
         {"separator along the first row's top", myDrawn.Pixel(200, 0) == crSeparator,

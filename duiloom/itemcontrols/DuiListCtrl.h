@@ -1,0 +1,176 @@
+// CDuiListCtrl ("listctrl"): a vertically scrolling list of rich rows, each with an optional
+// check box, a left and a right picture, a title, an optional second line, a time text and up
+// to two links at its right end, drawn by the list itself over the panel it derives from, whose
+// vertical bar it drives. Presses (with the link under the pointer), double clicks and check
+// toggles go to the parent; a pressed link's action is queued as an action task.
+//
+// DuiListCtrl.cpp: attributes, XML and rows.
+// DuiListCtrlPaint.cpp: layout, scroll offsets and painting.
+// DuiListCtrlInput.cpp: hit tests, mouse input, events and tooltips.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include <vector>
+
+#include "DuiPanel.h"
+#include "ItemDrawSurface.h"
+#include "ItemFont.h"
+#include "ItemPaint.h"
+#include "ItemTextWidthCache.h"
+#include "ItemXml.h"
+#include "ListRow.h"
+#include "LoadedImage.h"
+
+class CDuiListCtrl : public CDuiPanel {
+public:
+    static constexpr int kMaxXmlDepth = ItemXmlDepthScope::kMaxXmlDepth;
+
+    CDuiListCtrl(HWND hWnd, CDuiObject* pParent);
+    ~CDuiListCtrl() override;
+
+    // Factory record parts.
+    static LPCTSTR GetControlTag();
+    static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+
+    // ---- CDuiObject ---------------------------------------------------------------------------
+    BOOL IsClass(LPCTSTR lpszTag) const override;  // "listctrl", then the panel's "div"
+    LPCTSTR GetClassTag() const override;
+    LPCTSTR GetBaseClassTag() const override;  // "div"
+    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
+
+    // ---- CControlBase -------------------------------------------------------------------------
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    void LayoutInRect(CRect rc) override;
+    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- Rows ---------------------------------------------------------------------------------
+    int InsertRow(int nRow, const CString& strId, const CString& strTitle, const CString& strContent,
+                  const CString& strTime, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage,
+                  int nRightImageIndex, const CString& strRightImage, const CString& strLink1,
+                  const CString& strLinkAction1, const CString& strLink2, const CString& strLinkAction2, int nCheck,
+                  Gdiplus::ARGB clrBack);
+    // The shorter form: no pictures, links or colours.
+    int InsertRow(int nRow, const CString& strId, const CString& strTitle, const CString& strContent = L"",
+                  const CString& strTime = L"", int nCheck = -1);
+    // The list takes over the row's pictures.
+    int InsertRowInfo(int nRow, const ListRow& rowInfo);
+    ListRow* GetRowInfo(int nRow);
+    void SetRowTextColor(int nRow, Gdiplus::ARGB clrText);
+    void SetRowBackColor(int nRow, Gdiplus::ARGB clrBack);
+    void SetRowCheck(int nRow, int nCheck);
+    int GetRowCheck(int nRow) const;
+    BOOL DeleteRow(int nRow);
+    void ClearRows();
+    BOOL EnsureVisible(int nRow, BOOL bPartialOK = FALSE);
+    int GetRowCount() const { return static_cast<int>(m_vecRowInfo.size()); }
+
+    // ---- Layout --------------------------------------------------------------------------------
+    // Places the rows and empties their check and link rectangles; sizes the vertical bar.
+    void LayoutRows();
+
+    // ---- Hit tests (host-window client coordinates) --------------------------------------------
+    BOOL PtInRow(CPoint point, const ListRow& rowInfo) const;
+    BOOL PtInRowCheck(CPoint point, const ListRow& rowInfo) const;
+    int HitTestRowLink(CPoint point, const ListRow& rowInfo) const;
+
+    // ---- Tooltips ------------------------------------------------------------------------------
+    void ShowRowTooltip(int nRow, const CString& strText);
+    void ClearRowTooltip();
+
+    // ---- State the tests read -------------------------------------------------------------------
+    // The row under the mouse, -1 for none; 0 when the list has no rows.
+    int GetHoverRow();
+    int GetDownRow() const { return m_nDownRow; }
+    BOOL IsSingleLine() const { return m_bSingleLine; }
+    int GetRowHeight() const { return m_nRowHeight; }
+    int GetWrap() const { return m_nWrap; }
+    int GetKeepDownRow() const { return m_nDownRowMode; }
+    int GetRowTip() const { return m_nRowTip; }
+    int GetFirstViewRow() const { return m_nFirstViewRow; }
+    int GetLastViewRow() const { return m_nLastViewRow; }
+    int GetVirtualTop() const { return m_nScrollTop; }
+
+private:
+    // Attribute handlers.
+    HRESULT SetSeparatorAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetCheckImageAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetRowHeightAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetWrapAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetDownRowAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetBkTransparentAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetRowTipAttribute(const CString& strValue, BOOL bLoading);
+    HRESULT SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading);
+
+    void LoadRowNode(const DuiXmlNode& node);
+    void ReleaseRow(ListRow& rowInfo);
+
+    // Layout and painting (DuiListCtrlPaint.cpp).
+    int ViewWidth() const { return m_rc.Width() - m_nScrollWidth; }
+    void UpdateVerticalScroll();
+    void ComputeScrollOffsets();
+    void RebuildBuffer(CDC& dc);
+    void DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& main, ItemTextTools& right, int nRow);
+    int DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY, int& nRightReserve);
+    // Draws the links from the right end; answers the width they take.
+    int DrawLinks(Gdiplus::Graphics& graphics, ItemTextTools& right, int nRow, int nY, int nRightReserve);
+    void DrawSeparator(Gdiplus::Graphics& graphics, int nY);
+    void CopyToTarget(CDC& dc);
+
+    // Input (DuiListCtrlInput.cpp).
+    CRect ScreenRect(const CRect& rcContent) const;
+    int RowFromPoint(CPoint point) const;
+    // The row part of a mouse move: hot row and hot links (bChanged set when one changed). TRUE
+    // when the hot row still holds the point.
+    BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips);
+    void HandleRowTooltip(int nRow);
+    // Rows moved under a pointer that stood still: the hot row is worked out again from the
+    // cursor before anyone reads it.
+    void MarkHotRowStale() { m_bHotRowStale = TRUE; }
+    void RefreshHotRowFromCursor();
+    void SendRowEvent(UINT uEvent, int nRow, int nDetail);
+
+    std::vector<ListRow> m_vecRowInfo;
+
+    CString m_strTitleFont;  // face
+    int m_nTitleFontSize = 12;
+    int m_nTitleFontStyle = 0;
+    Gdiplus::ARGB m_clrText = 0xE1404040;
+    Gdiplus::ARGB m_clrTextHover = 0xFF800000;
+    Gdiplus::ARGB m_clrTextDown = 0xFF0070EB;
+    Gdiplus::ARGB m_clrTitle = 0xFF202020;
+    Gdiplus::ARGB m_clrSeperator = 0;
+    Gdiplus::ARGB m_clrRowHover = 0x00808080;
+    int m_nRowHeight = 50;
+    int m_nBkTransparent = 30;
+    BOOL m_bSingleLine = TRUE;  // off for good once a row with a second line comes
+    int m_nWrap = 0;
+    int m_nHoverRow = 0;
+    int m_nDownRow = -1;
+    int m_nDownRowMode = 0;  // "down-row": a pressed row stays the down row
+    int m_nFirstViewRow = 0;
+    int m_nLastViewRow = 0;
+    int m_nScrollTop = 0;  // vertical scroll offset in pixels
+    int m_nFirstRowOffset = 0;  // how much of the first visible row lies above the view
+    int m_nRowTip = 1;
+    int m_nTipRow = -1;
+    int m_nTipScrollTop = 0;
+    BOOL m_bHotRowStale = FALSE;
+    int m_nXmlDepth = 0;
+    CLoadedImage m_imageSeparator;  // owned: "img-sep"
+    CLoadedImage m_imageCheckBox;  // owned: "img-check", six frames
+    CSize m_sizeCheckBox;
+    ItemTextWidthCache m_textWidths;  // of the cell font
+    ItemDrawSurface m_surface;  // the visible rows
+    ItemFont m_titleFont;
+    ItemFont m_cellFont;
+};
