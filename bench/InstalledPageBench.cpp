@@ -86,6 +86,8 @@ double TimeRebuild(CDuiHandlerDuiUninstall& page, CDuiTabCtrl& tabs)
 // The library call and the rows alone: what the page cannot do without.
 double TimeBaseline(CDuiGridCtrl& grid)
 {
+    // The rebuild before left hosted controls; deleting them is not the baseline's work.
+    grid.ClearRows();
     Stopwatch watch;
     std::unique_ptr<InstalledSoftInfo[]> entries(new InstalledSoftInfo[kPrograms]());
     SoftQuery query{};
@@ -96,7 +98,6 @@ double TimeBaseline(CDuiGridCtrl& grid)
     query.sort = 1;
     InstalledList list{0, entries.get()};
     SoftLib::QueryInstalledList(&query, &list);
-    grid.ClearRows();
     for (int i = 0; i < list.count; ++i) {
         CString id;
         id.Format(L"id_%d", i);

@@ -291,30 +291,6 @@ def edit_frame():
     return strip(frames)
 
 
-def row_icon_button(glyph):
-    """A row action button, 3 frames of 90 x 32: normal, hover, pressed."""
-    frames = []
-    for state in range(3):
-        c = Canvas(90, 32)
-        if state == 0:
-            c.rrect(0.5, 0.5, 89.5, 31.5, 5, BLUE)
-            c.rrect(1.5, 1.5, 88.5, 30.5, 4, WHITE)
-            rgb = BLUE
-        else:
-            c.rrect(0.5, 0.5, 89.5, 31.5, 5, BLUE_LIGHT if state == 1 else BLUE_DARK)
-            rgb = WHITE
-        inner = Canvas(32, 32)
-        glyph(inner, rgb)
-        for y in range(32):
-            for x in range(32):
-                p = inner.px[y * 32 + x]
-                if p[3]:
-                    sx, sy = 29 + x * 0.75, 4 + y * 0.75
-                    c.blend(int(sx), int(sy), p[:3], p[3] / 255.0)
-        frames.append(c)
-    return strip(frames)
-
-
 def page_arrow(left):
     """A tab-strip page button, 4 frames of 24 x 24."""
     frames = []
@@ -337,6 +313,16 @@ def subtab_hover():
     selected = Canvas(70, 32)
     selected.rrect(0, 0, 70, 32, 0, BLUE, 0.12)
     selected.rrect(8, 29, 62, 32, 1, BLUE)
+    return strip([hover, selected])
+
+
+def tab_download_hover():
+    """Two frames for the downloads page's tabs (120 x 40): hover, selected."""
+    hover = Canvas(120, 40)
+    hover.rrect(0, 0, 120, 40, 0, BLUE, 0.08)
+    selected = Canvas(120, 40)
+    selected.rrect(0, 0, 120, 40, 0, BLUE, 0.12)
+    selected.rrect(16, 36, 104, 40, 1.5, BLUE)
     return strip([hover, selected])
 
 
@@ -493,6 +479,12 @@ def sign_update(c):
     c.polygon([(38.5, 15), (45, 7.5), (51.5, 15)], WHITE)
 
 
+def sign_uninstall(c):
+    c.rrect(37.5, 8.5, 52.5, 11, 1, WHITE)
+    c.rrect(42.5, 6, 47.5, 9, 1, WHITE)
+    c.polygon([(39, 12), (51, 12), (49.8, 25), (40.2, 25)], WHITE)
+
+
 def page_button():
     """Four frames of 28 x 24 behind a page number: normal, hover, pressed, disabled."""
     frames = []
@@ -586,6 +578,8 @@ def software_pictures(out):
     row_button(sign_open, BLUE).save(os.path.join(default, "OPEN_SOFT.png"))
     row_button(sign_update, AMBER).save(os.path.join(default, "SOFT_UPDATE.png"))
     row_button(sign_download, BLUE).save(os.path.join(default, "ONE_KEY_SETUP.png"))
+    row_button(sign_uninstall, RED).save(os.path.join(default, "SOFT_UNINSTALL.png"))
+    score_bar(0).save(os.path.join(point, "00.png"))
     page_button().save(os.path.join(base, "page_button.png"))
     wide_page_button().save(os.path.join(base, "page_wide.png"))
     strip_arrow(True).save(os.path.join(base, "strip_up.png"))
@@ -618,12 +612,10 @@ def main(out):
     for name, draw in [("empty_uninstall", icon_uninstall), ("empty_update", icon_update), ("empty_download", icon_download), ("empty_search", icon_search)]:
         empty_state(draw).save(os.path.join(base, name + ".png"))
     logo(32).save(os.path.join(base, "logo.png"))
-    logo(48).save(os.path.join(out, "skins", "icon", "vexanor.png"))
-    score_bar(0).save(os.path.join(base, "point", "00.png"))
-    row_icon_button(icon_uninstall).save(os.path.join(base, "default", "SOFT_UNINSTALL.png"))
     page_arrow(True).save(os.path.join(base, "page_up.png"))
     page_arrow(False).save(os.path.join(base, "page_down.png"))
     subtab_hover().save(os.path.join(base, "subtab_hover.png"))
+    tab_download_hover().save(os.path.join(base, "tab_download_hover.png"))
     logo(24).save(os.path.join(base, "logo_small.png"))
     for kind in ("INFO", "QUESTION", "WARN", "ERROR", "CHECK"):
         message_icon(kind).save(os.path.join(base, "msg", "icon_%s.png" % kind.lower()))

@@ -7,12 +7,13 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
-#include "SoftRowCells.h"
+#include "SoftListRows.h"
 
 CDuiHandlerDuiUninstall* UninstallPageInstance = nullptr;
 
@@ -32,7 +33,10 @@ CString FieldText(const wchar_t (&field)[N])
     return CString(field, static_cast<int>(wcsnlen(field, N)));
 }
 
-// The cells of one row of a category grid.
+const wchar_t kInstalledCataloguePicture[] = L"skins\\Vexanor\\point\\91-100.png";
+const wchar_t kUnknownPicture[] = L"skins\\Vexanor\\point\\00.png";
+
+// The cells of one row of the installed list.
 struct RowCells {
     CString id;
     CString icon;
@@ -44,21 +48,30 @@ struct RowCells {
     int dataWord = 0;
 };
 
+// Every row of the page ends in its uninstall button, which the grid owns from then on.
+void AddUninstallButton(CDuiGridCtrl& grid, int nRow)
+{
+    auto* pButton = dynamic_cast<CControlBaseFont*>(DuiSystem::CreateControlByTag(L"button", nullptr, nullptr));
+    if (pButton == nullptr) return;
+    pButton->SetImageCount(3);
+    pButton->SetName(L"UninstallSoft");
+    pButton->SetPosString(L"-103, 20, -13, 52");
+    pButton->SetImageFromValue(L"skins\\Vexanor\\default\\SOFT_UNINSTALL.png");
+    pButton->EnableDuiMsg(L"mouseldown");
+    grid.AddSubItemControl(nRow, 4, pButton);
+}
+
 void AddRow(CDuiGridCtrl& grid, const RowCells& cells)
 {
     const int nRow = grid.InsertRow(-1, cells.id, -1, 0, cells.icon, -1, L"", -1, 0);
     if (nRow < 0) return;
     grid.SetRowData(cells.dataWord, nRow);
-    // Kept on the row as well, so what a row shows can be read back from it.
-    grid.SetRowScoreImage(cells.picture, nRow);
-    grid.SetRowIconPath(cells.icon, nRow);
+    grid.SetRowIconPath(cells.icon, nRow);  // so what a row shows can be read back from it
     grid.SetSubItem(nRow, 0, cells.name, cells.content, TRUE, -1, 0, L"");
     grid.SetSubItem(nRow, 1, cells.size, L"", FALSE, -1, 0, L"");
     grid.SetSubItem(nRow, 3, cells.score, L"", FALSE, -1, 0, L"");
-    HostCellControl(grid, nRow, 2, {L"img", L"Point", 1, L"30, 30, 92, 43", cells.picture, L""});
-    HostCellControl(grid, nRow, 4,
-                    {L"button", L"UninstallSoft", 3, L"-103, 20, -13, 52",
-                     L"skins\\Vexanor\\default\\SOFT_UNINSTALL.png", L"mouseldown"});
+    CSoftListRows::AddScorePicture(grid, nRow, cells.picture);
+    AddUninstallButton(grid, nRow);
 }
 
 bool IsLocalEntry(const InstalledSoftInfo& entry) { return (entry.flags & kInstalledLocal) != 0; }
@@ -69,7 +82,7 @@ CString CatalogueEntryIcon(const InstalledSoftInfo& entry)
 {
     const CString catalogueIcon = FieldText(entry.soft.iconPath);
     if (!catalogueIcon.IsEmpty() && ModuleFileExists(catalogueIcon)) return catalogueIcon;
-    return SoftIconOrDefault(FieldText(entry.iconPath));
+    return CSoftListRows::IconOrDefault(FieldText(entry.iconPath));
 }
 
 // The busy flag of a build, cleared on every way out.
@@ -212,17 +225,17 @@ void CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, con
     cells.dataWord = entry.softId;
     if (IsLocalEntry(entry)) {
         cells.id.Format(L"id_%d", nSlot);
-        cells.icon = SoftIconOrDefault(FieldText(entry.iconPath));
+        cells.icon = CSoftListRows::IconOrDefault(FieldText(entry.iconPath));
         cells.size = L"未知";
         cells.score = L"--";
-        cells.picture = L"skins\\Vexanor\\point\\00.png";
+        cells.picture = kUnknownPicture;
         VX_TRACE(kSource, 372, "SoftName[%ws] path[%ws]", cells.name.GetString(), cells.icon.GetString());
     } else if (IsCatalogueEntry(entry)) {
         cells.id = L"id-1";
         cells.icon = CatalogueEntryIcon(entry);
-        cells.size = SoftSizeText(entry.soft.size);
-        cells.score = SoftScoreText(entry.soft.scoreTimes10);
-        cells.picture = RangeScorePicture(9);
+        cells.size = CSoftListRows::SizeText(entry.soft.size);
+        cells.score = CSoftListRows::ScoreText(entry.soft.scoreTimes10);
+        cells.picture = kInstalledCataloguePicture;
     } else {
         return;  // neither kind, or a slot the library left empty
     }
@@ -236,19 +249,13 @@ void CDuiHandlerDuiUninstall::FillCatalogueRows(CDuiGridCtrl& grid, const SoftQu
     if (page) SoftLib::QuerySoftList(&query, page.get());
     grid.ClearRows();
     if (!page) return;
-    const uint32_t nRows = page->count < 20u ? page->count : 20u;
-    for (uint32_t i = 0; i < nRows; ++i) {
-        const SoftInfo& soft = page->entries[i];
-        RowCells cells;
-        cells.id.Format(L"id_%d", 1);
-        cells.icon = SoftIconOrDefault(FieldText(soft.iconPath));
-        cells.name = FieldText(soft.name);
-        cells.content = FieldText(soft.description);
-        cells.size = SoftSizeText(soft.size);
-        cells.score = SoftScoreText(soft.scoreTimes10);
-        cells.picture = RangeScorePicture(soft.scoreTimes10 / 10);
-        cells.dataWord = soft.recordWord;
-        AddRow(grid, cells);
+    const int nRows = CSoftListRows::RowsOf(*page);
+    for (int i = 0; i < nRows; ++i) {
+        const int nRow = CSoftListRows::AppendRow(grid, i, page->entries[i], ScorePictures::Ranges);
+        if (nRow < 0) continue;
+        // Every row of a catalogue tab carries the same id.
+        grid.GetRowInfo(nRow)->strId = L"id_1";
+        AddUninstallButton(grid, nRow);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "DlgBase.h"
 #include "DuiHandlerDuiTreasury.h"
+#include "DuiHandlerDuiDownload.h"
 #include "DuiHandlerDuiUninstall.h"
 #include "DuiHandlerHome.h"
 #include "DuiHandlerSearch.h"
@@ -76,15 +77,19 @@ void CDuiHandlerMain::OnInit()
     pTreasury->SetDialog(m_pDlg);
     DuiSystem::BindDuiHandler(m_pDlg, pTreasury, L"tab.treasury", FALSE);
     pTreasury->OnInit();
-    auto* pSearch = new CDuiHandlerSearch;
-    pSearch->SetDialog(m_pDlg);
-    DuiSystem::BindDuiHandler(m_pDlg, pSearch, L"tab.search", FALSE);
-    pSearch->OnInit();
-
+    // The updates page joins here once it exists.
     auto* pUninstall = new CDuiHandlerDuiUninstall;
     pUninstall->SetDialog(m_pDlg);
     DuiSystem::BindDuiHandler(m_pDlg, pUninstall, L"tab.uninstall", FALSE);
     pUninstall->OnInit();
+    auto* pDownload = new CDuiHandlerDuiDownload;
+    pDownload->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pDownload, L"tab.download", FALSE);
+    pDownload->OnInit();
+    auto* pSearch = new CDuiHandlerSearch;
+    pSearch->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pSearch, L"tab.search", FALSE);
+    pSearch->OnInit();
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
 }
@@ -342,7 +347,9 @@ LRESULT CDuiHandlerMain::OnMainTabSwitch()
     } else if (strTab == L"tab.download") {
         CurrentMainPage = 5;
         setBack(TRUE);
-        if (DialogControl(L"tab.download") == nullptr) return 0;
+        CControlBase* pPage = DialogControl(L"tab.download");
+        if (pPage == nullptr) return 0;
+        if (auto* pDownload = dynamic_cast<CDuiHandlerDuiDownload*>(pPage->GetDuiHandler())) pDownload->RefreshDownloadList();
         WheelTargetWebView = nullptr;
     } else if (strTab == L"tab.search") {
         CurrentMainPage = 6;

@@ -76,10 +76,28 @@ CString CSoftListRows::ScoreText(int nScoreTimes10)
     return strText;
 }
 
-CString CSoftListRows::LeftPicture(const SoftInfo& info)
+CString CSoftListRows::LeftPicture(const SoftInfo& info) { return IconOrDefault(FieldText(info.iconPath)); }
+
+CString CSoftListRows::IconOrDefault(const CString& strRelativePath)
 {
-    const CString strIcon = FieldText(info.iconPath);
-    return !strIcon.IsEmpty() && ModuleFileExists(strIcon) ? strIcon : CString(kDefaultIcon);
+    return !strRelativePath.IsEmpty() && ModuleFileExists(strRelativePath) ? strRelativePath : CString(kDefaultIcon);
+}
+
+const wchar_t* CSoftListRows::DefaultIcon() { return kDefaultIcon; }
+
+void CSoftListRows::AddScorePicture(CDuiGridCtrl& grid, int nRow, const CString& strPicture)
+{
+    CControlBase* pControl = DuiSystem::CreateControlByTag(L"img", nullptr, nullptr);
+    auto* pPoint = dynamic_cast<CControlBaseFont*>(pControl);
+    if (pPoint == nullptr) delete pControl;  // the row goes without its picture
+    if (pPoint != nullptr) {
+        pPoint->SetImageCount(1);
+        pPoint->SetName(L"Point");
+        pPoint->SetPosString(L"30, 30, 92, 43");
+        pPoint->SetImageFromValue(strPicture);
+        grid.AddSubItemControl(nRow, 2, pPoint);
+    }
+    grid.SetRowScoreImage(strPicture, nRow);
 }
 
 int CSoftListRows::AppendRow(CDuiGridCtrl& grid, int nIndex, const SoftInfo& info, ScorePictures kind)
@@ -101,18 +119,7 @@ int CSoftListRows::AppendRow(CDuiGridCtrl& grid, int nIndex, const SoftInfo& inf
     grid.SetRowSoftId(info.softId, nRow);
     grid.SetRowSoftName(CSoftRowActions::InstallerFileName(strUrl), nRow);
 
-    const CString strPicture = ScorePicture(info.scoreTimes10, kind);
-    CControlBase* pControl = DuiSystem::CreateControlByTag(L"img", nullptr, nullptr);
-    auto* pPoint = dynamic_cast<CControlBaseFont*>(pControl);
-    if (pPoint == nullptr) delete pControl;  // the row goes without its picture
-    if (pPoint != nullptr) {
-        pPoint->SetImageCount(1);
-        pPoint->SetName(L"Point");
-        pPoint->SetPosString(L"30, 30, 92, 43");
-        pPoint->SetImageFromValue(strPicture);
-        grid.AddSubItemControl(nRow, 2, pPoint);
-    }
-    grid.SetRowScoreImage(strPicture, nRow);
+    AddScorePicture(grid, nRow, ScorePicture(info.scoreTimes10, kind));
     grid.SetSubItem(nRow, 3, strScore, L"", FALSE, -1, 0, L"");
     return nRow;
 }

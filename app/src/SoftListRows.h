@@ -34,6 +34,10 @@ public:
     static CString ScoreText(int nScoreTimes10);
     // The record's icon when it lies below the program folder, else the program's own.
     static CString LeftPicture(const SoftInfo& info);
+    static CString IconOrDefault(const CString& strRelativePath);
+    static const wchar_t* DefaultIcon();
+    // Hosts the score picture ("Point") in cell 2 of the row and keeps its path on the row.
+    static void AddScorePicture(CDuiGridCtrl& grid, int nRow, const CString& strPicture);
 
     // Appends the row of record nIndex of a page: every cell but the action cell, and the
     // row's values. Answers the row index, -1 when the grid took no row.

@@ -1,5 +1,8 @@
 #include "SoftRowActions.h"
 
+#include <cwchar>
+#include <iterator>
+
 #include "AppPaths.h"
 #include "ControlBaseFont.h"
 #include "DownManager.h"
@@ -98,6 +101,7 @@ RowActionStyle CSoftRowActions::DownloadsStyle()
     style.nNewerVersionSlot = SlotState;
     style.bResetProgressOnDelete = TRUE;
     style.bLoadIcons = FALSE;
+    style.bInstallerNameFromEngine = TRUE;
     return style;
 }
 
@@ -310,13 +314,19 @@ void CSoftRowActions::SetPercent(CControlBase* pText, float fFraction) const
         pText->SetHide(FALSE);
 }
 
-void CSoftRowActions::InstallFinished(const GridRow& row, const CString& strFolder) const
+void CSoftRowActions::InstallFinished(const GridRow& row, const XlTaskInfo& info, const CString& strFolder) const
 {
     if (m_style.bInstallsFinished) {
+        // An installer the library announced has no engine task and so no engine file name:
+        // the row's own name stands in.
+        const size_t nEngineName = wcsnlen(info.fileName, std::size(info.fileName));
+        const CString strName = m_style.bInstallerNameFromEngine && nEngineName > 0
+                                    ? CString(info.fileName, static_cast<int>(nEngineName))
+                                    : row.strSoftName;
         // The finished-download poll of the other pages would install the same file again;
         // the manager's hand-over lets exactly one of them have it.
         if (theDownManager.ClaimForInstall(row.nSoftId))
-            SoftLib::Install(InstallerPath(strFolder, row.strSoftName), 0, row.nSoftId, nullptr);
+            SoftLib::Install(InstallerPath(strFolder, strName), 0, row.nSoftId, nullptr);
     } else if (theDownManager.IsDownloading(row.nSoftId)) {
         theDownManager.MarkInstalling(row.nSoftId);
     }
@@ -343,7 +353,7 @@ void CSoftRowActions::RefreshRow(CDuiGridCtrl& grid, int nRow, const CString& st
     } else {
         pRow->nProgress = 0;
     }
-    if (nState == SoftDownloaded) InstallFinished(*pRow, strFolder);
+    if (nState == SoftDownloaded) InstallFinished(*pRow, info, strFolder);
 }
 
 void CSoftRowActions::RefreshRows(CDuiGridCtrl* pGrid) const

@@ -49,6 +49,7 @@ struct RowActionStyle {
     BOOL bDisablePercent = TRUE;         // the per-cent text is also disabled while hidden
     BOOL bResetProgressOnDelete = FALSE;
     BOOL bLoadIcons = TRUE;              // the tick loads each row's icon once
+    BOOL bInstallerNameFromEngine = FALSE;  // a finished download's installer: the engine's file name
     SoftTaskProc pfnInstallDone = nullptr;  // handed to SoftLib::Install
 };
 
@@ -109,7 +110,7 @@ private:
     void SetPercent(CControlBase* pText, float fFraction) const;
     void HidePercent(CControlBase* pText) const;
     void RefreshRow(CDuiGridCtrl& grid, int nRow, const CString& strFolder) const;
-    void InstallFinished(const GridRow& row, const CString& strFolder) const;
+    void InstallFinished(const GridRow& row, const XlTaskInfo& info, const CString& strFolder) const;
     void StartDownload(CDuiGridCtrl& grid, int nRow, int nSoftId) const;
     BOOL InstallIfPresent(const GridRow& row) const;
 

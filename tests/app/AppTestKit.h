@@ -8,10 +8,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "DlgBase.h"
+#include "DuiGridCtrl.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
+#include "ShellCalls.h"
 #include "TestSupport.h"
 #include "VexanorFunTest.h"
 #include "WkeViewFactory.h"
@@ -119,5 +122,61 @@ private:
     std::wstring m_path;
     std::string m_original;
 };
+
+// The shell's blocking calls answered by the test: what was shown and opened is recorded, the
+// folder picker answers what the test set.
+struct ShellRecord {
+    std::vector<std::wstring> messages;  // "text|caption|type"
+    std::vector<std::wstring> opened;
+    std::vector<std::wstring> pickerStarts;  // BrowseInitialFolder when the picker opened
+    BOOL pickerChoice = FALSE;
+    std::wstring pickerPath;
+};
+
+class RecordingShell {
+public:
+    RecordingShell()
+    {
+        Record() = ShellRecord{};
+        SetShellCalls(&kCalls);
+    }
+    ~RecordingShell() { SetShellCalls(nullptr); }
+    RecordingShell(const RecordingShell&) = delete;
+    RecordingShell& operator=(const RecordingShell&) = delete;
+
+    static ShellRecord& Record()
+    {
+        static ShellRecord record;
+        return record;
+    }
+
+private:
+    static int Message(const wchar_t* text, const wchar_t* caption, UINT type)
+    {
+        Record().messages.push_back(std::wstring(text) + L"|" + caption + L"|" + std::to_wstring(type));
+        return IDOK;
+    }
+    static BOOL Open(const wchar_t* folder)
+    {
+        Record().opened.push_back(folder);
+        return TRUE;
+    }
+    static BOOL Pick(const wchar_t*, CString& chosen)
+    {
+        Record().pickerStarts.push_back(BrowseInitialFolder().GetString());
+        chosen = Record().pickerPath.c_str();
+        return Record().pickerChoice;
+    }
+    static inline const ShellCalls kCalls{&Message, &Open, &Pick};
+};
+
+// Moves the mouse over a row of a laid-out grid, as the user does before pressing its button.
+inline void HoverGridRow(CDuiGridCtrl* pGrid, int nRow)
+{
+    const CRect rc = pGrid->GetRect();
+    const CPoint point(rc.left + 200, rc.top + pGrid->GetHeaderHeight() + nRow * pGrid->GetRowHeight() +
+                                          pGrid->GetRowHeight() / 2 - pGrid->GetVirtualTop());
+    pGrid->OnMouseMove(0, point);
+}
 
 }  // namespace AppTest

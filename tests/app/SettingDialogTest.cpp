@@ -15,33 +15,10 @@
 namespace {
 
 using AppTest::MainWindow;
+using AppTest::ShellRecord;
 
-struct ShellRecord {
-    std::vector<std::wstring> messages;  // "text|caption|type"
-    std::vector<std::wstring> opened;
-    std::vector<std::wstring> pickerStarts;  // BrowseInitialFolder when the picker opened
-    BOOL pickerChoice = FALSE;
-    std::wstring pickerPath;
-};
-ShellRecord g_shell;
-
-int RecordMessage(const wchar_t* text, const wchar_t* caption, UINT type)
-{
-    g_shell.messages.push_back(std::wstring(text) + L"|" + caption + L"|" + std::to_wstring(type));
-    return IDOK;
-}
-BOOL RecordOpen(const wchar_t* folder)
-{
-    g_shell.opened.push_back(folder);
-    return TRUE;
-}
-BOOL AnswerPicker(const wchar_t*, CString& chosen)
-{
-    g_shell.pickerStarts.push_back(BrowseInitialFolder().GetString());
-    chosen = g_shell.pickerPath.c_str();
-    return g_shell.pickerChoice;
-}
-const ShellCalls kRecordingShell{&RecordMessage, &RecordOpen, &AnswerPicker};
+using AppTest::RecordingShell;
+ShellRecord& g_shell = RecordingShell::Record();
 
 CString ModuleFolder()
 {
@@ -71,8 +48,7 @@ class SettingDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_shell = ShellRecord{};
-        SetShellCalls(&kRecordingShell);
+        m_shell = std::make_unique<RecordingShell>();
         BrowseInitialFolder().Empty();
         ::DeleteFileW(GetSettingsFilePath());
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey());
@@ -86,7 +62,7 @@ protected:
         ::DeleteFileW(GetSettingsFilePath());
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey());
         SetDriveQueries(nullptr);
-        SetShellCalls(nullptr);
+        m_shell.reset();
         BrowseInitialFolder().Empty();
     }
     void Open()
@@ -102,6 +78,7 @@ protected:
     CControlBaseFont* Edit() { return dynamic_cast<CControlBaseFont*>(m_pDlg->GetControl(L"edit.path")); }
     CString EditText() { return Edit() ? Edit()->GetTitle() : CString(L"<no edit>"); }
 
+    std::unique_ptr<RecordingShell> m_shell;
     std::unique_ptr<MainWindow> m_window;
     CDlgBase* m_pDlg = nullptr;
     CDuiHandlerSetting* m_pHandler = nullptr;  // not owned: the framework's

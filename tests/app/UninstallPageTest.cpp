@@ -11,7 +11,7 @@
 #include "DuiHandlerDuiUninstall.h"
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
-#include "SoftRowCells.h"
+#include "SoftListRows.h"
 
 namespace {
 
@@ -86,10 +86,10 @@ protected:
         VxFunTest_SetCallbackMode(0, 0);
     }
     CDuiTabCtrl* Tabs() { return m_window->Control<CDuiTabCtrl>(L"tabctrl.uninstall"); }
-    // The library page has page buttons of the same names: look up from this page, as its handler does.
+    // The library page has page buttons of the same names: look below this page only.
     CControlBase* Control(const wchar_t* name)
     {
-        auto* pPage = m_window->Control<CControlBase>(L"tab.uninstall");
+        CControlBase* pPage = m_window->Control<CControlBase>(L"tab.uninstall");
         return pPage ? pPage->GetControl(CString(name)) : nullptr;
     }
     CDuiGridCtrl* Grid() { return m_pPage->GetCurrentGrid(); }
@@ -159,9 +159,9 @@ TEST_F(UninstallPage, InstalledListShowsLocalAndCatalogueEntriesAndSkipsTheRest)
     EXPECT_EQ(Tabs()->GetTab(0)->nData3, 4);
     ExpectRows(Grid(), {{L"id-1", L"skins\\icon\\soft\\1001.png", L"Alpha", L"已安装 1", L"2.0 MB", L"5.5 分",
                          L"skins\\Vexanor\\point\\91-100.png", 1001},
-                        {L"id_1", kDefaultSoftIcon, L"Local A", L"local text", L"未知", L"--",
+                        {L"id_1", CSoftListRows::DefaultIcon(), L"Local A", L"local text", L"未知", L"--",
                          L"skins\\Vexanor\\point\\00.png", 9001},
-                        {L"id-1", kDefaultSoftIcon, L"Beta", L"已安装 2", L"1.0 MB", L"8.5 分",
+                        {L"id-1", CSoftListRows::DefaultIcon(), L"Beta", L"已安装 2", L"1.0 MB", L"8.5 分",
                          L"skins\\Vexanor\\point\\91-100.png", 1002}});
     auto* pDescription = m_window->Control<CDuiText>(L"describe.uninstall");
     ASSERT_NE(pDescription, nullptr);
@@ -176,7 +176,7 @@ TEST_F(UninstallPage, OtherTabsTakeTheCatalogueRoute)
     SelectCategory(1);
     ExpectRows(Grid(), {{L"id_1", L"skins\\icon\\soft\\1001.png", L"Alpha", L"alpha desc", L"2.0 MB", L"5.5 分",
                          L"skins\\Vexanor\\point\\51-60.png", 66537},
-                        {L"id_1", kDefaultSoftIcon, L"Beta", L"beta desc", L"1.0 MB", L"8.5 分",
+                        {L"id_1", L"skins\\icon\\soft\\none.png", L"Beta", L"beta desc", L"1.0 MB", L"8.5 分",
                          L"skins\\Vexanor\\point\\81-90.png", 66538}});
     // A title that is only nearly the installed list's also goes to the catalogue.
     SelectCategory(0);
@@ -242,7 +242,9 @@ TEST_P(TabPaging, MovesElevenTabsAtATime)
     ASSERT_EQ(Tabs()->GetTabCount(), GetParam().categories + 1);
     for (const PagingStep& step : GetParam().steps) {
         SCOPED_TRACE(CStringA(step.button ? step.button : L"after refresh").GetString());
-        if (step.button != nullptr) EXPECT_EQ(m_pPage->OnDuiMessage(0, step.button, 9, 0, 0), 1);
+        if (step.button != nullptr) {
+            EXPECT_EQ(m_pPage->OnDuiMessage(0, step.button, 9, 0, 0), 1);
+        }
         int first = -1;
         for (int i = 0; i < Tabs()->GetTabCount() && first < 0; ++i)
             if (Tabs()->IsTabVisible(i)) first = i;
@@ -285,15 +287,6 @@ TEST_F(UninstallPage, AnEmptyCategoryListRemovesEveryTabAndALaterRefreshWorks)
     EXPECT_EQ(Tabs()->GetTabCount(), 4);
 }
 
-// Moves the mouse over a row of the grid, as the user does before pressing its button.
-void HoverRow(CDuiGridCtrl* pGrid, int nRow)
-{
-    const CRect rc = pGrid->GetRect();
-    const CPoint point(rc.left + 200, rc.top + pGrid->GetHeaderHeight() + nRow * pGrid->GetRowHeight() +
-                                          pGrid->GetRowHeight() / 2 - pGrid->GetVirtualTop());
-    pGrid->OnMouseMove(0, point);
-}
-
 TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheShownPage)
 {
     ScopedCatalogue catalogue(MixedCatalogue());
@@ -305,7 +298,7 @@ TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheSho
     ASSERT_EQ(Grid()->GetRowCount(), 3);
     VxFunTest_SetCallbackMode(1, 0);
     for (int row : {0, 1}) {
-        HoverRow(Grid(), row);
+        AppTest::HoverGridRow(Grid(), row);
         ASSERT_EQ(Grid()->GetHoverRow(), row);
         EXPECT_EQ(m_pPage->OnDuiMessage(0, L"UninstallSoft", 1, 0, 0), 1);
     }
@@ -340,24 +333,5 @@ TEST_F(UninstallPage, DemoCataloguePicture)
     VxTest::PumpPending();
     EXPECT_FALSE(VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_uninstall_page").empty());
 }
-
-struct ScoreCase {
-    int index;
-    const wchar_t* path;
-};
-
-class ScorePicture : public ::testing::TestWithParam<ScoreCase> {};
-
-TEST_P(ScorePicture, TenStepsAndTheTopOneOutside)
-{
-    EXPECT_STREQ(RangeScorePicture(GetParam().index).GetString(), GetParam().path);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ScorePicture,
-                         ::testing::Values(ScoreCase{0, L"skins\\Vexanor\\point\\1-10.png"},
-                                           ScoreCase{8, L"skins\\Vexanor\\point\\81-90.png"},
-                                           ScoreCase{9, L"skins\\Vexanor\\point\\91-100.png"},
-                                           ScoreCase{10, L"skins\\Vexanor\\point\\91-100.png"},
-                                           ScoreCase{-1, L"skins\\Vexanor\\point\\91-100.png"}));
 
 }  // namespace

@@ -1,0 +1,206 @@
+#include "DuiHandlerDuiDownload.h"
+
+#include <memory>
+
+#include "AppLog.h"
+#include "DlgBase.h"
+#include "DownManager.h"
+#include "DuiGridCtrl.h"
+#include "DuiHandlerMain.h"
+#include "DuiHandlerSetting.h"
+#include "DuiSystem.h"
+#include "DuiTabCtrl.h"
+#include "DuiText.h"
+#include "SoftListRows.h"
+
+namespace {
+
+constexpr UINT kPress = 1;
+constexpr UINT kClick = 2;
+constexpr UINT kMouseMove = 7;
+constexpr Gdiplus::ARGB kMarkColor = 0xFF00CD00;
+
+// The three tabs: their names, grids, caption and description texts and manager count kinds.
+struct DownloadTab {
+    const wchar_t* tab;
+    const wchar_t* grid;
+    const wchar_t* caption;
+    const wchar_t* description;
+    int countKind;
+};
+
+constexpr DownloadTab kTabs[] = {
+    {L"tab.all", L"gridctrl_all", L"全部软件(", L"全部软件共", 0},
+    {L"tab.downloading", L"gridctrl_downing", L"正在下载(", L"正在下载共", 1},
+    {L"tab.EndDownload", L"gridctrl_endDown", L"下载完成(", L"下载完成共", 2},
+};
+
+const DownloadTab* TabOfGrid(const CString& strGrid)
+{
+    for (const DownloadTab& tab : kTabs)
+        if (strGrid == tab.grid) return &tab;
+    return nullptr;
+}
+
+// The busy flag of a build, cleared on every way out.
+class BusyScope {
+public:
+    explicit BusyScope(int& nBusy) : m_nBusy(nBusy) { m_nBusy = 1; }
+    ~BusyScope() { m_nBusy = 0; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    int& m_nBusy;
+};
+
+}  // namespace
+
+CDuiHandlerDuiDownload::CDuiHandlerDuiDownload() : m_actions(CSoftRowActions::DownloadsStyle()) {}
+
+void CDuiHandlerDuiDownload::OnInit()
+{
+    if (m_uTimerID == 0) m_uTimerID = DuiSystem::AddMainWindowTimer(kTimerMs, L"", TRUE);
+}
+
+LRESULT CDuiHandlerDuiDownload::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
+    if (uMsg != kMouseMove)
+        DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
+                            L"CDuiHandlerDuiDownload", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
+                            static_cast<int>(lParam));
+    if (strName == L"tabctrl.download" && uMsg == kPress) {
+        RefreshDownloadList();
+        return 1;
+    }
+    if (strName == L"setting.download" && uMsg == kClick) return OnDuiMsgSetting();
+    if (strName == L"cleanlist.download" && uMsg == kClick) return OnDuiMsgCleanList();
+    if (strName == L"openpath.download" && uMsg == kClick) return OnDuiMsgOpenPath();
+    if (uMsg == kPress && CSoftRowActions::IsActionName(strName)) return OnRowAction(strName);
+    return 0;
+}
+
+LRESULT CDuiHandlerDuiDownload::OnRowAction(const CString& strName)
+{
+    const BOOL bDone = m_actions.RunAction(strName, GetCurrentGrid());
+    // A deleted download leaves the list on the next tick.
+    if (bDone && strName == L"DelUpdate") m_nRefreshRequest = 1;
+    return bDone || strName == L"OpenSoft" ? 1 : 0;
+}
+
+CDuiGridCtrl* CDuiHandlerDuiDownload::GetCurrentGrid()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.download"));
+    if (pTabs == nullptr) return nullptr;
+    TabItem* pTab = pTabs->GetTab(pTabs->GetSelectedTab());
+    if (pTab == nullptr || pTab->pPage == nullptr) return nullptr;
+    for (CControlBase* pChild : pTab->pPage->GetControls())
+        if (pChild != nullptr && pChild->IsClass(L"gridctrl")) return dynamic_cast<CDuiGridCtrl*>(pChild);
+    return nullptr;
+}
+
+BOOL CDuiHandlerDuiDownload::GridListsState(const CString& strGrid, int nRecordState)
+{
+    if (strGrid == L"gridctrl_all") return TRUE;
+    if (strGrid == L"gridctrl_downing") return nRecordState == 0;
+    if (strGrid == L"gridctrl_endDown") return nRecordState == 1 || nRecordState == 2;
+    return FALSE;
+}
+
+void CDuiHandlerDuiDownload::RefreshDownloadList()
+{
+    if (m_nBusy) return;
+    BusyScope busy(m_nBusy);
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    if (pGrid == nullptr) return;
+    pGrid->ClearRows();
+    DownTaskMap records;
+    theDownManager.CopyTaskMap(records);
+    for (const auto& entry : records) {
+        const DownTaskRecord* pRecord = entry.second;
+        if (pRecord == nullptr || !GridListsState(pGrid->GetName(), pRecord->nState)) continue;
+        AddRecordRow(*pGrid, *pRecord);
+    }
+}
+
+void CDuiHandlerDuiDownload::AddRecordRow(CDuiGridCtrl& grid, const DownTaskRecord& record)
+{
+    const SoftInfo& info = record.softInfo;
+    const int nRow = CSoftListRows::AppendRow(grid, 1, info, ScorePictures::Stars);
+    if (nRow < 0) return;
+    int nStatus = SoftLib::GetSoftStatus(info.softId);
+    // The installer is looked for where the manager stores it, under the URL's file name.
+    wchar_t target[MAX_PATH] = {};
+    if (nStatus != kSoftInstalled && nStatus != kSoftNewerVersion && theDownManager.GetTargetPath(&info, target) &&
+        CSoftRowActions::InstallerPresent(target))
+        nStatus = FirstSetup;
+    m_actions.AddCell(grid, nRow, nStatus, FALSE, L"");
+}
+
+LRESULT CDuiHandlerDuiDownload::OnDuiMsgSetting() { return OpenSettingsDialog(m_pDlg); }
+
+LRESULT CDuiHandlerDuiDownload::OnDuiMsgCleanList()
+{
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    if (pGrid == nullptr) return 0;
+    pGrid->ClearRows();
+    // Dropping a record whose engine task still runs would leave the task, its watch and its
+    // temporary file behind with nothing to reach them: such downloads are deleted first.
+    DownTaskMap records;
+    theDownManager.CopyTaskMap(records);
+    for (const auto& entry : records)
+        if (entry.second != nullptr && entry.second->nState == 0) theDownManager.DeleteDownload(entry.first);
+    theDownManager.RemoveAllTaskRecords();
+    SoftLib::ClearDownloadList();
+    return 1;
+}
+
+LRESULT CDuiHandlerDuiDownload::OnDuiMsgOpenPath()
+{
+    OpenDownloadFolder();
+    return 1;
+}
+
+void CDuiHandlerDuiDownload::OnTimer(UINT uTimerID, const CString&)
+{
+    if (m_uTimerID == 0 || uTimerID != m_uTimerID) return;
+    if (m_nRefreshRequest == 1) {
+        RefreshDownloadList();
+        m_nRefreshRequest = 0;
+    }
+    DuiSystem* pSystem = DuiSystem::GetInstance();
+    auto* pMain = pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
+    if (pMain == nullptr) return;
+    pMain->SetDownloadCount(theDownManager.CountTasks(1));
+    ShowCounts();
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    if (pGrid == nullptr) return;
+    ShowDescription(*pGrid);
+    m_actions.RefreshRows(pGrid);
+}
+
+void CDuiHandlerDuiDownload::ShowCounts()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.download"));
+    if (pTabs == nullptr) return;
+    for (const DownloadTab& tab : kTabs) {
+        CString strCaption;
+        strCaption.Format(L"%s%d%s", tab.caption, theDownManager.CountTasks(tab.countKind), L")");
+        pTabs->SetTabTitle(tab.tab, strCaption);
+    }
+}
+
+void CDuiHandlerDuiDownload::ShowDescription(const CDuiGridCtrl& grid)
+{
+    CString strText, strMark;
+    if (const DownloadTab* pTab = TabOfGrid(grid.GetName())) {
+        const int nCount = theDownManager.CountTasks(pTab->countKind);
+        strText.Format(L"%s%d%s", pTab->description, nCount, L"款软件");
+        strMark.Format(L"%d", nCount);
+    }
+    auto* pText = dynamic_cast<CDuiText*>(GetControl(L"describe.download"));
+    if (pText == nullptr) return;
+    pText->SetTitle(strText);
+    pText->SetMarkText(strMark, Gdiplus::Color(kMarkColor), 0);
+}

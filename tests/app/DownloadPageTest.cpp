@@ -1,0 +1,365 @@
+// The downloads page over the product skin, the program's download manager with the real
+// engine stand-in, the function library stand-in and a loopback server in process.
+#include "DownloadTestKit.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppGlobals.h"
+#include "AppTestKit.h"
+#include "DownloadFolder.h"
+#include "DuiHandlerDuiDownload.h"
+#include "DuiTabCtrl.h"
+#include "DuiText.h"
+
+namespace {
+
+using AppTest::MainWindow;
+using AppTest::RecordingShell;
+using DownTest::CountOf;
+using DownTest::Expected;
+using DownTest::FileNameOf;
+using DownTest::Journal;
+using DownTest::SetTaskState;
+using DownTest::WriteBytes;
+
+std::wstring SettingsFolder() { return GetDownloadPath().GetString(); }
+
+class DownloadPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window = std::make_unique<MainWindow>();
+        ASSERT_NE(m_window->Dialog(), nullptr);
+        ASSERT_TRUE(m_server.Start());
+        SoftLib::SetServerUrl(m_server.RootUrlW().c_str());
+        SoftLib::SetDownloadEventCallback(&CDownManager::DownloadEventCallback);
+        VxFunTest_SetCallbackMode(0, 0);
+        m_folder = VxTest::ExeDir() + L"\\dlpage-" + std::to_wstring(::GetTickCount());
+        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        ASSERT_NE(theDownManager.Init(), 0);
+        theDownManager.SetDownloadFolderSource(&SettingsFolder);
+        ASSERT_TRUE(SaveDownloadPath(m_folder.c_str()));
+        CControlBase* pPage = m_window->Control<CControlBase>(L"tab.download");
+        ASSERT_NE(pPage, nullptr);
+        m_pPage = dynamic_cast<CDuiHandlerDuiDownload*>(pPage->GetDuiHandler());
+        ASSERT_NE(m_pPage, nullptr);
+        VxFunTest_ClearJournal();
+    }
+    void TearDown() override
+    {
+        m_server.ReleaseHeld();
+        DownTaskMap records;
+        theDownManager.CopyTaskMap(records);
+        for (const auto& entry : records) theDownManager.DeleteDownload(entry.first);
+        theDownManager.RemoveAllTaskRecords();
+        theDownManager.Uninit();
+        theDownManager.SetDownloadFolderSource(nullptr);
+        m_window.reset();
+        m_server.Stop();
+        SaveDownloadPath(L"");
+        ::DeleteFileW(GetSettingsFilePath());
+        CurrentMainPage = 1;
+    }
+
+    std::unique_ptr<SoftInfo> Info(int id)
+    {
+        std::unique_ptr<SoftInfo> info(new SoftInfo());
+        SoftLib::GetSoftInfo(id, info.get());
+        return info;
+    }
+    std::wstring NameOf(int id) { return FileNameOf(Info(id)->downloadUrl); }
+    std::wstring PathOf(int id) { return m_folder + L"\\" + NameOf(id); }
+    // The n-th software that is not installed.
+    int NotInstalled(int n)
+    {
+        for (int id = 1001; id < 1400; ++id)
+            if (SoftLib::GetSoftStatus(id) == kSoftNotInstalled && n-- == 0) return id;
+        return 0;
+    }
+    // A download the server holds half-way until released.
+    XlTaskHandle StartHeld(int id)
+    {
+        std::unique_ptr<SoftInfo> info = Info(id);
+        const std::wstring url = m_server.RootUrlW() + L"download/held/" + NameOf(id);
+        wcsncpy(info->downloadUrl, url.c_str(), 127);
+        const XlTaskHandle task = theDownManager.StartDownload(info.get(), 1);
+        EXPECT_NE(task, 0);
+        return task;
+    }
+    // An installer the library announces as downloaded: a finished record.
+    void RegisterFile(int id)
+    {
+        ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+        DownloadEvent event{1, 2, id, {}};
+        wcsncpy(event.path, PathOf(id).c_str(), 259);
+        ASSERT_TRUE(theDownManager.RegisterDownloadedFile(&event));
+    }
+    CDuiTabCtrl* Tabs() { return m_window->Control<CDuiTabCtrl>(L"tabctrl.download"); }
+    CControlBase* Control(const wchar_t* name)
+    {
+        CControlBase* pPage = m_window->Control<CControlBase>(L"tab.download");
+        return pPage ? pPage->GetControl(CString(name)) : nullptr;
+    }
+    void SelectTab(const wchar_t* name)
+    {
+        Tabs()->SelectTab(Tabs()->FindTab(name));
+        EXPECT_EQ(m_pPage->OnDuiMessage(Tabs()->GetID(), L"tabctrl.download", 1, 0, 0), 1);
+    }
+    // The main window on this page, laid out, so rows can be pointed at.
+    void ShowPage()
+    {
+        auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");
+        pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.download"));
+        m_window->Handler()->OnDuiMessage(pMainTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+        Redraw();
+    }
+    void Redraw()
+    {
+        m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        VxTest::PumpPending();
+    }
+    std::vector<int> RowIds()
+    {
+        std::vector<int> ids;
+        CDuiGridCtrl* pGrid = m_pPage->GetCurrentGrid();
+        for (int i = 0; pGrid && i < pGrid->GetRowCount(); ++i) ids.push_back(pGrid->GetRowInfo(i)->nSoftId);
+        return ids;
+    }
+    void Tick() { m_pPage->OnTimer(m_pPage->GetTimerId(), L""); }
+    CControlBase* Cell(int nRow, int nSlot) { return CSoftRowActions::CellControl(*m_pPage->GetCurrentGrid(), nRow, nSlot); }
+    bool Shown(int nRow, int nSlot)
+    {
+        CControlBase* pControl = Cell(nRow, nSlot);
+        return pControl != nullptr && !pControl->GetHide();
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+    VxDemo::LoopbackServer m_server;
+    std::wstring m_folder;
+    CDuiHandlerDuiDownload* m_pPage = nullptr;  // not owned: the framework's
+};
+
+TEST_F(DownloadPage, EachTabListsTheRecordsOfItsStates)
+{
+    const int downloading = NotInstalled(0), handedOver = NotInstalled(1), settled = NotInstalled(2);
+    StartHeld(downloading);
+    StartHeld(handedOver);
+    ASSERT_TRUE(WriteBytes(PathOf(handedOver), Expected(NameOf(handedOver))));
+    ASSERT_TRUE(theDownManager.MarkInstalling(handedOver));
+    RegisterFile(settled);
+    std::vector<int> all{downloading, handedOver, settled};
+    std::sort(all.begin(), all.end());
+    SelectTab(L"tab.all");
+    EXPECT_EQ(RowIds(), all);
+    SelectTab(L"tab.downloading");
+    EXPECT_EQ(RowIds(), std::vector<int>{downloading});
+    SelectTab(L"tab.EndDownload");
+    std::vector<int> finished{handedOver, settled};
+    std::sort(finished.begin(), finished.end());
+    EXPECT_EQ(RowIds(), finished);
+
+    GridRow* pRow = m_pPage->GetCurrentGrid()->GetRowInfo(0);
+    CString id;
+    id.Format(L"id_1_%d", pRow->nSoftId);
+    EXPECT_STREQ(pRow->strId.GetString(), id.GetString());
+    // The installer lies in the download folder under its URL's name: "Setup" is the state button.
+    EXPECT_STREQ(Cell(0, SlotState)->GetName().GetString(), L"Setup");
+    EXPECT_EQ(m_pPage->GetCurrentGrid()->GetSubItem(0, 4)->vecControl.size(), 8u);
+}
+
+TEST(DownloadPageGrids, ListByName)
+{
+    struct Case {
+        const wchar_t* grid;
+        bool states[3];
+    };
+    for (const Case& c : {Case{L"gridctrl_all", {true, true, true}}, Case{L"gridctrl_downing", {true, false, false}},
+                          Case{L"gridctrl_endDown", {false, true, true}}, Case{L"gridctrl", {false, false, false}}})
+        for (int state = 0; state < 3; ++state)
+            EXPECT_EQ(CDuiHandlerDuiDownload::GridListsState(c.grid, state) != FALSE, c.states[state])
+                << CStringA(c.grid).GetString() << " " << state;
+}
+
+TEST_F(DownloadPage, WithoutRecordsEveryCountIsZeroAndTheBadgeIsOff)
+{
+    SelectTab(L"tab.all");
+    Tick();
+    EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.all"))->strTitle.GetString(), L"全部软件(0)");
+    EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.downloading"))->strTitle.GetString(), L"正在下载(0)");
+    EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.EndDownload"))->strTitle.GetString(), L"下载完成(0)");
+    auto* pDescription = dynamic_cast<CDuiText*>(Control(L"describe.download"));
+    ASSERT_NE(pDescription, nullptr);
+    EXPECT_STREQ(pDescription->GetTitle().GetString(), L"全部软件共0款软件");
+    EXPECT_STREQ(pDescription->GetMarkText().GetString(), L"0");
+    auto* pBadge = m_window->Control<CControlBaseFont>(L"button.downcount");
+    EXPECT_STREQ(pBadge->GetTitle().GetString(), L"");
+    EXPECT_TRUE(pBadge->GetDisable());
+}
+
+TEST_F(DownloadPage, TheBadgeAndCaptionsFollowTheUnfinishedDownloadsWhateverPageIsShown)
+{
+    CurrentMainPage = 2;
+    const int id = NotInstalled(0);
+    StartHeld(id);
+    SelectTab(L"tab.downloading");
+    Tick();
+    auto* pBadge = m_window->Control<CControlBaseFont>(L"button.downcount");
+    EXPECT_STREQ(pBadge->GetTitle().GetString(), L"1");
+    EXPECT_FALSE(pBadge->GetDisable());
+    EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.downloading"))->strTitle.GetString(), L"正在下载(1)");
+    EXPECT_STREQ(dynamic_cast<CDuiText*>(Control(L"describe.download"))->GetTitle().GetString(), L"正在下载共1款软件");
+    theDownManager.DeleteDownload(id);
+    Tick();
+    EXPECT_STREQ(pBadge->GetTitle().GetString(), L"");
+    EXPECT_TRUE(pBadge->GetDisable());
+}
+
+struct PercentCase {
+    const char* name;
+    float fraction;
+    bool shown;
+    const wchar_t* text;
+    int progress;
+};
+
+class DownloadPercent : public DownloadPage, public ::testing::WithParamInterface<PercentCase> {};
+
+TEST_P(DownloadPercent, FollowsTheEnginesFraction)
+{
+    const int id = NotInstalled(0);
+    const XlTaskHandle task = StartHeld(id);
+    SelectTab(L"tab.all");
+    ASSERT_EQ(SetTaskState(task, XL_STATE_DOWNLOADING, GetParam().fraction), 1);
+    Tick();
+    EXPECT_TRUE(Shown(0, SlotDelUpdate));
+    EXPECT_TRUE(Shown(0, SlotPauseUpdate));
+    EXPECT_FALSE(Shown(0, SlotStartUpdate));
+    EXPECT_EQ(Shown(0, SlotPercent), GetParam().shown);
+    if (GetParam().shown) {
+        EXPECT_STREQ(dynamic_cast<CControlBaseFont*>(Cell(0, SlotPercent))->GetTitle().GetString(), GetParam().text);
+    }
+    EXPECT_EQ(m_pPage->GetCurrentGrid()->GetRowInfo(0)->nProgress, GetParam().progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadPercent,
+                         ::testing::Values(PercentCase{"nothing_yet", 0.0f, false, L"", 0},
+                                           PercentCase{"part", 0.456f, true, L"45%", 45},
+                                           PercentCase{"beyond_the_end", 1.2f, true, L"100%", 100}),
+                         [](const ::testing::TestParamInfo<PercentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadPage, ADeletedRowLeavesOnTheNextTick)
+{
+    const int id = NotInstalled(0);
+    StartHeld(id);
+    ShowPage();
+    SelectTab(L"tab.all");
+    Redraw();
+    ASSERT_EQ(RowIds(), std::vector<int>{id});
+    AppTest::HoverGridRow(m_pPage->GetCurrentGrid(), 0);
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"DelUpdate", 1, 0, 0), 1);
+    for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(Shown(0, slot), slot == SlotState) << slot;
+    EXPECT_TRUE(m_pPage->IsRefreshRequested());
+    EXPECT_EQ(RowIds(), std::vector<int>{id});
+    Tick();
+    EXPECT_FALSE(m_pPage->IsRefreshRequested());
+    EXPECT_TRUE(RowIds().empty());
+    EXPECT_EQ(theDownManager.CountTasks(0), 0);
+}
+
+TEST_F(DownloadPage, ClearingTheListStopsWhatStillRunsAndKeepsFinishedInstallers)
+{
+    const int running = NotInstalled(0), finished = NotInstalled(1);
+    StartHeld(running);
+    RegisterFile(finished);
+    const std::wstring temporary = PathOf(running) + XLDL_TEMP_SUFFIX;
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return DownTest::FileExists(temporary); }, DownTest::kWaitMs));
+    SelectTab(L"tab.all");
+    ASSERT_EQ(RowIds().size(), 2u);
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"cleanlist.download", 2, 0, 0), 1);
+    EXPECT_TRUE(RowIds().empty());
+    EXPECT_EQ(theDownManager.CountTasks(0), 0);
+    EXPECT_EQ(CountOf(Journal(), L"22 ClearDownloadList"), 1);
+    EXPECT_TRUE(VxTest::PumpUntil([] { return theDownManager.CountEngineTasks() == 0; }, DownTest::kWaitMs));
+    EXPECT_TRUE(VxTest::PumpUntil([&] { return !DownTest::FileExists(temporary); }, DownTest::kWaitMs));
+    EXPECT_TRUE(DownTest::FileExists(PathOf(finished)));
+    Tick();
+    EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.all"))->strTitle.GetString(), L"全部软件(0)");
+}
+
+struct FinishCase {
+    const char* name;
+    bool pollFirst;  // the other pages' poll sees the completion before this page's tick
+};
+
+class FinishedDownload : public DownloadPage, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(FinishedDownload, IsInstalledExactlyOnce)
+{
+    const int id = NotInstalled(0);
+    const XlTaskHandle task = StartHeld(id);
+    SelectTab(L"tab.all");
+    theDownManager.PollFinished();  // still downloading: nothing to do
+    ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+    ASSERT_EQ(SetTaskState(task, XL_STATE_COMPLETE, 1.0f), 1);
+    if (GetParam().pollFirst) theDownManager.PollFinished();
+    Tick();
+    Tick();
+    theDownManager.PollFinished();
+    ASSERT_EQ(VxFunTest_WaitIdle(5000), 1);
+    const std::wstring journal = Journal();
+    EXPECT_EQ(CountOf(journal, L"14 Install("), 1) << journal;
+    EXPECT_EQ(CountOf(journal, L"14 Install(" + PathOf(id)), 1) << journal;
+    EXPECT_EQ(SoftLib::GetSoftStatus(id), kSoftInstalled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinishedDownload,
+                         ::testing::Values(FinishCase{"page_first", false}, FinishCase{"poll_first", true}),
+                         [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadPage, OpenPathOpensAnExistingFolderOrTellsTheUser)
+{
+    RecordingShell shell;
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"openpath.download", 2, 0, 0), 1);
+    EXPECT_EQ(RecordingShell::Record().opened, std::vector<std::wstring>{m_folder});
+    ASSERT_TRUE(SaveDownloadPath(L"Q:\\nowhere\\"));
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"openpath.download", 2, 0, 0), 1);
+    EXPECT_EQ(RecordingShell::Record().messages, std::vector<std::wstring>{L"目录未创建。|提示|0"});
+}
+
+// Ends the settings dialog from inside its modal run.
+bool g_sawSettings = false;
+void CALLBACK EndSettings(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    CDlgBase* pDlg = DuiSystem::GetInstance() ? DuiSystem::GetInstance()->FindDuiDialog(L"dlg_setting") : nullptr;
+    g_sawSettings = pDlg != nullptr;
+    if (pDlg != nullptr) pDlg->EndWithOk();
+}
+
+TEST_F(DownloadPage, TheSettingsDialogsHandlerGoesWithIt)
+{
+    const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
+    g_sawSettings = false;
+    ::SetTimer(nullptr, 0, 50, &EndSettings);
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"setting.download", 2, 0, 0), 1);
+    EXPECT_TRUE(g_sawSettings);
+    EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
+    EXPECT_EQ(DuiSystem::GetInstance()->FindDuiDialog(L"dlg_setting"), nullptr);
+}
+
+TEST_F(DownloadPage, Picture)
+{
+    const int running = NotInstalled(0), paused = NotInstalled(1), finished = NotInstalled(2);
+    ASSERT_EQ(SetTaskState(StartHeld(running), XL_STATE_DOWNLOADING, 0.456f), 1);
+    ASSERT_EQ(SetTaskState(StartHeld(paused), XL_STATE_PAUSED, 0.2f), 1);
+    RegisterFile(finished);
+    ShowPage();
+    SelectTab(L"tab.all");
+    Tick();
+    Redraw();
+    EXPECT_FALSE(VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_download_page").empty());
+}
+
+}  // namespace
