@@ -7,7 +7,9 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
+#include "DuiHandlerAboutUS.h"
 #include "DuiHandlerHome.h"
+#include "DuiHandlerSuggest.h"
 #include "DuiInstanceMessage.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
@@ -78,9 +80,19 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
     }
     if (strName == L"skin.wnd") return OnDuiMsgSkin(uID, strName, uMsg, wParam, lParam);
     if (strName == L"item_setting" && uMsg == 2) return OpenMenuDialog(L"dlg_setting", [] { return new CDuiHandler; });
-    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", [] { return new CDuiHandler; });
+    if (strName == L"item_aboutus" && uMsg == 2)
+        return OpenMenuDialog(L"dlg_aboutus", [](CDlgBase* pDlg) {
+            auto* pHandler = new CDuiHandlerAboutUS;
+            pHandler->SetDialog(pDlg);
+            return pHandler;
+        });
     if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
-    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", [] { return new CDuiHandler; });
+    if (strName == L"item_suggest" && uMsg == 2)
+        return OpenMenuDialog(L"dlg_suggest", [](CDlgBase* pDlg) {
+            auto* pHandler = new CDuiHandlerSuggest;
+            pHandler->SetDialog(pDlg);
+            return pHandler;
+        });
     if (strName == L"tray.icon" && uMsg == 1) {
         DuiSystem::OpenDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
         return 1;
@@ -158,11 +170,16 @@ LRESULT CDuiHandlerMain::OnDuiMsgSkin(UINT, const CString&, UINT uMsg, WPARAM wP
 
 LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler)
 {
+    return OpenMenuDialog(lpszDialog, DialogHandlerMaker([&makeHandler](CDlgBase*) { return makeHandler(); }));
+}
+
+LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const DialogHandlerMaker& makeHandler)
+{
     DuiSystem* pSystem = DuiSystem::GetInstance();
     if (pSystem == nullptr) return 0;
     CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, m_pDlg, L"", TRUE, 0, TRUE);
     if (pDlg == nullptr) return 0;
-    CDuiHandler* pHandler = makeHandler();
+    CDuiHandler* pHandler = makeHandler(pDlg);
     if (pHandler != nullptr) DuiSystem::BindDuiHandler(pDlg, pHandler, L"", FALSE);
     pDlg->DoModal();
     // The handler goes before its dialog, so no broadcast ever reaches a deleted dialog.

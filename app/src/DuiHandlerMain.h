@@ -35,6 +35,9 @@ public:
     // Runs the skin's dialog modally with a new handler; the handler is unregistered and
     // deleted when the dialog is removed. 0 when the dialog cannot be made.
     LRESULT OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler);
+    // The same for a handler that keeps its dialog, given to it before it is bound.
+    using DialogHandlerMaker = std::function<CDuiHandler*(CDlgBase* pDlg)>;
+    LRESULT OpenMenuDialog(const wchar_t* lpszDialog, const DialogHandlerMaker& makeHandler);
 
 private:
     // The window background the user chose, kept in the registry for the framework.
