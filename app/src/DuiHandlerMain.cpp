@@ -10,6 +10,7 @@
 #include "DuiHandlerAboutUS.h"
 #include "DuiHandlerHome.h"
 #include "DuiHandlerSuggest.h"
+#include "DuiHandlerUpgrade.h"
 #include "DuiInstanceMessage.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
@@ -65,6 +66,25 @@ void CDuiHandlerMain::OnInit()
     pHome->OnInit();
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
+    CreateUpgradeDialog();
+}
+
+void CDuiHandlerMain::CreateUpgradeDialog()
+{
+    CDlgBase* pUpgradeDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", FALSE, 0, TRUE);
+    if (pUpgradeDlg == nullptr) return;
+    if (pUpgradeDlg->GetSafeHwnd()) pUpgradeDlg->ShowWindow(SW_HIDE);
+    m_pUpgrade = new CDuiHandlerUpgrade;
+    DuiSystem::BindDuiHandler(pUpgradeDlg, m_pUpgrade, L"", TRUE);
+    wchar_t szModule[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, szModule, MAX_PATH);
+    CString strIni = szModule;
+    strIni = strIni.Left(strIni.ReverseFind(L'\\')) + L"\\Version.ini";
+    wchar_t szVersion[64] = {};
+    ::GetPrivateProfileStringW(L"ROOT", L"Version", L"", szVersion, 64, strIni);
+    CString strTitle;
+    strTitle.Format(L"当前版本：v%s", szVersion);
+    if (auto* pText = dynamic_cast<CControlBaseFont*>(pUpgradeDlg->GetControl(L"text.current_version"))) pText->SetTitle(strTitle);
 }
 
 LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -86,7 +106,13 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
             pHandler->SetDialog(pDlg);
             return pHandler;
         });
-    if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
+    if (strName == L"item_setup" && uMsg == 2) {
+        if (m_pUpgrade == nullptr) return 1;
+        m_pUpgrade->SetState(CDuiHandlerUpgrade::kChecking);
+        m_pUpgrade->CheckManually();
+        m_pUpgrade->ShowDialog(TRUE);
+        return 1;
+    }
     if (strName == L"item_suggest" && uMsg == 2)
         return OpenMenuDialog(L"dlg_suggest", [](CDlgBase* pDlg) {
             auto* pHandler = new CDuiHandlerSuggest;
