@@ -73,6 +73,9 @@ void CDuiHandlerMain::CreateUpgradeDialog()
 {
     CDlgBase* pUpgradeDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", FALSE, 0, TRUE);
     if (pUpgradeDlg == nullptr) return;
+    // Every dialog shows itself once made, taking the activation. It goes back to the main
+    // window before the dialog hides, so hiding it hands the activation to no other window.
+    if (m_pDlg && ::IsWindowVisible(m_pDlg->GetSafeHwnd())) ::SetActiveWindow(m_pDlg->GetSafeHwnd());
     if (pUpgradeDlg->GetSafeHwnd()) pUpgradeDlg->ShowWindow(SW_HIDE);
     m_pUpgrade = new CDuiHandlerUpgrade;
     DuiSystem::BindDuiHandler(pUpgradeDlg, m_pUpgrade, L"", TRUE);

@@ -250,7 +250,8 @@ public:
         for (HANDLE h : {m_request, m_generated, m_alive, m_connect.hEvent}) ::CloseHandle(h);
     }
     const std::wstring& Name() const { return m_name; }
-    bool SawRegistration() const { return m_request_ok && m_acknowledged; }
+    // Waits for the server's side of the registration, which ends after the client's.
+    bool SawRegistration() const { return ::WaitForSingleObject(m_thread, 10000) == WAIT_OBJECT_0 && m_request_ok && m_acknowledged; }
     // Answers the next dump request by signalling `answer` (null: never).
     HANDLE AnswerNextRequestWith(int which)  // 0 generated, 1 alive gone, -1 none
     {
