@@ -275,7 +275,7 @@ TEST(ProgramProcess, AnEmptyMutexNameLetsEveryStartOpenItsWindow)
     EXPECT_NE(hFirst, hSecond);
     ClickClose(hFirst);
     ClickClose(hSecond);
-    EXPECT_EQ(program.WaitForExit(first), 0u);
+    EXPECT_EQ(program.WaitForExit(first), 0u) << program.BrLog();
     EXPECT_EQ(program.WaitForExit(second), 0u);
 }
 
