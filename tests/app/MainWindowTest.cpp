@@ -273,8 +273,7 @@ TEST(MenuDialogs, AMissingDialogAnswersZeroAndLeavesNoHandler)
 {
     MainWindow window;
     const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
-    for (const wchar_t* item : {L"item_aboutus", L"item_suggest"})
-        EXPECT_EQ(window.Handler()->OnDuiMessage(0, item, 2, 0, 0), 0) << CStringA(item).GetString();
+    EXPECT_EQ(window.Handler()->OpenMenuDialog(L"dlg_no_such_dialog", [](CDlgBase*) { return new CDuiHandler; }), 0);
     EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
 }
 

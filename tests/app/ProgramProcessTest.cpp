@@ -180,12 +180,20 @@ private:
 // the window tracks the mouse to choose the control under it.
 void ClickClose(HWND hWnd)
 {
-    ::SetForegroundWindow(hWnd);
     RECT rc{};
     ::GetClientRect(hWnd, &rc);
     POINT point{rc.right - 23, 19};
     POINT screen = point;
     ::ClientToScreen(hWnd, &screen);
+    // The window takes the press only as its thread's active window under the pointer: another
+    // start's window may cover it until it has come to the front.
+    ::SetForegroundWindow(hWnd);
+    const DWORD threadId = ::GetWindowThreadProcessId(hWnd, nullptr);
+    VxTest::PumpUntil([hWnd, screen, threadId] {
+        GUITHREADINFO info{sizeof(info)};
+        return ::GetGUIThreadInfo(threadId, &info) && info.hwndActive == hWnd &&
+               ::GetAncestor(::WindowFromPoint(screen), GA_ROOT) == hWnd;
+    }, 10000);
     ::SetCursorPos(screen.x, screen.y);
     const LPARAM position = MAKELPARAM(point.x, point.y);
     ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, position);
@@ -267,7 +275,7 @@ TEST(ProgramProcess, AnEmptyMutexNameLetsEveryStartOpenItsWindow)
     EXPECT_NE(hFirst, hSecond);
     ClickClose(hFirst);
     ClickClose(hSecond);
-    EXPECT_EQ(program.WaitForExit(first), 0u);
+    EXPECT_EQ(program.WaitForExit(first), 0u) << program.BrLog();
     EXPECT_EQ(program.WaitForExit(second), 0u);
 }
 
