@@ -294,7 +294,7 @@ private:
     COLORREF m_crBackground = RGB(0xBA, 0xE2, 0xEF);  // 0xEFE2BA
     CSize m_sizeBKImage{100, 100};
     CString m_strFramePicture;  // "frame"
-    MemoryBitmap m_backgroundCache;  // the background picture, faded at its right and bottom edges
+    vx::MemoryCanvas m_backgroundCache;  // the background picture, faded at its right and bottom edges
     BOOL m_bDrawImage = FALSE;  // the cache holds a picture
     CString m_strBkImg;
     COLORREF m_crlBack = 0;  // "crbk"; 0 is unset
