@@ -71,6 +71,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;  // Tab, keys to the controls, tooltip relay
     void PostNcDestroy() override;  // the object outlives its window: its owner deletes it
     BOOL OnInitDialog() override;
+    // Set before its window is made: the window stays hidden until someone shows it.
+    void SetCreateHidden(BOOL bHidden) { m_bCreateHidden = bHidden; }
 
     // ---- Own operations, overridable ---------------------------------------------------------
     // The control setters, DrawControls and RefreshAllControls are the window host's.
@@ -289,6 +291,7 @@ private:
     CFont m_font;  // owned
     IconHandle m_hIcon;  // owned: big and small window icon
     BOOL m_bAppWin = FALSE;
+    BOOL m_bCreateHidden = FALSE;
     IDuiPopupWindow* m_pOpenPopup = nullptr;  // not owned: deletes itself with its window
     HWND m_hOpenPopupWnd = nullptr;  // its window; once gone the popup object may be gone too
     COLORREF m_crBackground = RGB(0xBA, 0xE2, 0xEF);  // 0xEFE2BA
