@@ -951,7 +951,7 @@ BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)
 
 namespace {
 
-BYTE* ReadWholeFile(const CString& strPath)
+BYTE* ReadWholeFile(const CString& strPath, DWORD* pdwSize = nullptr)
 {
     HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -965,6 +965,8 @@ BYTE* ReadWholeFile(const CString& strPath)
         if (!ReadFile(hFile, pBuffer, dwSize, &dwRead, nullptr) || dwRead != dwSize) {
             delete[] pBuffer;
             pBuffer = nullptr;
+        } else if (pdwSize != nullptr) {
+            *pdwSize = dwSize;
         }
     }
     CloseHandle(hFile);
@@ -975,17 +977,26 @@ BYTE* ReadWholeFile(const CString& strPath)
 
 BOOL DuiSystem::LoadFileData(const CString& strFile, BYTE*& pBuffer)
 {
+    DWORD dwSize = 0;
+    return LoadFileData(strFile, pBuffer, dwSize);
+}
+
+BOOL DuiSystem::LoadFileData(const CString& strFile, BYTE*& pBuffer, DWORD& dwSize)
+{
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
     if (!source.strDiskPath.IsEmpty()) {
-        BYTE* pData = ReadWholeFile(source.strDiskPath);
+        DWORD dwRead = 0;
+        BYTE* pData = ReadWholeFile(source.strDiskPath, &dwRead);
         if (!pData) return FALSE;
         pBuffer = pData;
+        dwSize = dwRead;
         return TRUE;
     }
     pBuffer = new BYTE[source.dwSize + 1];
     memcpy(pBuffer, source.pData, source.dwSize);
     pBuffer[source.dwSize] = 0;
+    dwSize = source.dwSize;
     return TRUE;
 }
 

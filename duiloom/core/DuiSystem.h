@@ -186,6 +186,9 @@ public:
     BOOL LoadIconFile(const CString& strFile, HICON& hIcon);  // the icon is the caller's
     // A new zero-terminated copy of the file, the caller's (delete[]).
     BOOL LoadFileData(const CString& strFile, BYTE*& pBuffer);
+    // The same, also telling how many bytes the file holds (the terminator not counted): text
+    // that may hold zero bytes, UTF-16 above all, cannot be measured by its end.
+    BOOL LoadFileData(const CString& strFile, BYTE*& pBuffer, DWORD& dwSize);
 
     // ---- Framework log ------------------------------------------------------------------------
     static void WriteLog(int nLevel, LPCTSTR lpszFormat, ...);

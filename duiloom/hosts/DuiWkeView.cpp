@@ -9,18 +9,17 @@
 #include "DuiLogWriter.h"
 #include "DuiSystem.h"
 #include "IDuiDialogWindow.h"
+#include "KeyInput.h"
 
 CDuiWkeView* WheelTargetWebView = nullptr;
 
 bool CDuiWkeView::s_bWkeInitialised = false;
 std::vector<CDuiWkeView*> CDuiWkeView::s_views;
-CDuiWkeView::InputMethodTest CDuiWkeView::s_pfnChineseInputTest = &CDuiWkeView::IsChineseInputActive;
 
 namespace {
 
 const wchar_t kTag[] = L"wkeview";
 const wchar_t kViewWindowClass[] = L"class::wkeWebView";
-constexpr LANGID kChinesePrc = 0x0804;
 
 // Key flags of the view: previous key state and extended key, from the message's lParam.
 unsigned int KeyFlags(LPARAM lParam)
@@ -46,43 +45,6 @@ unsigned int CurrentMouseFlags()
 unsigned int MouseFlags(WPARAM wParam)
 {
     return static_cast<unsigned int>(wParam) & (MK_CONTROL | MK_SHIFT | MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
-}
-
-bool IsFunctionKey(UINT nKey) { return nKey >= VK_F1 && nKey <= VK_F16; }
-
-// The character a key types on the US layout, 0 for a key that types none.
-wchar_t KeyCharacter(UINT nKey, bool bShift, bool bCaps)
-{
-    static const char kDigitsShifted[] = ")!@#$%^&*(";
-    struct OemKey {
-        UINT nKey;
-        wchar_t chPlain;
-        wchar_t chShifted;
-    };
-    static const OemKey kOemKeys[] = {
-        {VK_OEM_MINUS, L'-', L'_'}, {VK_OEM_PLUS, L'=', L'+'},  {VK_OEM_4, L'[', L'{'},      {VK_OEM_6, L']', L'}'},
-        {VK_OEM_1, L';', L':'},     {VK_OEM_7, L'\'', L'"'},    {VK_OEM_5, L'\\', L'|'},     {VK_OEM_COMMA, L',', L'<'},
-        {VK_OEM_PERIOD, L'.', L'>'}, {VK_OEM_2, L'/', L'?'},    {VK_OEM_3, L'`', L'~'},
-    };
-    if (nKey >= '0' && nKey <= '9') return bShift ? kDigitsShifted[nKey - '0'] : static_cast<wchar_t>(nKey);
-    if (nKey >= 'A' && nKey <= 'Z') {
-        bool bUpper = bShift || bCaps;
-        return static_cast<wchar_t>(bUpper ? nKey : nKey + ('a' - 'A'));
-    }
-    for (const OemKey& key : kOemKeys) {
-        if (key.nKey == nKey) return bShift ? key.chShifted : key.chPlain;
-    }
-    if (nKey >= VK_NUMPAD0 && nKey <= VK_NUMPAD9) return static_cast<wchar_t>(L'0' + (nKey - VK_NUMPAD0));
-    switch (nKey) {
-    case VK_SPACE: return L' ';
-    case VK_BACK: return L'\b';
-    case VK_MULTIPLY: return L'*';
-    case VK_ADD: return L'+';
-    case VK_SUBTRACT: return L'-';
-    case VK_DECIMAL: return L'.';
-    case VK_DIVIDE: return L'/';
-    default: return 0;
-    }
 }
 
 }  // namespace
@@ -483,19 +445,11 @@ void CDuiWkeView::ImeStartComposition(HWND hWnd)
     ::ImmReleaseContext(hWnd, hImc);
 }
 
-BOOL CDuiWkeView::IsChineseInputActive()
-{
-    HKL hkl = ::GetKeyboardLayout(0);
-    if (LOWORD(reinterpret_cast<UINT_PTR>(hkl)) != kChinesePrc || !::ImmIsIME(hkl)) return FALSE;
-    wchar_t szDescription[256] = {};
-    return ::ImmGetDescriptionW(hkl, szDescription, 255) > 0 && szDescription[0] != L'\0';
-}
+BOOL CDuiWkeView::IsChineseInputActive() { return DuiLoom::IsChineseInputActive(); }
 
 CDuiWkeView::InputMethodTest CDuiWkeView::SetChineseInputTest(InputMethodTest pfnTest)
 {
-    InputMethodTest pfnOld = s_pfnChineseInputTest;
-    s_pfnChineseInputTest = pfnTest != nullptr ? pfnTest : &CDuiWkeView::IsChineseInputActive;
-    return pfnOld;
+    return DuiLoom::SetChineseInputTest(pfnTest);
 }
 
 // Key down: the key to the view, then the character it types as one WM_CHAR. The message
@@ -506,18 +460,18 @@ LRESULT CDuiWkeView::TranslateViewKeyDown(HWND hWnd, UINT, WPARAM wParam, LPARAM
     const UINT nKey = static_cast<UINT>(wParam);
     const unsigned int nFlags = KeyFlags(lParam);
     const BOOL bFocused = IsFocusControl();
-    if (!bFocused && ((nKey & 0x80) != 0 || IsFunctionKey(nKey)) && s_pfnChineseInputTest()) return 0;
+    if (!bFocused && ((nKey & 0x80) != 0 || DuiLoom::IsFunctionKey(nKey)) && DuiLoom::ChineseInputNow()) return 0;
 
     MSG queued;
     while (::PeekMessageW(&queued, hWnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE)) {
     }
     m_pWebView->keyDown(nKey, nFlags, false);
     Render();
-    if (IsFunctionKey(nKey)) return 0;  // F-keys type nothing (F5 is no "t")
+    if (DuiLoom::IsFunctionKey(nKey)) return 0;  // F-keys type nothing (F5 is no "t")
 
     const bool bShift = ::GetKeyState(VK_SHIFT) < 0 || nKey == VK_SHIFT;
     const bool bCaps = ::GetKeyState(VK_CAPITAL) != 0;
-    const wchar_t ch = KeyCharacter(nKey, bShift, bCaps);
+    const wchar_t ch = DuiLoom::KeyCharacter(nKey, bShift, bCaps);
     if (ch == 0 || m_pWebView == nullptr) return 0;
     MSG msg{hWnd, WM_CHAR, static_cast<WPARAM>(ch), lParam, static_cast<DWORD>(::GetMessageTime()), {}};
     ::DispatchMessageW(&msg);

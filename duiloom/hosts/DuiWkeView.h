@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ControlBase.h"
+#include "KeyInput.h"
 #include "RenderGDI.h"
 #include "wke.h"
 
@@ -76,7 +77,7 @@ public:
 
     // The Chinese (PRC) input-method test; replaceable so tests can stand for an input
     // method that the system does not have.
-    using InputMethodTest = BOOL (*)();
+    using InputMethodTest = DuiLoom::InputMethodTest;
     static InputMethodTest SetChineseInputTest(InputMethodTest pfnTest);
     static BOOL IsChineseInputActive();
 
@@ -115,5 +116,4 @@ private:
 
     static bool s_bWkeInitialised;
     static std::vector<CDuiWkeView*> s_views;  // not owned: every web view, in construction order
-    static InputMethodTest s_pfnChineseInputTest;
 };
