@@ -241,11 +241,13 @@ def glyph_back(c, a):
 
 
 def badge():
+    """Normal, hover, pressed, disabled (22 x 18). A badge with nothing to count is disabled
+    and shows nothing, rather than an empty blob beside its tab."""
     frames = []
     for state in range(4):
         c = Canvas(22, 18)
-        colour = GREY if state == 3 else (ACCENT if state != 2 else RED)
-        c.rrect(0.5, 0.5, 21.5, 17.5, 8.5, colour)
+        if state != 3:
+            c.rrect(0.5, 0.5, 21.5, 17.5, 8.5, ACCENT if state != 2 else RED)
         frames.append(c)
     return strip(frames)
 

@@ -170,6 +170,18 @@ TEST(SearchPage, SitsAtIndexSix)
     EXPECT_EQ(pTabs->FindTab(L"tab.search"), 6);
 }
 
+// Nothing counted yet: neither badge shows, whatever the handler has been told.
+TEST(Badges, StartEmptyAndDisabled)
+{
+    MainWindow window;
+    for (const wchar_t* lpszName : {L"button.point", L"button.downcount"}) {
+        auto* pBadge = window.Control<CControlBaseFont>(lpszName);
+        ASSERT_NE(pBadge, nullptr) << lpszName;
+        EXPECT_STREQ(pBadge->GetTitle().GetString(), L"") << lpszName;
+        EXPECT_TRUE(pBadge->GetDisable()) << lpszName;
+    }
+}
+
 struct BadgeCase {
     int count;
     const wchar_t* title;
