@@ -389,6 +389,15 @@ TEST_F(ActiveXElementTest, PlainWindowsRegisterOnceFindThemselvesAndLetGoAtTheEn
     EXPECT_STREQ(L"OK", szText);
     button.DestroyWnd();
     EXPECT_EQ(nullptr, button.GetHWnd());
+    second.DestroyWnd();
+
+    HWND hOrphan = nullptr;
+    {
+        CountingWnd shortLived;
+        hOrphan = shortLived.Create(pDialog->GetSafeHwnd(), L"orphan", WS_CHILD | WS_VISIBLE, 0, 120, 0, 50, 50);
+    }
+    ::RedrawWindow(hOrphan, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(::DestroyWindow(hOrphan)) << "a window outliving its object reaches no freed memory";
 }
 
 TEST_F(ActiveXElementTest, AnObjectReleasingTheSiteTooOftenCannotFreeItUnderItsElement)
