@@ -12,7 +12,10 @@
 #include "DownloadFolder.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
-#include "DuiTaskManager.h"
+#include "AppTaskQueues.h"
+#include "CrashDumpHandler.h"
+#include "FirewallAuthorization.h"
+#include "MinidumpNotice.h"
 #include "VexanorApp.h"
 #include "VexanorStart.h"
 #include "WideText.h"
@@ -30,7 +33,7 @@ struct CEngineMutex {
 CEngineMutex EngineMutex VX_APP_STATIC;
 CWideText SettingFolderText VX_APP_STATIC;
 CVexanorApp theApp VX_APP_STATIC;
-DuiTaskManager AppTaskQueues[4] VX_APP_STATIC;
+AppTaskQueues theTaskQueues VX_APP_STATIC;
 CDownManager theDownManager VX_APP_STATIC;
 
 namespace {
@@ -44,14 +47,23 @@ void ReportSkinFailure(const CString& strReason)
     ::MessageBoxW(nullptr, L"Vexanor 无法启动。\n" + strReason, L"Vexanor", MB_OK | MB_ICONERROR);
 }
 
+// The program file's folder, without the last "\".
+std::wstring ProgramFileFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') == std::wstring::npos ? 0 : folder.find_last_of(L'\\'));
+}
+
 }  // namespace
 
 BOOL CVexanorApp::InitInstance()
 {
-    // Step 1 (firewall entry of the engine's companion) and the crash handler join with the
-    // services that provide them.
+    AuthorizeDownloadEngine(L"Brasko Software Download");  // a refusal leaves downloads to the user's firewall
     ::SetCurrentDirectoryW(DuiSystem::GetExePath());
     setlocale(LC_ALL, "");
+    CrashDumpHandler crashHandler(ProgramFileFolder(), nullptr, OnMinidumpWritten, nullptr, CrashDumpHandler::kHandlerAll);
 
     InitLog("log\\ZyvVexanor.log", "Vexanor", 0);
     VX_TRACE(kSource, 105, "======>CVexanorApp::InitInstance[%d]", static_cast<int>(::GetTickCount()));

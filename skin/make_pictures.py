@@ -280,6 +280,66 @@ def text_button():
     return strip(frames)
 
 
+def edit_frame():
+    """An edit's four frames (normal, hover, editing, disabled), 40 x 30 each."""
+    frames = []
+    for border in (GREY, BLUE_LIGHT, BLUE, GREY):
+        c = Canvas(40, 30)
+        c.rrect(0.5, 0.5, 39.5, 29.5, 3.5, border)
+        c.rrect(1.5, 1.5, 38.5, 28.5, 2.5, WHITE)
+        frames.append(c)
+    return strip(frames)
+
+
+def row_icon_button(glyph):
+    """A row action button, 3 frames of 90 x 32: normal, hover, pressed."""
+    frames = []
+    for state in range(3):
+        c = Canvas(90, 32)
+        if state == 0:
+            c.rrect(0.5, 0.5, 89.5, 31.5, 5, BLUE)
+            c.rrect(1.5, 1.5, 88.5, 30.5, 4, WHITE)
+            rgb = BLUE
+        else:
+            c.rrect(0.5, 0.5, 89.5, 31.5, 5, BLUE_LIGHT if state == 1 else BLUE_DARK)
+            rgb = WHITE
+        inner = Canvas(32, 32)
+        glyph(inner, rgb)
+        for y in range(32):
+            for x in range(32):
+                p = inner.px[y * 32 + x]
+                if p[3]:
+                    sx, sy = 29 + x * 0.75, 4 + y * 0.75
+                    c.blend(int(sx), int(sy), p[:3], p[3] / 255.0)
+        frames.append(c)
+    return strip(frames)
+
+
+def page_arrow(left):
+    """A tab-strip page button, 4 frames of 24 x 24."""
+    frames = []
+    for state in range(4):
+        c = Canvas(24, 24)
+        colour = {0: BLUE, 1: BLUE_LIGHT, 2: BLUE_DARK, 3: GREY}[state]
+        c.ring(12, 12, 10.5, 1.5, colour)
+        if left:
+            c.polygon([(14.5, 6.5), (7.5, 12), (14.5, 17.5)], colour)
+        else:
+            c.polygon([(9.5, 6.5), (16.5, 12), (9.5, 17.5)], colour)
+        frames.append(c)
+    return strip(frames)
+
+
+def subtab_hover():
+    """Two frames for the installed page's category strip (70 x 32): hover, selected."""
+    hover = Canvas(70, 32)
+    hover.rrect(0, 0, 70, 32, 0, BLUE, 0.08)
+    selected = Canvas(70, 32)
+    selected.rrect(0, 0, 70, 32, 0, BLUE, 0.12)
+    selected.rrect(8, 29, 62, 32, 1, BLUE)
+    return strip([hover, selected])
+
+
 def search_box():
     c = Canvas(220, 30)
     c.rrect(0.5, 0.5, 219.5, 29.5, 14.5, WHITE)
@@ -344,6 +404,197 @@ def empty_state(draw):
     return c
 
 
+# ---- Software rows: scores, action buttons, paging ------------------------------------------
+
+def star(c, cx, cy, r, rgb, alpha=1.0):
+    pts = []
+    for i in range(10):
+        radius = r if i % 2 == 0 else r * 0.45
+        angle = math.radians(-90 + 36 * i)
+        pts.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
+    c.polygon(pts, rgb, alpha)
+
+
+def score_bar(filled):
+    """Five stars in 62 x 13, the first `filled` tenths of the width in amber."""
+    c = Canvas(62, 13)
+    for i in range(5):
+        star(c, 6.2 + i * 12.4, 6.8, 6.0, (214, 220, 230))
+    lit = Canvas(62, 13)
+    for i in range(5):
+        star(lit, 6.2 + i * 12.4, 6.8, 6.0, AMBER)
+    edge = 62 * filled / 10.0
+    for y in range(13):
+        for x in range(62):
+            p = lit.px[y * 62 + x]
+            cover = max(0.0, min(1.0, edge - x))
+            if p[3] and cover > 0:
+                c.blend(x, y, p[:3], p[3] / 255.0 * cover)
+    return c
+
+
+def small_action(glyph, rgb):
+    """Three frames of 16 x 16: normal, under the mouse, pressed."""
+    frames = []
+    for state in range(3):
+        c = Canvas(16, 16)
+        colour = rgb if state == 0 else (BLUE_DARK if state == 2 else BLUE_LIGHT)
+        c.circle(8, 8, 7.6, colour)
+        glyph(c)
+        frames.append(c)
+    return strip(frames)
+
+
+def glyph_play(c):
+    c.polygon([(6, 4.5), (12, 8), (6, 11.5)], WHITE)
+
+
+def glyph_pause(c):
+    c.rrect(5, 4.5, 7, 11.5, 0.5, WHITE)
+    c.rrect(9, 4.5, 11, 11.5, 0.5, WHITE)
+
+
+def glyph_cross(c):
+    c.line(5.5, 5.5, 10.5, 10.5, 1.8, WHITE)
+    c.line(10.5, 5.5, 5.5, 10.5, 1.8, WHITE)
+
+
+def row_button(glyph, rgb):
+    """Three frames of 90 x 32 for the big button of a software row: a pill with its sign."""
+    frames = []
+    for state in range(3):
+        c = Canvas(90, 32)
+        colour = rgb if state == 0 else tuple(min(255, int(v * 1.12)) if state == 1 else int(v * 0.82) for v in rgb)
+        c.rrect(0.5, 0.5, 89.5, 31.5, 15.5, colour)
+        glyph(c)
+        frames.append(c)
+    return strip(frames)
+
+
+def sign_download(c):
+    c.line(45, 8, 45, 19, 3, WHITE)
+    c.polygon([(39, 16), (51, 16), (45, 23)], WHITE)
+    c.line(36, 25, 54, 25, 2.4, WHITE)
+
+
+def sign_setup(c):
+    c.rrect(37, 9, 53, 25, 2, WHITE)
+    c.line(41, 17, 44.5, 20.5, 2.4, GREEN)
+    c.line(44.5, 20.5, 50, 13, 2.4, GREEN)
+
+
+def sign_open(c):
+    c.ring(45, 16, 8.5, 2.4, WHITE)
+    c.polygon([(42, 11.5), (50, 16), (42, 20.5)], WHITE)
+
+
+def sign_update(c):
+    c.line(45, 24, 45, 12, 3, WHITE)
+    c.polygon([(38.5, 15), (45, 7.5), (51.5, 15)], WHITE)
+
+
+def page_button():
+    """Four frames of 28 x 24 behind a page number: normal, hover, pressed, disabled."""
+    frames = []
+    for state in range(4):
+        c = Canvas(28, 24)
+        if state == 0:
+            c.rrect(0.5, 0.5, 27.5, 23.5, 4, (222, 228, 238))
+            c.rrect(1.5, 1.5, 26.5, 22.5, 3, WHITE)
+        elif state == 1:
+            c.rrect(0.5, 0.5, 27.5, 23.5, 4, BLUE_LIGHT)
+            c.rrect(1.5, 1.5, 26.5, 22.5, 3, (236, 244, 253))
+        elif state == 2:
+            c.rrect(0.5, 0.5, 27.5, 23.5, 4, BLUE)
+            c.rrect(1.5, 1.5, 26.5, 22.5, 3, (220, 235, 250))
+        else:
+            c.rrect(0.5, 0.5, 27.5, 23.5, 4, (236, 238, 242))
+        frames.append(c)
+    return strip(frames)
+
+
+def wide_page_button():
+    """Four frames of 56 x 24 for "previous ten" and "next ten"."""
+    frames = []
+    for state in range(4):
+        c = Canvas(56, 24)
+        edge = [(222, 228, 238), BLUE_LIGHT, BLUE, (236, 238, 242)][state]
+        c.rrect(0.5, 0.5, 55.5, 23.5, 4, edge)
+        c.rrect(1.5, 1.5, 54.5, 22.5, 3, WHITE if state != 3 else (246, 247, 249))
+        frames.append(c)
+    return strip(frames)
+
+
+def strip_arrow(up):
+    """Four frames of 60 x 22 for the category strip's arrows."""
+    frames = []
+    for state in range(4):
+        c = Canvas(60, 22)
+        back = [(232, 238, 246), (214, 230, 248), (196, 218, 244), (240, 242, 246)][state]
+        c.rrect(0.5, 0.5, 59.5, 21.5, 4, back)
+        colour = GREY if state == 3 else BLUE
+        if up:
+            c.polygon([(23, 14), (30, 7), (37, 14)], colour)
+        else:
+            c.polygon([(23, 8), (30, 15), (37, 8)], colour)
+        frames.append(c)
+    return strip(frames)
+
+
+def sort_box():
+    """Four frames of 40 x 26, stretched over the sort box: normal, hover, focused, disabled."""
+    frames = []
+    for state in range(4):
+        c = Canvas(40, 26)
+        edge = [(200, 208, 220), BLUE_LIGHT, BLUE, (226, 228, 232)][state]
+        c.rrect(0.5, 0.5, 39.5, 25.5, 4, edge)
+        c.rrect(1.5, 1.5, 38.5, 24.5, 3, WHITE if state != 3 else (244, 245, 247))
+        frames.append(c)
+    return strip(frames)
+
+
+def sort_drop():
+    frames = []
+    for state in range(4):
+        c = Canvas(20, 20)
+        colour = [GREY, BLUE, BLUE_DARK, (200, 204, 212)][state]
+        c.polygon([(5, 8), (15, 8), (10, 14)], colour)
+        frames.append(c)
+    return strip(frames)
+
+
+def default_soft_icon():
+    c = Canvas(48, 48)
+    c.rrect(1, 1, 47, 47, 10, BLUE)
+    inner = logo(32)
+    c.paste(inner, 8, 8)
+    return c
+
+
+def software_pictures(out):
+    base = os.path.join(out, "skins", "Vexanor")
+    point = os.path.join(base, "point")
+    for n in range(11):
+        score_bar(n).save(os.path.join(point, "Score_%d.png" % n))
+    for n in range(10):
+        score_bar(n + 1).save(os.path.join(point, "%d-%d.png" % (n * 10 + 1, n * 10 + 10)))
+    default = os.path.join(base, "default")
+    small_action(glyph_play, GREEN).save(os.path.join(default, "QELD_BEGIN.png"))
+    small_action(glyph_cross, RED).save(os.path.join(default, "QELD_DEL.png"))
+    small_action(glyph_pause, AMBER).save(os.path.join(default, "QELD_PAUSE.png"))
+    row_button(sign_setup, GREEN).save(os.path.join(default, "SETUP_QELD.png"))
+    row_button(sign_open, BLUE).save(os.path.join(default, "OPEN_SOFT.png"))
+    row_button(sign_update, AMBER).save(os.path.join(default, "SOFT_UPDATE.png"))
+    row_button(sign_download, BLUE).save(os.path.join(default, "ONE_KEY_SETUP.png"))
+    page_button().save(os.path.join(base, "page_button.png"))
+    wide_page_button().save(os.path.join(base, "page_wide.png"))
+    strip_arrow(True).save(os.path.join(base, "strip_up.png"))
+    strip_arrow(False).save(os.path.join(base, "strip_down.png"))
+    sort_box().save(os.path.join(base, "sort_box.png"))
+    sort_drop().save(os.path.join(base, "sort_drop.png"))
+    default_soft_icon().save(os.path.join(out, "skins", "icon", "vexanor.png"))
+
+
 def main(out):
     base = os.path.join(out, "skins", "Vexanor")
     header().save(os.path.join(base, "bg_header.png"))
@@ -352,6 +603,7 @@ def main(out):
     badge().save(os.path.join(base, "badge.png"))
     text_button().save(os.path.join(base, "button_blue.png"))
     search_box().save(os.path.join(base, "search_box.png"))
+    edit_frame().save(os.path.join(base, "edit_frame.png"))
     for name, glyph in [("btn_min", glyph_min), ("btn_close", glyph_close), ("btn_menu", glyph_menu), ("btn_back", glyph_back)]:
         header_button(glyph).save(os.path.join(base, name + ".png"))
     icons = os.path.join(base, "icon")
@@ -366,9 +618,16 @@ def main(out):
     for name, draw in [("empty_uninstall", icon_uninstall), ("empty_update", icon_update), ("empty_download", icon_download), ("empty_search", icon_search)]:
         empty_state(draw).save(os.path.join(base, name + ".png"))
     logo(32).save(os.path.join(base, "logo.png"))
+    logo(48).save(os.path.join(out, "skins", "icon", "vexanor.png"))
+    score_bar(0).save(os.path.join(base, "point", "00.png"))
+    row_icon_button(icon_uninstall).save(os.path.join(base, "default", "SOFT_UNINSTALL.png"))
+    page_arrow(True).save(os.path.join(base, "page_up.png"))
+    page_arrow(False).save(os.path.join(base, "page_down.png"))
+    subtab_hover().save(os.path.join(base, "subtab_hover.png"))
     logo(24).save(os.path.join(base, "logo_small.png"))
     for kind in ("INFO", "QUESTION", "WARN", "ERROR", "CHECK"):
         message_icon(kind).save(os.path.join(base, "msg", "icon_%s.png" % kind.lower()))
+    software_pictures(out)
 
 
 if __name__ == "__main__":

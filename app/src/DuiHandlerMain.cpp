@@ -7,17 +7,30 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
+#include "DuiHandlerDuiTreasury.h"
+#include "DuiHandlerDuiUninstall.h"
 #include "DuiHandlerHome.h"
+#include "DuiHandlerSearch.h"
+#include "DuiHandlerSetting.h"
+#include "DuiGridCtrl.h"
 #include "DuiInstanceMessage.h"
+#include "DuiMyEdit.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiWkeView.h"
+#include "DuiBackground.h"
+#include "RegValueStore.h"
 #include "HomeNatives.h"
+#include "SoftListRows.h"
+#include "SoftRowActions.h"
 #include "VexanorFun.h"
 
 namespace {
 
 const char kSource[] = "DuiHandlerMain";
+
+// The handler of a menu dialog that needs no behaviour of its own yet.
+CDuiHandler* PlainHandler(CDlgBase*) { return new CDuiHandler; }
 
 // The first "webkit_soft" below the control itself (not a lookup that starts elsewhere).
 CDuiWkeView* PageWebView(CControlBase* pPage)
@@ -59,6 +72,19 @@ void CDuiHandlerMain::OnInit()
     pHome->SetDialog(m_pDlg);
     DuiSystem::BindDuiHandler(m_pDlg, pHome, L"tab.home", FALSE);
     pHome->OnInit();
+    auto* pTreasury = new CDuiHandlerDuiTreasury;
+    pTreasury->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pTreasury, L"tab.treasury", FALSE);
+    pTreasury->OnInit();
+    auto* pSearch = new CDuiHandlerSearch;
+    pSearch->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pSearch, L"tab.search", FALSE);
+    pSearch->OnInit();
+
+    auto* pUninstall = new CDuiHandlerDuiUninstall;
+    pUninstall->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pUninstall, L"tab.uninstall", FALSE);
+    pUninstall->OnInit();
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
 }
@@ -74,15 +100,17 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
         OnHandOver(lParam);
         return 1;
     }
-    if (strName == L"item_setting" && uMsg == 2) return OpenMenuDialog(L"dlg_setting", [] { return new CDuiHandler; });
-    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", [] { return new CDuiHandler; });
+    if (strName == L"skin.wnd") return OnDuiMsgSkin(uID, strName, uMsg, wParam, lParam);
+    if (strName == L"item_setting" && uMsg == 2) return OpenSettingsDialog(m_pDlg);
+    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", PlainHandler);
     if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
-    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", [] { return new CDuiHandler; });
+    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", PlainHandler);
     if (strName == L"tray.icon" && uMsg == 1) {
         DuiSystem::OpenDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
         return 1;
     }
     if (strName == L"tabctrl.main" && uMsg == 1) return OnMainTabSwitch();
+    if (strName == L"edit-search" && (uMsg == 1 || uMsg == 13)) return OnDuiMsgSearch(uID, strName, uMsg, wParam, lParam);
     if (uMsg == 7) return 1;
     if (strName == L"button.back" && uMsg == 2) return OnBack();
     if (strName == L"button.min1" && uMsg == 2) {
@@ -114,13 +142,57 @@ void CDuiHandlerMain::OnHandOver(LPARAM lParam)
     ::BringWindowToTop(hWnd);
 }
 
+namespace {
+
+const wchar_t kBackgroundKey[] = L"Software\\Vexanor\\DuiLoom\\Config";
+enum : UINT { kSkinQueryType = 1, kSkinQueryValue = 2, kSkinStore = 3 };
+
+}  // namespace
+
+LRESULT CDuiHandlerMain::OnDuiMsgSkin(UINT, const CString&, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const RegValueStore store(HKEY_CURRENT_USER);
+    if (uMsg == kSkinQueryType) {
+        *reinterpret_cast<DWORD*>(wParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkType", 0);
+        return 1;
+    }
+    if (uMsg == kSkinQueryValue) {
+        if (wParam == DUI_BACKGROUND_RESOURCE) {
+            *reinterpret_cast<DWORD*>(lParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicRes", 0);
+        } else if (wParam == DUI_BACKGROUND_COLOR) {
+            *reinterpret_cast<DWORD*>(lParam) = store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkColor", 0);
+        } else if (wParam == DUI_BACKGROUND_FILE) {
+            store.ReadString(*reinterpret_cast<CString*>(lParam), HKEY_CURRENT_USER, kBackgroundKey, L"BkPicFile", L"");
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+    if (uMsg == kSkinStore) {
+        store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkType", static_cast<DWORD>(wParam));
+        if (wParam == DUI_BACKGROUND_RESOURCE)
+            store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicRes", static_cast<DWORD>(lParam));
+        else if (wParam == DUI_BACKGROUND_COLOR)
+            store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkColor", static_cast<DWORD>(lParam));
+        else if (wParam == DUI_BACKGROUND_FILE)
+            store.WriteString(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicFile", reinterpret_cast<const CString*>(lParam)->GetString());
+        return 1;
+    }
+    return 0;
+}
+
 LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler)
+{
+    return RunModalDialog(lpszDialog, m_pDlg, makeHandler);
+}
+
+LRESULT CDuiHandlerMain::RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler)
 {
     DuiSystem* pSystem = DuiSystem::GetInstance();
     if (pSystem == nullptr) return 0;
-    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, m_pDlg, L"", TRUE, 0, TRUE);
+    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, pOwner, L"", TRUE, 0, TRUE);
     if (pDlg == nullptr) return 0;
-    CDuiHandler* pHandler = makeHandler();
+    CDuiHandler* pHandler = makeHandler(pDlg);
     if (pHandler != nullptr) DuiSystem::BindDuiHandler(pDlg, pHandler, L"", FALSE);
     pDlg->DoModal();
     // The handler goes before its dialog, so no broadcast ever reaches a deleted dialog.
@@ -134,7 +206,8 @@ void CDuiHandlerMain::OnTimer(UINT uTimerID, const CString&)
     if (uTimerID != m_uTimerID || m_uTimerID == 0) return;
     if ((SoftLib::GetReadyFlags() & kReadyLists) && !AreCategoryTabsBuilt()) {
         m_uFlags |= 1;
-        // The updates and installed pages refresh here once they exist.
+        // The updates page refreshes here once it exists.
+        if (UninstallPageInstance != nullptr) UninstallPageInstance->RefreshUninstallPage();
         InitTreasuryThread(m_pDlg);
     }
     if (SoftLib::GetReadyFlags() & kReadyHome) {
@@ -172,6 +245,55 @@ void InitTreasuryThread(CDlgBase* pDlg)
     }
     pTabs->LayoutTabs();
     pTabs->SelectTab(0);
+    // The strip starts with tab 0 selected, so selecting it again reports nothing: the library
+    // page is told itself and shows the first category.
+    CControlBase* pPage = pDlg->GetControl(L"tab.treasury");
+    if (auto* pTreasury = pPage ? dynamic_cast<CDuiHandlerDuiTreasury*>(pPage->GetDuiHandler()) : nullptr)
+        pTreasury->RefreshSoftList();
+}
+
+// ---- Search from the search box ----------------------------------------------------------------
+
+LRESULT CDuiHandlerMain::OnDuiMsgSearch(UINT, const CString&, UINT uMsg, WPARAM wParam, LPARAM)
+{
+    auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
+    auto* pEdit = dynamic_cast<CDuiEditBase*>(DialogControl(L"edit-search"));
+    if (pMainTabs == nullptr || pEdit == nullptr) return 1;
+    if (uMsg == 13 && (wParam != VK_RETURN || !pEdit->HasFocus())) return 0;
+    const CString strKeyword = pEdit->GetCurrentText();
+    const SoftQuery query = CSoftListRows::MakeQuery(2, 0, 0, 0, strKeyword);
+    std::unique_ptr<SoftPage> page = CSoftListRows::NewPage();
+    if (!SoftLib::QuerySoftList(&query, page.get())) return 1;
+    pMainTabs->SelectTab(6);
+    CControlBase* pPage = DialogControl(L"tab.search");
+    auto* pSearch = pPage ? dynamic_cast<CDuiHandlerSearch*>(pPage->GetDuiHandler()) : nullptr;
+    if (pSearch) pSearch->ShowResultLine(page->total, strKeyword, CDuiHandlerSearch::kSearchBoxMark);
+    ShowSearchPager(page->total);
+    auto* pGrid = dynamic_cast<CDuiGridCtrl*>(DialogControl(L"gridctrl.search"));
+    if (pGrid == nullptr) return 1;
+    // The grid keeps the whole keyword: the page's own loads read it back.
+    pGrid->SetTitle(strKeyword);
+    if (pSearch) pSearch->FillRows(*pGrid, *page);
+    pGrid->UpdateControl(FALSE, FALSE);
+    return 1;
+}
+
+void CDuiHandlerMain::ShowSearchPager(unsigned int uTotal)
+{
+    const int nPages = CSoftListRows::PageCount(uTotal);
+    ShowControl(DialogControl(L"soft.pageupSearch"), FALSE);
+    for (int i = 1; i <= 10; ++i) {
+        CString strName;
+        strName.Format(L"%d", i + 10);
+        auto* pButton = dynamic_cast<CControlBaseFont*>(DialogControl(strName));
+        if (pButton == nullptr) continue;
+        CString strTitle;
+        strTitle.Format(L"%d", i);
+        // A button past the last page keeps its own name as title while hidden.
+        pButton->SetTitle(i <= nPages ? strTitle : strName);
+        ShowControl(pButton, i <= nPages);
+    }
+    ShowControl(DialogControl(L"soft.pagedownSearch"), nPages > 10);
 }
 
 void CDuiHandlerMain::NavigateHome(CDlgBase* pDlg)
@@ -205,7 +327,7 @@ LRESULT CDuiHandlerMain::OnMainTabSwitch()
         CControlBase* pPage = DialogControl(L"tab.treasury");
         if (pPage == nullptr) return 0;
         AimWheelAtPage(pPage, TreasuryWebPageOpen);
-        // The library page refreshes its list here once it exists.
+        if (auto* pTreasury = dynamic_cast<CDuiHandlerDuiTreasury*>(pPage->GetDuiHandler())) pTreasury->RefreshSoftList();
     } else if (strTab == L"tab.uninstall") {
         WheelTargetWebView = nullptr;
         CurrentMainPage = 3;

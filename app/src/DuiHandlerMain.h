@@ -29,14 +29,22 @@ public:
     BOOL SetDownloadCount(int nCount);
     void SetBackDisabled(int n);
     void NavigateHome(CDlgBase* pDlg);
+    // Search from the search box "edit-search" (a press, or Enter while it has the focus).
+    LRESULT OnDuiMsgSearch(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The search page's paging bar for the first page of a search with this many results.
+    void ShowSearchPager(unsigned int uTotal);
 
-    // Makes the handler of a menu dialog; the dialog's handler goes with the dialog.
-    using HandlerMaker = std::function<CDuiHandler*()>;
-    // Runs the skin's dialog modally with a new handler; the handler is unregistered and
-    // deleted when the dialog is removed. 0 when the dialog cannot be made.
+    // Makes the handler of a dialog just created; the dialog's handler goes with the dialog.
+    using HandlerMaker = std::function<CDuiHandler*(CDlgBase* pDlg)>;
+    // Runs the skin's dialog modally over the main dialog with a new handler; the handler is
+    // unregistered and deleted when the dialog is removed. 0 when the dialog cannot be made.
     LRESULT OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler);
+    // The same over any owner (null: none).
+    static LRESULT RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler);
 
 private:
+    // The window background the user chose, kept in the registry for the framework.
+    LRESULT OnDuiMsgSkin(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMainTabSwitch();
     LRESULT OnBack();
     void OnHandOver(LPARAM lParam);

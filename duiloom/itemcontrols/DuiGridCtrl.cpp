@@ -9,38 +9,16 @@
 #include "DuiSystem.h"
 #include "ItemAttributeSyntax.h"
 #include "ItemPaint.h"
+#include "ItemXml.h"
 
 namespace {
 
 const wchar_t kTag[] = L"gridctrl";
 const wchar_t kBaseTag[] = L"div";
 
-enum : int { LOG_LEVEL_ERROR = 4 };
+CString NodeText(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeText(node, lpszName); }
 
-CString NodeText(const DuiXmlNode& node, LPCWSTR lpszName)
-{
-    return CString(node.GetAttribute(lpszName).GetValue());
-}
-
-// A text of the XML with its string-table references expanded.
-CString NodeString(const DuiXmlNode& node, LPCWSTR lpszName)
-{
-    CString strText = NodeText(node, lpszName);
-    CDuiObject::ParseDuiString(strText);
-    return strText;
-}
-
-// Counts the nested loads of one grid's XML for as long as a load runs.
-class XmlDepthScope {
-public:
-    explicit XmlDepthScope(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
-    ~XmlDepthScope() { --m_nDepth; }
-    XmlDepthScope(const XmlDepthScope&) = delete;
-    XmlDepthScope& operator=(const XmlDepthScope&) = delete;
-
-private:
-    int& m_nDepth;
-};
+CString NodeString(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeString(node, lpszName); }
 
 }  // namespace
 
@@ -288,14 +266,8 @@ HRESULT CDuiGridCtrl::SetModifyColumnAttribute(const CString& strValue, BOOL bLo
 
 BOOL CDuiGridCtrl::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
-    // An "xml" file whose "div" names itself (or a cycle of files) comes back here through the
-    // panel's loading; however the names are spelled, the depth ends it.
-    if (m_nXmlDepth >= kMaxXmlDepth) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiGridCtrl::LoadXmlNode %s refused, xml nested more than %d deep",
-                            m_strName.GetString(), kMaxXmlDepth);
-        return FALSE;
-    }
-    XmlDepthScope depth(m_nXmlDepth);
+    if (!ItemXmlDepthScope::MayEnter(m_nXmlDepth, L"CDuiGridCtrl", m_strName)) return FALSE;
+    ItemXmlDepthScope depth(m_nXmlDepth);
     if (!CDuiPanel::LoadXmlNode(node, bLoadSubControls)) return FALSE;
     // The panel measured the children for scrolling of its own, which the grid does not use.
     m_nVirtualHeight = 0;

@@ -21,6 +21,7 @@
 #include "GridRow.h"
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
+#include "ItemXml.h"
 #include "ItemTextWidthCache.h"
 #include "LoadedImage.h"
 
@@ -31,7 +32,7 @@ public:
     // The progress band's colour: a light green washed over the row.
     static constexpr Gdiplus::ARGB kProgressColor = 0x3200FF00;
     // Nested "xml" loads deeper than this are a file including itself, however it is spelled.
-    static constexpr int kMaxXmlDepth = 8;
+    static constexpr int kMaxXmlDepth = ItemXmlDepthScope::kMaxXmlDepth;
 
     CDuiGridCtrl(HWND hWnd, CDuiObject* pParent);
     ~CDuiGridCtrl() override;

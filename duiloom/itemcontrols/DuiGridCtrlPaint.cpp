@@ -19,42 +19,10 @@ constexpr int kLeftPictureSize = 48;
 constexpr int kCheckTextIndent = 20;
 constexpr int kPictureGap = 3;
 
-Gdiplus::StringAlignment AlignmentOf(UINT uAlign, UINT uCenter, UINT uFar)
-{
-    if (uAlign == uCenter) return Gdiplus::StringAlignmentCenter;
-    if (uAlign == uFar) return Gdiplus::StringAlignmentFar;
-    return Gdiplus::StringAlignmentNear;
-}
-
-void SetVisibleIfChanged(CControlBase* pControl, BOOL bVisible)
-{
-    // SetVisible always asks for a repaint; thousands of hidden row buttons must not ask on
-    // every frame.
-    if ((pControl->GetVisible() ? TRUE : FALSE) != bVisible) pControl->SetVisible(bVisible);
-}
-
 }  // namespace
 
-// Fonts, brushes and formats of one rebuild.
-struct CDuiGridCtrl::PaintTools {
-    const Gdiplus::Font* pTitleFont = nullptr;  // not owned: the grid's
-    const Gdiplus::Font* pCellFont = nullptr;  // not owned: the grid's
-    Gdiplus::StringFormat format;
-    BOOL bWrap = FALSE;
-
-    void SetAlignment(UINT uAlign, UINT uVAlign)
-    {
-        format.SetAlignment(AlignmentOf(uAlign, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT));
-        format.SetLineAlignment(AlignmentOf(uVAlign, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM));
-    }
-    void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
-                  const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr)
-    {
-        if (strText.IsEmpty() || rcBox.Width <= 0 || rcBox.Height <= 0) return;
-        const Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
-        graphics.DrawString(strText, strText.GetLength(), &font, rcBox, &format, &brush);
-    }
-};
+// Fonts and formats of one rebuild.
+struct CDuiGridCtrl::PaintTools : ItemTextTools {};
 
 // ---- Columns -----------------------------------------------------------------------------------
 
@@ -243,9 +211,7 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
     PaintTools tools;
     tools.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
     tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
-    tools.format.SetFormatFlags(m_bTextWrap ? Gdiplus::StringFormatFlagsMeasureTrailingSpaces
-                                            : Gdiplus::StringFormatFlagsNoWrap |
-                                                  Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    tools.SetWrap(m_bTextWrap);
     {
         std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
         Gdiplus::Graphics& graphics = *pGraphics;

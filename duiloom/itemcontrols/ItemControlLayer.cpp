@@ -2,7 +2,9 @@
 
 #include "DuiGridCtrl.h"
 #include "DuiMyGridCtrl.h"
+#include "DuiMyTreeCtrl.h"
 #include "DuiSystem.h"
+#include "DuiTreeCtrl.h"
 
 namespace DuiLoom {
 
@@ -11,6 +13,8 @@ void RegisterItemControlLayer(DuiSystem& system)
 {
     system.AddBuiltinControlFactory(NewControlFactory<CDuiGridCtrl>());  // "gridctrl"
     system.AddBuiltinControlFactory(NewControlFactory<CDuiMyGridCtrl>());  // "mygridctrl"
+    system.AddBuiltinControlFactory(NewControlFactory<CDuiMyTreeCtrl>());  // "mytreectrl"
+    system.AddBuiltinControlFactory(NewControlFactory<CDuiTreeCtrl>());  // "treectrl"
 }
 
 }  // namespace DuiLoom

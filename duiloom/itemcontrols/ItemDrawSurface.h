@@ -27,11 +27,16 @@ public:
     CDC& GetDC() { return m_dc; }
     // A GDI+ drawing object over the pixels; the caller deletes it before GDI reads them.
     std::unique_ptr<Gdiplus::Graphics> CreateGraphics();
+    // Washes the colour, by its alpha, over the pixels of the rectangle (clipped to the surface).
+    // GDI+ takes several milliseconds for a translucent fill the width of a list under Wine; this
+    // works on the pixels directly.
+    void BlendRect(const CRect& rc, Gdiplus::ARGB color);
 
 private:
     CDC m_dc;  // owned memory DC
     CBitmap m_dib;  // owned DIB section
     HGDIOBJ m_hOldBitmap = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> m_pBitmap;  // over the DIB's pixels, not owning them
+    BYTE* m_pBits = nullptr;  // the DIB's pixels, top-down, 4 bytes each (blue, green, red, unused)
     CSize m_size;
 };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "DlgBase.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
@@ -70,6 +73,51 @@ private:
     DuiSystem* m_pSystem = nullptr;
     CDlgBase* m_pDlg = nullptr;
     CDuiHandlerMain* m_pHandler = nullptr;
+};
+
+// The function library's catalogue replaced by the test's own for the test's life; the
+// library reads it again on both sides.
+class ScopedCatalogue {
+public:
+    explicit ScopedCatalogue(const std::string& utf8Xml)
+    {
+        wchar_t folder[MAX_PATH] = {};
+        VxFunTest_GetDataFolder(folder, MAX_PATH);
+        m_path = std::wstring(folder) + L"\\catalogue.xml";
+        m_original = ReadAll(m_path);
+        WriteAll(m_path, utf8Xml);
+        VxFunTest_Reset(0);
+    }
+    ~ScopedCatalogue()
+    {
+        WriteAll(m_path, m_original);
+        VxFunTest_Reset(0);
+    }
+    ScopedCatalogue(const ScopedCatalogue&) = delete;
+    ScopedCatalogue& operator=(const ScopedCatalogue&) = delete;
+
+private:
+    static std::string ReadAll(const std::wstring& path)
+    {
+        std::string content;
+        if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) content.append(buffer, n);
+            fclose(in);
+        }
+        return content;
+    }
+    static void WriteAll(const std::wstring& path, const std::string& content)
+    {
+        if (FILE* out = _wfopen(path.c_str(), L"wb")) {
+            fwrite(content.data(), 1, content.size(), out);
+            fclose(out);
+        }
+    }
+
+    std::wstring m_path;
+    std::string m_original;
 };
 
 }  // namespace AppTest

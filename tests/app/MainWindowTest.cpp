@@ -158,21 +158,10 @@ TEST_P(MainTabSwitch, SetsThePageTheWheelTargetAndTheBackButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainTabSwitch,
-                         ::testing::Values(SwitchCase{L"tab.home", 1, 1, 0}, SwitchCase{L"tab.treasury", 2, 2, 2},
-                                           SwitchCase{L"tab.update", 4, 2, 1}, SwitchCase{L"tab.download", 5, 0, 1},
-                                           SwitchCase{L"tab.search", 6, 2, 2}));
-
-TEST(MainTabSwitchUninstall, ChangesThePageAndAnswersZeroWithoutItsStrip)
-{
-    MainWindow window;
-    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
-    pTabs->SelectTab(pTabs->FindTab(L"tab.uninstall"));
-    WheelTargetWebView = window.Control<CDuiWkeView>(L"webkit_soft");
-    EXPECT_EQ(window.Handler()->OnDuiMessage(pTabs->GetID(), L"tabctrl.main", 1, 0, 0), 0);
-    EXPECT_EQ(CurrentMainPage, 3);
-    EXPECT_EQ(WheelTargetWebView, nullptr);
-    EXPECT_TRUE(window.Control<CControlBase>(L"button.back")->GetDisable());
-}
+                         ::testing::Values(SwitchCase{L"tab.home", 1, 1, 0}, SwitchCase{L"tab.treasury", 2, 0, 2},
+                                           SwitchCase{L"tab.uninstall", 3, 0, 1}, SwitchCase{L"tab.update", 4, 2, 1},
+                                           SwitchCase{L"tab.download", 5, 0, 1},
+                                           SwitchCase{L"tab.search", 6, 0, 2}));
 
 TEST(SearchPage, SitsAtIndexSix)
 {
@@ -284,7 +273,7 @@ TEST(MenuDialogs, AMissingDialogAnswersZeroAndLeavesNoHandler)
 {
     MainWindow window;
     const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
-    for (const wchar_t* item : {L"item_setting", L"item_aboutus", L"item_suggest"})
+    for (const wchar_t* item : {L"item_aboutus", L"item_suggest"})
         EXPECT_EQ(window.Handler()->OnDuiMessage(0, item, 2, 0, 0), 0) << CStringA(item).GetString();
     EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
 }
@@ -305,7 +294,7 @@ TEST(MenuDialogs, TheDialogsHandlerGoesWithTheDialog)
     // Ends the message box from inside its modal run.
     ::SetTimer(nullptr, 0, 50, &EndMessageBox);
     int nDuring = 0;
-    EXPECT_EQ(window.Handler()->OpenMenuDialog(L"dlg_msgbox", [&nDuring] {
+    EXPECT_EQ(window.Handler()->OpenMenuDialog(L"dlg_msgbox", [&nDuring](CDlgBase*) {
         nDuring = DuiSystem::GetInstance()->GetDuiHandlerCount() + 1;
         return new CDuiHandler;
     }),

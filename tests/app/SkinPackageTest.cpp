@@ -131,6 +131,37 @@ TEST_F(ProductSkin, CategoryTabTemplateHoldsOneFiveColumnGrid)
     EXPECT_EQ(std::distance(grid.children(L"column").begin(), grid.children(L"column").end()), 5);
 }
 
+TEST_F(ProductSkin, SettingsDialogControls)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(L"dlg_setting", doc));
+    for (const wchar_t* name : {L"edit.path", L"opendir", L"button.choose", L"default_dir", L"button.sure"})
+        EXPECT_TRUE(Named(doc, name)) << CStringA(name).GetString();
+}
+
+TEST_F(ProductSkin, InstalledPageControlsAndItsCategoryTemplate)
+{
+    pugi::xml_document main;
+    ASSERT_TRUE(Load(L"dlg_main", main));
+    pugi::xml_node page = Named(main, L"tab.uninstall");
+    for (const wchar_t* name : {L"tabctrl.uninstall", L"describe.uninstall", L"button.pageup", L"button.pagedown",
+                                L"uninstall.refresh"})
+        EXPECT_TRUE(Inside(Named(page, name), page)) << CStringA(name).GetString();
+    for (const wchar_t* name : {L"button.pageup", L"button.pagedown"})
+        EXPECT_STREQ(Named(page, name).attribute(L"duimsg").value(), L"mouseldown");
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(L"tab_ext_uninstall", doc));
+    pugi::xml_node strip = doc.child(L"tabctrl");
+    ASSERT_EQ(std::distance(strip.children(L"tab").begin(), strip.children(L"tab").end()), 1);
+    pugi::xml_node grid = strip.child(L"tab").child(L"gridctrl");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(std::distance(grid.children(L"column").begin(), grid.children(L"column").end()), 5);
+    for (const wchar_t* path : {L"skins\\Vexanor\\point\\00.png", L"skins\\Vexanor\\point\\1-10.png",
+                                L"skins\\Vexanor\\point\\91-100.png", L"skins\\Vexanor\\default\\SOFT_UNINSTALL.png",
+                                L"skins\\icon\\vexanor.png"})
+        EXPECT_TRUE(HasFile(path)) << CStringA(path).GetString();
+}
+
 TEST_F(ProductSkin, ThePackageHoldsItsResourceList)
 {
     EXPECT_TRUE(HasFile(L"xml\\resource.xml"));

@@ -78,4 +78,35 @@ TEST_F(DownEngineTest, FolderWithoutSeparatorStillClearsTheOldFile) {
     EXPECT_FALSE(FileExists(m_folder + L"\\" + name));
 }
 
+TEST_F(DownEngineTest, AnUnansweredQueryInheritsNothingFromTheTaskBefore) {
+    // The silent task sits between two failing ones in the table, so a status block left over
+    // from either would have the monitor delete it as failed.
+    std::wstring names[] = {L"failing-1.exe", L"silent.exe", L"failing-2.exe"};
+    XlTaskHandle tasks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        tasks[i] = m_manager->CreateTask((m_server.RootUrlW() + L"download/held/" + names[i]).c_str(),
+                                         names[i].c_str(), nullptr);
+        ASSERT_NE(0, tasks[i]);
+    }
+    ASSERT_EQ(1, SetQueryAnswered(tasks[1], 0));
+    ASSERT_EQ(1, SetTaskState(tasks[0], XL_STATE_FAILED, 0.0f));
+    ASSERT_EQ(1, SetTaskState(tasks[2], XL_STATE_FAILED, 0.0f));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountEngineTasks() <= 1; }, kWaitMs));
+    EXPECT_EQ(1u, m_manager->CountEngineTasks()) << "the unanswered task is still looked after";
+    ASSERT_EQ(1, SetQueryAnswered(tasks[1], 1));
+    EXPECT_NE(XL_STATE_NONE, StateOf(tasks[1])) << "and was not deleted";
+    EXPECT_EQ(XL_STATE_NONE, StateOf(tasks[0]));
+    EXPECT_EQ(XL_STATE_NONE, StateOf(tasks[2]));
+}
+
+TEST_F(DownEngineTest, ARefusedStartIsAFailureAndLeavesNoTask) {
+    std::wstring name = L"refused.exe";
+    ASSERT_EQ(1, RefuseStarts(1));
+    XlTaskHandle task = m_manager->CreateTask((m_server.RootUrlW() + L"download/" + name).c_str(), name.c_str(), nullptr);
+    RefuseStarts(0);
+    EXPECT_EQ(0, task);
+    EXPECT_EQ(0u, m_manager->CountEngineTasks()) << "the deleted task leaves the table with it";
+    EXPECT_FALSE(FileExists(m_folder + L"\\" + name));
+}
+
 }  // namespace

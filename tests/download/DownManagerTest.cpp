@@ -22,14 +22,37 @@ protected:
 };
 
 TEST_F(DownManagerTest, AnswersWithoutRecordFromTheLibraryStatus) {
-    struct Case { int status; int answer; } cases[] = {{kSoftNotInstalled, 0}, {kSoftInstalled, 1}, {6, 6}};
+    int id = IdWithUrl(L"throttled", false);
+    // 5 without a record has no installer to vouch for it.
+    struct Case { int status; int answer; } cases[] = {
+        {kSoftNotInstalled, 0}, {kSoftInstalled, 1}, {kSoftNewerVersion, 2}, {6, 6}, {0, 0}, {5, 0}};
     for (const Case& c : cases) {
-        int id = IdWithStatus(c.status);
-        ASSERT_NE(0, id) << c.status;
+        VxFunTest_ForceSoftStatus(id, c.status);
         EXPECT_EQ(c.answer, m_manager->GetSoftState(id)) << "status " << c.status;
     }
     EXPECT_EQ(0, m_manager->GetSoftState(987654)) << "unknown software";
     EXPECT_EQ(0, m_manager->CountTasks(0));
+}
+
+TEST_F(DownManagerTest, ATakenOverInstallerSettlesFromTheLibraryStatus) {
+    int id = IdWithUrl(L"throttled", false);
+    ASSERT_TRUE(WriteBytes(PathOf(id), "MZ"));
+    struct Case { int status; int subState; } cases[] = {
+        {kSoftInstalled, 1}, {kSoftNewerVersion, 2}, {kSoftNotInstalled, 5}, {6, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "status " << c.status);
+        m_manager->RemoveAllTaskRecords();
+        VxFunTest_ForceSoftStatus(id, c.status);
+        DownloadEvent event{1, 2, id, {}};
+        wcsncpy(event.path, PathOf(id).c_str(), 259);
+        ASSERT_TRUE(m_manager->RegisterDownloadedFile(&event));
+        DownTaskRecord record;
+        ASSERT_TRUE(m_manager->GetTaskRecord(id, &record));
+        EXPECT_EQ(2, record.nState);
+        EXPECT_EQ(c.subState, record.nSubState);
+        EXPECT_EQ(0, record.bActive);
+        EXPECT_EQ(c.subState, m_manager->GetSoftState(id));
+    }
 }
 
 // (record state, engine state or library status, installer present) -> answer, record after.
@@ -47,15 +70,17 @@ TEST_F(DownManagerTest, StateTable) {
         {Engine, XL_STATE_STARTING, false, 3, true, 0}, {Engine, XL_STATE_DOWNLOADING, false, 3, true, 0},
         {Engine, XL_STATE_FAILED, false, 0, false, 0},  {Engine, XL_STATE_COMPLETE, true, 5, true, 0},
         {Engine, XL_STATE_COMPLETE, false, 5, false, 0}, {Handed, kSoftNotInstalled, true, 5, true, 1},
-        {Handed, kSoftInstalled, true, 1, true, 2},     {Handed, 6, true, 6, true, 2},
+        {Handed, kSoftInstalled, true, 1, true, 2},     {Handed, kSoftNewerVersion, true, 2, true, 2},
+        {Handed, 6, true, 6, true, 2},
         {Settled, 5, true, 5, true, 2},                 {Settled, 5, false, 5, false, 0},
         {Settled, 1, false, 1, true, 2},
     };
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "row " << row++);
-        int id = c.setup == Handed ? IdWithStatus(c.value) : IdWithUrl(L"throttled", false);
+        int id = IdWithUrl(L"throttled", false);
         ASSERT_NE(0, id);
+        VxFunTest_ForceSoftStatus(id, c.setup == Handed ? c.value : -1);
         m_manager->RemoveAllTaskRecords();
         DeleteFileW(PathOf(id).c_str());
         if (c.setup == Engine || c.setup == Handed) {
@@ -204,6 +229,24 @@ TEST_F(DownManagerTest, DeleteAtARandomPointLeavesNothing) {
     EXPECT_FALSE(FileExists(TempOf(id)));
     EXPECT_EQ(0, m_manager->CountTasks(0));
     if (!complete) { EXPECT_FALSE(FileExists(PathOf(id))); }
+}
+
+TEST_F(DownManagerTest, ARefusedStartLeavesNoDownloadBehind) {
+    int id = IdWithUrl(L"throttled", false);
+    ASSERT_EQ(1, RefuseStarts(1));
+    XlTaskHandle task = m_manager->StartDownload(HeldInfo(id).get(), 1);
+    RefuseStarts(0);
+    EXPECT_EQ(0, task) << "reported as a failure";
+    EXPECT_EQ(0u, m_manager->CountEngineTasks());
+    DownTaskRecord record;
+    ASSERT_TRUE(m_manager->GetTaskRecord(id, &record)) << "kept with no task until its state is asked";
+    EXPECT_EQ(0, record.hTask);
+    EXPECT_EQ(0, m_manager->GetSoftState(id)) << "no live task";
+    EXPECT_FALSE(m_manager->GetTaskRecord(id, &record));
+    EXPECT_FALSE(m_manager->IsDownloading(id));
+    EXPECT_EQ(0u, m_manager->CountLiveWatches()) << "nothing to watch for task 0";
+    m_manager->PollFinished();
+    EXPECT_EQ(0, CountOf(Journal(), L"14 Install"));
 }
 
 TEST_F(DownManagerTest, UnknownSoftwareMakesNoRecordAndNoNotice) {

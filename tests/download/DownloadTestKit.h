@@ -72,12 +72,23 @@ inline int CountOf(const std::wstring& text, const std::wstring& part) {
     return count;
 }
 
-// The engine's test hook, from the copy the manager loaded.
-inline int SetTaskState(XlTaskHandle task, int state, float fraction) {
+// The engine's test hooks, from the copy the manager loaded.
+template <typename Hook>
+Hook EngineHook(const char* name) {
     HMODULE engine = GetModuleHandleW(L"xldl.dll");
-    auto hook = reinterpret_cast<XLTest_SetTaskState_t>(
-        reinterpret_cast<void*>(GetProcAddress(engine, "XLTest_SetTaskState")));
+    return reinterpret_cast<Hook>(reinterpret_cast<void*>(GetProcAddress(engine, name)));
+}
+inline int SetTaskState(XlTaskHandle task, int state, float fraction) {
+    auto hook = EngineHook<XLTest_SetTaskState_t>("XLTest_SetTaskState");
     return hook ? hook(task, state, fraction) : 0;
+}
+inline int SetQueryAnswered(XlTaskHandle task, int answered) {
+    auto hook = EngineHook<XLTest_SetQueryAnswered_t>("XLTest_SetQueryAnswered");
+    return hook ? hook(task, answered) : 0;
+}
+inline int RefuseStarts(int refuse) {
+    auto hook = EngineHook<XLTest_RefuseStarts_t>("XLTest_RefuseStarts");
+    return hook ? hook(refuse) : 0;
 }
 
 class DownloadFixture : public ::testing::Test {

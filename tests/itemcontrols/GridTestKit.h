@@ -34,6 +34,9 @@ constexpr COLORREF kHeaderColor = RGB(40, 40, 160);
 constexpr COLORREF kColumnSeparatorColor = RGB(0, 0, 0);
 constexpr COLORREF kRowSeparatorColor = RGB(200, 100, 0);
 constexpr COLORREF kIconColor = RGB(120, 0, 120);
+// The trees' toggle (6 frames) and collapse-button (8 frames) strips, one solid colour a frame.
+inline COLORREF ToggleFrameColor(int nFrame) { return RGB(10 + 40 * nFrame, 200, 60); }
+inline COLORREF CollapseFrameColor(int nFrame) { return RGB(60, 10 + 30 * nFrame, 220); }
 
 inline Gdiplus::Color ToGdiplus(COLORREF cr) { return Gdiplus::Color(GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
 
@@ -55,6 +58,11 @@ public:
         WriteStrip(L"skins\\sep.png", {ToGdiplus(kRowSeparatorColor)}, 16, 2);
         WriteStrip(L"skins\\icons.png", {ToGdiplus(kIconColor), ToGdiplus(kIconColor)}, 16, 16);
         WriteStrip(L"skins\\score.png", {ToGdiplus(RGB(0, 128, 128))}, 24, 12);
+        std::vector<Gdiplus::Color> toggleFrames, collapseFrames;
+        for (int i = 0; i < 6; ++i) toggleFrames.push_back(ToGdiplus(ToggleFrameColor(i)));
+        for (int i = 0; i < 8; ++i) collapseFrames.push_back(ToGdiplus(CollapseFrameColor(i)));
+        WriteStrip(L"skins\\toggle.png", toggleFrames, 16, 16);
+        WriteStrip(L"skins\\collapse.png", collapseFrames, 12, 12);
         VxTest::WriteWholeFile(m_folder / L"skins\\junk.png", "this is no picture");
         VxTest::WriteWholeFile(m_folder / L"xml\\resource.xml",
                                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

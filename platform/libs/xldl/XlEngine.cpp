@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Companion.h"
@@ -24,6 +25,8 @@ struct Engine {
     Companion companion;
     std::map<XlTaskHandle, std::unique_ptr<DownloadTask>> tasks;
     XlTaskHandle nextHandle = 1;  // handles are never reused
+    std::set<XlTaskHandle> unanswered;  // test hook: queries of these answer nothing
+    bool refuseStarts = false;          // test hook
 };
 
 Engine& TheEngine() {
@@ -109,6 +112,8 @@ int XLDL_CALL XL_UnInit(void) {
         if (!engine.ready) return 0;
         ending.swap(engine.tasks);
         engine.ready = false;
+        engine.unanswered.clear();
+        engine.refuseStarts = false;
     }
     for (auto& entry : ending) entry.second->Stop();
     ending.clear();  // each task waits for its transfer, which the stop has cut short
@@ -145,6 +150,7 @@ int XLDL_CALL XL_DeleteTask(XlTaskHandle task) {
         if (found == engine.tasks.end()) return 0;
         removed = std::move(found->second);
         engine.tasks.erase(found);
+        engine.unanswered.erase(task);
     }
     removed->Stop();
     removed.reset();  // waits for the transfer outside the table's lock
@@ -154,6 +160,7 @@ int XLDL_CALL XL_DeleteTask(XlTaskHandle task) {
 int XLDL_CALL XL_StartTask(XlTaskHandle task) {
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
+    if (engine.refuseStarts) return 0;
     DownloadTask* found = FindTask(engine, task);
     return found && found->Start() ? 1 : 0;
 }
@@ -169,6 +176,7 @@ int XLDL_CALL XL_QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info) {
     if (!info) return 0;
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
+    if (engine.unanswered.count(task)) return 0;
     DownloadTask* found = FindTask(engine, task);
     if (!found) {
         info->state = XL_STATE_NONE;
@@ -217,6 +225,22 @@ int XLDL_CALL XLTest_StateHistory(XlTaskHandle task, int* states, int capacity) 
     std::vector<int> history = found->History();
     for (int i = 0; i < capacity && i < static_cast<int>(history.size()); ++i) states[i] = history[i];
     return static_cast<int>(history.size());
+}
+
+int XLDL_CALL XLTest_SetQueryAnswered(XlTaskHandle task, int answered) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    if (!FindTask(engine, task)) return 0;
+    if (answered) engine.unanswered.erase(task);
+    else engine.unanswered.insert(task);
+    return 1;
+}
+
+int XLDL_CALL XLTest_RefuseStarts(int refuse) {
+    Engine& engine = TheEngine();
+    VxNet::Lock lock(engine.lock);
+    engine.refuseStarts = refuse != 0;
+    return 1;
 }
 
 unsigned long XLDL_CALL XLTest_CompanionProcessId(void) {

@@ -96,12 +96,18 @@ typedef int(XLDL_CALL* XL_Unused_t)(void);
 // The companion program, relative to the folder of xldl.dll.
 #define XLDL_COMPANION L"download\\MiniThunderPlatform.exe"
 
-// Test hooks (exported under these names; the program never calls them).
+// Test hooks (exported under these names; the program never calls them). XL_UnInit ends
+// every refusal.
 // Stops the task's transfer and makes it report the state and fraction until it is started,
 // stopped or deleted. 0 for an unknown task.
 typedef int(XLDL_CALL* XLTest_SetTaskState_t)(XlTaskHandle task, int state, float fraction);
 // Copies up to `capacity` of the states the task has been in, oldest first; answers their number.
 typedef int(XLDL_CALL* XLTest_StateHistory_t)(XlTaskHandle task, int* states, int capacity);
+// answered 0: the task's queries answer 0 and leave the caller's block as it was, as an
+// engine that cannot tell does; 1: answered again. 0 for an unknown task.
+typedef int(XLDL_CALL* XLTest_SetQueryAnswered_t)(XlTaskHandle task, int answered);
+// refuse non-zero: every XL_StartTask answers 0 and starts nothing, until called with 0.
+typedef int(XLDL_CALL* XLTest_RefuseStarts_t)(int refuse);
 // The companion's process id while the engine is initialised, else 0.
 typedef unsigned long(XLDL_CALL* XLTest_CompanionProcessId_t)(void);
 

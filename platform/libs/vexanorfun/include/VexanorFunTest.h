@@ -19,6 +19,10 @@ VEXANORFUN_API int VxFunTest_SetReadyDelays(int listMs, int homeMs);
 // failure and fills nothing.
 VEXANORFUN_API int VxFunTest_FailNextQuery(int ordinal);
 
+// status >= 0: GetSoftStatus answers it for this software from now on (also values the demo
+// catalogue never yields, such as 4 alone); -1: back to the catalogue's answer.
+VEXANORFUN_API int VxFunTest_ForceSoftStatus(int softId, int status);
+
 // Completion callbacks of Install and Uninstall: synchronous (async 0) or from the library's
 // own thread after delayMs.
 VEXANORFUN_API int VxFunTest_SetCallbackMode(int async, int delayMs);

@@ -93,6 +93,9 @@ int VxFunTest_SetReadyDelays(int listMs, int homeMs) {
 int VxFunTest_FailNextQuery(int ordinal) {
     return Guarded(L"VxFunTest_FailNextQuery", [&] { Lib().FailNextQuery(ordinal); return 1; });
 }
+int VxFunTest_ForceSoftStatus(int softId, int status) {
+    return Guarded(L"VxFunTest_ForceSoftStatus", [&] { Lib().ForceSoftStatus(softId, status); return 1; });
+}
 int VxFunTest_SetCallbackMode(int async, int delayMs) {
     return Guarded(L"VxFunTest_SetCallbackMode", [&] { Lib().SetCallbackMode(async != 0, delayMs); return 1; });
 }

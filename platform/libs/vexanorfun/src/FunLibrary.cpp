@@ -403,7 +403,10 @@ int FunLibrary::GetSoftStatus(int softId) {
     std::lock_guard<std::mutex> guard(m_lock);
     EnsureLoadedLocked();
     int status = 0;
-    if (m_catalogue.FindSoft(softId))
+    auto forced = m_forcedStatus.find(softId);
+    if (forced != m_forcedStatus.end())
+        status = forced->second;
+    else if (m_catalogue.FindSoft(softId))
         status = !m_state.IsInstalled(softId) ? kSoftNotInstalled
                  : m_state.OffersUpdate(softId) ? (kSoftInstalled | kSoftNewerVersion)
                                                 : kSoftInstalled;
@@ -585,6 +588,7 @@ int FunLibrary::Reset(bool keepState) {
     m_initTick = 0;
     m_forcedReadyBits = -1;
     m_failNextQuery = -1;
+    m_forcedStatus.clear();
     m_serverRoot.clear();
     LoadLocked(keepState);
     m_log.ClearJournal();
@@ -606,6 +610,12 @@ void FunLibrary::SetReadyDelays(int listMs, int homeMs) {
 void FunLibrary::FailNextQuery(int ordinal) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_failNextQuery = ordinal < 0 ? -1 : ordinal;
+}
+
+void FunLibrary::ForceSoftStatus(int softId, int status) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (status < 0) m_forcedStatus.erase(softId);
+    else m_forcedStatus[softId] = status;
 }
 
 void FunLibrary::SetCallbackMode(bool async, int delayMs) {

@@ -9,6 +9,7 @@
 #include "TaskThread.h"
 #include "VexanorFun.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ public:
     void ForceReadyBits(int bits);
     void SetReadyDelays(int listMs, int homeMs);
     void FailNextQuery(int ordinal);
+    void ForceSoftStatus(int softId, int status);
     void SetCallbackMode(bool async, int delayMs);
     int FireNotice(int softId, const wchar_t* path, bool fromOwnThread);
     bool WaitIdle(int timeoutMs);
@@ -84,6 +86,7 @@ private:
     bool m_asyncCallbacks = false;
     int m_callbackDelayMs = 0;
     int m_failNextQuery = -1;
+    std::map<int, int> m_forcedStatus;  // software id -> status
 
     CallbackGate m_gate;
     TaskThread m_thread;

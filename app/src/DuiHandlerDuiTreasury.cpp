@@ -1,0 +1,331 @@
+#include "DuiHandlerDuiTreasury.h"
+
+#include "AppGlobals.h"
+#include "AppLog.h"
+#include "AppPaths.h"
+#include "DlgBase.h"
+#include "DownManager.h"
+#include "DuiComboBox.h"
+#include "DuiGridCtrl.h"
+#include "DuiHandlerMain.h"
+#include "DuiSystem.h"
+#include "DuiTabCtrl.h"
+#include "DuiText.h"
+#include "DuiWkeView.h"
+#include "SoftListRows.h"
+
+namespace {
+
+const char kSource[] = "DuiHandlerDuiTreasury";
+constexpr int kPageButtons = 10;
+constexpr int kTabsPerStrip = 11;
+
+CString Number(int n)
+{
+    CString strText;
+    strText.Format(L"%d", n);
+    return strText;
+}
+
+CDuiHandlerMain* MainHandler()
+{
+    DuiSystem* pSystem = DuiSystem::GetInstance();
+    return pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
+}
+
+}  // namespace
+
+CDuiHandlerDuiTreasury::CDuiHandlerDuiTreasury()
+    : m_actions(CSoftRowActions::LibraryStyle(&CDuiHandlerDuiTreasury::OnInstallDone))
+{
+}
+
+int __stdcall CDuiHandlerDuiTreasury::OnInstallDone(void*, int) { return 0; }
+
+void CDuiHandlerDuiTreasury::OnInit()
+{
+    if (m_uTimerID == 0) m_uTimerID = DuiSystem::AddMainWindowTimer(500, L"", TRUE);
+    if (CControlBase* pUp = GetControl(L"button.pageup")) pUp->SetDisable(TRUE);
+    // Until a category is shown there is nothing to page through.
+    ShowControl(GetControl(L"soft.pageup"), FALSE);
+    ShowControl(GetControl(L"soft.pagedown"), FALSE);
+}
+
+LRESULT CDuiHandlerDuiTreasury::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam,
+                                             LPARAM lParam)
+{
+    if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
+    if (uMsg != DUIMSG_MOUSEMOVE)
+        DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
+                            L"CDuiHandlerDuiTreasury", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
+                            static_cast<int>(lParam));
+    if (uMsg == DUIMSG_PRESS) {
+        if (strName == L"combobox.sort") return OnDuiMsgSort();
+        if (CSoftRowActions::IsActionName(strName)) {
+            m_actions.RunAction(strName, GetCurrentGrid());
+            return 1;
+        }
+        if (strName == L"tabctrl.controls") {
+            RefreshSoftList();
+            return 1;
+        }
+        if (strName == L"gridctrl_treasury") return OnDuiMsgGridClick();
+        return 0;
+    }
+    if (uMsg != DUIMSG_LDOWN) return 0;
+    if (strName == L"button.pagedown") return OnDuiMsgTabsPageDown();
+    if (strName == L"button.pageup") return OnDuiMsgTabsPageUp();
+    if (strName == L"soft.pagedown") return OnDuiMsgPageDown();
+    if (strName == L"soft.pageup") return OnDuiMsgPageUp();
+    const int nButton = _wtoi(strName);
+    if (nButton >= 1 && nButton <= kPageButtons && strName == Number(nButton)) return ShowPage(strName);
+    return 0;
+}
+
+// ---- Lists -----------------------------------------------------------------------------------
+
+CDuiGridCtrl* CDuiHandlerDuiTreasury::FindGridCtrl(CControlBase* pPage)
+{
+    if (pPage == nullptr) return nullptr;
+    for (CControlBase* pChild : pPage->GetControls())
+        if (pChild != nullptr && pChild->IsClass(L"gridctrl")) return dynamic_cast<CDuiGridCtrl*>(pChild);
+    return nullptr;
+}
+
+TabItem* CDuiHandlerDuiTreasury::SelectedCategory()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.controls"));
+    return pTabs ? pTabs->GetTab(pTabs->GetSelectedTab()) : nullptr;
+}
+
+CDuiGridCtrl* CDuiHandlerDuiTreasury::GetCurrentGrid()
+{
+    TabItem* pTab = SelectedCategory();
+    return pTab ? FindGridCtrl(pTab->pPage) : nullptr;
+}
+
+void CDuiHandlerDuiTreasury::ShowDescription(const TabItem& tab)
+{
+    if (auto* pDescribe = dynamic_cast<CDuiText*>(GetControl(L"describe"))) {
+        CString strTitle;
+        strTitle.Format(L"%s%s%d%s", tab.strTitle.GetString(), L"共", tab.nData2, L"款软件");
+        pDescribe->SetTitle(strTitle);
+        pDescribe->SetMarkText(Number(tab.nData2), Gdiplus::Color(0xFF00CD00), 0);
+    }
+    UpdatePagingBar(tab);
+}
+
+int CDuiHandlerDuiTreasury::FirstState(int nSoftId, const CString& strInstaller, Build build) const
+{
+    if (CSoftRowActions::InstallerPresent(CSoftRowActions::InstallerPath(strInstaller))) return FirstSetup;
+    return build == Build::Page ? SoftLib::GetSoftStatus(nSoftId) : FirstSetupSoft;
+}
+
+void CDuiHandlerDuiTreasury::BuildRows(CDuiGridCtrl& grid, const TabItem& tab, int nOffset, Build build)
+{
+    const SoftQuery query = CSoftListRows::MakeQuery(1, nOffset, tab.nData1, m_nSortMode, L"");
+    std::unique_ptr<SoftPage> page = CSoftListRows::NewPage();
+    if (!SoftLib::QuerySoftList(&query, page.get())) {
+        VX_WARN(kSource, 392, "%S", L"获取软件信息失败");
+        *page = SoftPage{};
+    }
+    const DWORD dwStart = ::GetTickCount();
+    grid.ClearRows();
+    const int nRows = CSoftListRows::RowsOf(*page);
+    for (int i = 0; i < nRows; ++i) {
+        const SoftInfo& info = page->entries[i];
+        const int nRow = CSoftListRows::AppendRow(grid, i, info, ScorePictures::Stars);
+        if (nRow < 0) continue;
+        const CString strInstaller = CSoftRowActions::InstallerFileName(info.downloadUrl);
+        // A page button shows the state at once; a new list waits for the timer.
+        const BOOL bPage = build == Build::Page;
+        m_actions.AddCell(grid, nRow, FirstState(info.softId, strInstaller, build), bPage, bPage ? L"" : L"1");
+    }
+    if (build == Build::Page) {
+        grid.UpdateControl(TRUE, FALSE);
+        return;
+    }
+    grid.UpdateControl(FALSE, FALSE);
+    VX_TRACE(kSource, 446, "%S Time[%d]", L"绘制图片", static_cast<int>(::GetTickCount() - dwStart));
+}
+
+void CDuiHandlerDuiTreasury::RefreshSoftList()
+{
+    if (m_bBusy) return;
+    TabItem* pTab = SelectedCategory();
+    CDuiGridCtrl* pGrid = pTab ? FindGridCtrl(pTab->pPage) : nullptr;
+    if (pGrid == nullptr) return;
+    m_bBusy = TRUE;
+    ShowDescription(*pTab);
+    // A category keeps its rows when the user comes back to it.
+    if (pGrid->GetRowCount() == 0) {
+        pGrid->SetName(L"gridctrl_treasury");
+        BuildRows(*pGrid, *pTab, 0, Build::Refresh);
+    }
+    m_bBusy = FALSE;
+}
+
+void CDuiHandlerDuiTreasury::ChangeSort()
+{
+    if (m_bBusy) return;
+    TabItem* pTab = SelectedCategory();
+    CDuiGridCtrl* pGrid = pTab ? FindGridCtrl(pTab->pPage) : nullptr;
+    if (pGrid == nullptr) return;
+    m_bBusy = TRUE;
+    ShowDescription(*pTab);
+    BuildRows(*pGrid, *pTab, 0, Build::Sort);
+    m_bBusy = FALSE;
+}
+
+LRESULT CDuiHandlerDuiTreasury::ShowPage(const CString& strButton)
+{
+    auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(strButton));
+    if (pButton == nullptr) return 0;
+    const int nPage = _wtoi(pButton->GetTitle());
+    TabItem* pTab = SelectedCategory();
+    CDuiGridCtrl* pGrid = pTab ? FindGridCtrl(pTab->pPage) : nullptr;
+    // A title without a page number would ask for rows before the first.
+    if (pGrid == nullptr || nPage < 1 || m_bBusy) return 1;
+    m_bBusy = TRUE;
+    pGrid->EnsureVisible(0, TRUE);
+    BuildRows(*pGrid, *pTab, (nPage - 1) * CSoftListRows::kRowsPerPage, Build::Page);
+    m_bBusy = FALSE;
+    return 1;
+}
+
+LRESULT CDuiHandlerDuiTreasury::OnDuiMsgSort()
+{
+    auto* pSort = dynamic_cast<CDuiComboBox*>(GetControl(L"combobox.sort"));
+    if (pSort == nullptr) return 1;
+    const CString strValue = pSort->GetValue();
+    m_nSortMode = strValue == L"1" ? 1 : strValue == L"2" ? 2 : 4;
+    ChangeSort();
+    return 1;
+}
+
+// ---- Paging ----------------------------------------------------------------------------------
+
+void CDuiHandlerDuiTreasury::SetPageButton(int nButton, int nTitle, BOOL bShow)
+{
+    auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(Number(nButton)));
+    if (pButton == nullptr) return;
+    pButton->SetTitle(Number(nTitle));
+    ShowControl(pButton, bShow);
+}
+
+int CDuiHandlerDuiTreasury::TitleNumber(const CString& strName)
+{
+    auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(strName));
+    return pButton ? _wtoi(pButton->GetTitle()) : 0;
+}
+
+void CDuiHandlerDuiTreasury::UpdatePagingBar(const TabItem& tab)
+{
+    const int nPages = CSoftListRows::PageCount(static_cast<unsigned int>(tab.nData2));
+    ShowControl(GetControl(L"soft.pageup"), FALSE);
+    for (int i = 1; i <= kPageButtons; ++i) SetPageButton(i, i, i <= nPages);
+    ShowControl(GetControl(L"soft.pagedown"), nPages > kPageButtons);
+}
+
+LRESULT CDuiHandlerDuiTreasury::OnDuiMsgPageDown()
+{
+    TabItem* pTab = SelectedCategory();
+    if (pTab == nullptr) return 1;
+    const int nLast = TitleNumber(L"10");
+    const int nRest = pTab->nData2 - nLast * CSoftListRows::kRowsPerPage;
+    const int nPages = CSoftListRows::PageCount(nRest < 0 ? 0u : static_cast<unsigned int>(nRest));
+    ShowControl(GetControl(L"soft.pageup"), TRUE);
+    for (int i = 1; i <= kPageButtons; ++i) {
+        if (i <= nPages)
+            SetPageButton(i, nLast + i, TRUE);
+        else
+            ShowControl(GetControl(Number(i)), FALSE);
+    }
+    ShowControl(GetControl(L"soft.pagedown"), nPages > kPageButtons);
+    return 1;
+}
+
+LRESULT CDuiHandlerDuiTreasury::OnDuiMsgPageUp()
+{
+    const int nFirst = TitleNumber(L"1");
+    if (nFirst == 1) return 0;
+    // Below the second block the first one comes back, which needs no "previous ten".
+    ShowControl(GetControl(L"soft.pageup"), nFirst != 11);
+    for (int i = 1; i <= kPageButtons; ++i) SetPageButton(i, nFirst - 11 + i, TRUE);
+    ShowControl(GetControl(L"soft.pagedown"), TRUE);
+    return 1;
+}
+
+int CDuiHandlerDuiTreasury::FirstVisibleTab(CDuiTabCtrl& tabs) const
+{
+    for (int i = 0; i < tabs.GetTabCount(); ++i)
+        if (tabs.IsTabVisible(i)) return i;
+    return 0;
+}
+
+LRESULT CDuiHandlerDuiTreasury::OnDuiMsgTabsPageDown()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.controls"));
+    CControlBase* pUp = GetControl(L"button.pageup");
+    CControlBase* pDown = GetControl(L"button.pagedown");
+    if (pTabs == nullptr || pUp == nullptr || pDown == nullptr) return 0;
+    pUp->SetDisable(FALSE);
+    const int nCount = pTabs->GetTabCount();
+    const int nFirst = FirstVisibleTab(*pTabs);
+    if (nCount - nFirst < 2 * kTabsPerStrip) pDown->SetDisable(TRUE);
+    if (nCount - nFirst > kTabsPerStrip)
+        for (int i = nFirst; i < nFirst + kTabsPerStrip; ++i) pTabs->SetTabVisible(i, FALSE);
+    return 1;
+}
+
+LRESULT CDuiHandlerDuiTreasury::OnDuiMsgTabsPageUp()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.controls"));
+    CControlBase* pUp = GetControl(L"button.pageup");
+    CControlBase* pDown = GetControl(L"button.pagedown");
+    if (pTabs == nullptr || pUp == nullptr || pDown == nullptr) return 0;
+    pDown->SetDisable(FALSE);
+    const int nFirst = FirstVisibleTab(*pTabs);
+    if (nFirst == kTabsPerStrip) pUp->SetDisable(TRUE);
+    if (nFirst > 0)
+        for (int i = nFirst - kTabsPerStrip; i < nFirst; ++i) pTabs->SetTabVisible(i, TRUE);
+    return 1;
+}
+
+// ---- Content page ----------------------------------------------------------------------------
+
+LRESULT CDuiHandlerDuiTreasury::OnDuiMsgGridClick()
+{
+    CDuiHandlerMain* pMain = MainHandler();
+    auto* pView = dynamic_cast<CDuiWkeView*>(GetControl(L"webkit_soft"));
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    GridRow* pRow = pGrid ? pGrid->GetRowInfo(pGrid->GetHoverRow()) : nullptr;
+    if (pMain == nullptr || pView == nullptr || pRow == nullptr || m_pDlg == nullptr) return 0;
+    const GridRow row = *pRow;
+    CPoint point;
+    ::GetCursorPos(&point);
+    ::ScreenToClient(m_pDlg->GetSafeHwnd(), &point);
+    if (pGrid->HitTestRowItem(point, row) != 0) return 1;
+    CString strUrl;
+    pView->LoadUrl(GetSoftPageUrl(strUrl, row.nSoftId));
+    pView->SetVisible(TRUE);
+    pView->ShowNativeWindow(TRUE);
+    m_nWebPageOpen = 1;
+    WheelTargetWebView = pView;
+    TreasuryWebPageOpen = 1;
+    pMain->SetBackDisabled(0);
+    return 1;
+}
+
+// ---- Timer -----------------------------------------------------------------------------------
+
+void CDuiHandlerDuiTreasury::OnTimer(UINT uTimerID, const CString&)
+{
+    // Finished downloads are handed to the library on every tick, whatever page is shown.
+    theDownManager.PollFinished();
+    if (CurrentMainPage != 2 || uTimerID != m_uTimerID || m_uTimerID == 0) return;
+    CDuiHandlerMain* pMain = MainHandler();
+    if (pMain == nullptr) return;
+    if (CControlBase* pView = GetControl(L"webkit_soft")) pMain->SetBackDisabled(pView->IsControlVisible() ? 0 : 1);
+    m_actions.RefreshRows(GetCurrentGrid());
+}

@@ -1,0 +1,362 @@
+#include "DuiHandlerDuiUninstall.h"
+
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "AppGlobals.h"
+#include "AppLog.h"
+#include "AppPaths.h"
+#include "DlgBase.h"
+#include "DuiGridCtrl.h"
+#include "DuiSystem.h"
+#include "DuiTabCtrl.h"
+#include "DuiText.h"
+#include "SoftRowCells.h"
+
+CDuiHandlerDuiUninstall* UninstallPageInstance = nullptr;
+
+namespace {
+
+const char kSource[] = "DuiHandlerDuiUninstall";
+const wchar_t kInstalledTabTitle[] = L"全部软件";
+constexpr UINT kPress = 1;
+constexpr UINT kMouseMove = 7;
+constexpr UINT kLeftDown = 9;
+constexpr Gdiplus::ARGB kMarkColor = 0xFF00CD00;
+
+// A text field of a library record, read no further than the field even without a terminator.
+template <size_t N>
+CString FieldText(const wchar_t (&field)[N])
+{
+    return CString(field, static_cast<int>(wcsnlen(field, N)));
+}
+
+// The cells of one row of a category grid.
+struct RowCells {
+    CString id;
+    CString icon;
+    CString name;
+    CString content;
+    CString size;
+    CString score;
+    CString picture;
+    int dataWord = 0;
+};
+
+void AddRow(CDuiGridCtrl& grid, const RowCells& cells)
+{
+    const int nRow = grid.InsertRow(-1, cells.id, -1, 0, cells.icon, -1, L"", -1, 0);
+    if (nRow < 0) return;
+    grid.SetRowData(cells.dataWord, nRow);
+    // Kept on the row as well, so what a row shows can be read back from it.
+    grid.SetRowScoreImage(cells.picture, nRow);
+    grid.SetRowIconPath(cells.icon, nRow);
+    grid.SetSubItem(nRow, 0, cells.name, cells.content, TRUE, -1, 0, L"");
+    grid.SetSubItem(nRow, 1, cells.size, L"", FALSE, -1, 0, L"");
+    grid.SetSubItem(nRow, 3, cells.score, L"", FALSE, -1, 0, L"");
+    HostCellControl(grid, nRow, 2, {L"img", L"Point", 1, L"30, 30, 92, 43", cells.picture, L""});
+    HostCellControl(grid, nRow, 4,
+                    {L"button", L"UninstallSoft", 3, L"-103, 20, -13, 52",
+                     L"skins\\Vexanor\\default\\SOFT_UNINSTALL.png", L"mouseldown"});
+}
+
+bool IsLocalEntry(const InstalledSoftInfo& entry) { return (entry.flags & kInstalledLocal) != 0; }
+bool IsCatalogueEntry(const InstalledSoftInfo& entry) { return (entry.flags & kInstalledCatalogue) != 0; }
+
+// The catalogue's icon, else the program's own, else the default.
+CString CatalogueEntryIcon(const InstalledSoftInfo& entry)
+{
+    const CString catalogueIcon = FieldText(entry.soft.iconPath);
+    if (!catalogueIcon.IsEmpty() && ModuleFileExists(catalogueIcon)) return catalogueIcon;
+    return SoftIconOrDefault(FieldText(entry.iconPath));
+}
+
+// The busy flag of a build, cleared on every way out.
+class BusyScope {
+public:
+    explicit BusyScope(int& nBusy) : m_nBusy(nBusy) { m_nBusy = 1; }
+    ~BusyScope() { m_nBusy = 0; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    int& m_nBusy;
+};
+
+}  // namespace
+
+CDuiHandlerDuiUninstall::CDuiHandlerDuiUninstall() { UninstallPageInstance = this; }
+
+CDuiHandlerDuiUninstall::~CDuiHandlerDuiUninstall()
+{
+    if (UninstallPageInstance == this) UninstallPageInstance = nullptr;
+}
+
+void CDuiHandlerDuiUninstall::OnInit()
+{
+    if (m_uTimerID == 0) m_uTimerID = DuiSystem::AddMainWindowTimer(kTimerMs, L"", TRUE);
+    if (CControlBase* pPageUp = GetControl(L"button.pageup")) pPageUp->SetDisable(TRUE);
+}
+
+LRESULT CDuiHandlerDuiUninstall::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam,
+                                              LPARAM lParam)
+{
+    if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
+    if (uMsg != kMouseMove)
+        DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
+                            L"CDuiHandlerDuiUninstall", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
+                            static_cast<int>(lParam));
+    if (strName == L"tabctrl.uninstall" && uMsg == kPress) return OnDuiMsgTabCtrlSwitch();
+    if (strName == L"UninstallSoft" && uMsg == kPress) return OnDuiMsgUninstallSoft();
+    if (strName == L"button.pagedown" && uMsg == kLeftDown) return OnDuiMsgPageDown();
+    if (strName == L"button.pageup" && uMsg == kLeftDown) return OnDuiMsgPageUp();
+    if (strName == L"uninstall.refresh" && uMsg == kPress) {
+        RefreshUninstallPage();
+        return 1;
+    }
+    return 0;
+}
+
+void CDuiHandlerDuiUninstall::OnTimer(UINT uTimerID, const CString&)
+{
+    if (CurrentMainPage != 3 || m_uTimerID == 0 || uTimerID != m_uTimerID) return;
+    // Endings that arrive while the page is rebuilt are folded into this rebuild.
+    if (m_nRefreshPending.exchange(0) != 1) return;
+    RefreshUninstallPage();
+}
+
+int __stdcall CDuiHandlerDuiUninstall::OnUninstallDone(void*, int)
+{
+    if (CDuiHandlerDuiUninstall* pPage = UninstallPageInstance) pPage->m_nRefreshPending.store(1);
+    return 0;
+}
+
+CDuiGridCtrl* CDuiHandlerDuiUninstall::GetCurrentGrid()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
+    if (pTabs == nullptr) return nullptr;
+    TabItem* pTab = pTabs->GetTab(pTabs->GetSelectedTab());
+    if (pTab == nullptr || pTab->pPage == nullptr) return nullptr;
+    for (CControlBase* pChild : pTab->pPage->GetControls())
+        if (pChild != nullptr && pChild->IsClass(L"gridctrl")) return dynamic_cast<CDuiGridCtrl*>(pChild);
+    return nullptr;
+}
+
+LRESULT CDuiHandlerDuiUninstall::OnDuiMsgTabCtrlSwitch()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
+    TabItem* pTab = pTabs ? pTabs->GetTab(pTabs->GetSelectedTab()) : nullptr;
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    if (pTab != nullptr && pGrid != nullptr) BuildTabList(*pTab, *pGrid);
+    return 1;
+}
+
+void CDuiHandlerDuiUninstall::BuildTabList(TabItem& tab, CDuiGridCtrl& grid)
+{
+    const int nCount = tab.nData3;
+    SoftQuery query{};
+    query.mode = 1;
+    query.count = 20;
+    query.listKind = 4;
+    query.categoryId = tab.nData1;
+    query.sort = 1;
+    ShowDescription(tab.strTitle, nCount);
+    if (tab.strTitle == kInstalledTabTitle)
+        FillInstalledRows(grid, query, nCount);
+    else
+        FillCatalogueRows(grid, query);
+    grid.UpdateControl(FALSE, FALSE);
+}
+
+void CDuiHandlerDuiUninstall::ShowDescription(const CString& strTitle, int nCount)
+{
+    auto* pText = dynamic_cast<CDuiText*>(GetControl(L"describe.uninstall"));
+    if (pText == nullptr) return;
+    CString strLine, strMark;
+    strLine.Format(L"%s%s%d%s", strTitle.GetString(), L"共", nCount, L"款软件");
+    strMark.Format(L"%d", nCount);
+    pText->SetTitle(strLine);
+    pText->SetMarkText(strMark, Gdiplus::Color(kMarkColor), 0);
+}
+
+void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& query, int nWanted)
+{
+    // The library fills as many records as the request asks for, so the request asks for no
+    // more than the array holds, and the array is bounded whatever the category list says.
+    const int nSlots = nWanted < 0 ? 0 : (nWanted > kMaxInstalledEntries ? kMaxInstalledEntries : nWanted);
+    std::unique_ptr<InstalledSoftInfo[]> entries(nSlots > 0 ? new (std::nothrow) InstalledSoftInfo[nSlots]() : nullptr);
+    // No room is an empty list, not a failure of the page.
+    const int nAvailable = entries ? nSlots : 0;
+    if (nSlots > 0 && !entries) VX_WARN(kSource, 330, "no room for %d installed programs", nSlots);
+    InstalledList list{0, entries.get()};
+    query.count = nAvailable;
+    SoftLib::QueryInstalledList(&query, &list);
+    VX_TRACE(kSource, 336, "+++++++++++++>>>1CDuiHandlerDuiUninstall::OnDuiMsgTabCtrlSwitch Get[%d] Buf[%d]", list.count,
+             nWanted);
+    grid.ClearRows();
+    for (int i = 0; i < nAvailable; ++i) {
+        const InstalledSoftInfo& entry = entries[i];
+        char name[kPathChars] = {};
+        WideToMultiByte(FieldText(entry.name), name, kPathChars, CP_OEMCP);
+        VX_TRACE(kSource, 345, "+++++++++++++2Index[%d] state[%d] Name[%s]", i, entry.flags, name);
+        AddInstalledRow(grid, i, entry);
+    }
+}
+
+void CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry)
+{
+    RowCells cells;
+    cells.name = FieldText(entry.name);
+    cells.content = FieldText(entry.text);
+    cells.dataWord = entry.softId;
+    if (IsLocalEntry(entry)) {
+        cells.id.Format(L"id_%d", nSlot);
+        cells.icon = SoftIconOrDefault(FieldText(entry.iconPath));
+        cells.size = L"未知";
+        cells.score = L"--";
+        cells.picture = L"skins\\Vexanor\\point\\00.png";
+        VX_TRACE(kSource, 372, "SoftName[%ws] path[%ws]", cells.name.GetString(), cells.icon.GetString());
+    } else if (IsCatalogueEntry(entry)) {
+        cells.id = L"id-1";
+        cells.icon = CatalogueEntryIcon(entry);
+        cells.size = SoftSizeText(entry.soft.size);
+        cells.score = SoftScoreText(entry.soft.scoreTimes10);
+        cells.picture = RangeScorePicture(9);
+    } else {
+        return;  // neither kind, or a slot the library left empty
+    }
+    AddRow(grid, cells);
+}
+
+void CDuiHandlerDuiUninstall::FillCatalogueRows(CDuiGridCtrl& grid, const SoftQuery& query)
+{
+    // 244,608 bytes: too much for the stack of a handler.
+    std::unique_ptr<SoftPage> page(new (std::nothrow) SoftPage());
+    if (page) SoftLib::QuerySoftList(&query, page.get());
+    grid.ClearRows();
+    if (!page) return;
+    const uint32_t nRows = page->count < 20u ? page->count : 20u;
+    for (uint32_t i = 0; i < nRows; ++i) {
+        const SoftInfo& soft = page->entries[i];
+        RowCells cells;
+        cells.id.Format(L"id_%d", 1);
+        cells.icon = SoftIconOrDefault(FieldText(soft.iconPath));
+        cells.name = FieldText(soft.name);
+        cells.content = FieldText(soft.description);
+        cells.size = SoftSizeText(soft.size);
+        cells.score = SoftScoreText(soft.scoreTimes10);
+        cells.picture = RangeScorePicture(soft.scoreTimes10 / 10);
+        cells.dataWord = soft.recordWord;
+        AddRow(grid, cells);
+    }
+}
+
+void CDuiHandlerDuiUninstall::RefreshUninstallPage()
+{
+    CControlBase* pPageUp = GetControl(L"button.pageup");
+    CControlBase* pPageDown = GetControl(L"button.pagedown");
+    if (pPageUp == nullptr || pPageDown == nullptr || m_nBusy) return;
+    BusyScope busy(m_nBusy);
+
+    auto list = std::make_unique<SoftCategoryList>();
+    SoftLib::GetCategoryList(4, 0, 0, list.get());
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
+    if (pTabs == nullptr) return;
+    if (CDuiGridCtrl* pGrid = GetCurrentGrid()) pGrid->ClearRows();
+    RebuildCategoryTabs(*pTabs, *list);
+
+    pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
+    if (pTabs == nullptr) return;
+    if (pTabs->GetSelectedTab() != 0) pTabs->SelectTab(0);
+    TabItem* pTab = pTabs->GetTab(pTabs->GetSelectedTab());
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    if (pTab == nullptr || pGrid == nullptr) return;
+    BuildTabList(*pTab, *pGrid);
+
+    BOOL bAnyVisible = FALSE;
+    const int nFirst = FirstVisibleTab(*pTabs, bAnyVisible);
+    pPageDown->SetDisable(pTabs->GetTabCount() - nFirst < kTabsPerPage);
+    pPageUp->SetDisable(TRUE);
+    pGrid->UpdateControl(FALSE, FALSE);
+}
+
+void CDuiHandlerDuiUninstall::RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftCategoryList& list)
+{
+    while (tabs.GetTabCount() > 0) tabs.RemoveTab(0);
+    const uint32_t nCount = list.count < static_cast<uint32_t>(kSoftPageCapacity) ? list.count : kSoftPageCapacity;
+    for (uint32_t i = 0; i < nCount; ++i) {
+        tabs.LoadTabsFromXml(L"tab_ext_uninstall");
+        TabItem* pTab = tabs.GetTab(static_cast<int>(i));
+        if (pTab == nullptr || pTab->pPage == nullptr) continue;
+        const SoftCategory& category = list.entries[i];
+        pTab->strTitle = CategoryNameToText(FieldText(category.name));
+        pTab->nImageIndex = 0;
+        pTab->nData1 = category.categoryId;
+        pTab->nData2 = category.softCount;
+        pTab->nData3 = category.secondCount;
+    }
+    tabs.LayoutTabs();
+}
+
+int CDuiHandlerDuiUninstall::FirstVisibleTab(CDuiTabCtrl& tabs, BOOL& bAnyVisible) const
+{
+    for (int i = 0; i <= tabs.GetTabCount(); ++i) {
+        if (tabs.IsTabVisible(i)) {
+            bAnyVisible = TRUE;
+            return i;
+        }
+    }
+    bAnyVisible = FALSE;
+    return 0;
+}
+
+LRESULT CDuiHandlerDuiUninstall::OnDuiMsgPageDown()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
+    CControlBase* pPageUp = GetControl(L"button.pageup");
+    CControlBase* pPageDown = GetControl(L"button.pagedown");
+    if (pTabs == nullptr || pPageUp == nullptr || pPageDown == nullptr) return 0;
+    BOOL bAnyVisible = FALSE;
+    const int nFirst = FirstVisibleTab(*pTabs, bAnyVisible);
+    pPageUp->SetDisable(FALSE);
+    const int nRemaining = pTabs->GetTabCount() - nFirst;
+    if (nRemaining < 2 * kTabsPerPage) pPageDown->SetDisable(TRUE);
+    if (nRemaining > kTabsPerPage) {
+        for (int i = nFirst; i < nFirst + kTabsPerPage; ++i) pTabs->SetTabVisible(i, FALSE);
+        pTabs->SelectTab(nFirst + kTabsPerPage);
+    }
+    return 1;
+}
+
+LRESULT CDuiHandlerDuiUninstall::OnDuiMsgPageUp()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
+    CControlBase* pPageUp = GetControl(L"button.pageup");
+    CControlBase* pPageDown = GetControl(L"button.pagedown");
+    if (pTabs == nullptr || pPageUp == nullptr || pPageDown == nullptr) return 0;
+    BOOL bAnyVisible = FALSE;
+    const int nFirst = FirstVisibleTab(*pTabs, bAnyVisible);
+    pPageDown->SetDisable(FALSE);
+    if (!bAnyVisible) return 1;
+    if (nFirst == kTabsPerPage)
+        pPageUp->SetDisable(TRUE);
+    else if (nFirst <= 0)
+        return 1;
+    for (int i = nFirst - kTabsPerPage; i < nFirst; ++i) pTabs->SetTabVisible(i, TRUE);
+    pTabs->SelectTab(nFirst - kTabsPerPage);
+    return 1;
+}
+
+LRESULT CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft()
+{
+    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    if (pTabs == nullptr || pGrid == nullptr) {
+        Trace("Zyv_Vexanor", "[%s(%d)] CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft=================", kSource, 420);
+        return 1;
+    }
+    if (GridRow* pRow = pGrid->GetRowInfo(pGrid->GetHoverRow()))
+        SoftLib::Uninstall(pRow->nData, 1, &CDuiHandlerDuiUninstall::OnUninstallDone);
+    return 1;
+}

@@ -1,0 +1,65 @@
+// CDuiHandlerDuiUninstall: the installed-software page "tab.uninstall". One category tab per
+// category of installed programs, each with a grid of programs and an uninstall button per
+// row; the tab strip pages eleven tabs at a time. The page keeps no data of its own: every
+// build asks the function library again.
+#pragma once
+
+#include <atomic>
+
+#include "DuiHandler.h"
+#include "VexanorFun.h"
+
+class CDlgBase;
+class CDuiGridCtrl;
+class CDuiTabCtrl;
+struct TabItem;
+
+class CDuiHandlerDuiUninstall : public CDuiHandler {
+public:
+    // The most installed programs one build asks for: the library writes as many records as it
+    // is asked for, each 12,860 bytes.
+    static constexpr int kMaxInstalledEntries = 10000;
+    static constexpr UINT kTimerMs = 3000;
+    static constexpr int kTabsPerPage = 11;
+
+    CDuiHandlerDuiUninstall();
+    ~CDuiHandlerDuiUninstall() override;
+
+    void OnInit() override;
+    LRESULT OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT uTimerID, const CString& strTimerName) override;
+
+    void SetDialog(CDlgBase* pDlg) { m_pDlg = pDlg; }
+    UINT GetTimerId() const { return m_uTimerID; }
+    BOOL IsRefreshPending() const { return m_nRefreshPending.load() != 0; }
+
+    // Categories, tabs and the first tab's list, all anew.
+    void RefreshUninstallPage();
+    CDuiGridCtrl* GetCurrentGrid();
+
+    // The library's completion of an uninstall, on any thread: only marks the page for a
+    // rebuild on its own next tick.
+    static int __stdcall OnUninstallDone(void* argument, int result);
+
+private:
+    LRESULT OnDuiMsgTabCtrlSwitch();
+    LRESULT OnDuiMsgUninstallSoft();
+    LRESULT OnDuiMsgPageDown();
+    LRESULT OnDuiMsgPageUp();
+
+    void BuildTabList(TabItem& tab, CDuiGridCtrl& grid);
+    void ShowDescription(const CString& strTitle, int nCount);
+    void FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& query, int nWanted);
+    void FillCatalogueRows(CDuiGridCtrl& grid, const SoftQuery& query);
+    void AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry);
+    void RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftCategoryList& list);
+    int FirstVisibleTab(CDuiTabCtrl& tabs, BOOL& bAnyVisible) const;
+
+    CDlgBase* m_pDlg = nullptr;  // not owned: the main dialog
+    UINT m_uTimerID = 0;
+    std::atomic<int> m_nRefreshPending{0};  // written by the library's thread
+    int m_nBusy = 0;
+};
+
+// The page, for the completion callback and the main window; null while there is none.
+extern CDuiHandlerDuiUninstall* UninstallPageInstance;

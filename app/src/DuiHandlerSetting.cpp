@@ -1,0 +1,140 @@
+#include "DuiHandlerSetting.h"
+
+#include <cstdlib>
+
+#include "ControlBaseFont.h"
+#include "DlgBase.h"
+#include "DownloadFolder.h"
+#include "DuiEditBase.h"
+#include "DuiHandlerMain.h"
+#include "DuiSystem.h"
+#include "ShellCalls.h"
+
+namespace {
+
+constexpr UINT kClick = 2;
+constexpr UINT kMouseMove = 7;
+
+}  // namespace
+
+void CDuiHandlerSetting::OnInit()
+{
+    if (CControlBase* pEdit = GetControl(L"edit.path"))
+        if (auto* pText = dynamic_cast<CControlBaseFont*>(pEdit)) pText->SetTitle(GetDownloadPath());
+}
+
+LRESULT CDuiHandlerSetting::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
+    if (uMsg != kMouseMove)
+        DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
+                            L"CDuiHandlerSetting", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
+                            static_cast<int>(lParam));
+    if (uMsg != kClick) return 0;
+    if (strName == L"opendir") return OnDuiMsgOpenDir();
+    if (strName == L"button.choose") return OnDuiMsgChoose();
+    if (strName == L"default_dir") return OnDuiMsgDefaultDir();
+    if (strName == L"button.sure") return OnDuiMsgSure();
+    return 0;
+}
+
+LRESULT CDuiHandlerSetting::OnDuiMsgOpenDir()
+{
+    OpenDownloadFolder();
+    return 1;
+}
+
+LRESULT CDuiHandlerSetting::OnDuiMsgChoose()
+{
+    ChooseFolder();
+    return 1;
+}
+
+LRESULT CDuiHandlerSetting::OnDuiMsgDefaultDir()
+{
+    RestoreDefaultFolder();
+    return 1;
+}
+
+// The typed text: an edit still being typed in has not handed its text to the title yet.
+CString CDuiHandlerSetting::PathText()
+{
+    CControlBase* pControl = GetControl(L"edit.path");
+    if (auto* pEdit = dynamic_cast<CDuiEditBase*>(pControl)) return pEdit->GetCurrentText();
+    if (auto* pText = dynamic_cast<CControlBaseFont*>(pControl)) return pText->GetTitle();
+    return CString();
+}
+
+LRESULT CDuiHandlerSetting::OnDuiMsgSure()
+{
+    // Saved as typed: a folder that does not exist is replaced by the default at the next start.
+    SaveDownloadPath(PathText());
+    if (m_pDlg != nullptr && m_pDlg->GetSafeHwnd() != nullptr) ::PostMessageW(m_pDlg->GetSafeHwnd(), WM_USER + 5, 1, 0);
+    return 1;
+}
+
+void CDuiHandlerSetting::ChooseFolder()
+{
+    if (IsExistingDirectory(m_chosenFolder.GetBuffer())) BrowseInitialFolder() = m_chosenFolder.GetBuffer();
+    CString path;
+    if (!AppShell().pfnBrowseForFolder(L"选择下载目录", path)) return;
+    if (!IsExistingDirectory(path)) return;  // a computer or a virtual folder
+    if (auto* pEdit = dynamic_cast<CControlBaseFont*>(GetControl(L"edit.path"))) pEdit->SetTitle(path);
+    m_chosenFolder = path.GetString();
+    UpdateFreeSpaceText();
+}
+
+void CDuiHandlerSetting::RestoreDefaultFolder()
+{
+    auto* pEdit = dynamic_cast<CControlBaseFont*>(GetControl(L"edit.path"));
+    if (pEdit == nullptr) return;
+    CString folder;
+    GetDefaultDownloadFolder(folder);
+    m_chosenFolder = folder.GetString();
+    pEdit->SetTitle(folder);
+    SaveDownloadPath(folder);
+}
+
+void CDuiHandlerSetting::UpdateFreeSpaceText()
+{
+    wchar_t drive[_MAX_DRIVE] = {};
+    _wsplitpath(PathText(), drive, nullptr, nullptr, nullptr);
+    CString root(drive);
+    root += L"\\";
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+    double freeBytes = 0.0;
+    if (::GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
+        freeBytes = static_cast<double>(freeClusters) * sectorsPerCluster * bytesPerSector;
+    m_strFreeSpace = FormatFreeSpaceText(freeBytes);
+}
+
+CString FormatFreeSpaceText(double freeBytes)
+{
+    const double gigabytes = freeBytes / 1024.0 / 1024.0 / 1024.0;
+    CString text;
+    if (gigabytes > 5.0)
+        text.Format(L"<f 1>可用空间： <c #00c000><f 3>%.2lf G</f></c>  空间充足，适合安装</f>", gigabytes);
+    else if (gigabytes > 1.0)
+        text.Format(L"<f 1>可用空间： <c #808000><f 3>%.2lf G</f></c>  空间不足，建议更换</f>", gigabytes);
+    else
+        text.Format(L"<f 1>可用空间： <c #ff0000><f 3>%.2lf M</f></c>  空间太小，不适合安装</f>", gigabytes * 1024.0);
+    return text;
+}
+
+void OpenDownloadFolder()
+{
+    const CString folder = GetDownloadPath();
+    if (IsExistingDirectory(folder))
+        AppShell().pfnOpenFolder(folder);
+    else
+        AppShell().pfnMessageBox(L"目录未创建。", L"提示", MB_OK);
+}
+
+LRESULT OpenSettingsDialog(CDlgBase* pOwner)
+{
+    return CDuiHandlerMain::RunModalDialog(L"dlg_setting", pOwner, [](CDlgBase* pDlg) {
+        auto* pHandler = new CDuiHandlerSetting;
+        pHandler->SetDialog(pDlg);
+        return pHandler;
+    });
+}

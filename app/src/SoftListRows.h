@@ -1,0 +1,41 @@
+// CSoftListRows: the software rows the catalogue pages build in their grids from a page of
+// catalogue records: icon, name and description, size, score picture and score, and the row's
+// own values the row actions read back. The action cell is CSoftRowActions's.
+#pragma once
+
+#include <afxwin.h>
+
+#include <memory>
+
+#include "VexanorFun.h"
+
+class CDuiGridCtrl;
+
+// Which score pictures a page shows.
+enum class ScorePictures {
+    Stars,   // "skins\Vexanor\point\Score_%d.png"
+    Ranges,  // "skins\Vexanor\point\1-10.png" ... "91-100.png"
+};
+
+class CSoftListRows {
+public:
+    static constexpr int kRowsPerPage = 20;
+
+    // The rows shown of an answer: its count, at most 20.
+    static int RowsOf(const SoftPage& page);
+    // Pages of 20 for a count: 1 up to 20, then rounded up.
+    static int PageCount(unsigned int uCount);
+    // A zeroed request and a zeroed answer on the heap (the answer is 244,608 bytes).
+    static SoftQuery MakeQuery(int nMode, int nOffset, int nCategory, int nSort, const CString& strKeyword);
+    static std::unique_ptr<SoftPage> NewPage();
+
+    static CString ScorePicture(int nScoreTimes10, ScorePictures kind);
+    static CString SizeText(int64_t nBytes);
+    static CString ScoreText(int nScoreTimes10);
+    // The record's icon when it lies below the program folder, else the program's own.
+    static CString LeftPicture(const SoftInfo& info);
+
+    // Appends the row of record nIndex of a page: every cell but the action cell, and the
+    // row's values. Answers the row index, -1 when the grid took no row.
+    static int AppendRow(CDuiGridCtrl& grid, int nIndex, const SoftInfo& info, ScorePictures kind);
+};

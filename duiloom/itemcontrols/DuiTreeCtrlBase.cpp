@@ -1,0 +1,847 @@
+// CDuiTreeCtrlBase: attributes, XML, columns, nodes, cells and hosted controls.
+#include "DuiTreeCtrlBase.h"
+
+#include <algorithm>
+
+#include "DuiScrollVertical.h"
+#include "DuiSystem.h"
+#include "ItemAttributeSyntax.h"
+#include "ItemPaint.h"
+
+namespace {
+
+enum : int { TOGGLE_FRAME_COUNT = 6, COLLAPSE_FRAME_COUNT = 8 };
+
+CSize FrameSize(const CLoadedImage& image, int nFrames)
+{
+    return image.IsLoaded() ? CSize(image.Width() / nFrames, image.Height()) : CSize(0, 0);
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+template <typename Traits>
+CDuiTreeCtrlBase<Traits>::CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent)
+{
+    m_bDblClk = TRUE;
+    // The tree places its rows and hosted controls itself: the panel's scrolled drawing and the
+    // shifting of mouse points for scrolled children must stay off.
+    m_bEnableScroll = 0;
+    m_strTitleFont = DuiSystem::GetDefaultFont(L"");
+}
+
+template <typename Traits>
+CDuiTreeCtrlBase<Traits>::~CDuiTreeCtrlBase()
+{
+    // The hosted controls are children and go with them; the pictures are the tree's alone.
+    for (Node& nodeInfo : m_vecNodeInfo) {
+        for (Cell& item : nodeInfo.vecItems) item.picture.Release();
+        nodeInfo.leftPicture.Release();
+        nodeInfo.rightPicture.Release();
+    }
+}
+
+// ---- Attributes --------------------------------------------------------------------------------
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CDuiPanel::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr)) return hr;
+
+    using Self = CDuiTreeCtrlBase<Traits>;
+    static const DuiAttributeEntry<Self> kAttributes[] = {
+        {L"img-sep", &Self::SetSeparatorAttribute},
+        {L"img-check", &Self::SetCheckImageAttribute},
+        {L"img-collapse", &Self::SetCollapseImageAttribute},
+        {L"img-toggle", &Self::SetToggleImageAttribute},
+        {L"font-title", &Self::SetTitleFontAttribute},
+        {L"row-height", &Self::SetRowHeightAttribute},
+        {L"left-pos", &Self::SetLeftPosAttribute},
+        {L"wrap", &Self::SetWrapAttribute},
+        {L"down-row", &Self::SetDownRowAttribute},
+        {L"bk-transparent", &Self::SetBkTransparentAttribute},
+        {L"grid-tip", &Self::SetGridTipAttribute},
+    };
+    HRESULT hrOwn = ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+    if (hrOwn != E_FAIL) return hrOwn;
+    if constexpr (Traits::kTopLevelRows) {
+        static const DuiAttributeEntry<Self> kTopLevelAttributes[] = {
+            {L"show-Toggle", &Self::SetShowToggleAttribute},
+            {L"primer-Height", &Self::SetPrimerHeightAttribute},
+        };
+        hrOwn = ApplyAttributeTable(this, kTopLevelAttributes, strName, strValue, bLoading);
+        if (hrOwn != E_FAIL) return hrOwn;
+    }
+    return SetColorAttribute(strName, strValue, bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    using Self = CDuiTreeCtrlBase<Traits>;
+    struct ColorEntry {
+        LPCTSTR lpszName;
+        Gdiplus::ARGB Self::*pColor;
+    };
+    static const ColorEntry kColors[] = {
+        {L"crtext", &Self::m_clrText},         {L"crhover", &Self::m_clrTextHover},
+        {L"crpush", &Self::m_clrTextDown},     {L"crtitle", &Self::m_clrTitle},
+        {L"crsep", &Self::m_clrSeperator},     {L"crrowhover", &Self::m_clrRowHover},
+    };
+    for (const ColorEntry& entry : kColors) {
+        if (strName != entry.lpszName) continue;
+        this->*entry.pColor = ParseColorAttribute(strValue).GetValue();
+        return LoadingResult(bLoading);
+    }
+    return E_FAIL;
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetSeparatorAttribute(const CString& strValue, BOOL bLoading)
+{
+    return m_imageSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
+    m_sizeCheckBox = FrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
+    return hr;
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetCollapseImageAttribute(const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = m_imageCollapse.LoadValue(strValue, m_bImageUseECM, bLoading);
+    m_sizeCollapse = FrameSize(m_imageCollapse, COLLAPSE_FRAME_COUNT);
+    return hr;
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetToggleImageAttribute(const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = m_imageToggle.LoadValue(strValue, m_bImageUseECM, bLoading);
+    m_sizeToggle = FrameSize(m_imageToggle, TOGGLE_FRAME_COUNT);
+    return hr;
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
+{
+    DuiSystem* pSystem = DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr;
+    DuiFontInfo fontInfo;
+    if (strValue.IsEmpty() || pSystem == nullptr || !pSystem->GetFont(strValue, fontInfo)) return E_FAIL;
+    m_strTitleFont = fontInfo.strFont;
+    m_nTitleFontSize = fontInfo.nFontSize;
+    m_nTitleFontStyle = fontInfo.nFontStyle;
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetRowHeightAttribute(const CString& strValue, BOOL bLoading)
+{
+    // The rows drawn and the scroll steps divide by the row height; a value below 1 (a word
+    // reads as 0) is refused and the old height kept.
+    const int nRowHeight = DuiStrToInt(strValue);
+    if (nRowHeight < 1) return E_FAIL;
+    m_nRowHeight = nRowHeight;
+    LayoutColumns();
+    LayoutNodes();
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetLeftPosAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nLeftPos = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetWrapAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nWrap = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetDownRowAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nDownRowMode = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetBkTransparentAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nBkTransparent = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetGridTipAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nGridTip = DuiStrToInt(strValue);
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetShowToggleAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nShowToggle = ParseTrueRule(strValue) ? 1 : 0;
+    LayoutNodes();
+    return LoadingResult(bLoading);
+}
+
+template <typename Traits>
+HRESULT CDuiTreeCtrlBase<Traits>::SetPrimerHeightAttribute(const CString& strValue, BOOL bLoading)
+{
+    m_nPrimerHeight = DuiStrToInt(strValue);
+    LayoutNodes();
+    return LoadingResult(bLoading);
+}
+
+// ---- XML ---------------------------------------------------------------------------------------
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
+{
+    if (!ItemXmlDepthScope::MayEnter(m_nXmlDepth, GetClassTag(), m_strName)) return FALSE;
+    ItemXmlDepthScope depth(m_nXmlDepth);
+    if (!CDuiPanel::LoadXmlNode(node, bLoadSubControls)) return FALSE;
+    // The panel measured the children for scrolling of its own, which the tree does not use.
+    m_nVirtualHeight = 0;
+    m_nVirtualWidth = 0;
+    for (DuiXmlNode child = node.GetChild(L"column"); child.IsValid(); child = child.GetNextSiblingNamed(L"column"))
+        LoadColumnNode(child);
+    for (DuiXmlNode child = node.GetChild(L"node"); child.IsValid(); child = child.GetNextSiblingNamed(L"node"))
+        LoadNodeElement(0, child);
+    LayoutNodes();
+    return TRUE;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::LoadColumnNode(const DuiXmlNode& node)
+{
+    InsertColumn(-1, ItemNodeString(node, L"title"), ParseItemInt(ItemNodeText(node, L"width"), -1),
+                 ParseItemColor(ItemNodeText(node, L"crtext")));
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::LoadNodeElement(int nParentId, const DuiXmlNode& node)
+{
+    const ItemPictureValue left = ParseItemPictureValue(ItemNodeText(node, L"image"));
+    const ItemPictureValue right = ParseItemPictureValue(ItemNodeText(node, L"right-img"));
+    Node nodeInfo;
+    BuildNode(nodeInfo, nParentId, ItemNodeText(node, L"id"), ItemNodeText(node, L"collapse") == L"1", left.nIndex,
+              ParseItemColor(ItemNodeText(node, L"crtext")), left.strFile, right.nIndex, right.strFile,
+              ParseItemInt(ItemNodeText(node, L"check"), -1), ParseItemColor(ItemNodeText(node, L"crback")));
+    const int nNodeId = InsertNodeInfo(nParentId, nodeInfo);
+    if (nNodeId == 0) return;
+    int nItem = 0;
+    for (DuiXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item"))
+        LoadItemElement(nNodeId, nItem++, item);
+    for (DuiXmlNode child = node.GetChild(L"node"); child.IsValid(); child = child.GetNextSiblingNamed(L"node"))
+        LoadNodeElement(nNodeId, child);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::LoadItemElement(int nNodeId, int nItem, const DuiXmlNode& node)
+{
+    const CString strLink = ItemNodeString(node, L"link");
+    const ItemPictureValue picture = ParseItemPictureValue(ItemNodeText(node, L"image"));
+    const Gdiplus::ARGB clrText = ParseItemColor(ItemNodeText(node, L"crtext"));
+    if (ItemNodeText(node, L"collapse") == L"1") {
+        SetNodeItemImage(nNodeId, nItem, picture.strFile, ParseItemInt(ItemNodeText(node, L"img-count"), 0));
+    } else if (!strLink.IsEmpty()) {
+        SetNodeItemLink(nNodeId, nItem, strLink, ItemNodeString(node, L"linkaction"), picture.nIndex, clrText,
+                        picture.strFile);
+    } else {
+        SetNodeItem(nNodeId, nItem, ItemNodeString(node, L"title"), ItemNodeString(node, L"content"),
+                    ItemNodeText(node, L"font-title") == L"1", picture.nIndex, clrText, picture.strFile);
+    }
+    Cell* pItem = GetNodeItem(nNodeId, nItem);
+    if (pItem == nullptr) return;
+    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+        const LPCWSTR lpszTag = child.GetName();
+        if (lpszTag == nullptr || *lpszTag == L'\0') continue;
+        CControlBase* pControl = CDuiPanel::CreateControl(lpszTag);
+        if (pControl == nullptr) continue;
+        pControl->LoadXmlNode(child, TRUE);
+        HostControl(*pItem, pControl);
+    }
+}
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::InsertColumn(int nColumn, const CString& strTitle, int nWidth, Gdiplus::ARGB clrText)
+{
+    Column column;
+    column.strTitle = strTitle;
+    column.nWidth = nWidth;
+    column.clrText = clrText;
+    if (nColumn < 0 || nColumn >= GetColumnCount()) {
+        m_vecColumnInfo.push_back(column);
+    } else {
+        m_vecColumnInfo.insert(m_vecColumnInfo.begin() + nColumn, column);
+    }
+    LayoutColumns();
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+template <typename Traits>
+const typename Traits::Column* CDuiTreeCtrlBase<Traits>::GetColumnInfo(int nColumn) const
+{
+    return (nColumn >= 0 && nColumn < GetColumnCount()) ? &m_vecColumnInfo[nColumn] : nullptr;
+}
+
+// ---- Node list ---------------------------------------------------------------------------------
+
+template <typename Traits>
+typename Traits::Node* CDuiTreeCtrlBase<Traits>::NodeAt(int nIndex)
+{
+    return (nIndex >= 0 && nIndex < NodeCount()) ? &m_vecNodeInfo[nIndex] : nullptr;
+}
+
+template <typename Traits>
+const typename Traits::Node* CDuiTreeCtrlBase<Traits>::NodeAt(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < NodeCount()) ? &m_vecNodeInfo[nIndex] : nullptr;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetNodeIndex(int nNodeId) const
+{
+    if (nNodeId <= 0 || nNodeId >= static_cast<int>(m_vecHandleIndex.size())) return -1;
+    return m_vecHandleIndex[nNodeId];
+}
+
+template <typename Traits>
+typename Traits::Node* CDuiTreeCtrlBase<Traits>::GetNodeByHandle(int nNodeId)
+{
+    return NodeAt(GetNodeIndex(nNodeId));
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ReindexFrom(int nIndex)
+{
+    for (int i = std::max(nIndex, 0); i < NodeCount(); ++i) m_vecHandleIndex[m_vecNodeInfo[i].nId] = i;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetNodeById(const CString& strId) const
+{
+    for (const Node& nodeInfo : m_vecNodeInfo) {
+        if (nodeInfo.strId == strId) return nodeInfo.nId;
+    }
+    return 0;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetParentNode(int nNodeId) const
+{
+    const Node* pNode = NodeAt(GetNodeIndex(nNodeId));
+    return pNode != nullptr ? pNode->nParentId : 0;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetNodeLevel(int nNodeId) const
+{
+    const Node* pNode = NodeAt(GetNodeIndex(nNodeId));
+    int nLevel = 0;
+    // A parent's handle is always smaller than its child's, so the walk ends.
+    while (pNode != nullptr && pNode->nParentId != 0) {
+        ++nLevel;
+        pNode = NodeAt(GetNodeIndex(pNode->nParentId));
+    }
+    return nLevel;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::HasChildren(int nNodeId) const
+{
+    return GetChildCount(nNodeId) > 0 ? TRUE : FALSE;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetChildCount(int nNodeId) const
+{
+    if (nNodeId <= 0 || nNodeId >= static_cast<int>(m_vecChildCount.size())) return 0;
+    return m_vecChildCount[nNodeId];
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetFirstChild(int nNodeId) const
+{
+    if (!HasChildren(nNodeId)) return 0;
+    for (const Node& nodeInfo : m_vecNodeInfo) {
+        if (nodeInfo.nParentId == nNodeId) return nodeInfo.nId;
+    }
+    return 0;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetNextSibling(int nNodeId) const
+{
+    const int nIndex = GetNodeIndex(nNodeId);
+    if (nIndex < 0) return 0;
+    const int nParentId = m_vecNodeInfo[nIndex].nParentId;
+    for (int i = nIndex + 1; i < NodeCount(); ++i) {
+        if (m_vecNodeInfo[i].nParentId == nParentId) return m_vecNodeInfo[i].nId;
+    }
+    return 0;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetPrevSibling(int nNodeId) const
+{
+    const int nIndex = GetNodeIndex(nNodeId);
+    if (nIndex < 0) return 0;
+    const int nParentId = m_vecNodeInfo[nIndex].nParentId;
+    for (int i = nIndex - 1; i >= 0; --i) {
+        if (m_vecNodeInfo[i].nParentId == nParentId) return m_vecNodeInfo[i].nId;
+    }
+    return 0;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetLastDescendantIndex(int nNodeId) const
+{
+    int nLast = -1;
+    // The last child's last descendant, followed down without recursion.
+    while (HasChildren(nNodeId)) {
+        int nChild = -1;
+        for (int i = NodeCount() - 1; i >= 0; --i) {
+            if (m_vecNodeInfo[i].nParentId == nNodeId) {
+                nChild = i;
+                break;
+            }
+        }
+        if (nChild < 0) break;
+        nLast = nChild;
+        nNodeId = m_vecNodeInfo[nChild].nId;
+    }
+    return nLast;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::IsDescendant(int nIndex, int nAncestorId) const
+{
+    const Node* pNode = NodeAt(nIndex);
+    while (pNode != nullptr && pNode->nParentId != 0) {
+        if (pNode->nParentId == nAncestorId) return TRUE;
+        pNode = NodeAt(GetNodeIndex(pNode->nParentId));
+    }
+    return FALSE;
+}
+
+// ---- Inserting and removing nodes --------------------------------------------------------------
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::BuildNode(Node& nodeInfo, int nParentId, const CString& strId, BOOL bCollapse,
+                                         int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage,
+                                         int nRightImageIndex, const CString& strRightImage, int nCheck,
+                                         Gdiplus::ARGB clrBack)
+{
+    nodeInfo.nParentId = nParentId;
+    nodeInfo.strId = strId;
+    nodeInfo.nCheck = nCheck;
+    nodeInfo.nImageIndex = nImageIndex;
+    nodeInfo.nRightImageIndex = nRightImageIndex;
+    // Without a file, a strip frame reserves the strip's frame size.
+    const CSize sizeFrame = m_pImage != nullptr ? m_sizeImage : CSize(0, 0);
+    if (!strImage.IsEmpty()) {
+        nodeInfo.leftPicture.Load(strImage, m_bImageUseECM);
+    } else if (nImageIndex != -1) {
+        nodeInfo.leftPicture.nWidth = sizeFrame.cx;
+        nodeInfo.leftPicture.nHeight = sizeFrame.cy;
+    }
+    if (!strRightImage.IsEmpty()) {
+        nodeInfo.rightPicture.Load(strRightImage, m_bImageUseECM);
+    } else if (nRightImageIndex != -1) {
+        nodeInfo.rightPicture.nWidth = sizeFrame.cx;
+        nodeInfo.rightPicture.nHeight = sizeFrame.cy;
+    }
+    nodeInfo.bRowColor = clrText != 0;
+    nodeInfo.clrText = clrText;
+    nodeInfo.bRowBackColor = clrBack != 0;
+    nodeInfo.clrBack = clrBack;
+    nodeInfo.nHoverItem = -1;
+    nodeInfo.bCollapse = bCollapse;
+    nodeInfo.bHide = FALSE;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::InsertNode(int nParentId, const CString& strId, const CString& strTitle,
+                                         BOOL bCollapse, int nImageIndex, Gdiplus::ARGB clrText,
+                                         const CString& strImage, int nRightImageIndex,
+                                         const CString& strRightImage, int nCheck, Gdiplus::ARGB clrBack)
+{
+    Node nodeInfo;
+    BuildNode(nodeInfo, nParentId, strId, bCollapse, nImageIndex, clrText, strImage, nRightImageIndex, strRightImage,
+              nCheck, clrBack);
+    const int nNodeId = InsertNodeInfo(nParentId, nodeInfo);
+    if (nNodeId != 0 && !strTitle.IsEmpty()) SetNodeItem(nNodeId, 0, strTitle, L"", FALSE, -1, 0, L"");
+    return nNodeId;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::InsertPosition(int nParentId) const
+{
+    const int nParent = GetNodeIndex(nParentId);
+    if (nParent < 0) return NodeCount();
+    const int nLast = GetLastDescendantIndex(nParentId);
+    return (nLast >= 0 ? nLast : nParent) + 1;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::InsertNodeInfo(int nParentId, Node& nodeInfo)
+{
+    const int nNodeId = m_nNextHandle++;
+    nodeInfo.nId = nNodeId;
+    nodeInfo.nParentId = nParentId;
+    const int nIndex = InsertPosition(nParentId);
+    m_vecNodeInfo.insert(m_vecNodeInfo.begin() + nIndex, nodeInfo);
+    m_vecHandleIndex.resize(m_nNextHandle, -1);
+    m_vecChildCount.resize(m_nNextHandle, 0);
+    if (nParentId > 0 && nParentId < static_cast<int>(m_vecChildCount.size())) ++m_vecChildCount[nParentId];
+    ReindexFrom(nIndex);
+    // The kept-down row stays the same node.
+    if (m_nDownRow >= nIndex) ++m_nDownRow;
+    MarkHotRowStale();
+    LayoutNodes();
+    return nNodeId;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::RemoveHostedControls(Cell& item)
+{
+    // RemoveControl deletes only a control that is still a child, so one already removed by
+    // other means is not deleted twice; focus and tooltips held by it are dropped with it.
+    for (CControlBase* pControl : item.vecControl) RemoveControl(pControl);
+    item.vecControl.clear();
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ReleaseNode(Node& nodeInfo)
+{
+    for (Cell& item : nodeInfo.vecItems) {
+        RemoveHostedControls(item);
+        item.picture.Release();
+    }
+    nodeInfo.leftPicture.Release();
+    nodeInfo.rightPicture.Release();
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::DeleteNode(int nNodeId)
+{
+    const int nIndex = GetNodeIndex(nNodeId);
+    if (nIndex < 0) return FALSE;
+    const int nParentId = m_vecNodeInfo[nIndex].nParentId;
+    ReleaseNode(m_vecNodeInfo[nIndex]);
+    m_vecNodeInfo.erase(m_vecNodeInfo.begin() + nIndex);
+    m_vecHandleIndex[nNodeId] = -1;
+    if (nParentId > 0 && nParentId < static_cast<int>(m_vecChildCount.size())) --m_vecChildCount[nParentId];
+    ReindexFrom(nIndex);
+    if (m_nDownRow == nIndex) {
+        m_nDownRow = -1;
+    } else if (m_nDownRow > nIndex) {
+        --m_nDownRow;
+    }
+    if (m_nTipNodeId == nNodeId) ClearCellTooltip();
+    MarkHotRowStale();
+    LayoutNodes();
+    return TRUE;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ClearNodes()
+{
+    for (Node& nodeInfo : m_vecNodeInfo) ReleaseNode(nodeInfo);
+    m_vecNodeInfo.clear();
+    m_vecVisible.clear();
+    // The handle counter goes on; the handles given so far now name nothing.
+    std::fill(m_vecHandleIndex.begin(), m_vecHandleIndex.end(), -1);
+    std::fill(m_vecChildCount.begin(), m_vecChildCount.end(), 0);
+    // Positions of nodes that are gone would name the nodes of the next fill.
+    m_nHoverRow = -1;
+    m_nDownRow = -1;
+    m_bHotRowStale = FALSE;
+    m_nContentHeight = 0;
+    if (m_nTipNodeId != 0) ClearCellTooltip();
+    if (CDuiScrollVertical* pBar = GetVScrollBar()) SetVisibleIfChanged(pBar, FALSE);
+    UpdateControl(TRUE, FALSE);
+}
+
+// ---- Cells -------------------------------------------------------------------------------------
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::PlaceItem(Node& nodeInfo, int nItem)
+{
+    const CRect& rcColumn = m_vecColumnInfo[nItem].rcHeader;
+    nodeInfo.vecItems[nItem].rcItem.SetRect(rcColumn.left, nodeInfo.rcRow.top, rcColumn.right, nodeInfo.rcRow.bottom);
+}
+
+template <typename Traits>
+typename Traits::Cell* CDuiTreeCtrlBase<Traits>::PrepareItem(int nNodeId, int nItem, BOOL bPaddingTitleFont)
+{
+    Node* pNode = GetNodeByHandle(nNodeId);
+    if (pNode == nullptr || nItem < 0 || nItem >= GetColumnCount()) return nullptr;
+    std::vector<Cell>& items = pNode->vecItems;
+    while (static_cast<int>(items.size()) <= nItem) {
+        Cell padding;
+        padding.clrText = 0;
+        padding.bUseTitleFont = bPaddingTitleFont;
+        items.push_back(padding);
+        PlaceItem(*pNode, static_cast<int>(items.size()) - 1);
+    }
+    return &items[nItem];
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::SetItemPicture(Cell& item, int nImageIndex, const CString& strImage)
+{
+    // The cell's old picture is the tree's: replaced, it is freed here, once.
+    item.picture.Release();
+    if (!strImage.IsEmpty()) {
+        item.picture.Load(strImage, m_bImageUseECM);
+    } else if (nImageIndex != -1 && m_pImage != nullptr) {
+        item.picture.nWidth = m_sizeImage.cx;
+        item.picture.nHeight = m_sizeImage.cy;
+    }
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::SetNodeItem(int nNodeId, int nItem, const CString& strTitle,
+                                           const CString& strContent, BOOL bUseTitleFont, int nImageIndex,
+                                           Gdiplus::ARGB clrText, const CString& strImage)
+{
+    Cell* pItem = PrepareItem(nNodeId, nItem, bUseTitleFont);
+    if (pItem == nullptr) return FALSE;
+    pItem->strTitle = strTitle;
+    pItem->strContent = strContent;
+    pItem->nImageIndex = nImageIndex;
+    pItem->clrText = clrText;
+    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    SetItemPicture(*pItem, nImageIndex, strImage);
+    return TRUE;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemLink(int nNodeId, int nItem, const CString& strLink,
+                                               const CString& strLinkAction, int nImageIndex, Gdiplus::ARGB clrText,
+                                               const CString& strImage)
+{
+    Cell* pItem = PrepareItem(nNodeId, nItem, FALSE);
+    if (pItem == nullptr) return FALSE;
+    pItem->strLink = strLink;
+    pItem->strLinkAction = strLinkAction;
+    pItem->nImageIndex = nImageIndex;
+    pItem->clrText = clrText;
+    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    SetItemPicture(*pItem, nImageIndex, strImage);
+    return TRUE;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemImage(int nNodeId, int nItem, const CString& strImage, int nImageCount)
+{
+    Cell* pItem = PrepareItem(nNodeId, nItem, FALSE);
+    if (pItem == nullptr) return FALSE;
+    pItem->nImageCount = nImageCount;
+    pItem->bCollapse = TRUE;
+    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    if (!strImage.IsEmpty()) {
+        ItemPicture picture;
+        picture.Load(strImage, m_bImageUseECM);
+        if (picture.IsSet()) {
+            pItem->picture.Release();
+            if (pItem->nImageCount <= 0) pItem->nImageCount = 6;
+            pItem->picture = picture;
+            pItem->picture.nWidth = picture.nWidth / pItem->nImageCount;
+        }
+    }
+    return TRUE;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemInfo(int nNodeId, int nItem, const Cell& itemInfo)
+{
+    Cell* pItem = PrepareItem(nNodeId, nItem, FALSE);
+    if (pItem == nullptr) return FALSE;
+    pItem->strTitle = itemInfo.strTitle;
+    pItem->strContent = itemInfo.strContent;
+    pItem->nImageIndex = itemInfo.nImageIndex;
+    // A picture of its own: the caller's cell keeps and frees the one it holds.
+    pItem->picture.Release();
+    if (itemInfo.picture.pImage != nullptr) pItem->picture.pImage = itemInfo.picture.pImage->Clone();
+    pItem->picture.nWidth = itemInfo.picture.nWidth;
+    pItem->picture.nHeight = itemInfo.picture.nHeight;
+    pItem->clrText = itemInfo.clrText;
+    pItem->strLink = itemInfo.strLink;
+    pItem->strLinkAction = itemInfo.strLinkAction;
+    pItem->bNeedTitleTip = itemInfo.bNeedTitleTip;
+    pItem->bNeedContentTip = itemInfo.bNeedContentTip;
+    pItem->bUseTitleFont = itemInfo.bUseTitleFont;
+    pItem->bCollapse = itemInfo.bCollapse;
+    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    return TRUE;
+}
+
+template <typename Traits>
+typename Traits::Cell* CDuiTreeCtrlBase<Traits>::GetNodeItem(int nNodeId, int nItem)
+{
+    Node* pNode = GetNodeByHandle(nNodeId);
+    if (pNode == nullptr || nItem < 0 || nItem >= GetColumnCount() || nItem >= static_cast<int>(pNode->vecItems.size()))
+        return nullptr;
+    return &pNode->vecItems[nItem];
+}
+
+// ---- Node state --------------------------------------------------------------------------------
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::SetNodeTextColor(int nNodeId, Gdiplus::ARGB clrText)
+{
+    if (Node* pNode = GetNodeByHandle(nNodeId)) {
+        pNode->clrText = clrText;
+        pNode->bRowColor = TRUE;
+    }
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::SetNodeBackColor(int nNodeId, Gdiplus::ARGB clrBack)
+{
+    if (Node* pNode = GetNodeByHandle(nNodeId)) {
+        pNode->clrBack = clrBack;
+        pNode->bRowBackColor = TRUE;
+    }
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::SetNodeCheck(int nNodeId, int nCheck)
+{
+    if (Node* pNode = GetNodeByHandle(nNodeId)) pNode->nCheck = nCheck;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::GetNodeCheck(int nNodeId) const
+{
+    const Node* pNode = NodeAt(GetNodeIndex(nNodeId));
+    return pNode != nullptr ? pNode->nCheck : -1;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::HideHostedControls(Node& nodeInfo)
+{
+    for (Cell& item : nodeInfo.vecItems) {
+        for (CControlBase* pControl : item.vecControl) SetVisibleIfChanged(pControl, FALSE);
+    }
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::HideChildNodes(int nNodeId)
+{
+    const int nIndex = GetNodeIndex(nNodeId);
+    if (nIndex < 0 || !HasChildren(nNodeId)) return;
+    for (int i = nIndex + 1; i < NodeCount(); ++i) {
+        if (!IsDescendant(i, nNodeId)) continue;
+        m_vecNodeInfo[i].bHide = TRUE;
+        HideHostedControls(m_vecNodeInfo[i]);
+    }
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ToggleNode(int nNodeId)
+{
+    Node* pNode = GetNodeByHandle(nNodeId);
+    if (pNode == nullptr || !HasChildren(nNodeId)) return;
+    pNode->bCollapse = !pNode->bCollapse;
+    MarkHotRowStale();
+    LayoutNodes();
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ExpandNode(int nNodeId, BOOL bExpand)
+{
+    Node* pNode = GetNodeByHandle(nNodeId);
+    if (pNode == nullptr) return;
+    if (bExpand) {
+        for (Node* pAncestor = GetNodeByHandle(pNode->nParentId); pAncestor != nullptr;
+             pAncestor = GetNodeByHandle(pAncestor->nParentId)) {
+            pAncestor->bCollapse = FALSE;
+        }
+    }
+    if (HasChildren(nNodeId)) pNode->bCollapse = !bExpand;
+    MarkHotRowStale();
+    LayoutNodes();
+}
+
+// ---- Hosted controls ---------------------------------------------------------------------------
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::HostControl(Cell& item, CControlBase* pControl)
+{
+    // Hidden until the paint shows it with its row wholly in view. It is hidden before it joins
+    // the tree: the caller repaints the tree anyway, so a repaint per control (as SetVisible
+    // asks) would only cost thousands of invalidations when a page fills its list.
+    pControl->SetVisibleState(FALSE);
+    pControl->SetParent(this);
+    AddControl(pControl);
+    item.vecControl.push_back(pControl);
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::AddNodeItemControl(int nNodeId, int nItem, CControlBase* pControl)
+{
+    if (GetNodeByHandle(nNodeId) == nullptr || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
+    if (GetNodeItem(nNodeId, nItem) == nullptr && !SetNodeItem(nNodeId, nItem, L"", L"", FALSE, -1, 0, L""))
+        return FALSE;
+    Cell* pItem = GetNodeItem(nNodeId, nItem);
+    if (pItem == nullptr) return FALSE;
+    if (pControl == nullptr) return TRUE;
+    HostControl(*pItem, pControl);
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::RemoveHostedControl(CControlBase* pControl)
+{
+    if (pControl == nullptr) return TRUE;
+    for (Node& nodeInfo : m_vecNodeInfo) {
+        for (Cell& item : nodeInfo.vecItems) {
+            auto& controls = item.vecControl;
+            controls.erase(std::remove(controls.begin(), controls.end(), pControl), controls.end());
+        }
+    }
+    RemoveControl(pControl);
+    return TRUE;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::RemoveHostedControlByName(const CString& strName, UINT uID)
+{
+    for (Node& nodeInfo : m_vecNodeInfo) {
+        for (Cell& item : nodeInfo.vecItems) {
+            auto& controls = item.vecControl;
+            auto it = std::find_if(controls.begin(), controls.end(),
+                                   [&](CControlBase* p) { return p->MatchesIdOrName(uID, strName); });
+            if (it != controls.end()) controls.erase(it);
+        }
+    }
+    RemoveControl(strName, uID);
+    return TRUE;
+}
+
+// The two trees are made here, once, with the painting and input parts of the template.
+#include "DuiTreeCtrlBaseInput.inl"
+#include "DuiTreeCtrlBasePaint.inl"
+
+template class CDuiTreeCtrlBase<MyTreeTraits>;
+template class CDuiTreeCtrlBase<TreeTraits>;

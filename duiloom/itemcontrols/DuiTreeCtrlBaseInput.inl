@@ -1,0 +1,330 @@
+// CDuiTreeCtrlBase: hit tests, mouse input, node events, link actions and cell tooltips.
+// Included once, by DuiTreeCtrlBase.cpp. Points are the host window's client coordinates; the
+// tree adds its own position and scroll offset to its content rectangles.
+#include <algorithm>
+
+#include "DuiControlServices.h"
+#include "DuiEvent.h"
+
+// ---- Hit tests ---------------------------------------------------------------------------------
+
+template <typename Traits>
+CRect CDuiTreeCtrlBase<Traits>::ScreenRect(const CRect& rcContent) const
+{
+    CRect rc = rcContent;
+    rc.OffsetRect(m_rc.left, m_rc.top - m_nScrollTop);
+    return rc;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::PtInNodeRow(CPoint point, const Node& nodeInfo) const
+{
+    return !nodeInfo.bHide && ScreenRect(nodeInfo.rcRow).PtInRect(point);
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::PtInNodeCheck(CPoint point, const Node& nodeInfo) const
+{
+    return !nodeInfo.bHide && ScreenRect(nodeInfo.rcCheck).PtInRect(point);
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::PtOnToggle(CPoint point, const Node& nodeInfo) const
+{
+    if (nodeInfo.bHide) return FALSE;
+    // The toggle area counts whether or not "show-Toggle" draws the toggle.
+    if (m_imageToggle.IsLoaded() && HasChildren(nodeInfo.nId)) {
+        const int nLevel = GetNodeLevel(nodeInfo.nId);
+        const CRect rc(nLevel * m_sizeToggle.cx, nodeInfo.rcRow.top, (nLevel + 1) * m_sizeToggle.cx,
+                       nodeInfo.rcRow.bottom);
+        if (ScreenRect(rc).PtInRect(point)) return TRUE;
+    }
+    for (const Cell& item : nodeInfo.vecItems) {
+        if (!item.bCollapse) continue;
+        CRect rc = ScreenRect(item.rcItem);
+        rc.OffsetRect(m_nLeftPos, 0);
+        if (rc.PtInRect(point)) return TRUE;
+    }
+    return FALSE;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::HitTestItem(CPoint point, const Node& nodeInfo) const
+{
+    if (nodeInfo.bHide) return -1;
+    for (int i = 0; i < static_cast<int>(nodeInfo.vecItems.size()); ++i) {
+        CRect rc = ScreenRect(nodeInfo.vecItems[i].rcItem);
+        rc.OffsetRect(m_nLeftPos, 0);
+        if (rc.PtInRect(point)) return i;
+    }
+    return -1;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::HitTestNodeItem(int x, int y, Node* pNode) const
+{
+    return pNode != nullptr ? HitTestItem(CPoint(x, y), *pNode) : -1;
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::NodeFromPoint(CPoint point) const
+{
+    // The visible rows lie one below the other: the row under a point is found by halving
+    // rather than by walking thousands of nodes.
+    const int nPosition = VisibleRowBelow(point.y - (m_rc.top - m_nScrollTop));
+    if (nPosition >= GetVisibleRowCount()) return -1;
+    const int nIndex = m_vecVisible[nPosition];
+    return PtInNodeRow(point, m_vecNodeInfo[nIndex]) ? nIndex : -1;
+}
+
+// ---- Hot row -----------------------------------------------------------------------------------
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
+{
+    if (!m_rc.PtInRect(point)) {
+        m_nHoverRow = -1;
+        return FALSE;
+    }
+    if (Node* pHot = NodeAt(m_nHoverRow); pHot != nullptr && PtInNodeRow(point, *pHot)) {
+        const int nItem = HitTestItem(point, *pHot);
+        if (nItem != pHot->nHoverItem) {
+            pHot->nHoverItem = nItem;
+            bChanged = TRUE;
+        }
+        if (bTooltips) HandleCellTooltip(m_nHoverRow);
+        return TRUE;
+    }
+    m_nHoverRow = -1;
+    if (Node* pDown = NodeAt(m_nDownRow); pDown != nullptr && PtInNodeRow(point, *pDown)) {
+        const int nItem = HitTestItem(point, *pDown);
+        if (nItem != pDown->nHoverItem) {
+            pDown->nHoverItem = nItem;
+            bChanged = TRUE;
+        }
+        if (bTooltips) HandleCellTooltip(m_nDownRow);
+        return FALSE;
+    }
+    const int nIndex = NodeFromPoint(point);
+    if (nIndex < 0) return FALSE;
+    m_nHoverRow = nIndex;
+    Node& nodeInfo = m_vecNodeInfo[nIndex];
+    const int nItem = HitTestItem(point, nodeInfo);
+    if (nItem != nodeInfo.nHoverItem) {
+        nodeInfo.nHoverItem = nItem;
+        bChanged = TRUE;
+    }
+    return FALSE;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::RefreshHotRowFromCursor()
+{
+    m_bHotRowStale = FALSE;
+    const HWND hWnd = GetHostHWnd();
+    CPoint point;
+    if (hWnd == nullptr || !::GetCursorPos(&point) || !::ScreenToClient(hWnd, &point)) {
+        m_nHoverRow = -1;
+        return;
+    }
+    ComputeScrollOffsets();
+    BOOL bChanged = FALSE;
+    TrackRows(point, bChanged, FALSE);
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::HoverNode()
+{
+    if (m_vecNodeInfo.empty()) return 0;
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    return m_nHoverRow;
+}
+
+// ---- Tooltips ----------------------------------------------------------------------------------
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::HandleCellTooltip(int nIndex)
+{
+    if (m_nGridTip == 0) return;
+    const Node& nodeInfo = m_vecNodeInfo[nIndex];
+    const int nItem = nodeInfo.nHoverItem;
+    if (nItem >= 0 && nItem < static_cast<int>(nodeInfo.vecItems.size())) {
+        const Cell& item = nodeInfo.vecItems[nItem];
+        if (item.bNeedTitleTip) {
+            ShowCellTooltip(nodeInfo.nId, nItem, item.strTitle);
+            return;
+        }
+        if (item.bNeedContentTip) {
+            ShowCellTooltip(nodeInfo.nId, nItem, item.strContent);
+            return;
+        }
+    }
+    // Only a tip of the tree's own goes: another control's tip is left alone.
+    if (m_nTipNodeId != 0) ClearCellTooltip();
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ShowCellTooltip(int nNodeId, int nItem, const CString& strText)
+{
+    if (GetNodeIndex(nNodeId) < 0) return;
+    if (nNodeId == m_nTipNodeId && nItem == m_nTipItem && m_nScrollTop == m_nTipScrollTop) return;
+    const Cell* pItem = GetNodeItem(nNodeId, nItem);
+    if (pItem != nullptr && (pItem->bNeedTitleTip || pItem->bNeedContentTip)) {
+        SetTooltip(this, strText, ScreenRect(pItem->rcItem), TRUE, 0);
+        SetTooltipCtrlID(GetID());
+    } else {
+        ClearTooltip();
+    }
+    m_nTipNodeId = nNodeId;
+    m_nTipItem = nItem;
+    m_nTipScrollTop = m_nScrollTop;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ClearCellTooltip()
+{
+    ClearTooltip();
+    m_nTipNodeId = 0;
+    m_nTipItem = -1;
+    m_nTipScrollTop = 0;
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::OnMouseMove(UINT, CPoint point)
+{
+    if (m_vecNodeInfo.empty()) return FALSE;
+    ComputeScrollOffsets();
+    m_bHotRowStale = FALSE;
+    const int nOldHoverRow = m_nHoverRow;
+    BOOL bChanged = FALSE;
+    if (TrackRows(point, bChanged, TRUE)) {
+        // Still over the hot row: only its hot cell may have moved.
+        if (bChanged) UpdateControl(TRUE, FALSE);
+        return FALSE;
+    }
+    if (m_nHoverRow != nOldHoverRow || bChanged) {
+        UpdateControl(TRUE, FALSE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::SendNodeEvent(UINT uEvent, int nNodeId, int nDetail)
+{
+    NotifyParent(uEvent, static_cast<WPARAM>(nNodeId), static_cast<LPARAM>(nDetail));
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_vecNodeInfo.empty()) return FALSE;
+    FocusHostWindow();
+    ComputeScrollOffsets();
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    if (Node* pHot = NodeAt(m_nHoverRow)) {
+        if (!PtInNodeRow(point, *pHot) || PtInNodeCheck(point, *pHot) || PtOnToggle(point, *pHot)) return FALSE;
+        pHot->nHoverItem = HitTestItem(point, *pHot);
+        if (m_nHoverRow == m_nDownRow) return FALSE;
+        const int nNodeId = pHot->nId;
+        const int nItem = pHot->nHoverItem;
+        if (m_nDownRowMode != 0) {
+            m_nDownRow = m_nHoverRow;
+            m_nHoverRow = -1;
+        }
+        // The handler may refill the tree: nothing of the node is touched after this.
+        SendNodeEvent(DUIMSG_PRESS, nNodeId, nItem);
+        UpdateControl(TRUE, FALSE);
+        return TRUE;
+    }
+    if (Node* pDown = NodeAt(m_nDownRow); pDown != nullptr && PtInNodeRow(point, *pDown) &&
+                                          !PtInNodeCheck(point, *pDown)) {
+        pDown->nHoverItem = HitTestItem(point, *pDown);
+        SendNodeEvent(DUIMSG_PRESS, pDown->nId, pDown->nHoverItem);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ToggleCheck(int nIndex, BOOL bSpread)
+{
+    Node& nodeInfo = m_vecNodeInfo[nIndex];
+    const int nCheck = nodeInfo.nCheck == 1 ? 0 : 1;
+    nodeInfo.nCheck = nCheck;
+    const int nNodeId = nodeInfo.nId;
+    // The deeper rows that follow take the state first; the events go out by handle, so a
+    // handler that changes the tree meanwhile finds its nodes by what they are.
+    std::vector<int> spread;
+    if (bSpread) {
+        const int nLevel = GetNodeLevel(nNodeId);
+        for (int i = nIndex + 1; i < NodeCount() && GetNodeLevel(m_vecNodeInfo[i].nId) > nLevel; ++i) {
+            m_vecNodeInfo[i].nCheck = nCheck;
+            spread.push_back(m_vecNodeInfo[i].nId);
+        }
+    }
+    SendNodeEvent(DUIMSG_CHECKCHANGE, nNodeId, nCheck);
+    for (int nId : spread) {
+        SendNodeEvent(DUIMSG_CHECKCHANGE, nId, nCheck);
+        UpdateControl(TRUE, FALSE);
+    }
+    if (bSpread) SendNodeEvent(DUIMSG_CLICK, 0, 0);
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_vecNodeInfo.empty()) return FALSE;
+    ComputeScrollOffsets();
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    const BOOL bHotPath = NodeAt(m_nHoverRow) != nullptr;
+    const int nIndex = bHotPath ? m_nHoverRow : m_nDownRow;
+    Node* pNode = NodeAt(nIndex);
+    if (pNode == nullptr || !PtInNodeRow(point, *pNode)) return FALSE;
+    if (PtInNodeCheck(point, *pNode)) {
+        ToggleCheck(nIndex, Traits::kPropagateCheck && bHotPath && HasChildren(pNode->nId));
+        UpdateControl(TRUE, FALSE);
+        return TRUE;
+    }
+    if (PtOnToggle(point, *pNode)) {
+        pNode->bCollapse = !pNode->bCollapse;
+        MarkHotRowStale();
+        LayoutNodes();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::OnLButtonDblClk(UINT, CPoint point)
+{
+    if (m_vecNodeInfo.empty() || !m_rc.PtInRect(point)) return FALSE;
+    ComputeScrollOffsets();
+    const int nIndex = NodeFromPoint(point);
+    if (nIndex < 0) return FALSE;
+    const Node& nodeInfo = m_vecNodeInfo[nIndex];
+    if (PtInNodeCheck(point, nodeInfo) || PtOnToggle(point, nodeInfo)) return FALSE;
+    SendNodeEvent(DUIMSG_LDBLCLK, nodeInfo.nId, HitTestItem(point, nodeInfo));
+    return TRUE;
+}
+
+// ---- Events ------------------------------------------------------------------------------------
+
+template <typename Traits>
+LRESULT CDuiTreeCtrlBase<Traits>::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uID == VSCROLL_ID && uMsg == DUIMSG_VALUECHANGE) {
+        // A dragged bar moved the rows under a pointer that may stand still.
+        MarkHotRowStale();
+        UpdateControl(TRUE, FALSE);
+    } else if (uID == GetID() && uMsg == DUIMSG_PRESS && lParam != -1) {
+        const Cell* pItem = GetNodeItem(static_cast<int>(wParam), static_cast<int>(lParam));
+        if (pItem != nullptr && !pItem->strLinkAction.IsEmpty()) {
+            CDuiControlServices::Get()->QueueActionTask(uID, DUIMSG_CLICK, wParam, lParam, GetName(),
+                                                        pItem->strLinkAction, m_pParent);
+        }
+    }
+    return CDuiPanel::OnMessage(uID, uMsg, wParam, lParam);
+}

@@ -1,0 +1,510 @@
+// CDuiTreeCtrlBase: row layout, scroll offsets and painting. Included once, by
+// DuiTreeCtrlBase.cpp, where both trees are instantiated. Only the rows to draw are painted,
+// into a buffer that is kept while nothing changed, so a repaint that changes nothing costs one
+// copy.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "DuiDraw.h"
+#include "DuiScrollVertical.h"
+#include "ItemPaint.h"
+
+namespace TreePaint {
+
+constexpr int kPictureGap = 3;
+
+}  // namespace TreePaint
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::LayoutColumns()
+{
+    int x = 0;
+    for (Column& column : m_vecColumnInfo) {
+        const int nWidth = column.nWidth == -1 ? std::max(m_rc.Width() - x, 0) : column.nWidth;
+        column.rcHeader.SetRect(x, 0, x + nWidth, m_nRowHeight);
+        x += nWidth;
+    }
+}
+
+// ---- Row layout --------------------------------------------------------------------------------
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::NodeRowHeight(int nIndex) const
+{
+    if constexpr (Traits::kTopLevelRows) {
+        const Node* pNode = NodeAt(nIndex);
+        if (pNode != nullptr && GetNodeLevel(pNode->nId) == 0) return m_nPrimerHeight;
+    }
+    return m_nRowHeight;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::LayoutNodes()
+{
+    const int nWidth = ViewWidth();
+    const int nToggleWidth = m_imageToggle.IsLoaded() ? m_sizeToggle.cx : 0;
+    m_vecVisible.clear();
+    // Parents come before their children in the list, so one pass in list order settles each
+    // node's level and hidden flag from its parent's, with the handle index as the only lookup.
+    std::vector<int> levels(m_vecNodeInfo.size(), 0);
+    int y = 0;
+    for (int i = 0; i < NodeCount(); ++i) {
+        Node& nodeInfo = m_vecNodeInfo[i];
+        const int nParent = GetNodeIndex(nodeInfo.nParentId);
+        const BOOL bParentFirst = nParent >= 0 && nParent < i;
+        if (nodeInfo.nParentId == 0) {
+            levels[i] = 0;
+        } else {
+            levels[i] = bParentFirst ? levels[nParent] + 1 : GetNodeLevel(nodeInfo.nId);
+        }
+        nodeInfo.bHide = bParentFirst && (m_vecNodeInfo[nParent].bCollapse || m_vecNodeInfo[nParent].bHide);
+        if (nodeInfo.bHide) {
+            HideHostedControls(nodeInfo);
+            continue;
+        }
+        const int nLevel = levels[i];
+        const int h = (Traits::kTopLevelRows && nLevel == 0) ? m_nPrimerHeight : m_nRowHeight;
+        const BOOL bChildren = HasChildren(nodeInfo.nId);
+        nodeInfo.rcRow.SetRect(0, y, nWidth, y + h);
+        const int nIndent = nToggleWidth * nLevel + (bChildren ? nToggleWidth : 0);
+        nodeInfo.rcCheck.SetRectEmpty();
+        if (nodeInfo.nCheck != -1 && m_imageCheckBox.IsLoaded()) {
+            int x = nIndent;
+            if constexpr (Traits::kTopLevelRows) x = (m_nShowToggle == 1 ? nIndent : 0) + Traits::kCheckShift;
+            const int nOffset = PictureOffset(h, m_sizeCheckBox.cy, m_uVAlignment);
+            nodeInfo.rcCheck.SetRect(x, y + nOffset, x + m_sizeCheckBox.cx, y + nOffset + m_sizeCheckBox.cy);
+        }
+        for (Cell& item : nodeInfo.vecItems) {
+            item.rcItem.top = y;
+            item.rcItem.bottom = y + h;
+        }
+        if (nToggleWidth > 0 && bChildren && !nodeInfo.vecItems.empty())
+            nodeInfo.vecItems[0].rcItem.left = (nLevel + 1) * nToggleWidth;
+        m_vecVisible.push_back(i);
+        y += h;
+    }
+    m_nContentHeight = y;
+    if (CDuiScrollVertical* pBar = GetVScrollBar()) {
+        SetVisibleIfChanged(pBar, m_rc.Height() < m_nContentHeight);
+        pBar->SetScrollRange(m_nContentHeight);
+    }
+    UpdateControl(TRUE, FALSE);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::LayoutInRect(CRect rc)
+{
+    CControlBaseFont::LayoutInRect(rc);
+    if (CDuiScrollVertical* pBar = GetVScrollBar())
+        pBar->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
+    // Columns of the width "the rest" follow the control's width, and their cells with them.
+    LayoutColumns();
+    for (Node& nodeInfo : m_vecNodeInfo) {
+        const int nItems = std::min(static_cast<int>(nodeInfo.vecItems.size()), GetColumnCount());
+        for (int i = 0; i < nItems; ++i) PlaceItem(nodeInfo, i);
+    }
+    LayoutNodes();
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::RecalcPosition()
+{
+    CDuiPanel::RecalcPosition();
+    m_nVirtualHeight = 0;
+    m_nVirtualWidth = 0;
+    if (CDuiScrollVertical* pBar = GetVScrollBar()) {
+        SetVisibleIfChanged(pBar, m_rc.Height() < m_nContentHeight);
+        pBar->SetScrollRange(m_nContentHeight);
+    }
+    // The children placed themselves against the tree's rectangle; the next paint puts the
+    // hosted ones back into their cells.
+    UpdateControl(TRUE);
+}
+
+// ---- Scrolling ---------------------------------------------------------------------------------
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::VisibleRowBelow(int y) const
+{
+    const auto it = std::upper_bound(m_vecVisible.begin(), m_vecVisible.end(), y,
+                                     [this](int nY, int nIndex) { return nY < m_vecNodeInfo[nIndex].rcRow.bottom; });
+    return static_cast<int>(it - m_vecVisible.begin());
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::ComputeScrollOffsets()
+{
+    const int nHeight = m_rc.Height();
+    m_nScrollTop = 0;
+    if (CDuiScrollVertical* pBar = GetVScrollBar(); pBar != nullptr && pBar->GetScrollMaxRange() >= 1) {
+        m_nScrollTop = static_cast<int>(static_cast<double>(m_nContentHeight - nHeight) * pBar->GetScrollPos() /
+                                        pBar->GetScrollMaxRange());
+        if (m_nScrollTop < 0) {
+            m_nScrollTop = 0;
+            if (pBar->GetScrollPos() != 0) pBar->SetScrollPos(0);
+        }
+    }
+    // A row ending exactly at the offset is wholly above the view.
+    m_nFirstDrawnRow = VisibleRowBelow(m_nScrollTop);
+    const int nVisible = GetVisibleRowCount();
+    if constexpr (Traits::kExtraRowsToDraw > 0) {
+        int nFit = 0;
+        int nSum = 0;
+        for (int k = m_nFirstDrawnRow; k < nVisible; ++k) {
+            nSum += m_vecNodeInfo[m_vecVisible[k]].rcRow.Height();
+            if (nSum > nHeight) break;
+            ++nFit;
+        }
+        m_nRowsToDraw = nFit + Traits::kExtraRowsToDraw;
+    } else {
+        m_nRowsToDraw = std::max(nHeight, 0) / m_nRowHeight + 1;
+    }
+    m_nStartOffset = 0;
+    if (m_nFirstDrawnRow < nVisible)
+        m_nStartOffset =
+            std::max(m_nScrollTop - static_cast<int>(m_vecNodeInfo[m_vecVisible[m_nFirstDrawnRow]].rcRow.top), 0);
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::OnScroll(BOOL, UINT nFlags, CPoint)
+{
+    if (m_rc.Height() >= m_nContentHeight) return FALSE;
+    CDuiScrollVertical* pBar = GetVScrollBar();
+    if (pBar == nullptr) return FALSE;
+    if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) {
+        MarkHotRowStale();
+        UpdateControl(TRUE, FALSE);
+    }
+    return TRUE;
+}
+
+template <typename Traits>
+BOOL CDuiTreeCtrlBase<Traits>::EnsureVisible(int nNodeId)
+{
+    if (GetNodeIndex(nNodeId) < 0) return FALSE;
+    ExpandNode(nNodeId, TRUE);
+    ComputeScrollOffsets();
+    const CRect rcRow = m_vecNodeInfo[GetNodeIndex(nNodeId)].rcRow;
+    const int nHidden = m_nContentHeight - m_rc.Height();
+    CDuiScrollVertical* pBar = GetVScrollBar();
+    if (pBar != nullptr && nHidden > 0 && pBar->GetScrollMaxRange() >= 1) {
+        const double dStep = static_cast<double>(pBar->GetScrollMaxRange()) / nHidden;
+        int nPos = -1;
+        if (rcRow.top < m_nScrollTop) {
+            // Rounded down, the offset stays at or above the row's top.
+            nPos = static_cast<int>(rcRow.top * dStep);
+        } else if (rcRow.bottom > m_nScrollTop + m_rc.Height()) {
+            // Rounded up, the offset reaches at least the row's bottom less the view.
+            nPos = static_cast<int>(std::ceil((rcRow.bottom - m_rc.Height()) * dStep));
+        }
+        if (nPos >= 0) {
+            pBar->SetScrollPos(std::min(nPos, pBar->GetScrollMaxRange()));
+            MarkHotRowStale();
+        }
+    }
+    UpdateControl(TRUE, FALSE);
+    return TRUE;
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::DrawControl(CDC& dc, CRect)
+{
+    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    ComputeScrollOffsets();
+    if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);
+    CopyToTarget(dc);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
+{
+    const int nWidth = ViewWidth();
+    const int nVisible = GetVisibleRowCount();
+    const int nLast = std::min(m_nFirstDrawnRow + m_nRowsToDraw, nVisible);
+    int nBufferHeight = 0;
+    for (int k = m_nFirstDrawnRow; k < nLast; ++k) nBufferHeight += m_vecNodeInfo[m_vecVisible[k]].rcRow.Height();
+    if (nWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nWidth, nBufferHeight)) {
+        m_surface.Release();
+        HideHostedControlsOutsideDrawn();
+        return;
+    }
+    m_bCacheValid = TRUE;
+    CDC& dcBuffer = m_surface.GetDC();
+    dcBuffer.FillSolidRect(0, 0, nWidth, nBufferHeight, RGB(255, 255, 255));
+    const int nBackBottom = std::min(m_nStartOffset + m_rc.Height(), nBufferHeight);
+    if (nBackBottom > m_nStartOffset) {
+        DrawVerticalTransition(dcBuffer, dc, CRect(0, m_nStartOffset, nWidth, nBackBottom),
+                               CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
+    }
+    ::GdiFlush();
+
+    ItemTextTools tools;
+    tools.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
+    tools.SetWrap(m_nWrap != 0);
+    tools.SetAlignment(m_uAlignment, m_uVAlignment);
+    std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
+    pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    int nY = 0;
+    for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
+        const int nIndex = m_vecVisible[k];
+        DrawRow(*pGraphics, tools, nIndex, nY);
+        nY += m_vecNodeInfo[nIndex].rcRow.Height();
+    }
+    // The rows drawn placed their hosted controls; those the view cuts stay hidden.
+    HideHostedControlsOutsideDrawn();
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nY)
+{
+    Node& nodeInfo = m_vecNodeInfo[nIndex];
+    const int h = nodeInfo.rcRow.Height();
+    const BOOL bHot = nIndex == m_nHoverRow;
+    const int nLevel = GetNodeLevel(nodeInfo.nId);
+    int x = DrawToggle(graphics, nodeInfo, nLevel, bHot, nY, h);
+    // The fills go straight to the pixels, over whatever GDI+ drew so far.
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+    if constexpr (Traits::kProgressFills) {
+        if (nLevel > 0) {
+            if (nodeInfo.nProgress > 0)
+                m_surface.BlendRect(CRect(0, nY, nodeInfo.nProgress * ViewWidth() / 100, nY + h), kProgressColor);
+        } else {
+            m_surface.BlendRect(CRect(0, nY, ViewWidth(), nY + h), kTopLevelColor);
+        }
+    } else {
+        FillRow(graphics, nodeInfo, bHot, x, nY, h);
+    }
+    x = DrawNodePictures(graphics, nodeInfo, bHot, x, nY, h);
+    int xCell = m_nLeftPos != 0 ? m_nLeftPos : x;
+    for (int i = 0; i < static_cast<int>(nodeInfo.vecItems.size()) && i < GetColumnCount(); ++i) {
+        DrawCell(graphics, tools, nIndex, i, xCell, nY, h);
+        const CRect& rcItem = nodeInfo.vecItems[i].rcItem;
+        xCell = i == 0 ? rcItem.right : xCell + rcItem.Width();
+    }
+    DrawSeparator(graphics, nY, h);
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::DrawToggle(Gdiplus::Graphics& graphics, const Node& nodeInfo, int nLevel, BOOL bHot,
+                                         int nY, int h)
+{
+    if (!m_imageToggle.IsLoaded()) return 0;
+    if constexpr (Traits::kTopLevelRows) {
+        if (m_nShowToggle != 1) return 0;
+    }
+    int x = nLevel * m_sizeToggle.cx;
+    if (HasChildren(nodeInfo.nId)) {
+        const int nFrame = nodeInfo.bCollapse ? (bHot ? 1 : 0) : (bHot ? 4 : 3);
+        DrawStripFrame(graphics, m_imageToggle.Get(), nFrame, m_sizeToggle, x, nY + (h - m_sizeToggle.cy) / 2);
+        x += m_sizeToggle.cx;
+    }
+    return x;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::FillRow(Gdiplus::Graphics&, const Node& nodeInfo, BOOL bHot, int x, int nY,
+                                       int h)
+{
+    Gdiplus::ARGB clrFill = 0;
+    if (bHot && m_clrRowHover != 0) {
+        clrFill = m_clrRowHover;
+    } else if (nodeInfo.bRowBackColor) {
+        clrFill = nodeInfo.clrBack;
+    } else {
+        return;
+    }
+    m_surface.BlendRect(CRect(x, nY, ViewWidth(), nY + h), clrFill);
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::DrawNodePictures(Gdiplus::Graphics& graphics, const Node& nodeInfo, BOOL bHot, int x,
+                                               int nY, int h)
+{
+    if (nodeInfo.nCheck != -1 && m_imageCheckBox.IsLoaded()) {
+        DrawStripFrame(graphics, m_imageCheckBox.Get(), CheckFrameIndex(bHot, nodeInfo.nCheck), m_sizeCheckBox,
+                       x + Traits::kCheckShift, nY + PictureOffset(h, m_sizeCheckBox.cy, m_uVAlignment));
+        x += m_sizeCheckBox.cx + TreePaint::kPictureGap;
+    }
+    const ItemPicture& left = nodeInfo.leftPicture;
+    if (left.IsSet()) {
+        if constexpr (Traits::kLeftPictureSize > 0) {
+            // Scaled into a square, placed by the rule for that square but tested on its own height.
+            constexpr int nSize = Traits::kLeftPictureSize;
+            const BOOL bCentre = 2 * left.nHeight > h || m_uVAlignment == DUI_VALIGN_MIDDLE;
+            const int nOffset = bCentre ? (h - nSize) / 2 + 1 : TreePaint::kPictureGap;
+            graphics.DrawImage(left.pImage, x + Traits::kLeftPictureShift, nY + nOffset, nSize, nSize);
+        } else {
+            graphics.DrawImage(left.pImage, x, nY + PictureOffset(h, left.nHeight, m_uVAlignment), left.nWidth,
+                               left.nHeight);
+        }
+        x += left.nWidth + TreePaint::kPictureGap;
+    } else if (nodeInfo.nImageIndex != -1 && m_pImage != nullptr) {
+        DrawStripFrame(graphics, m_pImage, nodeInfo.nImageIndex, m_sizeImage, x,
+                       nY + PictureOffset(h, m_sizeImage.cy, m_uVAlignment));
+        x += m_sizeImage.cx + TreePaint::kPictureGap;
+    }
+    const int nWidth = ViewWidth();
+    const ItemPicture& right = nodeInfo.rightPicture;
+    if (right.IsSet()) {
+        graphics.DrawImage(right.pImage, nWidth - right.nWidth - 1, nY + PictureOffset(h, right.nHeight, m_uVAlignment),
+                           right.nWidth, right.nHeight);
+    } else if (nodeInfo.nRightImageIndex != -1 && m_pImage != nullptr) {
+        DrawStripFrame(graphics, m_pImage, nodeInfo.nRightImageIndex, m_sizeImage, nWidth - m_sizeImage.cx - 1,
+                       nY + PictureOffset(h, m_sizeImage.cy, m_uVAlignment));
+    }
+    return x;
+}
+
+template <typename Traits>
+Gdiplus::ARGB CDuiTreeCtrlBase<Traits>::CellTextColor(int nIndex, const Cell& item) const
+{
+    if (nIndex == m_nHoverRow && m_clrTextHover != 0) return m_clrTextHover;
+    if (nIndex == m_nDownRow && m_clrTextDown != 0) return m_clrTextDown;
+    if (item.clrText != 0) return item.clrText;
+    const Node& nodeInfo = m_vecNodeInfo[nIndex];
+    if (nodeInfo.clrText != 0) return nodeInfo.clrText;
+    return m_clrText;
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nItem,
+                                        int x, int nY, int h)
+{
+    const Node& nodeInfo = m_vecNodeInfo[nIndex];
+    Cell& item = m_vecNodeInfo[nIndex].vecItems[nItem];
+    const BOOL bHot = nIndex == m_nHoverRow;
+    const BOOL bTwoLines = !item.strTitle.IsEmpty() && item.strLink.IsEmpty();
+    const int nWidth = ViewWidth();
+
+    int nBoxX = x;
+    const int nBoxTop = nY + Traits::kTextTop;
+    const int nBoxHeight = bTwoLines ? Traits::TwoLineHeight(h) : Traits::OneLineHeight(h);
+    int nBoxWidth = nItem == 0 ? item.rcItem.Width() - x : item.rcItem.Width();
+    if (nBoxX + nBoxWidth > nWidth) nBoxWidth -= m_nScrollWidth;
+
+    int nAdvance = 0;
+    if (item.picture.IsSet() && item.nImageCount <= 1) {
+        graphics.DrawImage(item.picture.pImage, x, nY + PictureOffset(h, item.picture.nHeight, m_uVAlignment),
+                           item.picture.nWidth, item.picture.nHeight);
+        nAdvance = item.picture.nWidth + TreePaint::kPictureGap;
+    } else if (item.nImageIndex != -1 && m_pImage != nullptr) {
+        DrawStripFrame(graphics, m_pImage, item.nImageIndex, m_sizeImage, x,
+                       nY + PictureOffset(h, m_sizeImage.cy, m_uVAlignment));
+        nAdvance = m_sizeImage.cx + TreePaint::kPictureGap;
+    }
+    nBoxX += nAdvance;
+    nBoxWidth -= nAdvance;
+    if (item.bCollapse) DrawCollapseButton(graphics, nodeInfo, item, bHot, x + nAdvance + Traits::kCollapseShift, nY, h);
+
+    const Gdiplus::ARGB clrText = CellTextColor(nIndex, item);
+    item.bNeedTitleTip =
+        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strTitle) > nBoxWidth;
+    item.bNeedContentTip =
+        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strContent) > nBoxWidth;
+
+    const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(nBoxX), static_cast<Gdiplus::REAL>(nBoxTop),
+                               static_cast<Gdiplus::REAL>(nBoxWidth), static_cast<Gdiplus::REAL>(nBoxHeight));
+    const CString& strShown = item.strLink.IsEmpty() ? item.strTitle : item.strLink;
+    Gdiplus::ARGB clrShown = clrText;
+    if (!item.strLink.IsEmpty()) {
+        clrShown = item.clrText != 0 ? item.clrText : m_clrText;
+        if (bHot && nItem == nodeInfo.nHoverItem) clrShown = m_clrTextHover;
+    }
+    if (item.bUseTitleFont) {
+        tools.DrawText(graphics, strShown, *tools.pTitleFont, rcBox, m_clrTitle);
+    } else {
+        tools.DrawText(graphics, strShown, *tools.pCellFont, rcBox, clrShown);
+    }
+    if (bTwoLines) {
+        const Gdiplus::RectF rcContent(rcBox.X, rcBox.Y + static_cast<Gdiplus::REAL>(h / 2 + 2), rcBox.Width,
+                                       static_cast<Gdiplus::REAL>(h / 2 - 4));
+        tools.DrawText(graphics, item.strContent, *tools.pCellFont, rcContent, clrText);
+    }
+
+    CRect rcCell(x, nY + 1, nBoxX + nBoxWidth, nY + h - 1);
+    if (rcCell.right > nWidth) rcCell.right -= m_nScrollWidth;
+    rcCell.OffsetRect(m_rc.left, m_rc.top - m_nStartOffset);
+    PlaceHostedControls(item, rcCell);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::DrawCollapseButton(Gdiplus::Graphics& graphics, const Node& nodeInfo,
+                                                  const Cell& item, BOOL bHot, int x, int nY, int h)
+{
+    Gdiplus::Image* pImage = nullptr;
+    int nFrameWidth = 0;
+    int nHeight = 0;
+    int nSourceX = 0;
+    if (item.picture.IsSet()) {
+        pImage = item.picture.pImage;
+        nFrameWidth = item.picture.nWidth;
+        nHeight = item.picture.nHeight;
+        nSourceX = nodeInfo.bCollapse ? (bHot ? nFrameWidth : 0) : nFrameWidth * (item.nImageCount / 2 + (bHot ? 1 : 0));
+    } else if (m_imageCollapse.IsLoaded()) {
+        pImage = m_imageCollapse.Get();
+        nFrameWidth = m_sizeCollapse.cx;
+        nHeight = m_sizeCollapse.cy;
+        nSourceX = nodeInfo.bCollapse ? (bHot ? nFrameWidth : 0) : nFrameWidth * (4 + (bHot ? 1 : 0));
+    }
+    if (pImage == nullptr || nFrameWidth <= 0 || nHeight <= 0) return;
+    graphics.DrawImage(pImage, Gdiplus::Rect(x, nY + (h - nHeight) / 2, nFrameWidth, nHeight), nSourceX, 0,
+                       nFrameWidth, nHeight, Gdiplus::UnitPixel);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::DrawSeparator(Gdiplus::Graphics& graphics, int nY, int h)
+{
+    Gdiplus::Image* pSeparator = m_imageSeparator.Get();
+    if (pSeparator == nullptr) return;
+    const int nHeight = m_imageSeparator.Height();
+    if constexpr (Traits::kSeparatorOnTop) {
+        // Along the row's top, from the picture less its five rightmost columns.
+        const int nSourceWidth = m_imageSeparator.Width() - 5;
+        if (nSourceWidth <= 0 || ViewWidth() - 3 <= 0) return;
+        Gdiplus::ImageAttributes attributes;
+        attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        graphics.DrawImage(pSeparator, Gdiplus::Rect(0, nY, ViewWidth() - 3, nHeight), 0, 0, nSourceWidth, nHeight,
+                           Gdiplus::UnitPixel, &attributes);
+    } else {
+        DrawStretched(graphics, pSeparator, Gdiplus::Rect(0, nY + h, ViewWidth() - 2, nHeight));
+    }
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::PlaceHostedControls(Cell& item, const CRect& rcCell)
+{
+    for (CControlBase* pControl : item.vecControl) {
+        if (pControl == nullptr) continue;
+        pControl->SetPositionInRect(rcCell);
+        const CRect rc = pControl->GetRect();
+        SetVisibleIfChanged(pControl, rc.top >= m_rc.top && rc.bottom <= m_rc.bottom);
+    }
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::HideHostedControlsOutsideDrawn()
+{
+    // The last of the rows to draw is cut by the view (or lies below it): its controls hide too.
+    const int nEnd = m_nFirstDrawnRow + m_nRowsToDraw - 1;
+    for (int k = 0; k < GetVisibleRowCount(); ++k) {
+        if (k >= m_nFirstDrawnRow && k < nEnd) continue;
+        HideHostedControls(m_vecNodeInfo[m_vecVisible[k]]);
+    }
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::CopyToTarget(CDC& dc)
+{
+    if (!m_surface.IsReady()) return;
+    const int nWidth = ViewWidth();
+    // Below the last row the buffer holds nothing: the parent's picture stays there.
+    const int nHeight = std::min(m_rc.Height(), static_cast<int>(m_surface.GetSize().cy) - m_nStartOffset);
+    if (nWidth <= 0 || nHeight <= 0) return;
+    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_surface.GetDC(), 0, m_nStartOffset, SRCCOPY);
+}

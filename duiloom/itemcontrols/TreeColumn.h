@@ -1,0 +1,6 @@
+// TreeColumn: one column of the tree control.
+#pragma once
+
+#include "TreeColumnFields.h"
+
+struct TreeColumn : TreeColumnFields {};

@@ -1,0 +1,268 @@
+// The settings dialog over the product skin, with the shell's blocking calls answered here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppPaths.h"
+#include "AppTestKit.h"
+#include "ControlBaseFont.h"
+#include "DownManager.h"
+#include "DownloadFolder.h"
+#include "DuiHandlerSetting.h"
+#include "ShellCalls.h"
+
+namespace {
+
+using AppTest::MainWindow;
+
+struct ShellRecord {
+    std::vector<std::wstring> messages;  // "text|caption|type"
+    std::vector<std::wstring> opened;
+    std::vector<std::wstring> pickerStarts;  // BrowseInitialFolder when the picker opened
+    BOOL pickerChoice = FALSE;
+    std::wstring pickerPath;
+};
+ShellRecord g_shell;
+
+int RecordMessage(const wchar_t* text, const wchar_t* caption, UINT type)
+{
+    g_shell.messages.push_back(std::wstring(text) + L"|" + caption + L"|" + std::to_wstring(type));
+    return IDOK;
+}
+BOOL RecordOpen(const wchar_t* folder)
+{
+    g_shell.opened.push_back(folder);
+    return TRUE;
+}
+BOOL AnswerPicker(const wchar_t*, CString& chosen)
+{
+    g_shell.pickerStarts.push_back(BrowseInitialFolder().GetString());
+    chosen = g_shell.pickerPath.c_str();
+    return g_shell.pickerChoice;
+}
+const ShellCalls kRecordingShell{&RecordMessage, &RecordOpen, &AnswerPicker};
+
+CString ModuleFolder()
+{
+    wchar_t folder[kPathChars] = {};
+    GetModuleDir(folder);
+    return CString(folder) + L"\\";
+}
+
+UINT AlwaysC(const char* root) { return root[0] == 'C' ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR; }
+int SataBus(const char*, WORD& bus)
+{
+    bus = 11;
+    return 0;
+}
+BOOL SomeFreeSpace(const char*, DWORD* sectorsPerCluster, DWORD* bytesPerSector, DWORD* freeClusters)
+{
+    *sectorsPerCluster = 8;
+    *bytesPerSector = 512;
+    *freeClusters = 1000;
+    return TRUE;
+}
+const DriveQueries kDriveC{&AlwaysC, &SataBus, &SomeFreeSpace};
+
+// The settings dialog made modeless over the main window, with its handler bound as the
+// program binds it, so each test presses its buttons itself.
+class SettingDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_shell = ShellRecord{};
+        SetShellCalls(&kRecordingShell);
+        BrowseInitialFolder().Empty();
+        ::DeleteFileW(GetSettingsFilePath());
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey());
+        m_window = std::make_unique<MainWindow>();
+        ASSERT_NE(m_window->Dialog(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        SaveDownloadPath(L"");
+        ::DeleteFileW(GetSettingsFilePath());
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey());
+        SetDriveQueries(nullptr);
+        SetShellCalls(nullptr);
+        BrowseInitialFolder().Empty();
+    }
+    void Open()
+    {
+        m_pDlg = DuiSystem::CreateDialogFromXml(L"dlg_setting", m_window->Dialog(), L"", FALSE, 0, TRUE);
+        ASSERT_NE(m_pDlg, nullptr);
+        m_pHandler = new CDuiHandlerSetting;
+        m_pHandler->SetDialog(m_pDlg);
+        ASSERT_TRUE(DuiSystem::BindDuiHandler(m_pDlg, m_pHandler, L"", FALSE));
+        m_pHandler->OnInit();
+    }
+    LRESULT Click(const wchar_t* name) { return m_pHandler->OnDuiMessage(0, name, 2, 0, 0); }
+    CControlBaseFont* Edit() { return dynamic_cast<CControlBaseFont*>(m_pDlg->GetControl(L"edit.path")); }
+    CString EditText() { return Edit() ? Edit()->GetTitle() : CString(L"<no edit>"); }
+
+    std::unique_ptr<MainWindow> m_window;
+    CDlgBase* m_pDlg = nullptr;
+    CDuiHandlerSetting* m_pHandler = nullptr;  // not owned: the framework's
+};
+
+TEST_F(SettingDialog, ShowsTheSavedFolder)
+{
+    ASSERT_TRUE(SaveDownloadPath(L"C:\\下载\\"));
+    Open();
+    EXPECT_STREQ(EditText().GetString(), L"C:\\下载\\");
+    m_pDlg->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::PumpPending();
+    EXPECT_FALSE(VxTest::SaveWindowPng(m_pDlg->GetSafeHwnd(), L"app_dlg_setting").empty());
+}
+
+TEST_F(SettingDialog, SureSavesTheTextReachesTheEngineAndEndsWithOk)
+{
+    ASSERT_NE(theDownManager.Init(), 0);
+    Open();
+    const CString folder = ModuleFolder();
+    Edit()->SetTitle(folder);
+    EXPECT_EQ(Click(L"button.sure"), 1);
+    EXPECT_STREQ(GetDownloadPath().GetString(), folder.GetString());
+    EXPECT_TRUE(PathExistsAs(GetSettingsFilePath(), 0));
+    EXPECT_STREQ(theDownManager.GetSavePath().c_str(), folder.GetString());
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessageW(&msg, m_pDlg->GetSafeHwnd(), WM_USER + 5, WM_USER + 5, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+    theDownManager.Uninit();
+}
+
+TEST_F(SettingDialog, SureSavesAMissingFolderUnchecked)
+{
+    Open();
+    Edit()->SetTitle(L"Q:\\nowhere\\at all");
+    EXPECT_EQ(Click(L"button.sure"), 1);
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"Q:\\nowhere\\at all");
+    // Opening it afterwards tells the user instead of opening anything.
+    EXPECT_EQ(Click(L"opendir"), 1);
+    EXPECT_TRUE(g_shell.opened.empty());
+    EXPECT_EQ(g_shell.messages, std::vector<std::wstring>{L"目录未创建。|提示|0"});
+}
+
+TEST_F(SettingDialog, OpenDirOpensTheSavedFolderNotTheTypedOne)
+{
+    const CString folder = ModuleFolder();
+    ASSERT_TRUE(SaveDownloadPath(folder));
+    Open();
+    Edit()->SetTitle(L"C:\\typed\\");
+    EXPECT_EQ(Click(L"opendir"), 1);
+    EXPECT_EQ(g_shell.opened, std::vector<std::wstring>{folder.GetString()});
+    EXPECT_TRUE(g_shell.messages.empty());
+}
+
+TEST_F(SettingDialog, DefaultWithAnEmptyRegistryStoresTheFolderInBothAtOnce)
+{
+    SetDriveQueries(&kDriveC);
+    Open();
+    EXPECT_EQ(Click(L"default_dir"), 1);
+    EXPECT_STREQ(EditText().GetString(), L"C:\\SoftDownLoad\\");
+    EXPECT_STREQ(m_pHandler->GetChosenFolder(), L"C:\\SoftDownLoad\\");
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\SoftDownLoad\\");
+    wchar_t value[kPathChars] = {};
+    DWORD size = sizeof(value);
+    EXPECT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey(), L"DownLoadPath", RRF_RT_REG_SZ, nullptr,
+                             value, &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(value, L"C:\\SoftDownLoad\\");
+    EXPECT_TRUE(IsExistingDirectory(L"C:\\SoftDownLoad"));
+}
+
+struct PickerCase {
+    const char* name;
+    BOOL choice;
+    bool existing;  // the picker answers an existing folder (else pickerPath below)
+    const wchar_t* path;
+    bool taken;
+};
+
+class FolderPicker : public SettingDialog, public ::testing::WithParamInterface<PickerCase> {};
+
+TEST_P(FolderPicker, TakesOnlyAnExistingFileSystemFolder)
+{
+    ASSERT_TRUE(SaveDownloadPath(L"C:\\saved\\"));
+    Open();
+    g_shell.pickerChoice = GetParam().choice;
+    g_shell.pickerPath = GetParam().existing ? ModuleFolder().GetString() : GetParam().path;
+    EXPECT_EQ(Click(L"button.choose"), 1);
+    EXPECT_STREQ(EditText().GetString(), GetParam().taken ? g_shell.pickerPath.c_str() : L"C:\\saved\\");
+    EXPECT_EQ(CString(m_pHandler->GetChosenFolder()).IsEmpty(), !GetParam().taken);
+    EXPECT_EQ(m_pHandler->GetFreeSpaceText().IsEmpty(), !GetParam().taken);
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\saved\\");  // only "button.sure" saves
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderPicker,
+                         ::testing::Values(PickerCase{"existing_folder", TRUE, true, nullptr, true},
+                                           PickerCase{"cancelled", FALSE, true, nullptr, false},
+                                           PickerCase{"no_file_system_path", TRUE, false, L"", false},
+                                           PickerCase{"missing_folder", TRUE, false, L"C:\\gone\\away", false}),
+                         [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingDialog, ThePickerStartsWhereAnEarlierOpeningLeftIt)
+{
+    g_shell.pickerChoice = TRUE;
+    g_shell.pickerPath = ModuleFolder().GetString();
+    Open();
+    Click(L"button.choose");  // nothing chosen yet: no start
+    Click(L"button.choose");  // starts at the folder just chosen
+    m_pDlg = nullptr;
+    Open();                   // a new opening, the same run
+    Click(L"button.choose");
+    EXPECT_EQ(g_shell.pickerStarts, (std::vector<std::wstring>{L"", g_shell.pickerPath, g_shell.pickerPath}));
+}
+
+struct SpaceCase {
+    double bytes;
+    const wchar_t* text;
+};
+
+class FreeSpaceText : public ::testing::TestWithParam<SpaceCase> {};
+
+TEST_P(FreeSpaceText, PicksTheTemplateByTheGigabytesFree)
+{
+    EXPECT_STREQ(FormatFreeSpaceText(GetParam().bytes).GetString(), GetParam().text);
+}
+
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeSpaceText,
+    ::testing::Values(
+        SpaceCase{10 * kGiB, L"<f 1>可用空间： <c #00c000><f 3>10.00 G</f></c>  空间充足，适合安装</f>"},
+        SpaceCase{5 * kGiB, L"<f 1>可用空间： <c #808000><f 3>5.00 G</f></c>  空间不足，建议更换</f>"},
+        SpaceCase{1.5 * kGiB, L"<f 1>可用空间： <c #808000><f 3>1.50 G</f></c>  空间不足，建议更换</f>"},
+        SpaceCase{1 * kGiB, L"<f 1>可用空间： <c #ff0000><f 3>1024.00 M</f></c>  空间太小，不适合安装</f>"},
+        SpaceCase{0, L"<f 1>可用空间： <c #ff0000><f 3>0.00 M</f></c>  空间太小，不适合安装</f>"}));
+
+// Ends the settings dialog from inside its modal run, after noting what it showed.
+CString g_shownFolder;
+std::wstring g_picture;
+void CALLBACK EndSettingDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    CDlgBase* pDlg = DuiSystem::GetInstance() ? DuiSystem::GetInstance()->FindDuiDialog(L"dlg_setting") : nullptr;
+    if (pDlg == nullptr) return;
+    if (auto* pEdit = dynamic_cast<CControlBaseFont*>(pDlg->GetControl(L"edit.path"))) g_shownFolder = pEdit->GetTitle();
+    g_picture = VxTest::SaveWindowPng(pDlg->GetSafeHwnd(), L"app_dlg_setting_modal");
+    pDlg->EndWithOk();
+}
+
+TEST_F(SettingDialog, TheMainMenuOpensItAndItsHandlerGoesWithIt)
+{
+    ASSERT_TRUE(SaveDownloadPath(L"C:\\菜单\\"));
+    const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
+    g_shownFolder.Empty();
+    ::SetTimer(nullptr, 0, 50, &EndSettingDialog);
+    EXPECT_EQ(m_window->Handler()->OnDuiMessage(0, L"item_setting", 2, 0, 0), 1);
+    EXPECT_STREQ(g_shownFolder.GetString(), L"C:\\菜单\\");
+    EXPECT_FALSE(g_picture.empty());
+    EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
+    EXPECT_EQ(DuiSystem::GetInstance()->FindDuiDialog(L"dlg_setting"), nullptr);
+}
+
+}  // namespace
