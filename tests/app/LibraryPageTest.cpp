@@ -328,7 +328,9 @@ TEST_P(LibraryPercent, FollowsTheEnginesFraction)
     auto* pText = dynamic_cast<CControlBaseFont*>(CSoftRowActions::CellControl(*pGrid, nRow, SlotPercent));
     ASSERT_NE(pText, nullptr);
     EXPECT_EQ(Shown(pText), GetParam().textShown);
-    if (GetParam().textShown) EXPECT_STREQ(pText->GetTitle().GetString(), GetParam().text);
+    if (GetParam().textShown) {
+        EXPECT_STREQ(pText->GetTitle().GetString(), GetParam().text);
+    }
     EXPECT_EQ(pGrid->GetRowInfo(nRow)->nProgress, GetParam().progress);
     EXPECT_EQ(CellPattern(*pGrid, nRow).substr(1, 3), GetParam().engineState == XL_STATE_PAUSED ? "110" : "011");
 }
