@@ -15,9 +15,9 @@ endif()
 # Under user-mode emulation a 32-bit test program runs several times slower than natively;
 # it gets the time for that, so a slow machine reports a failure, not a time-out.
 if(VX_TARGET_32BIT)
-    set(VX_TEST_TIMEOUT 1500 CACHE STRING "Seconds one test program may run")
+    set(VX_TEST_TIMEOUT 2400 CACHE STRING "Seconds one test program may run")
 else()
-    set(VX_TEST_TIMEOUT 300 CACHE STRING "Seconds one test program may run")
+    set(VX_TEST_TIMEOUT 900 CACHE STRING "Seconds one test program may run")
 endif()
 
 # Copies the DLLs a program links against (the stand-in libraries) next to it, so it runs
