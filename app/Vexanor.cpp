@@ -11,6 +11,7 @@
 #include "DownManager.h"
 #include "DownloadFolder.h"
 #include "DuiHandlerMain.h"
+#include "DuiHandlerUpgrade.h"
 #include "DuiSystem.h"
 #include "AppTaskQueues.h"
 #include "CrashDumpHandler.h"
@@ -132,7 +133,7 @@ BOOL CVexanorApp::InitInstance()
         m_nExitCode = 3;
     }
 
-    // The upgrade handler stops here first once it exists.
+    if (CDuiHandlerUpgrade* pUpgrade = pMainHandler->GetUpgradeHandler()) pUpgrade->Stop();
     ShutDownFrameworkAndEngine(theDownManager);
     return FALSE;
 }

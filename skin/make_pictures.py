@@ -241,11 +241,13 @@ def glyph_back(c, a):
 
 
 def badge():
+    """Normal, hover, pressed, disabled (22 x 18). A badge with nothing to count is disabled
+    and shows nothing, rather than an empty blob beside its tab."""
     frames = []
     for state in range(4):
         c = Canvas(22, 18)
-        colour = GREY if state == 3 else (ACCENT if state != 2 else RED)
-        c.rrect(0.5, 0.5, 21.5, 17.5, 8.5, colour)
+        if state != 3:
+            c.rrect(0.5, 0.5, 21.5, 17.5, 8.5, ACCENT if state != 2 else RED)
         frames.append(c)
     return strip(frames)
 
@@ -587,6 +589,130 @@ def software_pictures(out):
     sort_box().save(os.path.join(base, "sort_box.png"))
     sort_drop().save(os.path.join(base, "sort_drop.png"))
     default_soft_icon().save(os.path.join(out, "skins", "icon", "vexanor.png"))
+# ---- Window backgrounds of the skin chooser ("SKIN_PIC_n"), 360 x 240 ------------------------
+
+SKIN_BACKGROUNDS = [
+    ((86, 160, 235), (30, 120, 215)),
+    ((120, 200, 170), (30, 140, 120)),
+    ((250, 190, 120), (225, 110, 70)),
+    ((150, 130, 220), (80, 70, 170)),
+]
+
+
+def skin_background(top, bottom):
+    c = Canvas(360, 240)
+    c.gradient(top, bottom)
+    c.circle(300, 20, 70, WHITE, 0.08)
+    c.circle(40, 230, 60, WHITE, 0.06)
+    return c
+
+
+def glyph_skin(c, a):
+    """A shirt, the usual sign for changing the look."""
+    c.polygon([(10, 8), (13, 7), (15, 9), (17, 9), (19, 7), (22, 8), (24, 12), (21, 13), (21, 22), (11, 22), (11, 13), (8, 12)], WHITE, a)
+
+
+# ---- The upgrade dialog ("skins\upgrade\"), 360 x 230 ----------------------------------------
+
+def upgrade_background(band):
+    c = Canvas(360, 230, (255, 255, 255, 255))
+    for y in range(36):
+        t = y / 35.0
+        rgb = tuple(int(round(band[0][i] + (band[1][i] - band[0][i]) * t)) for i in range(3))
+        for x in range(360):
+            c.px[y * 360 + x] = [rgb[0], rgb[1], rgb[2], 255]
+    for x in range(360):
+        for y in (0, 229):
+            c.px[y * 360 + x] = [200, 208, 220, 255]
+    for y in range(230):
+        for x in (0, 359):
+            c.px[y * 360 + x] = [200, 208, 220, 255]
+    return c
+
+
+def upgrade_icon(kind):
+    c = Canvas(48, 48)
+    if kind == "warning":
+        c.polygon([(24, 3), (46, 43), (2, 43)], AMBER)
+        c.line(24, 17, 24, 30, 4, WHITE)
+        c.circle(24, 36.5, 2.4, WHITE)
+        return c
+    c.circle(24, 24, 22, GREEN if kind == "yes" else BLUE)
+    if kind == "yes":
+        c.line(13, 25, 21, 33, 4.4, WHITE)
+        c.line(21, 33, 36, 16, 4.4, WHITE)
+    else:
+        c.line(24, 11, 24, 29, 4.4, WHITE)
+        c.polygon([(15, 25), (33, 25), (24, 35)], WHITE)
+        c.line(13, 37, 35, 37, 3.4, WHITE)
+    return c
+
+
+def scanning():
+    """Eight frames of a turning ring, 48 x 48 each."""
+    frames = []
+    for i in range(8):
+        c = Canvas(48, 48)
+        c.ring(24, 24, 17, 5, BLUE, 0.18)
+        start = (i * 45) % 360
+        for k in range(6):
+            ang = math.radians(start + k * 15)
+            c.circle(24 + 17 * math.cos(ang), 24 + 17 * math.sin(ang), 3.2, BLUE, 0.35 + k * 0.13)
+        frames.append(c)
+    return strip(frames)
+
+
+def upgrade_button(glyph, colour):
+    """The main button of the upgrade dialog, 4 frames of 110 x 32; its glyph says what it does."""
+    frames = []
+    shades = {BLUE: (BLUE, BLUE_LIGHT, BLUE_DARK), GREEN: (GREEN, (70, 195, 120), (30, 140, 70)), GREY: (GREY, (160, 170, 186), (110, 120, 140))}[colour]
+    for fill in shades + (GREY,):
+        c = Canvas(110, 32)
+        c.rrect(0.5, 0.5, 109.5, 31.5, 5, fill)
+        glyph(c)
+        frames.append(c)
+    return strip(frames)
+
+
+def button_glyph_cancel(c):
+    c.line(49, 10, 61, 22, 2.6, WHITE)
+    c.line(61, 10, 49, 22, 2.6, WHITE)
+
+
+def button_glyph_upgrade(c):
+    c.line(55, 24, 55, 10, 3, WHITE)
+    c.polygon([(48, 15), (55, 7), (62, 15)], WHITE)
+
+
+def button_glyph_background(c):
+    c.line(47, 12, 55, 20, 2.8, WHITE)
+    c.line(55, 20, 63, 12, 2.8, WHITE)
+    c.line(47, 24, 63, 24, 2.4, WHITE)
+
+
+def button_glyph_confirm(c):
+    c.line(47, 16, 53, 22, 3, WHITE)
+    c.line(53, 22, 64, 10, 3, WHITE)
+
+
+def upgrade_pictures(out):
+    folder = os.path.join(out, "skins", "upgrade")
+    upgrade_background((BLUE_LIGHT, BLUE)).save(os.path.join(folder, "bkgnd.png"))
+    upgrade_background(((250, 190, 90), AMBER)).save(os.path.join(folder, "bkgnd_warning.png"))
+    for kind in ("yes", "warning", "download"):
+        upgrade_icon(kind).save(os.path.join(folder, "icon_%s.png" % kind))
+    upgrade_button(button_glyph_cancel, GREY).save(os.path.join(folder, "bt_cancel.png"))
+    upgrade_button(button_glyph_upgrade, BLUE).save(os.path.join(folder, "bt_upgrade.png"))
+    upgrade_button(button_glyph_background, BLUE).save(os.path.join(folder, "bt_upgrade_bkgnd.png"))
+    upgrade_button(button_glyph_confirm, GREEN).save(os.path.join(folder, "bt_confirm.png"))
+    scanning().save(os.path.join(folder, "scanning.png"))
+
+
+def skin_pictures(out):
+    base = os.path.join(out, "skins", "Vexanor")
+    for index, (top, bottom) in enumerate(SKIN_BACKGROUNDS):
+        skin_background(top, bottom).save(os.path.join(base, "skin", "bg_%d.png" % index))
+    header_button(glyph_skin).save(os.path.join(base, "btn_skin.png"))
 
 
 def main(out):
@@ -620,6 +746,8 @@ def main(out):
     for kind in ("INFO", "QUESTION", "WARN", "ERROR", "CHECK"):
         message_icon(kind).save(os.path.join(base, "msg", "icon_%s.png" % kind.lower()))
     software_pictures(out)
+    skin_pictures(out)
+    upgrade_pictures(out)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "DlgBase.h"
 #include "DownManager.h"
+#include "DownloadFolder.h"
 #include "DuiComboBox.h"
 #include "DuiGridCtrl.h"
 #include "DuiHandlerMain.h"
@@ -115,9 +116,9 @@ void CDuiHandlerDuiTreasury::ShowDescription(const TabItem& tab)
     UpdatePagingBar(tab);
 }
 
-int CDuiHandlerDuiTreasury::FirstState(int nSoftId, const CString& strInstaller, Build build) const
+int CDuiHandlerDuiTreasury::FirstState(int nSoftId, const CString& strInstallerPath, Build build) const
 {
-    if (CSoftRowActions::InstallerPresent(CSoftRowActions::InstallerPath(strInstaller))) return FirstSetup;
+    if (CSoftRowActions::InstallerPresent(strInstallerPath)) return FirstSetup;
     return build == Build::Page ? SoftLib::GetSoftStatus(nSoftId) : FirstSetupSoft;
 }
 
@@ -131,12 +132,14 @@ void CDuiHandlerDuiTreasury::BuildRows(CDuiGridCtrl& grid, const TabItem& tab, i
     }
     const DWORD dwStart = ::GetTickCount();
     grid.ClearRows();
+    const CString strFolder = GetDownloadPath();
     const int nRows = CSoftListRows::RowsOf(*page);
     for (int i = 0; i < nRows; ++i) {
         const SoftInfo& info = page->entries[i];
         const int nRow = CSoftListRows::AppendRow(grid, i, info, ScorePictures::Stars);
         if (nRow < 0) continue;
-        const CString strInstaller = CSoftRowActions::InstallerFileName(info.downloadUrl);
+        const CString strInstaller =
+            CSoftRowActions::InstallerPath(strFolder, CSoftRowActions::InstallerFileName(info.downloadUrl));
         // A page button shows the state at once; a new list waits for the timer.
         const BOOL bPage = build == Build::Page;
         m_actions.AddCell(grid, nRow, FirstState(info.softId, strInstaller, build), bPage, bPage ? L"" : L"1");

@@ -56,7 +56,7 @@ private:
     void ShowDescription(const TabItem& tab);
     // Queries one page of the category and fills the grid with it.
     void BuildRows(CDuiGridCtrl& grid, const TabItem& tab, int nOffset, Build build);
-    int FirstState(int nSoftId, const CString& strInstaller, Build build) const;
+    int FirstState(int nSoftId, const CString& strInstallerPath, Build build) const;
     void SetPageButton(int nButton, int nTitle, BOOL bShow);
     int TitleNumber(const CString& strName);
     int FirstVisibleTab(class CDuiTabCtrl& tabs) const;

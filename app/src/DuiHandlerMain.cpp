@@ -7,13 +7,16 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
-#include "DuiHandlerDuiTreasury.h"
+#include "DuiGridCtrl.h"
+#include "DuiHandlerAboutUS.h"
 #include "DuiHandlerDuiDownload.h"
+#include "DuiHandlerDuiTreasury.h"
 #include "DuiHandlerDuiUninstall.h"
 #include "DuiHandlerHome.h"
 #include "DuiHandlerSearch.h"
 #include "DuiHandlerSetting.h"
-#include "DuiGridCtrl.h"
+#include "DuiHandlerSuggest.h"
+#include "DuiHandlerUpgrade.h"
 #include "DuiInstanceMessage.h"
 #include "DuiMyEdit.h"
 #include "DuiSystem.h"
@@ -29,9 +32,6 @@
 namespace {
 
 const char kSource[] = "DuiHandlerMain";
-
-// The handler of a menu dialog that needs no behaviour of its own yet.
-CDuiHandler* PlainHandler(CDlgBase*) { return new CDuiHandler; }
 
 // The first "webkit_soft" below the control itself (not a lookup that starts elsewhere).
 CDuiWkeView* PageWebView(CControlBase* pPage)
@@ -92,6 +92,28 @@ void CDuiHandlerMain::OnInit()
     pSearch->OnInit();
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
+    CreateUpgradeDialog();
+}
+
+void CDuiHandlerMain::CreateUpgradeDialog()
+{
+    CDlgBase* pUpgradeDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", FALSE, 0, TRUE);
+    if (pUpgradeDlg == nullptr) return;
+    // Every dialog shows itself once made, taking the activation. It goes back to the main
+    // window before the dialog hides, so hiding it hands the activation to no other window.
+    if (m_pDlg && ::IsWindowVisible(m_pDlg->GetSafeHwnd())) ::SetActiveWindow(m_pDlg->GetSafeHwnd());
+    if (pUpgradeDlg->GetSafeHwnd()) pUpgradeDlg->ShowWindow(SW_HIDE);
+    m_pUpgrade = new CDuiHandlerUpgrade;
+    DuiSystem::BindDuiHandler(pUpgradeDlg, m_pUpgrade, L"", TRUE);
+    wchar_t szModule[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, szModule, MAX_PATH);
+    CString strIni = szModule;
+    strIni = strIni.Left(strIni.ReverseFind(L'\\')) + L"\\Version.ini";
+    wchar_t szVersion[64] = {};
+    ::GetPrivateProfileStringW(L"ROOT", L"Version", L"", szVersion, 64, strIni);
+    CString strTitle;
+    strTitle.Format(L"当前版本：v%s", szVersion);
+    if (auto* pText = dynamic_cast<CControlBaseFont*>(pUpgradeDlg->GetControl(L"text.current_version"))) pText->SetTitle(strTitle);
 }
 
 LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -107,9 +129,25 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
     }
     if (strName == L"skin.wnd") return OnDuiMsgSkin(uID, strName, uMsg, wParam, lParam);
     if (strName == L"item_setting" && uMsg == 2) return OpenSettingsDialog(m_pDlg);
-    if (strName == L"item_aboutus" && uMsg == 2) return OpenMenuDialog(L"dlg_aboutus", PlainHandler);
-    if (strName == L"item_setup" && uMsg == 2) return 1;  // the upgrade dialog answers once it exists
-    if (strName == L"item_suggest" && uMsg == 2) return OpenMenuDialog(L"dlg_suggest", PlainHandler);
+    if (strName == L"item_aboutus" && uMsg == 2)
+        return OpenMenuDialog(L"dlg_aboutus", [](CDlgBase* pDlg) {
+            auto* pHandler = new CDuiHandlerAboutUS;
+            pHandler->SetDialog(pDlg);
+            return pHandler;
+        });
+    if (strName == L"item_setup" && uMsg == 2) {
+        if (m_pUpgrade == nullptr) return 1;
+        m_pUpgrade->SetState(CDuiHandlerUpgrade::kChecking);
+        m_pUpgrade->CheckManually();
+        m_pUpgrade->ShowDialog(TRUE);
+        return 1;
+    }
+    if (strName == L"item_suggest" && uMsg == 2)
+        return OpenMenuDialog(L"dlg_suggest", [](CDlgBase* pDlg) {
+            auto* pHandler = new CDuiHandlerSuggest;
+            pHandler->SetDialog(pDlg);
+            return pHandler;
+        });
     if (strName == L"tray.icon" && uMsg == 1) {
         DuiSystem::OpenDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
         return 1;

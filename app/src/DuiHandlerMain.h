@@ -9,6 +9,7 @@
 #include "DuiHandler.h"
 
 class CDlgBase;
+class CDuiHandlerUpgrade;
 class CDuiWkeView;
 
 class CDuiHandlerMain : public CDuiHandler {
@@ -21,6 +22,8 @@ public:
     void OnTimer(UINT uTimerID, const CString& strTimerName) override;
 
     void SetDialog(CDlgBase* pDlg) { m_pDlg = pDlg; }
+    // The self-upgrade's handler, made by OnInit with its hidden dialog; null before.
+    CDuiHandlerUpgrade* GetUpgradeHandler() const { return m_pUpgrade; }
     CDlgBase* GetDialog() const { return m_pDlg; }
     UINT GetTimerId() const { return m_uTimerID; }
     BOOL AreCategoryTabsBuilt() const { return (m_uFlags & 1) != 0; }
@@ -51,7 +54,10 @@ private:
     CDuiWkeView* HomeWebView() const;
     CControlBase* DialogControl(const wchar_t* lpszName) const;
 
+    void CreateUpgradeDialog();
+
     CDlgBase* m_pDlg = nullptr;
+    CDuiHandlerUpgrade* m_pUpgrade = nullptr;  // not owned: registered with the framework
     UINT m_uTimerID = 0;
     UINT m_uFlags = 0;  // bit 0: the category tabs are built
     CRITICAL_SECTION m_csSoftItems;

@@ -5,6 +5,7 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
+#include "DownloadFolder.h"
 #include "DuiGridCtrl.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
@@ -88,13 +89,15 @@ void CDuiHandlerSearch::ShowResultLine(unsigned int uTotal, const CString& strKe
 void CDuiHandlerSearch::FillRows(CDuiGridCtrl& grid, const SoftPage& page)
 {
     grid.ClearRows();
+    const CString strFolder = GetDownloadPath();
     const int nRows = CSoftListRows::RowsOf(page);
     for (int i = 0; i < nRows; ++i) {
         const SoftInfo& info = page.entries[i];
         const int nRow = CSoftListRows::AppendRow(grid, i, info, ScorePictures::Ranges);
         if (nRow < 0) continue;
         int nState = SoftLib::GetSoftStatus(info.softId);
-        const CString strInstaller = CSoftRowActions::InstallerPath(CSoftRowActions::InstallerFileName(info.downloadUrl));
+        const CString strInstaller =
+            CSoftRowActions::InstallerPath(strFolder, CSoftRowActions::InstallerFileName(info.downloadUrl));
         if (nState != kSoftInstalled && nState != kSoftNewerVersion && CSoftRowActions::InstallerPresent(strInstaller))
             nState = FirstSetup;
         m_actions.AddCell(grid, nRow, nState, TRUE, L"");

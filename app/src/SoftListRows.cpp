@@ -1,6 +1,6 @@
 #include "SoftListRows.h"
 
-#include <cstring>
+#include <cwchar>
 
 #include "AppPaths.h"
 #include "ControlBaseFont.h"
@@ -87,7 +87,10 @@ const wchar_t* CSoftListRows::DefaultIcon() { return kDefaultIcon; }
 
 void CSoftListRows::AddScorePicture(CDuiGridCtrl& grid, int nRow, const CString& strPicture)
 {
-    if (auto* pPoint = dynamic_cast<CControlBaseFont*>(DuiSystem::CreateControlByTag(L"img", nullptr, nullptr))) {
+    CControlBase* pControl = DuiSystem::CreateControlByTag(L"img", nullptr, nullptr);
+    auto* pPoint = dynamic_cast<CControlBaseFont*>(pControl);
+    if (pPoint == nullptr) delete pControl;  // the row goes without its picture
+    if (pPoint != nullptr) {
         pPoint->SetImageCount(1);
         pPoint->SetName(L"Point");
         pPoint->SetPosString(L"30, 30, 92, 43");

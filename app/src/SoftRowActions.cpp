@@ -156,7 +156,12 @@ CString CSoftRowActions::InstallerFileName(const wchar_t* lpszUrl)
 
 CString CSoftRowActions::InstallerPath(const CString& strFileName)
 {
-    CString strPath = JoinFolderAndName(GetDownloadPath(), strFileName);
+    return InstallerPath(GetDownloadPath(), strFileName);
+}
+
+CString CSoftRowActions::InstallerPath(const CString& strFolder, const CString& strFileName)
+{
+    CString strPath = JoinFolderAndName(strFolder, strFileName);
     // The library takes at most a path's worth of characters.
     return strPath.GetLength() < kPathChars ? strPath : strPath.Left(kPathChars - 1);
 }
@@ -309,7 +314,7 @@ void CSoftRowActions::SetPercent(CControlBase* pText, float fFraction) const
         pText->SetHide(FALSE);
 }
 
-void CSoftRowActions::InstallFinished(const GridRow& row, const XlTaskInfo& info) const
+void CSoftRowActions::InstallFinished(const GridRow& row, const XlTaskInfo& info, const CString& strFolder) const
 {
     if (m_style.bInstallsFinished) {
         // An installer the library announced has no engine task and so no engine file name:
@@ -321,13 +326,13 @@ void CSoftRowActions::InstallFinished(const GridRow& row, const XlTaskInfo& info
         // The finished-download poll of the other pages would install the same file again;
         // the manager's hand-over lets exactly one of them have it.
         if (theDownManager.ClaimForInstall(row.nSoftId))
-            SoftLib::Install(InstallerPath(strName), 0, row.nSoftId, nullptr);
+            SoftLib::Install(InstallerPath(strFolder, strName), 0, row.nSoftId, nullptr);
     } else if (theDownManager.IsDownloading(row.nSoftId)) {
         theDownManager.MarkInstalling(row.nSoftId);
     }
 }
 
-void CSoftRowActions::RefreshRow(CDuiGridCtrl& grid, int nRow) const
+void CSoftRowActions::RefreshRow(CDuiGridCtrl& grid, int nRow, const CString& strFolder) const
 {
     GridRow* pRow = grid.GetRowInfo(nRow);
     if (pRow == nullptr) return;
@@ -338,7 +343,7 @@ void CSoftRowActions::RefreshRow(CDuiGridCtrl& grid, int nRow) const
     XlTaskInfo info{};
     info.state = 2;
     theDownManager.QueryDownloadInfo(pRow->nSoftId, &info);
-    const BOOL bPresent = nState == SoftNotDownloaded && InstallerPresent(InstallerPath(pRow->strSoftName));
+    const BOOL bPresent = nState == SoftNotDownloaded && InstallerPresent(InstallerPath(strFolder, pRow->strSoftName));
     const CellLook look = LookFor(nState, bPresent);
     if (!look.bKnown) return;
     ApplyLook(grid, nRow, look.slots);
@@ -348,12 +353,13 @@ void CSoftRowActions::RefreshRow(CDuiGridCtrl& grid, int nRow) const
     } else {
         pRow->nProgress = 0;
     }
-    if (nState == SoftDownloaded) InstallFinished(*pRow, info);
+    if (nState == SoftDownloaded) InstallFinished(*pRow, info, strFolder);
 }
 
 void CSoftRowActions::RefreshRows(CDuiGridCtrl* pGrid) const
 {
     if (pGrid == nullptr) return;
-    for (int nRow = 0; pGrid->GetRowAt(static_cast<UINT>(nRow)) != nullptr; ++nRow) RefreshRow(*pGrid, nRow);
+    const CString strFolder = GetDownloadPath();
+    for (int nRow = 0; pGrid->GetRowAt(static_cast<UINT>(nRow)) != nullptr; ++nRow) RefreshRow(*pGrid, nRow, strFolder);
     pGrid->UpdateControl(TRUE, FALSE);
 }

@@ -94,6 +94,9 @@ public:
     // ---- Installer -----------------------------------------------------------------------------
     // The download folder setting, a "\" unless it ends in one, and the installer's file name.
     static CString InstallerPath(const CString& strFileName);
+    // The same with a folder read once for a whole pass over the rows: reading the setting
+    // parses "Setting.xml", which costs more than everything else a row's tick does.
+    static CString InstallerPath(const CString& strFolder, const CString& strFileName);
     // Tested in the OEM code page, as the installers are handed on.
     static BOOL InstallerPresent(const CString& strPath);
     static CString InstallerFileName(const wchar_t* lpszUrl);
@@ -106,8 +109,8 @@ private:
     void ShowOnly(CDuiGridCtrl& grid, int nRow, std::initializer_list<int> shown) const;
     void SetPercent(CControlBase* pText, float fFraction) const;
     void HidePercent(CControlBase* pText) const;
-    void RefreshRow(CDuiGridCtrl& grid, int nRow) const;
-    void InstallFinished(const GridRow& row, const XlTaskInfo& info) const;
+    void RefreshRow(CDuiGridCtrl& grid, int nRow, const CString& strFolder) const;
+    void InstallFinished(const GridRow& row, const XlTaskInfo& info, const CString& strFolder) const;
     void StartDownload(CDuiGridCtrl& grid, int nRow, int nSoftId) const;
     BOOL InstallIfPresent(const GridRow& row) const;
 

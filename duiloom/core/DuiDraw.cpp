@@ -3,11 +3,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
 
 // ---- Nine-part frame ----
+
+// The source part on its own, so that neither implementation of GDI+ blends in the pixels
+// around it (the next frame of a strip, the neighbouring part) when it interpolates an edge.
+std::unique_ptr<Gdiplus::Bitmap> ClonePart(Gdiplus::Image* pImage, int nSrcX, int nSrcY, int nSrcWidth,
+                                           int nSrcHeight)
+{
+    if (pImage->GetType() != Gdiplus::ImageTypeBitmap)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> pPart(static_cast<Gdiplus::Bitmap*>(pImage)->Clone(
+        nSrcX, nSrcY, nSrcWidth, nSrcHeight, PixelFormat32bppARGB));
+    if (pPart && pPart->GetLastStatus() != Gdiplus::Ok)
+        pPart.reset();
+    return pPart;
+}
+
+// The part stretched to the destination's size at the origin of a bitmap of its own. GDI+
+// maps each destination pixel back into the source in single precision; away from the origin
+// the first column or row can land a hair before the source and is left undrawn (a light line
+// where the centre of a stretched face begins). At the origin the mapping is exact.
+std::unique_ptr<Gdiplus::Bitmap> StretchAtOrigin(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int nWidth,
+                                                 int nHeight, int nSrcX, int nSrcY, int nSrcWidth, int nSrcHeight)
+{
+    std::unique_ptr<Gdiplus::Bitmap> pPart = ClonePart(pImage, nSrcX, nSrcY, nSrcWidth, nSrcHeight);
+    Gdiplus::Image* pSource = pPart ? pPart.get() : pImage;
+    if (pPart)
+        nSrcX = nSrcY = 0;
+    std::unique_ptr<Gdiplus::Bitmap> pStretched(new Gdiplus::Bitmap(nWidth, nHeight, PixelFormat32bppARGB));
+    if (pStretched->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics stretch(pStretched.get());
+    stretch.SetInterpolationMode(graphics.GetInterpolationMode());
+    stretch.SetPixelOffsetMode(graphics.GetPixelOffsetMode());
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // edges repeat themselves, never fade
+    stretch.DrawImage(pSource, Gdiplus::Rect(0, 0, nWidth, nHeight), nSrcX, nSrcY, nSrcWidth, nSrcHeight,
+                      Gdiplus::UnitPixel, &attributes);
+    return pStretched;
+}
 
 void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int nDestX, int nDestY,
                    int nDestWidth, int nDestHeight, int nSrcX, int nSrcY, int nSrcWidth, int nSrcHeight)
@@ -16,8 +55,17 @@ void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int nDes
     // drawn mirrored by GDI+ over its neighbours; it is left out instead.
     if (nDestWidth <= 0 || nDestHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
         return;
-    graphics.DrawImage(pImage, Gdiplus::Rect(nDestX, nDestY, nDestWidth, nDestHeight), nSrcX, nSrcY,
-                       nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
+    std::unique_ptr<Gdiplus::Bitmap> pStretched;
+    if (nDestWidth != nSrcWidth || nDestHeight != nSrcHeight)
+        pStretched = StretchAtOrigin(graphics, pImage, nDestWidth, nDestHeight, nSrcX, nSrcY, nSrcWidth, nSrcHeight);
+    if (pStretched) {  // copied pixel for pixel
+        pImage = pStretched.get();
+        nSrcX = nSrcY = 0;
+        nSrcWidth = nDestWidth;
+        nSrcHeight = nDestHeight;
+    }
+    graphics.DrawImage(pImage, Gdiplus::Rect(nDestX, nDestY, nDestWidth, nDestHeight), nSrcX, nSrcY, nSrcWidth,
+                       nSrcHeight, Gdiplus::UnitPixel);
 }
 
 // ---- Alpha transitions ----

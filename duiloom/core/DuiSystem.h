@@ -431,6 +431,9 @@ private:
     INT_PTR RunModalDialog(CDlgBase* pDlg);  // runs it, then takes it out of the list and deletes it
     BOOL IsRunningModal(const CDlgBase* pDlg) const;
     static DuiSystem* Live() { return s_pIns; }  // never creates a framework
+    // CreateDialogFromXml, a modeless window shown or left hidden from the start.
+    static CDlgBase* MakeDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
+                                       BOOL bModal, UINT nIDTemplate, BOOL bAddToList, BOOL bShow);
 
     std::unique_ptr<IDuiWindowFactory> m_pWindowFactory;  // owned; installed by the window layer
     std::vector<void (*)()> m_vecShutdownHooks;

@@ -158,6 +158,12 @@ INT_PTR DuiSystem::RunModalDialog(CDlgBase* pDlg)
 CDlgBase* DuiSystem::CreateDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
                                          BOOL bModal, UINT nIDTemplate, BOOL bAddToList)
 {
+    return MakeDialogFromXml(lpszXmlTemplate, pParent, strName, bModal, nIDTemplate, bAddToList, TRUE);
+}
+
+CDlgBase* DuiSystem::MakeDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
+                                       BOOL bModal, UINT nIDTemplate, BOOL bAddToList, BOOL bShow)
+{
     DuiSystem* pSystem = Live();
     if (pSystem == nullptr) return nullptr;
     const DialogSource source = SortTemplate(*pSystem, lpszXmlTemplate);
@@ -173,7 +179,7 @@ CDlgBase* DuiSystem::CreateDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pP
     CDlgBase* pDlg = windows.NewDialog(nID, pParent, source.strXmlFile, source.strXmlContent, strName);
     if (pDlg == nullptr) return nullptr;
     if (bAddToList) pSystem->AddDuiDialog(pDlg);
-    if (!bModal && !windows.CreateModeless(pDlg, nID)) {
+    if (!bModal && !windows.CreateModeless(pDlg, nID, bShow)) {
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::CreateDialogFromXml %s failed, no window from template %u",
                  lpszXmlTemplate, nID);
         pSystem->RemoveDuiDialog(pDlg);  // also deletes one that was not listed
@@ -245,7 +251,8 @@ INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR
 void DuiSystem::CreateNotifyWindow(LPCTSTR lpszXmlTemplate, const CString& strName)
 {
     RemoveNotifyWindow();
-    CDlgBase* pBox = CreateDialogFromXml(lpszXmlTemplate, nullptr, strName, FALSE, 0, TRUE);
+    // Made hidden: shown and hidden again at once, its unpainted window would flash up black.
+    CDlgBase* pBox = MakeDialogFromXml(lpszXmlTemplate, nullptr, strName, FALSE, 0, TRUE, FALSE);
     if (pBox == nullptr) return;
     m_pNotifyMsgBox = pBox;
     Windows().ShowDialog(pBox, SW_HIDE);

@@ -17,7 +17,7 @@ std::vector<DuiLayerStart>& InstalledLayers()
 class NoWindows : public IDuiWindowFactory {
 public:
     CDlgBase* NewDialog(UINT, CDuiObject*, const CString&, const CString&, const CString&) override { return nullptr; }
-    BOOL CreateModeless(CDlgBase*, UINT) override { return FALSE; }
+    BOOL CreateModeless(CDlgBase*, UINT, BOOL) override { return FALSE; }
     INT_PTR RunModal(CDlgBase*) override { return -1; }
     void DeleteDialog(CDlgBase*) override {}
     UINT GetDialogTemplate(CDuiObject*) override { return 0; }

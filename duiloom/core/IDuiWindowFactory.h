@@ -21,7 +21,9 @@ public:
     // XML file or the XML text; the caller owns it.
     virtual CDlgBase* NewDialog(UINT nIDTemplate, CDuiObject* pParent, const CString& strXmlFile,
                                 const CString& strXmlContent, const CString& strName) = 0;
-    virtual BOOL CreateModeless(CDlgBase* pDlg, UINT nIDTemplate) = 0;  // makes its window
+    // Makes its window: shown, or (bShow FALSE) left hidden from the start, for a window that
+    // only appears later.
+    virtual BOOL CreateModeless(CDlgBase* pDlg, UINT nIDTemplate, BOOL bShow) = 0;
     virtual INT_PTR RunModal(CDlgBase* pDlg) = 0;
     virtual void DeleteDialog(CDlgBase* pDlg) = 0;
     // The template id of the object when it is a dialog, else 0.

@@ -96,9 +96,17 @@ STDMETHODIMP_(ULONG) CActiveXCtrl::AddRef() { return ++m_nRefCount; }
 
 STDMETHODIMP_(ULONG) CActiveXCtrl::Release()
 {
+    if (m_nRefCount == 0) return 0;  // released more often than referenced, while the owner holds it
     const ULONG nCount = --m_nRefCount;
-    if (nCount == 0) delete this;
+    if (nCount == 0 && m_pOwner == nullptr) delete this;
     return nCount;
+}
+
+void CActiveXCtrl::ReleaseByOwner()
+{
+    m_pOwner = nullptr;
+    if (m_nRefCount == 0) delete this;
+    else Release();
 }
 
 // ---- IOleClientSite -------------------------------------------------------------------------

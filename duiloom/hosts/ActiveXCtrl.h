@@ -29,6 +29,10 @@ public:
     CActiveXCtrl& operator=(const CActiveXCtrl&) = delete;
 
     void SetOwner(CDuiActiveX* pOwner) { m_pOwner = pOwner; }
+    // The owner lets go and drops its reference. Until then the site outlives a count of zero:
+    // an object that releases the site more often than it took it (Wine's media player does)
+    // cannot free it under its element.
+    void ReleaseByOwner();
     CDuiActiveX* GetOwner() const { return m_pOwner; }
     // Takes a reference of the view object (IViewObject, IViewObject2 or IViewObjectEx).
     void SetViewObject(IViewObject* pViewObject);

@@ -275,8 +275,8 @@ void CDuiActiveX::ReleaseControl()
         ReleaseAndClear(m_pOleObject);
     }
     if (m_pSite != nullptr) {
-        m_pSite->SetOwner(nullptr);
-        ReleaseAndClear(m_pSite);
+        m_pSite->ReleaseByOwner();
+        m_pSite = nullptr;
     }
     // Whatever the object left behind, the field never keeps a window that is going or gone.
     m_hNativeWnd = nullptr;

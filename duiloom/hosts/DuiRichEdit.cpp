@@ -583,6 +583,115 @@ LRESULT CDuiRichEdit::Clear() { return Send(WM_CLEAR); }
 
 int CDuiRichEdit::GetLineCount() { return m_pHost != nullptr ? static_cast<int>(Send(EM_GETLINECOUNT)) : 0; }
 
+long CDuiRichEdit::LineIndex(int nLine) { return static_cast<long>(Send(EM_LINEINDEX, nLine)); }
+
+int CDuiRichEdit::LineLength(int nLine) { return static_cast<int>(Send(EM_LINELENGTH, nLine)); }
+
+CString CDuiRichEdit::GetLine(int nIndex, int nMaxLength)
+{
+    if (m_pHost == nullptr || nMaxLength <= 0) return L"";
+    // The first word of the buffer tells the engine how many characters fit.
+    std::vector<wchar_t> buffer(static_cast<size_t>(nMaxLength < 2 ? 2 : nMaxLength) + 1);
+    *reinterpret_cast<WORD*>(buffer.data()) = static_cast<WORD>(nMaxLength);
+    const LRESULT nCopied = Send(EM_GETLINE, nIndex, reinterpret_cast<LPARAM>(buffer.data()));
+    return CString(buffer.data(), static_cast<int>(nCopied));
+}
+
+bool CDuiRichEdit::LineScroll(int nLines, int nChars) { return Send(EM_LINESCROLL, nChars, nLines) != 0; }
+
+long CDuiRichEdit::LineFromChar(long nIndex)
+{
+    return m_pHost != nullptr ? static_cast<long>(Send(EM_EXLINEFROMCHAR, 0, nIndex)) : 0;
+}
+
+CPoint CDuiRichEdit::PosFromChar(UINT nChar)
+{
+    POINTL pt{0, 0};
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), nChar);
+    return CPoint(pt.x, pt.y);
+}
+
+int CDuiRichEdit::CharFromPos(CPoint pt)
+{
+    if (m_pHost == nullptr) return 0;
+    POINTL ptl{pt.x, pt.y};
+    return static_cast<int>(Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&ptl)));
+}
+
+bool CDuiRichEdit::GetZoom(int& nNum, int& nDen)
+{
+    return Send(EM_GETZOOM, reinterpret_cast<WPARAM>(&nNum), reinterpret_cast<LPARAM>(&nDen)) == 1;
+}
+
+bool CDuiRichEdit::SetZoom(int nNum, int nDen)
+{
+    if (nNum < 0 || nNum > 64 || nDen < 0 || nDen > 64) return false;
+    return Send(EM_SETZOOM, nNum, nDen) == 1;
+}
+
+bool CDuiRichEdit::SetZoomOff() { return Send(EM_SETZOOM, 0, 0) == 1; }
+
+WORD CDuiRichEdit::GetSelectionType() { return LOWORD(Send(EM_SELECTIONTYPE)); }
+
+bool CDuiRichEdit::GetAutoURLDetect() { return Send(EM_GETAUTOURLDETECT) == 1; }
+
+bool CDuiRichEdit::SetAutoURLDetect(bool bAutoDetect) { return Send(EM_AUTOURLDETECT, bAutoDetect ? TRUE : FALSE) == 0; }
+
+bool CDuiRichEdit::EnableLinkNotify() { return Send(EM_SETEVENTMASK, 0, ENM_LINK | ENM_DROPFILES) == 0; }
+
+void CDuiRichEdit::HideSelection(bool bHide, bool bChangeStyle) { Send(EM_HIDESELECTION, bHide, bChangeStyle); }
+
+void CDuiRichEdit::ScrollCaret() { Send(EM_SCROLLCARET); }
+
+void CDuiRichEdit::EmptyUndoBuffer() { Send(EM_EMPTYUNDOBUFFER); }
+
+UINT CDuiRichEdit::SetUndoLimit(UINT nLimit)
+{
+    return m_pHost != nullptr ? static_cast<UINT>(Send(EM_SETUNDOLIMIT, nLimit)) : 0;
+}
+
+long CDuiRichEdit::StreamIn(int nFormat, EDITSTREAM& es)
+{
+    return static_cast<long>(Send(EM_STREAMIN, nFormat, reinterpret_cast<LPARAM>(&es)));
+}
+
+long CDuiRichEdit::StreamOut(int nFormat, EDITSTREAM& es)
+{
+    return m_pHost != nullptr ? static_cast<long>(Send(EM_STREAMOUT, nFormat, reinterpret_cast<LPARAM>(&es))) : 0;
+}
+
+LRESULT CDuiRichEdit::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
+{
+    bHandled = false;
+    if (m_pHost == nullptr || !IsControlVisible() || m_bIsDisable) return 0;
+    const bool bMouse = uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST;
+    const bool bKey = uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST;
+    if (bMouse && uMsg != WM_MOUSEWHEEL) {
+        const CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        if (!m_rcText.PtInRect(pt)) return 0;
+    } else if (uMsg == WM_MOUSEWHEEL) {
+        if (!(LOWORD(wParam) & MK_CONTROL)) return 0;  // the wheel only zooms
+    } else if (bKey) {
+        if (!HasFocus()) return 0;
+    } else if (uMsg == WM_IME_COMPOSITION) {
+        HWND hHost = GetHostHWnd();
+        if (HIMC hImc = ::ImmGetContext(hHost)) {
+            POINT ptCaret{};
+            ::GetCaretPos(&ptCaret);
+            COMPOSITIONFORM form{CFS_POINT, ptCaret, {}};
+            ::ImmSetCompositionWindow(hImc, &form);
+            ::ImmReleaseContext(hHost, hImc);
+        }
+        return 0;
+    } else if (uMsg != WM_SETCURSOR && uMsg != WM_CONTEXTMENU && uMsg != WM_HELP) {
+        return 0;
+    }
+    LRESULT lResult = 0;
+    const HRESULT hr = m_pHost->GetTextServices()->TxSendMessage(uMsg, wParam, lParam, &lResult);
+    bHandled = hr != S_FALSE;
+    return lResult;
+}
+
 DWORD CDuiRichEdit::GetEventMask() { return static_cast<DWORD>(Send(EM_GETEVENTMASK)); }
 
 DWORD CDuiRichEdit::SetEventMask(DWORD dwMask) { return static_cast<DWORD>(Send(EM_SETEVENTMASK, 0, dwMask)); }

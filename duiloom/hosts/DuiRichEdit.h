@@ -81,6 +81,42 @@ public:
     LRESULT Paste();
     LRESULT Clear();
     int GetLineCount();
+    long LineIndex(int nLine = -1);
+    int LineLength(int nLine = -1);
+    CString GetLine(int nIndex, int nMaxLength);
+    bool LineScroll(int nLines, int nChars = 0);
+    long LineFromChar(long nIndex);
+    CPoint PosFromChar(UINT nChar);
+    int CharFromPos(CPoint pt);
+    // Numerator and denominator at most 64 each; 0, 0 switches zoom off.
+    bool GetZoom(int& nNum, int& nDen);
+    bool SetZoom(int nNum, int nDen);
+    bool SetZoomOff();
+    WORD GetSelectionType();
+    bool GetAutoURLDetect();
+    bool SetAutoURLDetect(bool bAutoDetect = true);
+    bool EnableLinkNotify();
+    void HideSelection(bool bHide = true, bool bChangeStyle = false);
+    void ScrollCaret();
+    void EmptyUndoBuffer();
+    UINT SetUndoLimit(UINT nLimit);
+    long StreamIn(int nFormat, EDITSTREAM& es);
+    long StreamOut(int nFormat, EDITSTREAM& es);
+    void LineUp() { Send(WM_VSCROLL, SB_LINEUP); }
+    void LineDown() { Send(WM_VSCROLL, SB_LINEDOWN); }
+    void PageUp() { Send(WM_VSCROLL, SB_PAGEUP); }
+    void PageDown() { Send(WM_VSCROLL, SB_PAGEDOWN); }
+    void HomeUp() { Send(WM_VSCROLL, SB_TOP); }
+    void EndDown() { Send(WM_VSCROLL, SB_BOTTOM); }
+    void LineLeft() { Send(WM_HSCROLL, SB_LINELEFT); }
+    void LineRight() { Send(WM_HSCROLL, SB_LINERIGHT); }
+    void PageLeft() { Send(WM_HSCROLL, SB_PAGELEFT); }
+    void PageRight() { Send(WM_HSCROLL, SB_PAGERIGHT); }
+    void HomeLeft() { Send(WM_HSCROLL, SB_LEFT); }
+    void EndRight() { Send(WM_HSCROLL, SB_RIGHT); }
+    // A window-message filter for a host that wants the engine to see mouse, cursor, help and
+    // context-menu messages; nothing in the framework calls it.
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     DWORD GetEventMask();
     DWORD SetEventMask(DWORD dwMask);
     IDropTarget* GetDropTarget();

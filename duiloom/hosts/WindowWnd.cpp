@@ -17,6 +17,15 @@ bool RegisteredOrThere(ATOM atom) { return atom != 0 || ::GetLastError() == ERRO
 
 }  // namespace
 
+CWindowWnd::~CWindowWnd()
+{
+    if (m_hWnd == nullptr || !::IsWindow(m_hWnd)) return;
+    if (m_bSubclassed) Unsubclass();
+    if (::GetPropW(m_hWnd, kObjectProperty) == this) ::RemovePropW(m_hWnd, kObjectProperty);
+    if (reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(m_hWnd, GWLP_USERDATA)) == this)
+        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+}
+
 HWND CWindowWnd::Create(HWND hWndParent, LPCWSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
                         int cy, HMENU hMenu)
 {

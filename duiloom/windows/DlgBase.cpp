@@ -332,7 +332,7 @@ BOOL CDlgBase::OnInitDialog()
     CreateDialogFont();
 
     // Without a size of its own the window keeps its template size.
-    UINT uFlags = SWP_NOMOVE | SWP_SHOWWINDOW;
+    UINT uFlags = SWP_NOMOVE | (m_bCreateHidden ? SWP_NOACTIVATE : SWP_SHOWWINDOW);
     if (m_nWidth <= 0 || m_nHeight <= 0) uFlags |= SWP_NOSIZE;
     SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight, uFlags);
 
@@ -348,7 +348,7 @@ BOOL CDlgBase::OnInitDialog()
         if (!m_bAppWin) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
         LoadBackground();
         CenterWindow();
-        ShowWindow(SW_SHOW);
+        if (!m_bCreateHidden) ShowWindow(SW_SHOW);
     }
     AttachShadow();
 

@@ -71,6 +71,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;  // Tab, keys to the controls, tooltip relay
     void PostNcDestroy() override;  // the object outlives its window: its owner deletes it
     BOOL OnInitDialog() override;
+    // Set before its window is made: the window stays hidden until someone shows it.
+    void SetCreateHidden(BOOL bHidden) { m_bCreateHidden = bHidden; }
 
     // ---- Own operations, overridable ---------------------------------------------------------
     // The control setters, DrawControls and RefreshAllControls are the window host's.
@@ -289,12 +291,13 @@ private:
     CFont m_font;  // owned
     IconHandle m_hIcon;  // owned: big and small window icon
     BOOL m_bAppWin = FALSE;
+    BOOL m_bCreateHidden = FALSE;
     IDuiPopupWindow* m_pOpenPopup = nullptr;  // not owned: deletes itself with its window
     HWND m_hOpenPopupWnd = nullptr;  // its window; once gone the popup object may be gone too
     COLORREF m_crBackground = RGB(0xBA, 0xE2, 0xEF);  // 0xEFE2BA
     CSize m_sizeBKImage{100, 100};
     CString m_strFramePicture;  // "frame"
-    MemoryBitmap m_backgroundCache;  // the background picture, faded at its right and bottom edges
+    vx::MemoryCanvas m_backgroundCache;  // the background picture, faded at its right and bottom edges
     BOOL m_bDrawImage = FALSE;  // the cache holds a picture
     CString m_strBkImg;
     COLORREF m_crlBack = 0;  // "crbk"; 0 is unset

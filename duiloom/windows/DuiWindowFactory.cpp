@@ -59,7 +59,11 @@ CDlgBase* CDuiWindowFactory::NewDialog(UINT nIDTemplate, CDuiObject* pParent, co
     return pDlg;
 }
 
-BOOL CDuiWindowFactory::CreateModeless(CDlgBase* pDlg, UINT nIDTemplate) { return pDlg->Create(nIDTemplate, nullptr); }
+BOOL CDuiWindowFactory::CreateModeless(CDlgBase* pDlg, UINT nIDTemplate, BOOL bShow)
+{
+    pDlg->SetCreateHidden(!bShow);
+    return pDlg->Create(nIDTemplate, nullptr);
+}
 
 INT_PTR CDuiWindowFactory::RunModal(CDlgBase* pDlg) { return pDlg->DoModal(); }
 

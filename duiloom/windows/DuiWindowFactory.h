@@ -18,7 +18,7 @@ public:
 
     CDlgBase* NewDialog(UINT nIDTemplate, CDuiObject* pParent, const CString& strXmlFile,
                         const CString& strXmlContent, const CString& strName) override;
-    BOOL CreateModeless(CDlgBase* pDlg, UINT nIDTemplate) override;
+    BOOL CreateModeless(CDlgBase* pDlg, UINT nIDTemplate, BOOL bShow) override;
     INT_PTR RunModal(CDlgBase* pDlg) override;
     void DeleteDialog(CDlgBase* pDlg) override;
     UINT GetDialogTemplate(CDuiObject* pObject) override;

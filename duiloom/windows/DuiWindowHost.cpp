@@ -267,42 +267,6 @@ void CDuiWindowHost::RebuildControlsAbove(const CControlBase* pControl, const CR
 
 // ---- Paint buffer -------------------------------------------------------------------------------
 
-BOOL CDuiWindowHost::MemoryBitmap::Recreate(CDC* pTarget, int nWidth, int nHeight)
-{
-    Release();
-    if (!dc.CreateCompatibleDC(pTarget) || !bitmap.CreateCompatibleBitmap(pTarget, nWidth, nHeight)) {
-        Release();
-        return FALSE;
-    }
-    hOldBitmap = dc.SelectObject(bitmap.GetSafeHandle());
-    size = CSize(nWidth, nHeight);
-    return TRUE;
-}
-
-BOOL CDuiWindowHost::MemoryBitmap::RecreateArgb(CDC* pTarget, int nWidth, int nHeight)
-{
-    Release();
-    void* pvBits = nullptr;
-    if (!dc.CreateCompatibleDC(pTarget) || !bitmap.CreateDIBSection32(nWidth, nHeight, &pvBits) || pvBits == nullptr) {
-        Release();
-        return FALSE;
-    }
-    hOldBitmap = dc.SelectObject(bitmap.GetSafeHandle());
-    size = CSize(nWidth, nHeight);
-    pBits = static_cast<DWORD*>(pvBits);
-    return TRUE;
-}
-
-void CDuiWindowHost::MemoryBitmap::Release()
-{
-    if (dc.GetSafeHdc() != nullptr && hOldBitmap != nullptr) dc.SelectObject(hOldBitmap);
-    hOldBitmap = nullptr;
-    dc.DeleteDC();
-    bitmap.DeleteObject();
-    size = CSize(0, 0);
-    pBits = nullptr;
-}
-
 CDC* CDuiWindowHost::PreparePaintBuffer(CDC* pTarget, CSize size)
 {
     if ((m_paintBuffer.size != size || m_paintBuffer.pBits != nullptr) &&

@@ -21,6 +21,7 @@
 
 #include "ControlBase.h"
 #include "DuiObject.h"
+#include "vx/MemoryCanvas.h"
 
 class CDuiWindowHost : public CDuiObject {
 public:
@@ -70,26 +71,6 @@ public:
     static UINT GetModifierCode();
 
 protected:
-    // A memory DC with a bitmap selected into it: background caches and paint buffers.
-    struct MemoryBitmap {
-        MemoryBitmap() = default;
-        ~MemoryBitmap() { Release(); }
-        MemoryBitmap(const MemoryBitmap&) = delete;
-        MemoryBitmap& operator=(const MemoryBitmap&) = delete;
-
-        // A new bitmap compatible with pTarget; empty (size 0, 0) on failure.
-        BOOL Recreate(CDC* pTarget, int nWidth, int nHeight);
-        // A new top-down 32-bit bitmap whose pixels pBits reaches; empty on failure.
-        BOOL RecreateArgb(CDC* pTarget, int nWidth, int nHeight);
-        void Release();
-
-        CDC dc;  // owned memory DC
-        CBitmap bitmap;  // owned
-        HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
-        CSize size;
-        DWORD* pBits = nullptr;  // the pixels of a 32-bit bitmap; null for a compatible one
-    };
-
     // ---- What the window answers --------------------------------------------------------------
     virtual CWnd* GetHostWnd() = 0;  // the window itself
     virtual const CWnd* GetHostWnd() const = 0;
@@ -211,5 +192,5 @@ private:
     std::vector<ControlList*> m_inputOrder;  // offered the mouse and keys first
     std::vector<ControlList*> m_deleteOrder;
     std::vector<ControlList*> m_coverOrder;  // searched for controls above a changed one
-    MemoryBitmap m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
+    vx::MemoryCanvas m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
 };

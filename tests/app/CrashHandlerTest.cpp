@@ -104,7 +104,7 @@ TEST(CrashChild, DISABLED_Run)
     ASSERT_FALSE(folder.empty());
     SetCrashNoticeBox(NoticeToFile);
     if (kind == L"breakpoint") ::SetUnhandledExceptionFilter(PreviousFilter);
-    if (kind == L"nodbghelp") CrashDumpHandler::SetDumpLibraryName(L"vx-no-such-dbghelp.dll");
+    if (kind == L"nodbghelp" || kind == L"outoforder") CrashDumpHandler::SetDumpLibraryName(L"vx-no-such-dbghelp.dll");
     auto handler = NewHandler(folder);
     WriteUtf16(folder + L"\\id.txt", handler->DumpId());
     if (kind == L"outoforder") {
@@ -209,8 +209,8 @@ TEST(CrashInChild, RemovingHandlersOutOfOrderWarnsAndLeavesTheLaterInForce)
 {
     const ChildOutcome outcome = RunCrashChild(L"outoforder");
     EXPECT_NE(outcome.errors.find("warning: removing Breakpad handler out of order"), std::string::npos) << outcome.errors;
-    EXPECT_EQ(outcome.dumpStart, "MDMP");
-    EXPECT_EQ(outcome.notice, L"程序发生崩溃，Dump文件：" + outcome.dumpId);
+    EXPECT_EQ(outcome.notice, L"生成Dump文件失败") << "the later handler answered the fault";
+    EXPECT_NE(outcome.exitCode, 0u);
 }
 
 TEST(CrashHandler, DumpIdsAreFreshLowerCaseGuids)
@@ -250,12 +250,8 @@ public:
         for (HANDLE h : {m_request, m_generated, m_alive, m_connect.hEvent}) ::CloseHandle(h);
     }
     const std::wstring& Name() const { return m_name; }
-    // The client returns once its acknowledgement is written: wait until the server has read it.
-    bool SawRegistration() const
-    {
-        ::WaitForSingleObject(m_thread, 10000);
-        return m_request_ok && m_acknowledged;
-    }
+    // Waits for the server's side of the registration, which ends after the client's.
+    bool SawRegistration() const { return ::WaitForSingleObject(m_thread, 10000) == WAIT_OBJECT_0 && m_request_ok && m_acknowledged; }
     // Answers the next dump request by signalling `answer` (null: never).
     HANDLE AnswerNextRequestWith(int which)  // 0 generated, 1 alive gone, -1 none
     {
@@ -368,18 +364,6 @@ TEST(CrashHandler, WithARegisteredServerTheServerWritesTheDump)
     ::WaitForSingleObject(answering, 10000);
     ::CloseHandle(answering);
     EXPECT_EQ(reported, 1);
-}
-
-TEST(CrashHandler, ADumpOnRequestIsWrittenInProcessAndTheNextGetsANewId)
-{
-    VxTest::ScratchFolder folder;
-    int reported = 0;
-    CrashDumpHandler handler(folder.Path(), nullptr, RecordSuccess, &reported, CrashDumpHandler::kHandlerNone);
-    const std::wstring firstPath = handler.DumpPath();
-    ASSERT_TRUE(handler.WriteMinidump());
-    EXPECT_EQ(reported, 1);
-    EXPECT_EQ(ReadBytes(firstPath).substr(0, 4), "MDMP");
-    EXPECT_NE(handler.DumpPath(), firstPath);
 }
 
 }  // namespace

@@ -170,6 +170,18 @@ TEST(SearchPage, SitsAtIndexSix)
     EXPECT_EQ(pTabs->FindTab(L"tab.search"), 6);
 }
 
+// Nothing counted yet: neither badge shows, whatever the handler has been told.
+TEST(Badges, StartEmptyAndDisabled)
+{
+    MainWindow window;
+    for (const wchar_t* lpszName : {L"button.point", L"button.downcount"}) {
+        auto* pBadge = window.Control<CControlBaseFont>(lpszName);
+        ASSERT_NE(pBadge, nullptr) << lpszName;
+        EXPECT_STREQ(pBadge->GetTitle().GetString(), L"") << lpszName;
+        EXPECT_TRUE(pBadge->GetDisable()) << lpszName;
+    }
+}
+
 struct BadgeCase {
     int count;
     const wchar_t* title;
@@ -273,8 +285,7 @@ TEST(MenuDialogs, AMissingDialogAnswersZeroAndLeavesNoHandler)
 {
     MainWindow window;
     const int nBefore = DuiSystem::GetInstance()->GetDuiHandlerCount();
-    for (const wchar_t* item : {L"item_aboutus", L"item_suggest"})
-        EXPECT_EQ(window.Handler()->OnDuiMessage(0, item, 2, 0, 0), 0) << CStringA(item).GetString();
+    EXPECT_EQ(window.Handler()->OpenMenuDialog(L"dlg_no_such_dialog", [](CDlgBase*) { return new CDuiHandler; }), 0);
     EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
 }
 

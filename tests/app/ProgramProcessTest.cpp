@@ -180,17 +180,34 @@ private:
 // the window tracks the mouse to choose the control under it.
 void ClickClose(HWND hWnd)
 {
-    ::SetForegroundWindow(hWnd);
     RECT rc{};
     ::GetClientRect(hWnd, &rc);
     POINT point{rc.right - 23, 19};
     POINT screen = point;
     ::ClientToScreen(hWnd, &screen);
+    // The window takes the press only as its thread's active window under the pointer: another
+    // start's window may cover it until it has come to the front.
+    ::SetForegroundWindow(hWnd);
+    const DWORD threadId = ::GetWindowThreadProcessId(hWnd, nullptr);
+    VxTest::PumpUntil([hWnd, screen, threadId] {
+        GUITHREADINFO info{sizeof(info)};
+        return ::GetGUIThreadInfo(threadId, &info) && info.hwndActive == hWnd &&
+               ::GetAncestor(::WindowFromPoint(screen), GA_ROOT) == hWnd;
+    }, 10000);
     ::SetCursorPos(screen.x, screen.y);
     const LPARAM position = MAKELPARAM(point.x, point.y);
     ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, position);
     ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, position);
     ::SendMessageW(hWnd, WM_LBUTTONUP, 0, position);
+}
+
+// The "YYYY-MM-DD HH:MM:SS.mmm" that both logs put first on the line holding the piece.
+std::string TimeOfLine(const std::string& log, const std::string& piece)
+{
+    const size_t at = log.find(piece);
+    if (at == std::string::npos) return "(missing: " + piece + ")";
+    const size_t begin = log.rfind('\n', at);
+    return log.substr(begin == std::string::npos ? 0 : begin + 1, 23);
 }
 
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& pieces)
@@ -212,17 +229,22 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     ASSERT_NE(hWnd, nullptr) << "no window; log:\n" << program.BrLog();
     VxTest::SaveWindowPng(hWnd, L"app_process_main");
 
-    // The library opens its log file on InitLibrary; the download manager's registration
-    // (ordinal 16, during static construction) only reaches its in-memory journal.
-    ExpectInOrder(program.FunLog(), {"21 InitLibrary(0, 2)", "1 SetServerUrl(http://127.0.0.1:9/)"});
+    // The download manager registers its callback (ordinal 16) while the statics are built,
+    // before InitInstance writes its first line; the library is initialised from InitInstance.
+    const std::string funLog = program.FunLog();
+    ExpectInOrder(funLog, {"16 SetDownloadEventCallback(callback)", "21 InitLibrary(0, 2)",
+                           "1 SetServerUrl(http://127.0.0.1:9/)"});
     ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "DefaulteDir::path", "CDuiHandlerMain::OnInit",
                                     "CDuiHandlerHome::OnInit"});
+    EXPECT_LE(TimeOfLine(funLog, "16 SetDownloadEventCallback(callback)"),
+              TimeOfLine(program.BrLog(), "CVexanorApp::InitInstance"));
     EXPECT_TRUE(::GetFileAttributesW(program.Folder() + L"Setting.xml") != INVALID_FILE_ATTRIBUTES);
 
     ClickClose(hWnd);
     ASSERT_EQ(program.WaitForExit(first), 0u);
     ExpectInOrder(program.BrLog(), {"CDuiHandlerHome::OnInit", "shutdown: framework released",
                                     "shutdown: download manager uninitialised"});
+    ExpectInOrder(program.FunLog(), {"1 SetServerUrl", "16 SetDownloadEventCallback(null)"});
 }
 
 TEST(ProgramProcess, ASecondStartHandsOverAndLeavesWithoutAWindow)
@@ -267,7 +289,7 @@ TEST(ProgramProcess, AnEmptyMutexNameLetsEveryStartOpenItsWindow)
     EXPECT_NE(hFirst, hSecond);
     ClickClose(hFirst);
     ClickClose(hSecond);
-    EXPECT_EQ(program.WaitForExit(first), 0u);
+    EXPECT_EQ(program.WaitForExit(first), 0u) << program.BrLog();
     EXPECT_EQ(program.WaitForExit(second), 0u);
 }
 

@@ -131,6 +131,56 @@ TEST_F(ProductSkin, CategoryTabTemplateHoldsOneFiveColumnGrid)
     EXPECT_EQ(std::distance(grid.children(L"column").begin(), grid.children(L"column").end()), 5);
 }
 
+// Each page's controls sit on the page; the paging buttons answer the press of the mouse.
+struct PageNames {
+    const wchar_t* page;
+    std::vector<std::wstring> pressed;  // with "duimsg" "mouseldown"
+    std::vector<std::wstring> plain;
+};
+
+TEST_F(ProductSkin, LibraryAndSearchPagesHoldTheirControls)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(L"dlg_main", doc));
+    std::vector<std::wstring> libraryPressed = {L"button.pageup", L"button.pagedown", L"soft.pageup", L"soft.pagedown"};
+    for (int i = 1; i <= 10; ++i) libraryPressed.push_back(std::to_wstring(i));
+    std::vector<std::wstring> searchPressed = {L"soft.pageupSearch", L"soft.pagedownSearch"};
+    for (int i = 12; i <= 20; ++i) searchPressed.push_back(std::to_wstring(i));
+    const PageNames pages[] = {
+        {L"tab.treasury", libraryPressed, {L"tabctrl.controls", L"describe", L"combobox.sort", L"webkit_soft"}},
+        {L"tab.search", searchPressed, {L"gridctrl.search", L"describe_search", L"11", L"webkit_soft"}}};
+    for (const PageNames& names : pages) {
+        pugi::xml_node page = Named(doc, names.page);
+        ASSERT_TRUE(page);
+        for (const std::wstring& name : names.pressed) {
+            pugi::xml_node node = Named(page, name.c_str());
+            EXPECT_TRUE(node) << CStringA(name.c_str()).GetString();
+            EXPECT_STREQ(node.attribute(L"duimsg").value(), L"mouseldown") << CStringA(name.c_str()).GetString();
+        }
+        for (const std::wstring& name : names.plain) EXPECT_TRUE(Named(page, name.c_str())) << CStringA(name.c_str()).GetString();
+        EXPECT_STREQ(Named(page, L"webkit_soft").name(), L"wkeview");
+    }
+    pugi::xml_node grid = Named(doc, L"gridctrl.search");
+    EXPECT_EQ(std::distance(grid.children(L"column").begin(), grid.children(L"column").end()), 5);
+    std::vector<std::wstring> values;
+    for (pugi::xml_node item : Named(doc, L"combobox.sort").children(L"item")) values.push_back(item.attribute(L"value").value());
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], L"1");
+    EXPECT_EQ(values[1], L"2");
+}
+
+TEST_F(ProductSkin, PicturesOfTheSoftwareRows)
+{
+    std::vector<std::wstring> files = {L"skins\\icon\\vexanor.png"};
+    for (int i = 0; i <= 10; ++i) files.push_back(L"skins\\Vexanor\\point\\Score_" + std::to_wstring(i) + L".png");
+    for (int i = 0; i < 10; ++i)
+        files.push_back(L"skins\\Vexanor\\point\\" + std::to_wstring(i * 10 + 1) + L"-" + std::to_wstring(i * 10 + 10) + L".png");
+    for (const wchar_t* name : {L"QELD_BEGIN", L"QELD_DEL", L"QELD_PAUSE", L"SETUP_QELD", L"OPEN_SOFT", L"SOFT_UPDATE",
+                                L"ONE_KEY_SETUP"})
+        files.push_back(std::wstring(L"skins\\Vexanor\\default\\") + name + L".png");
+    for (const std::wstring& file : files) EXPECT_TRUE(HasFile(file.c_str())) << CStringA(file.c_str()).GetString();
+}
+
 TEST_F(ProductSkin, SettingsDialogControls)
 {
     pugi::xml_document doc;

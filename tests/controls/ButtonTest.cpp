@@ -528,6 +528,15 @@ TEST_F(ButtonTest, AHoverRepaintReachesTheWindowAndShowsTheHoverFace)
     const VxTest::Capture capture = VxTest::Capture::FromWindow(hWnd);
     capture.SavePng(L"controls_button_hover");
     ASSERT_FALSE(capture.IsEmpty());
-    EXPECT_TRUE(IsGreen(capture.Pixel(25, 25))) << std::hex << capture.Pixel(25, 25);
     EXPECT_TRUE(IsWhite(capture.Pixel(10, 10)));
+    // The face is stretched from a 20 x 20 frame with corners of 4: rows and columns through
+    // every part boundary (clear of the centred title) are the face colour end to end.
+    for (int y : {20, 24, 56, 59}) {
+        for (int x = 20; x < 140; ++x)
+            ASSERT_TRUE(IsGreen(capture.Pixel(x, y))) << "at " << x << "," << y << ": " << std::hex << capture.Pixel(x, y);
+    }
+    for (int x : {20, 24, 30, 135, 139}) {
+        for (int y = 20; y < 60; ++y)
+            ASSERT_TRUE(IsGreen(capture.Pixel(x, y))) << "at " << x << "," << y << ": " << std::hex << capture.Pixel(x, y);
+    }
 }

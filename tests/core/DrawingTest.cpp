@@ -608,16 +608,14 @@ TEST(DrawFrame, NinePartsKeepCornersAndStretchEdgesAndCentre)
         }
         const int xs[] = {c.dest.left, c.dest.left + c.l, c.dest.right - c.r, c.dest.right};
         const int ys[] = {c.dest.top, c.dest.top + c.t, c.dest.bottom - c.b, c.dest.bottom};
-        const int sourceWidths[] = {c.l, c.w - c.l - c.r, c.r}, sourceHeights[] = {c.t, c.h - c.t - c.b, c.b};
         for (int column = 0; column < 3; ++column)
             for (int row = 0; row < 3; ++row) {
                 int width = xs[column + 1] - xs[column], height = ys[row + 1] - ys[row];
                 if (width == 0 || height == 0)
                     continue;  // an empty part
-                // Copied parts are exact; stretched ones may lose a boundary pixel to GDI+ rounding.
-                int inset = width == sourceWidths[column] && height == sourceHeights[row] ? 0 : 1;
-                for (int x : {xs[column] + inset, xs[column + 1] - 1 - inset})
-                    for (int y : {ys[row] + inset, ys[row + 1] - 1 - inset})
+                // Stretched parts reach their first and last pixels as copied ones do.
+                for (int x : {xs[column], xs[column + 1] - 1})
+                    for (int y : {ys[row], ys[row + 1] - 1})
                         EXPECT_COLOR(PartColour(column, row), canvas.Pixel(x, y), 0) << "at " << x << "," << y;
             }
         EXPECT_COLOR(RGB(1, 2, 3), canvas.Pixel(c.dest.right, c.dest.bottom), 0);

@@ -59,30 +59,48 @@ private:
     TestActiveXObjectsProc m_pfnObjects = nullptr;
 };
 
-// The test object registered as an in-process server under a CLSID, removed again with this.
+// The test object registered as an in-process server under a CLSID. A registration that was
+// there before (the system's own object) comes back with the test's end.
 class ClassRegistration {
 public:
-    explicit ClassRegistration(REFCLSID clsid) : m_strKey(L"CLSID\\" + CDuiActiveX::ClsidText(clsid))
+    explicit ClassRegistration(REFCLSID clsid) : m_strKey(L"CLSID\\" + CDuiActiveX::ClsidText(clsid) + L"\\InprocServer32")
     {
-        HKEY hKey = nullptr;
-        ::RegCreateKeyExW(HKEY_CLASSES_ROOT, m_strKey + L"\\InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
-                          nullptr);
-        const std::wstring path = TestObjectPath();
-        ::RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-        const wchar_t kModel[] = L"Apartment";
-        ::RegSetValueExW(hKey, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(kModel), sizeof(kModel));
-        ::RegCloseKey(hKey);
+        m_bExisted = ReadValue(nullptr, m_strOldServer) && ReadValue(L"ThreadingModel", m_strOldModel);
+        Write(TestObjectPath().c_str(), L"Apartment");
     }
     ~ClassRegistration()
     {
-        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, m_strKey);
+        if (m_bExisted) Write(m_strOldServer, m_strOldModel);
+        else ::RegDeleteTreeW(HKEY_CLASSES_ROOT, CString(m_strKey).Left(m_strKey.GetLength() - 15));
     }
     ClassRegistration(const ClassRegistration&) = delete;
     ClassRegistration& operator=(const ClassRegistration&) = delete;
 
 private:
+    bool ReadValue(LPCWSTR lpszName, CString& strValue) const
+    {
+        wchar_t szValue[MAX_PATH * 2] = {};
+        DWORD dwBytes = sizeof(szValue) - sizeof(wchar_t);
+        if (::RegGetValueW(HKEY_CLASSES_ROOT, m_strKey, lpszName, RRF_RT_REG_SZ, nullptr, szValue, &dwBytes) != ERROR_SUCCESS)
+            return false;
+        strValue = szValue;
+        return true;
+    }
+    void Write(const CString& strServer, const CString& strModel) const
+    {
+        HKEY hKey = nullptr;
+        ::RegCreateKeyExW(HKEY_CLASSES_ROOT, m_strKey, 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr);
+        ::RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(strServer.GetString()),
+                         static_cast<DWORD>((strServer.GetLength() + 1) * sizeof(wchar_t)));
+        ::RegSetValueExW(hKey, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(strModel.GetString()),
+                         static_cast<DWORD>((strModel.GetLength() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(hKey);
+    }
+
     CString m_strKey;
+    bool m_bExisted = false;
+    CString m_strOldServer;
+    CString m_strOldModel;
 };
 
 inline std::string ReadFileText(const std::wstring& path)

@@ -389,4 +389,26 @@ TEST_F(ActiveXElementTest, PlainWindowsRegisterOnceFindThemselvesAndLetGoAtTheEn
     EXPECT_STREQ(L"OK", szText);
     button.DestroyWnd();
     EXPECT_EQ(nullptr, button.GetHWnd());
+    second.DestroyWnd();
+
+    HWND hOrphan = nullptr;
+    {
+        CountingWnd shortLived;
+        hOrphan = shortLived.Create(pDialog->GetSafeHwnd(), L"orphan", WS_CHILD | WS_VISIBLE, 0, 120, 0, 50, 50);
+    }
+    ::RedrawWindow(hOrphan, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(::DestroyWindow(hOrphan)) << "a window outliving its object reaches no freed memory";
+}
+
+TEST_F(ActiveXElementTest, AnObjectReleasingTheSiteTooOftenCannotFreeItUnderItsElement)
+{
+    OpenDialog(L"<activex name='ax' pos='10,10,210,110' " + ModuleAttribute() + L"/>");
+    CActiveXCtrl* pSite = Element()->GetSite();
+    const ULONG nCount = pSite->GetRefCount();
+    for (ULONG i = 0; i < nCount + 2; ++i) pSite->Release();
+    EXPECT_EQ(0u, pSite->GetRefCount());
+    EXPECT_EQ(S_FALSE, pSite->GetCapture()) << "still there and still answering for its element";
+    for (ULONG i = 0; i + 1 < nCount; ++i) pSite->AddRef();  // what the object still holds
+    Element()->ReleaseControl();
+    EXPECT_EQ(nullptr, Element()->GetSite());
 }

@@ -303,6 +303,37 @@ TEST_F(RichEditTest, EnterFollowsWantReturnAndWantCtrlReturn)
     }
 }
 
+TEST_F(RichEditTest, LineZoomAndSelectionOperationsReachTheEngine)
+{
+    OpenDialog(L"<richedit name='edit' multiline='1' pos='10,10,-10,120'/>");
+    CDuiRichEdit* pEdit = Edit();
+    pEdit->SetTitleText(L"first\rsecond line\rthird");
+    EXPECT_EQ(3, pEdit->GetLineCount());
+    EXPECT_EQ(6, pEdit->LineIndex(1));
+    EXPECT_EQ(11, pEdit->LineLength(6));
+    EXPECT_EQ(std::wstring(L"second line\r"), std::wstring(pEdit->GetLine(1, 40).GetString()));
+    EXPECT_EQ(2, pEdit->LineFromChar(20));
+    EXPECT_EQ(std::wstring(L"cond"), std::wstring(pEdit->GetTextRange(8, 12).GetString()));
+    EXPECT_FALSE(pEdit->SetZoom(65, 1)) << "at most 64";
+    EXPECT_TRUE(pEdit->SetZoom(2, 1));
+    int nNum = 0, nDen = 0;
+    EXPECT_TRUE(pEdit->GetZoom(nNum, nDen));
+    EXPECT_EQ(2, nNum);
+    EXPECT_EQ(1, nDen);
+    pEdit->SetSel(0, 5);
+    EXPECT_EQ(std::wstring(L"first"), std::wstring(pEdit->GetSelText().GetString()));
+    pEdit->ReplaceSel(L"1st", true);
+    EXPECT_TRUE(pEdit->Undo());
+    EXPECT_EQ(std::wstring(L"first\rsecond line\rthird"), Text(pEdit));
+
+    CDuiRichEdit bare(pDialog->GetSafeHwnd(), pDialog.get());
+    EXPECT_EQ(0, bare.GetLineCount()) << "made in code without XML: no host";
+    EXPECT_EQ(std::wstring(), std::wstring(bare.GetSelText().GetString()));
+    EXPECT_FALSE(bare.LoadFile(L"C:\\any.txt"));
+    LRESULT lResult = 0;
+    EXPECT_EQ(S_FALSE, bare.SendTextServicesMessage(WM_CHAR, 'a', 1, &lResult));
+}
+
 TEST_F(RichEditTest, AFileLoadsWithOrWithoutAByteOrderMark)
 {
     const std::wstring text = L"第一行 line one\r\nsecond 第二";

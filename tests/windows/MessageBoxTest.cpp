@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ControlBaseFont.h"
 #include "DuiEvent.h"
 #include "SystemTestKit.h"
@@ -24,6 +26,43 @@ UINT IconWidth(CDlgBase* pDlg, const wchar_t* pszName)
     auto* pControl = dynamic_cast<CControlBaseFont*>(pDlg->GetControl(pszName));
     return (pControl != nullptr && pControl->GetImage() != nullptr) ? pControl->GetImage()->GetWidth() : 0;
 }
+
+// Every window of this thread that was shown (by ShowWindow or SetWindowPos) while the
+// recorder lives.
+class ShowRecorder {
+public:
+    ShowRecorder()
+    {
+        s_pShown = &m_shown;
+        m_hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, &ShowRecorder::Record, nullptr, ::GetCurrentThreadId());
+    }
+    ~ShowRecorder()
+    {
+        if (m_hHook != nullptr) ::UnhookWindowsHookEx(m_hHook);
+        s_pShown = nullptr;
+    }
+    bool Hooked() const { return m_hHook != nullptr; }
+    bool WasShown(HWND hWnd) const { return m_shown.count(hWnd) != 0; }
+
+private:
+    static LRESULT CALLBACK Record(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* pMessage = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (nCode == HC_ACTION && s_pShown != nullptr && IsShowing(*pMessage)) s_pShown->insert(pMessage->hwnd);
+        return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+
+    static bool IsShowing(const CWPSTRUCT& message)
+    {
+        if (message.message == WM_SHOWWINDOW) return message.wParam != 0;
+        if (message.message != WM_WINDOWPOSCHANGING && message.message != WM_WINDOWPOSCHANGED) return false;
+        return (reinterpret_cast<const WINDOWPOS*>(message.lParam)->flags & SWP_SHOWWINDOW) != 0;
+    }
+
+    static inline std::set<HWND>* s_pShown = nullptr;
+    std::set<HWND> m_shown;
+    HHOOK m_hHook = nullptr;
+};
 
 // The one button set of the box that shows, -1 when none or several do.
 int VisibleButtonSet(CDlgBase* pDlg, const wchar_t* pszPrefix)
@@ -130,9 +169,16 @@ TEST(MessageBoxWithoutFramework, ShowsNothingAndAnswersZero)
 
 TEST_F(MessageBoxTest, ANotificationShowsTheBoxAtTheBottomRightAndItHidesItselfLater)
 {
-    framework->CreateNotifyWindow(L"dlg_notifymsg", L"");
-    CDlgBase* pBox = framework->GetNotifyWindow();
-    ASSERT_NE(nullptr, pBox);
+    CDlgBase* pBox = nullptr;
+    {
+        ShowRecorder recorder;
+        ASSERT_TRUE(recorder.Hooked());
+        framework->CreateNotifyWindow(L"dlg_notifymsg", L"");
+        pBox = framework->GetNotifyWindow();
+        ASSERT_NE(nullptr, pBox);
+        // Not even for a moment: an unpainted box would flash up black.
+        EXPECT_FALSE(recorder.WasShown(pBox->GetSafeHwnd())) << "created hidden";
+    }
     EXPECT_FALSE(::IsWindowVisible(pBox->GetSafeHwnd())) << "created hidden";
     EXPECT_EQ(pBox, framework->GetDuiDialogAt(1));
 

@@ -95,7 +95,9 @@ FunLibrary& FunLibrary::Instance() {
     return *instance;
 }
 
-FunLibrary::FunLibrary() : m_dataFolder(ModuleFolder() + L"\\VexanorFun") {}
+// The log file is known from the start: the program registers its download-event callback
+// while its static objects are built, long before it initialises the library.
+FunLibrary::FunLibrary() : m_dataFolder(ModuleFolder() + L"\\VexanorFun") { m_log.SetFile(m_dataFolder + L"\\VexanorFun.log"); }
 
 void FunLibrary::ReportFault(const wchar_t* entryPoint, const char* what) {
     m_log.Line(FormatText(L"%ls failed: %ls", entryPoint, FromUtf8(what ? what : "unknown fault").c_str()));

@@ -1,5 +1,6 @@
 // A memory DC with a bitmap of `size` selected into it: a control's draw buffer, a window's paint
-// buffer. It owns both and, when released, puts back what the bitmap replaced before deleting.
+// buffer or background cache. It owns both and, when released, puts back what the bitmap
+// replaced before deleting.
 #pragma once
 
 #include <afxwin.h>
@@ -36,6 +37,24 @@ struct MemoryCanvas {
         return TRUE;
     }
 
+    // A new top-down 32-bit bitmap whose pixels pBits reaches (a layered window's buffer); empty
+    // on failure, as Recreate.
+    BOOL RecreateArgb(CDC* pTarget, int nWidth, int nHeight)
+    {
+        Release();
+        if (nWidth <= 0 || nHeight <= 0) return FALSE;
+        void* pvBits = nullptr;
+        if (!dc.CreateCompatibleDC(pTarget) || !bitmap.CreateDIBSection32(nWidth, nHeight, &pvBits) ||
+            pvBits == nullptr) {
+            Release();
+            return FALSE;
+        }
+        hOldBitmap = dc.SelectObject(bitmap.GetSafeHandle());
+        size = CSize(nWidth, nHeight);
+        pBits = static_cast<DWORD*>(pvBits);
+        return TRUE;
+    }
+
     void Release()
     {
         if (dc.GetSafeHdc() != nullptr && hOldBitmap != nullptr) dc.SelectObject(hOldBitmap);
@@ -43,6 +62,7 @@ struct MemoryCanvas {
         dc.DeleteDC();
         bitmap.DeleteObject();
         size = CSize(0, 0);
+        pBits = nullptr;
     }
 
     BOOL HasBitmap() const { return bitmap.GetSafeHandle() != nullptr; }
@@ -51,6 +71,7 @@ struct MemoryCanvas {
     CBitmap bitmap;  // owned
     CDC dc;  // owned memory DC
     HGDIOBJ hOldBitmap = nullptr;  // what the bitmap replaced in dc
+    DWORD* pBits = nullptr;  // the pixels of a RecreateArgb bitmap; null for a compatible one
 };
 
 }  // namespace vx

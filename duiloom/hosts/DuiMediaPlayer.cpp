@@ -1,0 +1,81 @@
+#include "DuiMediaPlayer.h"
+
+#include "ComSlotCall.h"
+#include "DuiSystem.h"
+
+namespace {
+
+const wchar_t kTag[] = L"mediaplayer";
+const wchar_t kBaseTag[] = L"activex";
+constexpr int kLogLevelError = 4;
+
+// IWMPPlayer4 {6C497D62-8919-413C-82DB-E935FB3EC584} and its operations by table place.
+const IID kIidWmpPlayer4 = {0x6C497D62, 0x8919, 0x413C, {0x82, 0xDB, 0xE9, 0x35, 0xFB, 0x3E, 0xC5, 0x84}};
+const CLSID kMediaPlayerClsid = {0x6BF52A52, 0x394A, 0x11D3, {0xB1, 0x53, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6}};
+enum PlayerSlot : int { kSlotClose = 7, kSlotUrl = 9, kSlotUiMode = 37 };
+
+void CallLogged(IUnknown* pPlayer, int nSlot, const CString* pText = nullptr)
+{
+    const HRESULT hr = pText != nullptr ? DuiLoom::CallSlot(pPlayer, nSlot, *pText) : DuiLoom::CallSlot(pPlayer, nSlot);
+    if (FAILED(hr)) {
+        DuiSystem::WriteLog(kLogLevelError, L"Media player operation %d failed: 0x%08X", nSlot, static_cast<unsigned>(hr));
+    }
+}
+
+}  // namespace
+
+CDuiMediaPlayer::CDuiMediaPlayer(HWND hWnd, CDuiObject* pParent) : CDuiActiveX(hWnd, pParent) {}
+
+CDuiMediaPlayer::~CDuiMediaPlayer()
+{
+    ReleaseControl();
+    ReleasePlayer();
+}
+
+LPCTSTR CDuiMediaPlayer::GetControlTag() { return kTag; }
+
+CControlBase* CDuiMediaPlayer::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return IsSameTag(lpszTag, kTag) ? new CDuiMediaPlayer(hWnd, pParent) : nullptr;
+}
+
+BOOL CDuiMediaPlayer::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag) || IsSameTag(lpszTag, kBaseTag); }
+
+LPCTSTR CDuiMediaPlayer::GetClassTag() const { return kTag; }
+
+LPCTSTR CDuiMediaPlayer::GetBaseClassTag() const { return kBaseTag; }
+
+void CDuiMediaPlayer::SetDefaultClsid() { m_clsid = kMediaPlayerClsid; }
+
+void CDuiMediaPlayer::ReleasePlayer()
+{
+    if (m_pPlayer != nullptr) m_pPlayer->Release();
+    m_pPlayer = nullptr;
+}
+
+void CDuiMediaPlayer::AttachControl(IUnknown* pUnknown)
+{
+    ReleasePlayer();
+    if (pUnknown == nullptr || FAILED(pUnknown->QueryInterface(kIidWmpPlayer4, reinterpret_cast<void**>(&m_pPlayer))))
+        m_pPlayer = nullptr;
+}
+
+// A failing operation is logged and the next one still runs.
+HRESULT CDuiMediaPlayer::OpenUrl(const CString& strUrl)
+{
+    if (m_pPlayer == nullptr) return 0;
+    CallLogged(m_pPlayer, kSlotClose);
+    if (strUrl.IsEmpty()) return 0;
+    SetUrl(strUrl);
+    const CString strMedia = ResolveContentPath(strUrl);
+    CallLogged(m_pPlayer, kSlotUrl, &strMedia);
+    return 0;
+}
+
+void CDuiMediaPlayer::ShowNativeWindow(BOOL bShow)
+{
+    if (m_hNativeWnd == nullptr || m_pPlayer == nullptr) return;
+    if (bShow) ::ShowWindow(m_hNativeWnd, SW_SHOW);
+    const CString strMode = bShow ? L"full" : L"Invisible";
+    CallLogged(m_pPlayer, kSlotUiMode, &strMode);
+}

@@ -1,0 +1,428 @@
+// The self-upgrade and its dialog, driven by the update library stand-in against the loopback
+// update server; every state is read back from the dialog's controls.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppTestKit.h"
+#include "DuiHandlerUpgrade.h"
+#include "DuiProgress.h"
+#include "LoopbackServer.h"
+#include "VexanorUpdate.h"
+
+namespace {
+
+using AppTest::MainWindow;
+
+std::wstring IniPath() { return VxTest::ExeDir() + L"\\Version.ini"; }
+
+std::wstring IniVersion()
+{
+    wchar_t text[64] = {};
+    ::GetPrivateProfileStringW(L"ROOT", L"Version", L"", text, 64, IniPath().c_str());
+    return text;
+}
+
+CControlBase* Find(CDlgBase* pDlg, const wchar_t* lpszName) { return pDlg ? pDlg->GetControl(lpszName) : nullptr; }
+
+bool Visible(CDlgBase* pDlg, const wchar_t* lpszName)
+{
+    CControlBase* pControl = Find(pDlg, lpszName);
+    return pControl != nullptr && pControl->GetVisible();
+}
+
+CString Title(CDlgBase* pDlg, const wchar_t* lpszName)
+{
+    auto* pControl = dynamic_cast<CControlBaseFont*>(Find(pDlg, lpszName));
+    return pControl ? pControl->GetTitle() : CString(L"<missing>");
+}
+
+// What the main button's picture says, told by its pixels: grey fill with a cross, blue with
+// an arrow up or a chevron down, green with a tick.
+std::wstring ButtonPicture(CDlgBase* pDlg)
+{
+    auto* pButton = dynamic_cast<CControlBaseFont*>(Find(pDlg, L"button.upgrade"));
+    Gdiplus::Image* pImage = pButton ? pButton->GetImage() : nullptr;
+    if (pImage == nullptr) return L"none";
+    Gdiplus::Bitmap copy(static_cast<INT>(pImage->GetWidth()), static_cast<INT>(pImage->GetHeight()), PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&copy);
+        graphics.DrawImage(pImage, 0, 0, static_cast<INT>(pImage->GetWidth()), static_cast<INT>(pImage->GetHeight()));
+    }
+    Gdiplus::Color fill, glyph;
+    copy.GetPixel(8, 16, &fill);
+    copy.GetPixel(55, 8, &glyph);
+    if (fill.GetB() > 200 && fill.GetR() < 60) return glyph.GetR() > 200 ? L"upgrade" : L"background";
+    if (fill.GetG() > fill.GetR() + 80 && fill.GetB() < 150) return L"confirm";
+    return L"cancel";
+}
+
+// The state the controls show, as the user sees it.
+int ShownState(CDlgBase* pDlg)
+{
+    if (Visible(pDlg, L"ani.scanning")) return 0;
+    if (Visible(pDlg, L"progress.upgrading")) return 2;
+    if (Visible(pDlg, L"div.new_version")) return 1;
+    if (Visible(pDlg, L"div.checking_version")) return 3;
+    if (Visible(pDlg, L"text.network_error")) return 4;
+    if (Visible(pDlg, L"text.lastest_version")) return 5;
+    return -1;
+}
+
+std::string Joined(const std::vector<int>& states)
+{
+    std::string text;
+    for (int state : states) text += (text.empty() ? "" : " ") + std::to_string(state);
+    return text;
+}
+
+class UpgradeTest : public ::testing::Test {
+protected:
+    UpgradeTest() : m_iniWritten(WriteIni(L"1.0.0.0")), m_started(m_server.Start()), m_window(m_server.RootUrlW().c_str()) {}
+    static bool WriteIni(const wchar_t* version)
+    {
+        return ::WritePrivateProfileStringW(L"ROOT", L"Version", version, IniPath().c_str()) != FALSE;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_iniWritten);
+        ASSERT_TRUE(m_started);
+        ASSERT_NE(Upgrade(), nullptr);
+        EXPECT_EQ(Title(Dialog(), L"text.current_version"), L"当前版本：v1.0.0.0");
+        const std::wstring folder = VxTest::ExeDir();
+        ZyvTest_SetAppFolder(std::string(folder.begin(), folder.end()).c_str());
+        Upgrade()->SetStateObserver([this](int) {
+            CDlgBase* pDlg = Dialog();
+            m_shown.push_back(ShownState(pDlg));
+            if (auto* pBar = dynamic_cast<CDuiProgress*>(Find(pDlg, L"progress.upgrading")))
+                if (pBar->GetVisible()) m_progress.push_back(pBar->GetValue());
+        });
+        Upgrade()->SetConfirmBox([this](CDlgBase*) {
+            ++m_confirms;
+            return m_confirmAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        if (Upgrade()) Upgrade()->Stop();
+        ZyvTest_SetAppFolder(nullptr);
+        ZyvTest_SetTaskListPadding(0);
+        ::DeleteFileW(IniPath().c_str());
+    }
+
+    CDuiHandlerUpgrade* Upgrade() const { return m_window.Handler() ? m_window.Handler()->GetUpgradeHandler() : nullptr; }
+    CDlgBase* Dialog() const
+    {
+        DuiSystem* pSystem = DuiSystem::GetInstance();
+        for (int i = 0; pSystem && i < pSystem->GetDuiDialogCount(); ++i) {
+            CDlgBase* pDlg = pSystem->GetDuiDialogAt(i);
+            if (pDlg && pDlg->GetBaseControl(L"button.exit_upgrade")) return pDlg;
+        }
+        return nullptr;
+    }
+    bool DialogShown() const { return Dialog() && ::IsWindowVisible(Dialog()->GetSafeHwnd()); }
+    void UseManifest(const char* path) { Upgrade()->SetUpdateUrl(m_server.RootUrlW() + std::wstring(path, path + strlen(path))); }
+    void Offer(const char* version, bool silent = false, int forcedCode = 0)
+    {
+        VxDemo::UpdateOffer offer;
+        offer.version = version;
+        offer.silent = silent;
+        offer.forcedCode = forcedCode;
+        m_server.SetUpdateOffer(offer);
+    }
+    // Until both workers are done and every report they posted has reached the dialog.
+    void WaitForWorkers()
+    {
+        EXPECT_TRUE(VxTest::PumpUntil([this] { return !Upgrade()->IsCheckBusy() && !Upgrade()->IsDownloadBusy(); }, 60000));
+        VxTest::PumpPending();
+    }
+    void MenuCheck() { m_window.Handler()->OnDuiMessage(0, L"item_setup", DUIMSG_CLICK, 0, 0); }
+    void Click(const wchar_t* lpszButton) { Upgrade()->OnDuiMessage(0, lpszButton, DUIMSG_CLICK, 0, 0); }
+    // Runs of progress reports count once: how many come depends on the download's speed.
+    std::string ShownStates() const
+    {
+        std::vector<int> collapsed;
+        for (int state : m_shown)
+            if (collapsed.empty() || state != 2 || collapsed.back() != 2) collapsed.push_back(state);
+        return Joined(collapsed);
+    }
+
+    bool m_iniWritten;
+    VxDemo::LoopbackServer m_server;
+    bool m_started;
+    MainWindow m_window;
+    std::vector<int> m_shown;
+    std::vector<int> m_progress;
+    int m_confirms = 0;
+    INT_PTR m_confirmAnswer = IDCANCEL;
+};
+
+TEST_F(UpgradeTest, UpToDateOnTheMenusCheck)
+{
+    Offer("1.0.0.0");
+    MenuCheck();
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "0 5");
+    EXPECT_TRUE(DialogShown());
+    EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"已是最新版本");
+    EXPECT_EQ(ButtonPicture(Dialog()), L"confirm");
+    VxTest::SaveWindowPng(Dialog()->GetSafeHwnd(), L"app_upgrade_up_to_date");
+}
+
+TEST_F(UpgradeTest, AFailureStaysHiddenOnASilentCheckAndShowsOnAManualOne)
+{
+    UseManifest("update/garbled/manifest.ini");
+    Upgrade()->CheckSilently();
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "4");
+    EXPECT_FALSE(DialogShown()) << "a check the user did not ask for shows nothing";
+    m_shown.clear();
+    MenuCheck();
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "0 4");
+    EXPECT_TRUE(DialogShown());
+    EXPECT_TRUE(Visible(Dialog(), L"button.retry"));
+    EXPECT_EQ(ButtonPicture(Dialog()), L"cancel");
+    VxTest::SaveWindowPng(Dialog()->GetSafeHwnd(), L"app_upgrade_failed");
+}
+
+TEST_F(UpgradeTest, ANewVersionIsOfferedThenDownloadedAndAppliedOnTheUsersWord)
+{
+    Offer("1.0.1.0");
+    MenuCheck();
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "0 1");
+    EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"发现新版本 v1.0.1.0");
+    EXPECT_NE(Title(Dialog(), L"text.upgrade_log").Find(L"Vexanor 1.0.1.0"), -1);
+    EXPECT_EQ(ButtonPicture(Dialog()), L"upgrade");
+    VxTest::SaveWindowPng(Dialog()->GetSafeHwnd(), L"app_upgrade_new_version");
+    m_shown.clear();
+    Click(L"button.upgrade");
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "3 2 3 5");
+    ASSERT_FALSE(m_progress.empty());
+    EXPECT_EQ(m_progress.back(), 100);
+    EXPECT_EQ(IniVersion(), L"1.0.1.0") << "the library applied the update";
+    EXPECT_EQ(Title(Dialog(), L"text.current_version"), L"当前版本：v1.0.1.0");
+    EXPECT_TRUE(DialogShown());
+}
+
+struct SilentCase {
+    const char* name;
+    bool silent;
+    int forcedCode;
+    const char* states;
+    bool shown;
+};
+
+class SilentCheck : public UpgradeTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentCheck, DownloadsWithoutAskingOnlyWhenAllowed)
+{
+    Offer("1.0.1.0", GetParam().silent, GetParam().forcedCode);
+    Upgrade()->CheckSilently();
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), GetParam().states);
+    EXPECT_EQ(DialogShown(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentCheck,
+                         ::testing::Values(SilentCase{"NoSilentSupportAsks", false, 0, "1", true},
+                                           SilentCase{"SilentSupportDownloadsHidden", true, 0, "1 2 3 5", false},
+                                           SilentCase{"CodeEightDownloadsHidden", false, 8, "1 2 3 5", false}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
+struct DownloadEndCase {
+    const char* name;
+    const char* manifest;
+    unsigned taskListPadding;
+    const char* states;
+};
+
+class DownloadEnd : public UpgradeTest, public ::testing::WithParamInterface<DownloadEndCase> {};
+
+// The library's end of the download with the task unfinished, or a task list that cannot be
+// read: nothing is applied and the version stays.
+TEST_P(DownloadEnd, AppliesOnlyAFinishedTask)
+{
+    Offer("1.0.1.0");
+    UseManifest(GetParam().manifest);
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_EQ(ShownStates(), "0 1");
+    ZyvTest_SetTaskListPadding(GetParam().taskListPadding);
+    m_shown.clear();
+    Click(L"button.upgrade");
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), GetParam().states);
+    EXPECT_EQ(IniVersion(), L"1.0.0.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadEnd,
+                         ::testing::Values(DownloadEndCase{"DroppedDownload", "update/dropped/manifest.ini", 0, "3 2"},
+                                           DownloadEndCase{"TaskListOfTheWrongSize", "update/manifest.ini", 7, "3"}),
+                         [](const ::testing::TestParamInfo<DownloadEndCase>& info) { return std::string(info.param.name); });
+
+// ---- Stop at exit -------------------------------------------------------------------------------
+
+ULONGLONG MillisecondsOf(const std::function<void()>& work)
+{
+    const ULONGLONG start = ::GetTickCount64();
+    work();
+    return ::GetTickCount64() - start;
+}
+
+TEST_F(UpgradeTest, StopWithNothingStartedDoesNotPause)
+{
+    EXPECT_LT(MillisecondsOf([this] { Upgrade()->Stop(); }), 500u);
+}
+
+TEST_F(UpgradeTest, StopEndsARunningDownloadWithinASecond)
+{
+    Offer("1.0.1.0");
+    UseManifest("update/held/manifest.ini");
+    MenuCheck();
+    WaitForWorkers();
+    Click(L"button.upgrade");
+    ASSERT_TRUE(VxTest::PumpUntil([this] { return m_server.HeldNow() > 0; }, 20000)) << "the download is under way";
+    EXPECT_LT(MillisecondsOf([this] { Upgrade()->Stop(); }), 1500u);
+    EXPECT_FALSE(Upgrade()->IsDownloadBusy());
+    EXPECT_EQ(IniVersion(), L"1.0.0.0");
+    m_server.ReleaseHeld();
+}
+
+// A server that takes the request and never answers keeps the check worker in the library.
+TEST_F(UpgradeTest, StopEndsAWorkerStuckInTheLibrary)
+{
+    SOCKET silent = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    Upgrade()->SetUpdateUrl(L"http://127.0.0.1:" + std::to_wstring(ntohs(address.sin_port)) + L"/update/manifest.ini");
+    Upgrade()->CheckSilently();
+    ASSERT_TRUE(Upgrade()->IsCheckBusy());
+    const ULONGLONG elapsed = MillisecondsOf([this] { Upgrade()->Stop(); });
+    EXPECT_LT(elapsed, 7500u);
+    EXPECT_FALSE(Upgrade()->IsCheckBusy());
+    ::closesocket(silent);
+}
+
+// ---- What each state shows ----------------------------------------------------------------------
+
+struct StateView {
+    int state;
+    std::vector<const wchar_t*> shown;
+    const wchar_t* tips;   // null: not checked
+    const wchar_t* button;
+};
+
+TEST_F(UpgradeTest, EachStateShowsItsControlsTitlesAndButton)
+{
+    const wchar_t* const controls[] = {L"ani.scanning", L"div.checking_version", L"img.icon", L"text.upgrade_tips",
+                                       L"div.new_version", L"text.lastest_version", L"text.network_error", L"button.retry",
+                                       L"progress.upgrading", L"text.current_version"};
+    const StateView views[] = {
+        {0, {L"ani.scanning", L"div.checking_version", L"text.current_version"}, nullptr, L"cancel"},
+        {1, {L"img.icon", L"text.upgrade_tips", L"div.new_version", L"text.current_version"}, L"发现新版本", L"upgrade"},
+        {2, {L"img.icon", L"text.upgrade_tips", L"div.new_version", L"progress.upgrading"}, L"正在下载：0%", L"background"},
+        {3, {L"div.checking_version", L"text.current_version"}, nullptr, L"background"},
+        {4, {L"img.icon", L"text.upgrade_tips", L"text.network_error", L"button.retry", L"text.current_version"}, L"升级未成功", L"cancel"},
+        {5, {L"img.icon", L"text.upgrade_tips", L"text.lastest_version", L"text.current_version"}, L"已是最新版本", L"confirm"},
+    };
+    for (const StateView& view : views) {
+        Upgrade()->SetState(view.state == 0 ? 5 : 0);  // from another state, so each view is built anew
+        Upgrade()->SetState(view.state, view.state == 1 ? static_cast<const void*>(L"描述") : nullptr);
+        for (const wchar_t* name : controls) {
+            const bool expected = std::find_if(view.shown.begin(), view.shown.end(),
+                                               [name](const wchar_t* shown) { return wcscmp(shown, name) == 0; }) != view.shown.end();
+            EXPECT_EQ(Visible(Dialog(), name), expected) << "state " << view.state << ": " << CStringA(name).GetString();
+        }
+        if (view.tips) {
+            EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), view.tips) << "state " << view.state;
+        }
+        EXPECT_EQ(ButtonPicture(Dialog()), view.button) << "state " << view.state;
+    }
+    EXPECT_EQ(Title(Dialog(), L"text.loading_tips"), L"获取新版本中...");
+    Upgrade()->SetState(3);
+    EXPECT_EQ(Title(Dialog(), L"text.loading_tips"), L"正在更新文件...");
+}
+
+TEST_F(UpgradeTest, TheCheckingViewIsNotRebuiltForASecondCheckingState)
+{
+    Upgrade()->SetState(0);
+    Find(Dialog(), L"text.current_version")->SetVisible(FALSE);  // a change that only a rebuild would undo
+    Upgrade()->SetState(0);
+    EXPECT_FALSE(Visible(Dialog(), L"text.current_version"));
+    EXPECT_TRUE(Visible(Dialog(), L"ani.scanning"));
+}
+
+TEST_F(UpgradeTest, ProgressIsShownWithinZeroToAHundred)
+{
+    const struct {
+        int given;
+        int shown;
+        const wchar_t* line;
+    } cases[] = {{100, 100, L"下载完成：100%"}, {-5, 0, L"正在下载：0%"}, {150, 100, L"下载完成：100%"}, {42, 42, L"正在下载：42%"}};
+    for (const auto& c : cases) {
+        Upgrade()->SetState(2, &c.given);
+        EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), c.line) << c.given;
+        auto* pBar = dynamic_cast<CDuiProgress*>(Find(Dialog(), L"progress.upgrading"));
+        ASSERT_NE(pBar, nullptr);
+        EXPECT_EQ(pBar->GetValue(), c.shown) << c.given;
+    }
+    Upgrade()->SetState(2, nullptr);
+    EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"正在下载：0%");
+}
+
+struct ButtonCase {
+    const char* name;
+    int state;
+    const wchar_t* button;
+    INT_PTR answer;
+    int confirms;
+    bool shownAfter;
+    int stateAfter;
+};
+
+class UpgradeButtons : public UpgradeTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(UpgradeButtons, ActByState)
+{
+    const ButtonCase& c = GetParam();
+    Upgrade()->SetState(c.state);
+    Upgrade()->ShowDialog(TRUE);
+    m_confirmAnswer = c.answer;
+    Click(c.button);
+    EXPECT_EQ(m_confirms, c.confirms);
+    EXPECT_EQ(DialogShown(), c.shownAfter);
+    EXPECT_EQ(Upgrade()->GetUiState(), c.stateAfter);
+    WaitForWorkers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpgradeButtons,
+    ::testing::Values(ButtonCase{"UpgradeWhileCheckingCancelsOnOk", 0, L"button.upgrade", IDOK, 1, false, 0},
+                      ButtonCase{"UpgradeWhileCheckingKeepsOnCancel", 0, L"button.upgrade", IDCANCEL, 1, true, 0},
+                      ButtonCase{"UpgradeAfterFailureCancelsOnOk", 4, L"button.upgrade", IDOK, 1, false, 4},
+                      ButtonCase{"UpgradeWhileDownloadingHides", 2, L"button.upgrade", IDOK, 0, false, 2},
+                      ButtonCase{"UpgradeWhileApplyingHides", 3, L"button.upgrade", IDOK, 0, false, 3},
+                      ButtonCase{"UpgradeWhenUpToDateHides", 5, L"button.upgrade", IDOK, 0, false, 5},
+                      ButtonCase{"ExitWhenUpToDateHidesUnasked", 5, L"button.exit_upgrade", IDOK, 0, false, 5},
+                      ButtonCase{"ExitOtherwiseAsks", 2, L"button.exit_upgrade", IDCANCEL, 1, true, 2},
+                      ButtonCase{"ExitOtherwiseCancelsOnOk", 1, L"button.exit_upgrade", IDOK, 1, false, 1},
+                      ButtonCase{"RetryChecksAgain", 4, L"button.retry", IDOK, 0, true, 0}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
