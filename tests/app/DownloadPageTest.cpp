@@ -169,6 +169,15 @@ TEST_F(DownloadPage, EachTabListsTheRecordsOfItsStates)
     EXPECT_EQ(m_pPage->GetCurrentGrid()->GetSubItem(0, 4)->vecControl.size(), 8u);
 }
 
+TEST_F(DownloadPage, SwitchingTheMainWindowToThePageRebuildsItsList)
+{
+    const int id = NotInstalled(0);
+    StartHeld(id);
+    ShowPage();
+    EXPECT_EQ(CurrentMainPage, 5);
+    EXPECT_EQ(RowIds(), std::vector<int>{id});
+}
+
 TEST(DownloadPageGrids, ListByName)
 {
     struct Case {
