@@ -271,6 +271,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadEnd,
                                            DownloadEndCase{"TaskListOfTheWrongSize", "update/manifest.ini", 7, "3"}),
                          [](const ::testing::TestParamInfo<DownloadEndCase>& info) { return std::string(info.param.name); });
 
+// The timer's intervals are the handler's to take: a short first interval runs the silent
+// check on the timer's own thread, and the report still reaches the dialog on this one.
+TEST_F(UpgradeTest, TheTimersFirstTickRunsASilentCheck)
+{
+    Offer("1.0.0.0");
+    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", FALSE, 0, TRUE);
+    ASSERT_NE(pDlg, nullptr);
+    auto* pTimed = new CDuiHandlerUpgrade(10, 3600000);
+    pTimed->SetUpdateUrl(m_server.RootUrlW() + L"update/manifest.ini");
+    std::vector<int> states;
+    pTimed->SetStateObserver([&states](int state) { states.push_back(state); });
+    DuiSystem::BindDuiHandler(pDlg, pTimed, L"", TRUE);
+    EXPECT_TRUE(VxTest::PumpUntil([&states] { return states.size() >= 2; }, 30000));
+    EXPECT_EQ(Joined(states), "0 5");
+    pTimed->Stop();
+    DuiSystem::GetInstance()->RemoveDuiHandler(pTimed);
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDlg);
+}
+
 // ---- Stop at exit -------------------------------------------------------------------------------
 
 ULONGLONG MillisecondsOf(const std::function<void()>& work)
