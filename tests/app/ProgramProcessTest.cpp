@@ -287,8 +287,10 @@ TEST(ProgramProcess, AnEmptyMutexNameLetsEveryStartOpenItsWindow)
     HWND hSecond = program.WaitForWindow(second);
     ASSERT_NE(hSecond, nullptr);
     EXPECT_NE(hFirst, hSecond);
-    ClickClose(hFirst);
-    ClickClose(hSecond);
+    // Two windows of one size at one place: the later covers the earlier, and the window
+    // manager may keep the activation from the earlier one, which then ignores a click. Both
+    // end as their close button ends them; the click itself is proved by the other starts.
+    for (HWND hWnd : {hSecond, hFirst}) ::PostMessageW(hWnd, WM_USER + 5, 2, 0);
     EXPECT_EQ(program.WaitForExit(first), 0u) << program.BrLog();
     EXPECT_EQ(program.WaitForExit(second), 0u);
 }
