@@ -89,6 +89,24 @@ TEST_F(WkeLibraryTest, OtherHostsAreNeverContactedAndFailedLoadsSaySo)
     EXPECT_EQ(server.Requests(), 1);
 }
 
+// A loopback port nobody listens on refuses the connection: the load fails, it is not taken
+// for a connected server.
+TEST_F(WkeLibraryTest, ARefusedConnectionFailsTheLoad)
+{
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::closesocket(probe);  // the port is free again and nothing listens on it
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(ntohs(address.sin_port)) + L"/page.html";
+    view->loadURL(url.c_str());
+    EXPECT_TRUE(view->isLoadComplete());
+    EXPECT_TRUE(view->isLoadFailed());
+}
+
 TEST_F(WkeLibraryTest, HistoryGoesBackAndForward)
 {
     PageServer server({{"/a", "<title>A</title>"}, {"/b", "<title>B</title>"}, {"/c", "<title>C</title>"}});

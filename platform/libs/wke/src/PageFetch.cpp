@@ -76,6 +76,21 @@ bool WaitReady(SOCKET socket, bool forWrite)
     return ready == 1;
 }
 
+// A refused connection is reported in the exception set only; waiting for writability alone
+// would hold the caller (the UI thread) for the whole timeout on every refused load.
+bool WaitConnected(SOCKET socket)
+{
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(socket, &writable);
+    FD_SET(socket, &failed);
+    timeval timeout{static_cast<long>(kTimeoutMs / 1000), static_cast<long>((kTimeoutMs % 1000) * 1000)};
+    if (::select(0, nullptr, &writable, &failed, &timeout) <= 0) return false;
+    return FD_ISSET(socket, &writable) && !FD_ISSET(socket, &failed);
+}
+
 bool ConnectWithTimeout(SOCKET socket, unsigned short port)
 {
     u_long nonBlocking = 1;
@@ -87,7 +102,7 @@ bool ConnectWithTimeout(SOCKET socket, unsigned short port)
     if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
         ::WSAGetLastError() != WSAEWOULDBLOCK)
         return false;
-    if (!WaitReady(socket, true)) return false;
+    if (!WaitConnected(socket)) return false;
     int error = 0;
     int length = sizeof(error);
     ::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
