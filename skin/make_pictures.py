@@ -329,9 +329,29 @@ def tab_download_hover():
 
 
 def search_box():
-    c = Canvas(220, 30)
-    c.rrect(0.5, 0.5, 219.5, 29.5, 14.5, WHITE)
-    return c
+    """The header's search box, four frames of 40 x 28 (normal, hover, editing, disabled),
+    stretched over the box: a white field with a thin rim that lights up under the mouse."""
+    frames = []
+    for rim in ((200, 218, 240), BLUE_LIGHT, BLUE_DARK, (214, 218, 226)):
+        c = Canvas(40, 28)
+        c.rrect(0.5, 0.5, 39.5, 27.5, 4, rim)
+        c.rrect(1.5, 1.5, 38.5, 26.5, 3, WHITE if rim != (214, 218, 226) else (240, 242, 246))
+        frames.append(c)
+    return strip(frames)
+
+
+def search_button():
+    """The magnifier at the search box's right end, four frames of 24 x 24 (normal, hover,
+    pressed, disabled); pressing it searches."""
+    frames = []
+    for state, colour in enumerate((GREY, BLUE, BLUE_DARK, (200, 204, 212))):
+        c = Canvas(24, 24)
+        if state in (1, 2):
+            c.circle(12, 12, 11, BLUE, 0.10 if state == 1 else 0.18)
+        c.ring(10.5, 10.5, 5.5, 2, colour)
+        c.line(14.5, 14.5, 19, 19, 2.4, colour)
+        frames.append(c)
+    return strip(frames)
 
 
 def header(width=900, height=96):
@@ -723,6 +743,7 @@ def main(out):
     badge().save(os.path.join(base, "badge.png"))
     text_button().save(os.path.join(base, "button_blue.png"))
     search_box().save(os.path.join(base, "search_box.png"))
+    search_button().save(os.path.join(base, "search_button.png"))
     edit_frame().save(os.path.join(base, "edit_frame.png"))
     for name, glyph in [("btn_min", glyph_min), ("btn_close", glyph_close), ("btn_menu", glyph_menu), ("btn_back", glyph_back)]:
         header_button(glyph).save(os.path.join(base, name + ".png"))

@@ -3,6 +3,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "CategoryStrip.h"
 #include "DlgBase.h"
 #include "DownManager.h"
 #include "DownloadFolder.h"
@@ -19,7 +20,7 @@ namespace {
 
 const char kSource[] = "DuiHandlerDuiTreasury";
 constexpr int kPageButtons = 10;
-constexpr int kTabsPerStrip = 11;
+constexpr int kTabsPerStrip = CategoryStrip::kTabsPerPage;
 
 CString Number(int n)
 {
@@ -276,8 +277,7 @@ LRESULT CDuiHandlerDuiTreasury::OnDuiMsgTabsPageDown()
     const int nCount = pTabs->GetTabCount();
     const int nFirst = FirstVisibleTab(*pTabs);
     if (nCount - nFirst < 2 * kTabsPerStrip) pDown->SetDisable(TRUE);
-    if (nCount - nFirst > kTabsPerStrip)
-        for (int i = nFirst; i < nFirst + kTabsPerStrip; ++i) pTabs->SetTabVisible(i, FALSE);
+    if (nCount - nFirst > kTabsPerStrip) CategoryStrip::ShowPage(*pTabs, nFirst + kTabsPerStrip);
     return 1;
 }
 
@@ -290,8 +290,7 @@ LRESULT CDuiHandlerDuiTreasury::OnDuiMsgTabsPageUp()
     pDown->SetDisable(FALSE);
     const int nFirst = FirstVisibleTab(*pTabs);
     if (nFirst == kTabsPerStrip) pUp->SetDisable(TRUE);
-    if (nFirst > 0)
-        for (int i = nFirst - kTabsPerStrip; i < nFirst; ++i) pTabs->SetTabVisible(i, TRUE);
+    if (nFirst > 0) CategoryStrip::ShowPage(*pTabs, nFirst - kTabsPerStrip);
     return 1;
 }
 

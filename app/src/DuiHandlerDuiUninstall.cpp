@@ -7,6 +7,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "CategoryStrip.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
@@ -304,6 +305,7 @@ void CDuiHandlerDuiUninstall::RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftC
         pTab->nData3 = category.secondCount;
     }
     tabs.LayoutTabs();
+    CategoryStrip::ShowPage(tabs, 0);
 }
 
 int CDuiHandlerDuiUninstall::FirstVisibleTab(CDuiTabCtrl& tabs, BOOL& bAnyVisible) const
@@ -330,7 +332,7 @@ LRESULT CDuiHandlerDuiUninstall::OnDuiMsgPageDown()
     const int nRemaining = pTabs->GetTabCount() - nFirst;
     if (nRemaining < 2 * kTabsPerPage) pPageDown->SetDisable(TRUE);
     if (nRemaining > kTabsPerPage) {
-        for (int i = nFirst; i < nFirst + kTabsPerPage; ++i) pTabs->SetTabVisible(i, FALSE);
+        CategoryStrip::ShowPage(*pTabs, nFirst + kTabsPerPage);
         pTabs->SelectTab(nFirst + kTabsPerPage);
     }
     return 1;
@@ -350,7 +352,7 @@ LRESULT CDuiHandlerDuiUninstall::OnDuiMsgPageUp()
         pPageUp->SetDisable(TRUE);
     else if (nFirst <= 0)
         return 1;
-    for (int i = nFirst - kTabsPerPage; i < nFirst; ++i) pTabs->SetTabVisible(i, TRUE);
+    CategoryStrip::ShowPage(*pTabs, nFirst - kTabsPerPage);
     pTabs->SelectTab(nFirst - kTabsPerPage);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "CategoryStrip.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
 #include "DuiHandlerAboutUS.h"
@@ -287,6 +288,7 @@ void InitTreasuryThread(CDlgBase* pDlg)
         pTab->nData3 = category.secondCount;
     }
     pTabs->LayoutTabs();
+    CategoryStrip::ShowPage(*pTabs, 0);
     pTabs->SelectTab(0);
     // The strip starts with tab 0 selected, so selecting it again reports nothing: the library
     // page is told itself and shows the first category.

@@ -215,6 +215,8 @@ private:
     void DrawRow(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow);
     int DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY);
     void DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow, int nItem, int x, int nY);
+    // The line drawn for a cell text: ended with an ellipsis when it is cut by the width.
+    CString FitLine(const Gdiplus::Font& font, const CString& strText, BOOL bMayOverflow, int nWidth) const;
     void PlaceHostedControls(GridItem& item, const CRect& rcCell);
     void DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools& tools, int nY);
     void DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBufferHeight);

@@ -10,6 +10,7 @@
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
 #include "ItemPaint.h"
+#include "TextEllipsis.h"
 
 namespace {
 
@@ -372,20 +373,31 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
         if (nRow == m_nHoverRow && nItem == rowInfo.nHoverItem) clrLink = m_clrTextHover;
         tools.DrawText(graphics, item.strLink, *tools.pCellFont, rcBox, clrLink);
     } else if (item.bUseTitleFont) {
-        tools.DrawText(graphics, item.strTitle, *tools.pTitleFont, rcBox, m_clrTitle);
+        // The flag measured the cell font; the title font may be wider, so it is always fitted.
+        tools.DrawText(graphics, FitLine(*tools.pTitleFont, item.strTitle, TRUE, nBoxWidth), *tools.pTitleFont, rcBox,
+                       m_clrTitle);
     } else {
-        tools.DrawText(graphics, item.strTitle, *tools.pCellFont, rcBox, clrText);
+        tools.DrawText(graphics, FitLine(*tools.pCellFont, item.strTitle, item.bNeedTitleTip, nBoxWidth),
+                       *tools.pCellFont, rcBox, clrText);
     }
     if (bTwoLines) {
         const Gdiplus::RectF rcContent(rcBox.X, rcBox.Y + m_nRowHeight * 0.5f + 2, rcBox.Width,
                                        m_nRowHeight * 0.5f - 4);
-        tools.DrawText(graphics, item.strContent, *tools.pCellFont, rcContent, clrText);
+        tools.DrawText(graphics, FitLine(*tools.pCellFont, item.strContent, item.bNeedContentTip, nBoxWidth),
+                       *tools.pCellFont, rcContent, clrText);
     }
 
     CRect rcCell(x, nY + 1, nBoxX + nBoxWidth, nY + m_nRowHeight - 1);
     if (nBoxX + nBoxWidth > nContentWidth) rcCell.right -= m_nScrollWidth;
     rcCell.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top - m_nFirstRowOffset);
     PlaceHostedControls(item, rcCell);
+}
+
+CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, const CString& strText, BOOL bMayOverflow, int nWidth) const
+{
+    // A single line cut by its cell ends in an ellipsis; wrapped text keeps GDI+'s own layout.
+    if (m_bTextWrap || !bMayOverflow || strText.IsEmpty()) return strText;
+    return EllipsizeLine(font, strText, nWidth);
 }
 
 void CDuiGridCtrl::PlaceHostedControls(GridItem& item, const CRect& rcCell)

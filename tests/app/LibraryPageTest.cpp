@@ -2,6 +2,8 @@
 // the content page, the row actions and their state display, and a download end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppPaths.h"
 #include "BrLog.h"
 #include "DuiComboBox.h"
@@ -120,6 +122,9 @@ TEST(LibraryCategoryStrip, MovesElevenTabsAtATime)
     for (const Step& step : steps) {
         EXPECT_EQ(pPage->OnDuiMessage(0, step.button, DUIMSG_LDOWN, 0, 0), 1);
         EXPECT_EQ(firstVisible(), step.first) << CStringA(step.button).GetString();
+        int shown = 0;  // the shown page of eleven only
+        for (int i = 0; i < pTabs->GetTabCount(); ++i) shown += pTabs->IsTabVisible(i) ? 1 : 0;
+        EXPECT_EQ(shown, std::min(11, pTabs->GetTabCount() - step.first));
         EXPECT_EQ(pUp->GetDisable(), step.upDisabled);
         EXPECT_EQ(pDown->GetDisable(), step.downDisabled);
     }

@@ -2,6 +2,7 @@
 // catalogues written by the tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,14 @@ TEST_P(TabPaging, MovesElevenTabsAtATime)
         for (int i = 0; i < Tabs()->GetTabCount() && first < 0; ++i)
             if (Tabs()->IsTabVisible(i)) first = i;
         EXPECT_EQ(first, step.firstVisible);
+        // Only the shown page of eleven is visible: later tabs would run under the buttons.
+        int shown = 0;
+        for (int i = 0; i < Tabs()->GetTabCount(); ++i) {
+            if (!Tabs()->IsTabVisible(i)) continue;
+            ++shown;
+            EXPECT_LT(i, step.firstVisible + 11) << i;
+        }
+        EXPECT_EQ(shown, std::min(11, Tabs()->GetTabCount() - step.firstVisible));
         EXPECT_EQ(Tabs()->GetSelectedTab(), step.selected);
         EXPECT_EQ(Control(L"button.pageup")->GetDisable() != FALSE, step.upDisabled);
         EXPECT_EQ(Control(L"button.pagedown")->GetDisable() != FALSE, step.downDisabled);
