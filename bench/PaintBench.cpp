@@ -1,7 +1,8 @@
 // Paint benchmark of the top-level dialog: a full repaint of a dialog holding 200 controls
 // (pictures, texts, frames, areas), against a baseline in the same run that paints a window of
 // the same size by copying one prepared bitmap; then the repaint after the mouse moves onto one
-// control, which must repaint that control only.
+// control, which must repaint that control only, against that window repainting the same
+// rectangle by one copy.
 //
 // Run: tools/wine-run x86_64 build/x86_64/bench/PaintBench.exe
 #include <afxwin.h>
@@ -276,6 +277,23 @@ double TimeHover(CDlgBase& dialog, CRect& rcRepainted)
     return dHover / kHovers;
 }
 
+// The same rectangle repainted in the baseline window, which copies it in WM_PAINT by one
+// BitBlt: what a hover repaint of one control cannot undercut.
+double TimeBaselineHover(HWND hBaseline, const CRect& rcText)
+{
+    ::SetWindowPos(hBaseline, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    PumpPending();
+    double dHover = 0;
+    for (int i = 0; i < kHovers; ++i) {
+        ::InvalidateRect(hBaseline, &rcText, FALSE);
+        Stopwatch watch;
+        ::UpdateWindow(hBaseline);
+        ::GdiFlush();
+        dHover += watch.Milliseconds();
+    }
+    return dHover / kHovers;
+}
+
 int wmain()
 {
     wchar_t szTemp[MAX_PATH];
@@ -299,26 +317,32 @@ int wmain()
         std::printf("dialog %dx%d with %d controls (pictures, texts, frames, areas)\n", rcWindow.Width(),
                     rcWindow.Height(), kColumns * kRows);
         PaintTimes times;
+        const CRect rcText = mixed.GetControl(L"text.1.0")->GetRect();
+        double dBaselineHover = 0;
         {
             PreparedPicture picture(mixed, rcWindow);
             BaselineWindow baseline(picture.dc, rcWindow);
             times = TimeFullRepaints(mixed, withoutText, baseline.Get());
             std::printf("  drawn from cached images, by kind:\n");
             PrintBreakdown(mixed, picture.dc, CRect(CPoint(0, 0), rcWindow.Size()));
+            dBaselineHover = TimeBaselineHover(baseline.Get(), rcText);
         }
         withoutText.ShowWindow(SW_HIDE);
         CRect rcRepainted;
         const double dHover = TimeHover(mixed, rcRepainted);
-        const CRect rcText = mixed.GetControl(L"text.1.0")->GetRect();
 
         std::printf("baseline, one prepared bitmap:   %7.3f ms\n", times.dBaseline);
-        std::printf("full repaint, mixed cells:       %7.3f ms  ratio %.2f (goal <= 1.5); images rebuilt: %.3f ms\n",
-                    times.dMixed, times.dMixed / times.dBaseline, times.dMixedRebuilt);
+        std::printf("full repaint, mixed cells:       %7.3f ms  ratio %.2f (goal <= 1.25)\n", times.dMixed,
+                    times.dMixed / times.dBaseline);
         std::printf("full repaint, texts replaced:    %7.3f ms  ratio %.2f\n", times.dWithoutText,
                     times.dWithoutText / times.dBaseline);
+        std::printf("full repaint, images rebuilt:    %7.3f ms  ratio %.2f (goal <= 8)\n", times.dMixedRebuilt,
+                    times.dMixedRebuilt / times.dBaseline);
         std::printf("hover repaint of one control:    %7.3f ms, repainted %dx%d at %ld,%ld: %s\n", dHover,
                     rcRepainted.Width(), rcRepainted.Height(), rcRepainted.left, rcRepainted.top,
                     rcRepainted == rcText ? "that control only" : "MORE THAN THAT CONTROL");
+        std::printf("baseline, bare window, same rect: %6.3f ms; hover ratio %.2f (goal <= 1.2)\n", dBaselineHover,
+                    dBaselineHover > 0 ? dHover / dBaselineHover : 0.0);
         nResult = rcRepainted == rcText ? 0 : 2;
     } else {
         std::printf("cannot set the bench up\n");

@@ -253,6 +253,16 @@ BOOL CControlBase::SetPositionInRect(CRect rc)
     return TRUE;
 }
 
+BOOL CControlBase::PlaceWhileParentDraws(CRect rc)
+{
+    if (m_strPos.IsEmpty()) return FALSE;
+    CRect rcNew;
+    if (!PlaceInRect(rc, rcNew)) return FALSE;
+    if (rcNew != m_rc) LayoutInRect(rcNew);
+    SetCacheValid(FALSE, 0);
+    return TRUE;
+}
+
 void CControlBase::RecalcPosition()
 {
     if (!m_strPos.IsEmpty()) SetPosAttribute(m_strPos, FALSE);

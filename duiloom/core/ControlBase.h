@@ -101,6 +101,11 @@ public:
     // ---- Position -----------------------------------------------------------------------------
     HRESULT SetPosAttribute(const CString& strValue, BOOL bLoading);
     BOOL SetPositionInRect(CRect rc);
+    // SetPositionInRect for a parent in the middle of drawing itself, which draws this control
+    // next: the parent is not told (a repaint asked for from inside a paint would come back as
+    // the next paint), and the control is laid out only when its rectangle changed. Its picture
+    // is rebuilt either way, over what the parent drew under it this time.
+    BOOL PlaceWhileParentDraws(CRect rc);
     void SetPosString(const CString& strPos) { m_strPos = strPos; }
     const CString& GetPosString() const { return m_strPos; }
 

@@ -237,6 +237,13 @@ void DrawHorizontalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, CPoi
         });
 }
 
+BYTE GetTransitionAlpha(int nBeginTransparency, int nEndTransparency, int nSteps, int nStep)
+{
+    if (nSteps <= 0)
+        return 0;
+    return TransitionRamp(nBeginTransparency, nEndTransparency, nSteps).AlphaAt(nStep);
+}
+
 void DrawCornerShade(CDC& dcDest, CDC& dcSrc, const CRect& rect, int nSize, COLORREF /*clrShade*/)
 {
     if (nSize <= 0)

@@ -74,6 +74,8 @@ void DrawHorizontalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, cons
                               int nBeginTransparency, int nEndTransparency);
 void DrawHorizontalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, CPoint ptSrc,
                               int nBeginTransparency, int nEndTransparency);
+// The opacity (0..255) those give row (column) nStep of nSteps.
+BYTE GetTransitionAlpha(int nBeginTransparency, int nEndTransparency, int nSteps, int nStep);
 
 // Fades the source in over the destination in the nSize square at the rectangle's bottom right
 // (in coordinates relative to the rectangle's size): opaque at the square's top-left corner,

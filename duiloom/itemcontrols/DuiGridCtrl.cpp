@@ -389,6 +389,7 @@ int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdi
 
 int CDuiGridCtrl::InsertRowInfo(int nRow, const GridRow& rowInfo)
 {
+    m_bHostedScanDue = TRUE;
     int nIndex = nRow;
     if (nRow >= 0 && nRow < GetRowCount()) {
         m_vecRowInfo.insert(m_vecRowInfo.begin() + nRow, rowInfo);
@@ -567,6 +568,7 @@ void CDuiGridCtrl::ReleaseRow(GridRow& rowInfo)
 
 BOOL CDuiGridCtrl::DeleteRow(int nRow)
 {
+    m_bHostedScanDue = TRUE;
     if (nRow < 0 || nRow >= GetRowCount()) return FALSE;
     ReleaseRow(m_vecRowInfo[nRow]);
     m_vecRowInfo.erase(m_vecRowInfo.begin() + nRow);
@@ -583,6 +585,7 @@ BOOL CDuiGridCtrl::DeleteRow(int nRow)
 
 void CDuiGridCtrl::ClearRows()
 {
+    m_bHostedScanDue = TRUE;
     for (GridRow& rowInfo : m_vecRowInfo) ReleaseRow(rowInfo);
     m_vecRowInfo.clear();
     // Indexes of rows that are gone would name the rows of the next fill.
@@ -623,6 +626,20 @@ void CDuiGridCtrl::RemoveHostedControlByName(const CString& strName, UINT uID)
 }
 
 // ---- Hosted controls ---------------------------------------------------------------------------
+
+LRESULT CDuiGridCtrl::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
+{
+    // A child other than the bars may have been shown by whoever changed it.
+    if (pControl != nullptr && pControl != GetVScrollBar() && pControl != GetHScrollBar()) m_bHostedScanDue = TRUE;
+    return CDuiPanel::OnChildUpdate(rcUpdate, bRebuild, pControl);
+}
+
+void CDuiGridCtrl::SetVisibleState(BOOL bIsVisible)
+{
+    // The panel passes its state on to the containers among its children, hosted ones too.
+    CDuiPanel::SetVisibleState(bIsVisible);
+    m_bHostedScanDue = TRUE;
+}
 
 void CDuiGridCtrl::HostControl(GridItem& item, CControlBase* pControl)
 {

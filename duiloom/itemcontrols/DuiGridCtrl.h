@@ -22,6 +22,7 @@
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
 #include "ItemXml.h"
+#include "ItemTextStamps.h"
 #include "ItemTextWidthCache.h"
 #include "LoadedImage.h"
 
@@ -61,6 +62,8 @@ public:
     BOOL OnRButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnRButtonUp(UINT nFlags, CPoint point) override;
     LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
+    void SetVisibleState(BOOL bIsVisible) override;
 
     // ---- Columns ------------------------------------------------------------------------------
     BOOL InsertColumn(int nColumn, const CString& strTitle, int nWidth = -1, Gdiplus::ARGB clrText = 0,
@@ -220,6 +223,7 @@ private:
     void PlaceHostedControls(GridItem& item, const CRect& rcCell);
     void DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools& tools, int nY);
     void DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBufferHeight);
+    // Hides the hosted controls of the rows outside nFirst..nLast.
     void HideHostedControlsOutside(int nFirst, int nLast);
     void CopyToTarget(CDC& dc);
     Gdiplus::ARGB CellTextColor(int nRow, const GridItem& item) const;
@@ -280,9 +284,15 @@ private:
     BOOL m_bOverColumnEdge = FALSE;
     int m_nDragColumn = -1;
     BOOL m_bHotRowStale = FALSE;
+    // The rows whose hosted controls the last paint may have shown; every row is looked at when
+    // rows came or went or a control may have been shown by other means since.
+    int m_nShownFirstRow = 0;
+    int m_nShownLastRow = -1;
+    BOOL m_bHostedScanDue = TRUE;
     int m_nXmlDepth = 0;  // nested loads of this grid's XML
     ItemTextWidthCache m_textWidths;  // of the cell font
     ItemDrawSurface m_surface;  // the header and the visible rows
+    ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;
     ItemFont m_cellFont;
 };

@@ -213,6 +213,7 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
     tools.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
     tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
     tools.SetWrap(m_bTextWrap);
+    tools.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
     {
         std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
         Gdiplus::Graphics& graphics = *pGraphics;
@@ -230,16 +231,15 @@ void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferHeight)
 {
     const int nViewWidth = ViewWidth();
     if (nViewWidth <= 0) return;
-    CDC& dcBuffer = m_surface.GetDC();
     if (m_nHeaderHeight > 0) {
-        DrawVerticalTransition(dcBuffer, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
-                               CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
+        DrawItemBackdrop(m_surface, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
+                         CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
     }
     const int nTop = m_nHeaderHeight + m_nFirstRowOffset;
     const int nBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
     if (nBottom > nTop) {
-        DrawVerticalTransition(dcBuffer, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
-                               CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent, m_nBkTransparent);
+        DrawItemBackdrop(m_surface, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
+                         CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent);
     }
 }
 
@@ -308,8 +308,8 @@ void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, PaintTools& tools, int n
     GridRow& rowInfo = m_vecRowInfo[nRow];
     const int nY = m_nHeaderHeight + (nRow - m_nFirstViewRow) * m_nRowHeight;
     if (rowInfo.nProgress > 0) {
-        const Gdiplus::SolidBrush band{Gdiplus::Color(kProgressColor)};
-        graphics.FillRectangle(&band, 0, nY, rowInfo.nProgress * ViewWidth() / 100, m_nRowHeight);
+        graphics.Flush(Gdiplus::FlushIntentionSync);
+        m_surface.FillOver(CRect(0, nY, rowInfo.nProgress * ViewWidth() / 100, nY + m_nRowHeight), kProgressColor);
     }
     int x = DrawRowPictures(graphics, nRow, nY);
     if (m_nLeftPos != 0) x = m_nLeftPos;
@@ -405,11 +405,11 @@ void CDuiGridCtrl::PlaceHostedControls(GridItem& item, const CRect& rcCell)
     const CRect rcRows(m_rc.left, m_rc.top + m_nHeaderHeight, m_rc.right, m_rc.bottom);
     for (CControlBase* pControl : item.vecControl) {
         if (pControl == nullptr) continue;
-        pControl->SetPositionInRect(rcCell);
+        pControl->PlaceWhileParentDraws(rcCell);
         const CRect rc = pControl->GetRect();
         const BOOL bInside = rc.left >= rcRows.left && rc.top >= rcRows.top && rc.right <= rcRows.right &&
                              rc.bottom <= rcRows.bottom;
-        SetVisibleIfChanged(pControl, bInside);
+        ShowWhileParentDraws(pControl, bInside);
     }
 }
 
@@ -424,8 +424,8 @@ void CDuiGridCtrl::DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools&, in
         m_surface.GetDC().FillSolidRect(0, nY, nWidth, 1, RGB(color.GetR(), color.GetG(), color.GetB()));
         ::GdiFlush();
     } else if (m_clrSeperator != 0) {
-        const Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrSeperator)};
-        graphics.FillRectangle(&brush, 0, nY, nWidth, 1);
+        graphics.Flush(Gdiplus::FlushIntentionSync);
+        m_surface.FillOver(CRect(0, nY, nWidth, nY + 1), m_clrSeperator);
     }
 }
 
@@ -446,14 +446,23 @@ void CDuiGridCtrl::DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBuffer
 
 void CDuiGridCtrl::HideHostedControlsOutside(int nFirst, int nLast)
 {
-    for (int i = 0; i < GetRowCount(); ++i) {
+    // Controls are shown by the paint, for the rows it draws: only the rows drawn last time can
+    // hold shown ones, unless something else may have shown one since.
+    int nFrom = 0;
+    int nTo = GetRowCount() - 1;
+    if (!m_bHostedScanDue) {
+        nFrom = std::max(m_nShownFirstRow, 0);
+        nTo = std::min(m_nShownLastRow, nTo);
+    }
+    for (int i = nFrom; i <= nTo; ++i) {
         if (i >= nFirst && i <= nLast) continue;
         for (GridItem& item : m_vecRowInfo[i].vecItems) {
-            for (CControlBase* pControl : item.vecControl) {
-                if (pControl != nullptr) SetVisibleIfChanged(pControl, FALSE);
-            }
+            for (CControlBase* pControl : item.vecControl) ShowWhileParentDraws(pControl, FALSE);
         }
     }
+    m_nShownFirstRow = nFirst;
+    m_nShownLastRow = nLast;
+    m_bHostedScanDue = FALSE;
 }
 
 void CDuiGridCtrl::CopyToTarget(CDC& dc)

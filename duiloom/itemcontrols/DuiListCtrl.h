@@ -19,6 +19,7 @@
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
 #include "ItemPaint.h"
+#include "ItemTextStamps.h"
 #include "ItemTextWidthCache.h"
 #include "ItemXml.h"
 #include "ListRow.h"
@@ -171,6 +172,7 @@ private:
     CSize m_sizeCheckBox;
     ItemTextWidthCache m_textWidths;  // of the cell font
     ItemDrawSurface m_surface;  // the visible rows
+    ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;
     ItemFont m_cellFont;
 };

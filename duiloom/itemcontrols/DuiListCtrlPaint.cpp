@@ -118,8 +118,8 @@ void CDuiListCtrl::RebuildBuffer(CDC& dc)
     dcBuffer.FillSolidRect(0, 0, nWidth, nBufferHeight, RGB(255, 255, 255));
     const int nBackBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
     if (nBackBottom > m_nFirstRowOffset) {
-        DrawVerticalTransition(dcBuffer, dc, CRect(0, m_nFirstRowOffset, nWidth, nBackBottom),
-                               CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
+        DrawItemBackdrop(m_surface, dc, CRect(0, m_nFirstRowOffset, nWidth, nBackBottom),
+                         CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
     }
     ::GdiFlush();
     if (m_vecRowInfo.empty()) return;
@@ -129,12 +129,14 @@ void CDuiListCtrl::RebuildBuffer(CDC& dc)
     main.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
     main.SetWrap(m_nWrap != 0);
     main.SetAlignment(m_uAlignment, m_uVAlignment);
-    main.format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+    main.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+    main.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
     ItemTextTools right;
     right.pTitleFont = main.pTitleFont;
     right.pCellFont = main.pCellFont;
     right.SetWrap(m_nWrap != 0);
     right.SetAlignment(DUI_HALIGN_RIGHT, m_uVAlignment);
+    right.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) DrawRow(*pGraphics, main, right, i);

@@ -566,6 +566,7 @@ void CDuiTreeCtrlBase<Traits>::ClearNodes()
     for (Node& nodeInfo : m_vecNodeInfo) ReleaseNode(nodeInfo);
     m_vecNodeInfo.clear();
     m_vecVisible.clear();
+    m_bHostedScanDue = TRUE;
     // The handle counter goes on; the handles given so far now name nothing.
     std::fill(m_vecHandleIndex.begin(), m_vecHandleIndex.end(), -1);
     std::fill(m_vecChildCount.begin(), m_vecChildCount.end(), 0);
@@ -734,6 +735,22 @@ int CDuiTreeCtrlBase<Traits>::GetNodeCheck(int nNodeId) const
 {
     const Node* pNode = NodeAt(GetNodeIndex(nNodeId));
     return pNode != nullptr ? pNode->nCheck : -1;
+}
+
+template <typename Traits>
+LRESULT CDuiTreeCtrlBase<Traits>::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
+{
+    // A child other than the bar may have been shown by whoever changed it.
+    if (pControl != nullptr && pControl != GetVScrollBar()) m_bHostedScanDue = TRUE;
+    return CDuiPanel::OnChildUpdate(rcUpdate, bRebuild, pControl);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::SetVisibleState(BOOL bIsVisible)
+{
+    // The panel passes its state on to the containers among its children, hosted ones too.
+    CDuiPanel::SetVisibleState(bIsVisible);
+    m_bHostedScanDue = TRUE;
 }
 
 template <typename Traits>

@@ -21,6 +21,7 @@
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
 #include "ItemPaint.h"
+#include "ItemTextStamps.h"
 #include "ItemTextWidthCache.h"
 #include "ItemXml.h"
 #include "LoadedImage.h"
@@ -56,6 +57,8 @@ public:
     BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
     LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
+    void SetVisibleState(BOOL bIsVisible) override;
 
     // ---- Nodes ---------------------------------------------------------------------------------
     // Answers the new handle, 0 on failure.
@@ -263,12 +266,19 @@ private:
     int m_nFirstDrawnRow = 0;  // position in m_vecVisible
     int m_nRowsToDraw = 0;
     int m_nStartOffset = 0;  // how much of the first drawn row lies above the view
+    // The positions in m_vecVisible whose hosted controls the last paint may have shown; every
+    // row is looked at when the rows were laid out anew or a control may have been shown by
+    // other means since.
+    int m_nShownFirstRow = 0;
+    int m_nShownEndRow = 0;
+    BOOL m_bHostedScanDue = TRUE;
     int m_nTipNodeId = 0;
     int m_nTipItem = -1;
     int m_nTipScrollTop = 0;
     int m_nXmlDepth = 0;
     ItemTextWidthCache m_textWidths;  // of the cell font
     ItemDrawSurface m_surface;  // the rows to draw
+    ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;
     ItemFont m_cellFont;
 };

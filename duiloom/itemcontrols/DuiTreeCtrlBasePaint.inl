@@ -47,6 +47,7 @@ void CDuiTreeCtrlBase<Traits>::LayoutNodes()
     const int nWidth = ViewWidth();
     const int nToggleWidth = m_imageToggle.IsLoaded() ? m_sizeToggle.cx : 0;
     m_vecVisible.clear();
+    m_bHostedScanDue = TRUE;
     // Parents come before their children in the list, so one pass in list order settles each
     // node's level and hidden flag from its parent's, with the handle index as the only lookup.
     std::vector<int> levels(m_vecNodeInfo.size(), 0);
@@ -235,11 +236,13 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     }
     m_bCacheValid = TRUE;
     CDC& dcBuffer = m_surface.GetDC();
-    dcBuffer.FillSolidRect(0, 0, nWidth, nBufferHeight, RGB(255, 255, 255));
-    const int nBackBottom = std::min(m_nStartOffset + m_rc.Height(), nBufferHeight);
+    // White where the parent's picture does not show through (DrawItemBackdrop fills its own part).
+    const int nBackBottom = std::max(std::min(m_nStartOffset + m_rc.Height(), nBufferHeight), m_nStartOffset);
+    dcBuffer.FillSolidRect(0, 0, nWidth, m_nStartOffset, RGB(255, 255, 255));
+    dcBuffer.FillSolidRect(0, nBackBottom, nWidth, nBufferHeight - nBackBottom, RGB(255, 255, 255));
     if (nBackBottom > m_nStartOffset) {
-        DrawVerticalTransition(dcBuffer, dc, CRect(0, m_nStartOffset, nWidth, nBackBottom),
-                               CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
+        DrawItemBackdrop(m_surface, dc, CRect(0, m_nStartOffset, nWidth, nBackBottom), CPoint(m_rc.left, m_rc.top),
+                         m_nBkTransparent);
     }
     ::GdiFlush();
 
@@ -248,7 +251,8 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
     tools.SetWrap(m_nWrap != 0);
     tools.SetAlignment(m_uAlignment, m_uVAlignment);
-    tools.format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+    tools.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+    tools.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nY = 0;
@@ -483,9 +487,9 @@ void CDuiTreeCtrlBase<Traits>::PlaceHostedControls(Cell& item, const CRect& rcCe
 {
     for (CControlBase* pControl : item.vecControl) {
         if (pControl == nullptr) continue;
-        pControl->SetPositionInRect(rcCell);
+        pControl->PlaceWhileParentDraws(rcCell);
         const CRect rc = pControl->GetRect();
-        SetVisibleIfChanged(pControl, rc.top >= m_rc.top && rc.bottom <= m_rc.bottom);
+        ShowWhileParentDraws(pControl, rc.top >= m_rc.top && rc.bottom <= m_rc.bottom);
     }
 }
 
@@ -494,10 +498,23 @@ void CDuiTreeCtrlBase<Traits>::HideHostedControlsOutsideDrawn()
 {
     // The last of the rows to draw is cut by the view (or lies below it): its controls hide too.
     const int nEnd = m_nFirstDrawnRow + m_nRowsToDraw - 1;
-    for (int k = 0; k < GetVisibleRowCount(); ++k) {
-        if (k >= m_nFirstDrawnRow && k < nEnd) continue;
-        HideHostedControls(m_vecNodeInfo[m_vecVisible[k]]);
+    // Controls are shown by the paint, for the rows it draws: only the rows drawn last time can
+    // hold shown ones, unless something else may have shown one since.
+    int nFrom = 0;
+    int nTo = GetVisibleRowCount();
+    if (!m_bHostedScanDue) {
+        nFrom = std::max(m_nShownFirstRow, 0);
+        nTo = std::min(m_nShownEndRow, nTo);
     }
+    for (int k = nFrom; k < nTo; ++k) {
+        if (k >= m_nFirstDrawnRow && k < nEnd) continue;
+        for (Cell& item : m_vecNodeInfo[m_vecVisible[k]].vecItems) {
+            for (CControlBase* pControl : item.vecControl) ShowWhileParentDraws(pControl, FALSE);
+        }
+    }
+    m_nShownFirstRow = m_nFirstDrawnRow;
+    m_nShownEndRow = nEnd;
+    m_bHostedScanDue = FALSE;
 }
 
 template <typename Traits>

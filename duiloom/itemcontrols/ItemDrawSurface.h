@@ -31,8 +31,26 @@ public:
     // GDI+ takes several milliseconds for a translucent fill the width of a list under Wine; this
     // works on the pixels directly.
     void BlendRect(const CRect& rc, Gdiplus::ARGB color);
+    // Lays straight-alpha ARGB pixels (top-down rows of nWidth) over the surface's with its top
+    // left at x, y, clipped to the surface, by the rule GDI+ draws on a surface without alpha
+    // with: each channel (source x alpha + surface x (255 - alpha)) / 255 rounded down, and the
+    // alpha byte of every pixel touched left 0.
+    void DrawOver(int x, int y, int nWidth, int nHeight, const DWORD* pPixels);
+    // What a GDI+ fill of the rectangle with a solid brush of the colour gives (by the rule of
+    // DrawOver), without GDI+'s cost per pixel under Wine.
+    void FillOver(const CRect& rc, Gdiplus::ARGB color);
+    // FillSolidRect of the rectangle with crFill, then DrawVerticalTransition of the source
+    // (from ptSource on) over it with one transparency top to bottom, in one pass over the
+    // pixels: AlphaBlend through GDI takes milliseconds for a list's area under Wine. The blend of
+    // each channel value is looked up in a table made by AlphaBlend itself, so the pixels are
+    // the same. FALSE, with nothing drawn, when the source is no memory DC holding the whole
+    // source rectangle or the rectangle leaves the surface; the caller draws the slow way.
+    BOOL FillAndBlend(const CRect& rc, COLORREF crFill, CDC& dcSource, CPoint ptSource, int nTransparency);
 
 private:
+    // Maps every pixel of the rectangle (clipped to the surface) through a table of this file.
+    void MapPixels(const CRect& rc, const void* pvTable);
+
     CDC m_dc;  // owned memory DC
     CBitmap m_dib;  // owned DIB section
     HGDIOBJ m_hOldBitmap = nullptr;

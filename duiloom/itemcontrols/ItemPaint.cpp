@@ -1,6 +1,7 @@
 #include "ItemPaint.h"
 
 #include "ControlBaseFont.h"
+#include "DuiDraw.h"
 
 int CheckFrameIndex(BOOL bHot, int nCheck)
 {
@@ -38,27 +39,84 @@ Gdiplus::StringAlignment ItemStringAlignment(UINT uAlign, UINT uCenter, UINT uFa
     return Gdiplus::StringAlignmentNear;
 }
 
+ItemTextTools::ItemTextTools()
+{
+    m_nAlign = format.GetAlignment();
+    m_nLineAlign = format.GetLineAlignment();
+    m_nFlags = format.GetFormatFlags();
+    m_nTrimming = format.GetTrimming();
+}
+
+void ItemTextTools::UseStamps(ItemTextStamps& stamps, ItemDrawSurface& surface, const ItemFont& titleFont,
+                              const ItemFont& cellFont)
+{
+    m_pStamps = &stamps;
+    m_pSurface = &surface;
+    m_uTitleFontSerial = titleFont.Serial();
+    m_uCellFontSerial = cellFont.Serial();
+}
+
 void ItemTextTools::SetAlignment(UINT uAlign, UINT uVAlign)
 {
-    format.SetAlignment(ItemStringAlignment(uAlign, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT));
-    format.SetLineAlignment(ItemStringAlignment(uVAlign, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM));
+    const Gdiplus::StringAlignment align = ItemStringAlignment(uAlign, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT);
+    const Gdiplus::StringAlignment lineAlign = ItemStringAlignment(uVAlign, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM);
+    // Cells set their column's alignment one after another, mostly the one already set.
+    if (align != m_nAlign) format.SetAlignment(align);
+    if (lineAlign != m_nLineAlign) format.SetLineAlignment(lineAlign);
+    m_nAlign = align;
+    m_nLineAlign = lineAlign;
 }
 
 void ItemTextTools::SetWrap(BOOL bWrap)
 {
-    format.SetFormatFlags(bWrap ? Gdiplus::StringFormatFlagsMeasureTrailingSpaces
-                                : Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    m_nFlags = bWrap ? Gdiplus::StringFormatFlagsMeasureTrailingSpaces
+                     : Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces;
+    format.SetFormatFlags(m_nFlags);
+}
+
+void ItemTextTools::SetTrimming(Gdiplus::StringTrimming trimming)
+{
+    format.SetTrimming(trimming);
+    m_nTrimming = trimming;
 }
 
 void ItemTextTools::DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
                              const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr)
 {
     if (strText.IsEmpty() || rcBox.Width <= 0 || rcBox.Height <= 0) return;
+    const UINT uFontSerial = &font == pTitleFont ? m_uTitleFontSerial : &font == pCellFont ? m_uCellFontSerial : 0;
+    if (m_pStamps != nullptr && uFontSerial != 0) {
+        ItemTextLook look;
+        look.uFontSerial = uFontSerial;
+        look.nAlign = m_nAlign;
+        look.nLineAlign = m_nLineAlign;
+        look.nFlags = m_nFlags;
+        look.nTrimming = m_nTrimming;
+        look.clr = clr;
+        look.fWidth = rcBox.Width;
+        look.fHeight = rcBox.Height;
+        graphics.Flush(Gdiplus::FlushIntentionSync);  // what it drew so far lies under the text
+        if (m_pStamps->Draw(*m_pSurface, strText, font, format, look, rcBox.X, rcBox.Y)) return;
+    }
     const Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
     graphics.DrawString(strText, strText.GetLength(), &font, rcBox, &format, &brush);
+}
+
+void DrawItemBackdrop(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc, CPoint ptSource, int nTransparency)
+{
+    if (surface.FillAndBlend(rc, RGB(255, 255, 255), dcParent, ptSource, nTransparency)) return;
+    surface.GetDC().FillSolidRect(rc, RGB(255, 255, 255));
+    DrawVerticalTransition(surface.GetDC(), dcParent, rc, ptSource, nTransparency, nTransparency);
 }
 
 void SetVisibleIfChanged(CControlBase* pControl, BOOL bVisible)
 {
     if (pControl != nullptr && (pControl->GetVisible() ? TRUE : FALSE) != bVisible) pControl->SetVisible(bVisible);
+}
+
+void ShowWhileParentDraws(CControlBase* pControl, BOOL bVisible)
+{
+    if (pControl == nullptr || (pControl->GetVisible() ? TRUE : FALSE) == bVisible) return;
+    pControl->SetVisibleState(bVisible);
+    pControl->SetCacheValid(FALSE, 0);
 }

@@ -7,6 +7,10 @@
 
 #include <gdiplus.h>
 
+#include "ItemDrawSurface.h"
+#include "ItemFont.h"
+#include "ItemTextStamps.h"
+
 class CControlBase;
 
 // Frames of the check-box strip: unchecked, hot unchecked, checked, (unused), hot checked.
@@ -30,17 +34,43 @@ Gdiplus::StringAlignment ItemStringAlignment(UINT uAlign, UINT uCenter, UINT uFa
 
 // Fonts and the string format of one rebuild of an item control's rows.
 struct ItemTextTools {
+    ItemTextTools();
+
     const Gdiplus::Font* pTitleFont = nullptr;  // not owned: the control's
     const Gdiplus::Font* pCellFont = nullptr;  // not owned: the control's
+    // Set through the calls below, which keep note of its settings for the stamps.
     Gdiplus::StringFormat format;
 
+    // Texts in the title or the cell font (made by those two) are put on the surface through
+    // the stamps; the Graphics that DrawText is given must draw on that surface, unclipped and
+    // untransformed.
+    void UseStamps(ItemTextStamps& stamps, ItemDrawSurface& surface, const ItemFont& titleFont,
+                   const ItemFont& cellFont);
     void SetAlignment(UINT uAlign, UINT uVAlign);
     // No wrapping, trailing spaces measured, unless the control lets texts wrap.
     void SetWrap(BOOL bWrap);
+    void SetTrimming(Gdiplus::StringTrimming trimming);
     void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
                   const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr);
+
+private:
+    ItemTextStamps* m_pStamps = nullptr;  // not owned
+    ItemDrawSurface* m_pSurface = nullptr;  // not owned
+    UINT m_uTitleFontSerial = 0;
+    UINT m_uCellFontSerial = 0;
+    int m_nAlign = 0;
+    int m_nLineAlign = 0;
+    int m_nFlags = 0;
+    int m_nTrimming = 0;
 };
+
+// The parent's picture under the control (from ptSource in dcParent), seen at the transparency
+// through white: FillSolidRect and DrawVerticalTransition, the fast way when it can.
+void DrawItemBackdrop(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc, CPoint ptSource, int nTransparency);
 
 // SetVisible always asks for a repaint; thousands of hidden row buttons must not ask on every
 // frame or layout.
 void SetVisibleIfChanged(CControlBase* pControl, BOOL bVisible);
+// The same for a control whose parent is drawing itself and draws its shown children next: the
+// parent is not asked for a repaint (see CControlBase::PlaceWhileParentDraws).
+void ShowWhileParentDraws(CControlBase* pControl, BOOL bVisible);

@@ -1,0 +1,149 @@
+#include "ItemTextStamps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "ItemDrawSurface.h"
+
+namespace {
+
+size_t Combine(size_t seed, size_t value) { return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2)); }
+
+size_t BitsOf(Gdiplus::REAL f)
+{
+    UINT32 u = 0;
+    static_assert(sizeof(u) == sizeof(f), "a REAL is 32 bits");
+    std::memcpy(&u, &f, sizeof(u));
+    return u;
+}
+
+}  // namespace
+
+bool ItemTextLook::operator==(const ItemTextLook& other) const
+{
+    return uFontSerial == other.uFontSerial && nAlign == other.nAlign && nLineAlign == other.nLineAlign &&
+           nFlags == other.nFlags && nTrimming == other.nTrimming && clr == other.clr && fWidth == other.fWidth &&
+           fHeight == other.fHeight;
+}
+
+size_t ItemTextStamps::KeyHash::operator()(const Key& key) const noexcept
+{
+    size_t h = std::hash<std::wstring_view>()(std::wstring_view(key.strText.GetString(), key.strText.GetLength()));
+    const ItemTextLook& look = key.look;
+    for (size_t value : {static_cast<size_t>(look.uFontSerial), static_cast<size_t>(look.nAlign),
+                         static_cast<size_t>(look.nLineAlign), static_cast<size_t>(look.nFlags),
+                         static_cast<size_t>(look.nTrimming), static_cast<size_t>(look.clr), BitsOf(look.fWidth),
+                         BitsOf(look.fHeight)})
+        h = Combine(h, value);
+    return h;
+}
+
+ItemTextStamps::ItemTextStamps() = default;
+
+ItemTextStamps::~ItemTextStamps() = default;
+
+void ItemTextStamps::Clear()
+{
+    m_mapStamps.clear();
+    m_nPixels = 0;
+}
+
+BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, const Gdiplus::Font& font,
+                          const Gdiplus::StringFormat& format, const ItemTextLook& look, Gdiplus::REAL fX,
+                          Gdiplus::REAL fY)
+{
+    // Only at whole pixels does a text come out the same wherever its box stands.
+    if (fX != std::floor(fX) || fY != std::floor(fY) || !surface.IsReady()) return FALSE;
+    if (!(look.fWidth > 0) || !(look.fHeight > 0) || look.fWidth > 4096 || look.fHeight > 4096) return FALSE;
+    // Wrapped lines may lie wholly outside any room around the box, where no ink shows that they
+    // are there: only single lines are stamped.
+    if ((look.nFlags & Gdiplus::StringFormatFlagsNoWrap) == 0) return FALSE;
+    Key key{strText, look};
+    auto it = m_mapStamps.find(key);
+    if (it == m_mapStamps.end()) {
+        Stamp stamp = MakeStamp(strText, font, format, look);
+        if (m_nPixels + stamp.pixels.size() > kMaxPixels) Clear();
+        m_nPixels += stamp.pixels.size();
+        it = m_mapStamps.emplace(std::move(key), std::move(stamp)).first;
+    }
+    const Stamp& stamp = it->second;
+    if (stamp.bDirect) return FALSE;
+    if (!stamp.pixels.empty()) {
+        surface.DrawOver(static_cast<int>(fX) + stamp.x, static_cast<int>(fY) + stamp.y, stamp.nWidth, stamp.nHeight,
+                         stamp.pixels.data());
+    }
+    return TRUE;
+}
+
+ItemTextStamps::Scratch* ItemTextStamps::ScratchOf(int nWidth, int nHeight)
+{
+    Scratch& scratch = m_mapScratch[std::make_pair(nWidth, nHeight)];
+    if (scratch.pGraphics == nullptr) {
+        scratch.pixels.assign(static_cast<size_t>(nWidth) * nHeight, 0);
+        scratch.pBitmap = std::make_unique<Gdiplus::Bitmap>(nWidth, nHeight, nWidth * 4, PixelFormat32bppARGB,
+                                                            reinterpret_cast<BYTE*>(scratch.pixels.data()));
+        if (scratch.pBitmap->GetLastStatus() == Gdiplus::Ok)
+            scratch.pGraphics.reset(Gdiplus::Graphics::FromImage(scratch.pBitmap.get()));
+        if (scratch.pGraphics == nullptr || scratch.pGraphics->GetLastStatus() != Gdiplus::Ok) {
+            m_mapScratch.erase(std::make_pair(nWidth, nHeight));
+            return nullptr;
+        }
+        // Grey levels: on a transparent bitmap ClearType would colour the edges.
+        scratch.pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    } else {
+        std::fill(scratch.pixels.begin(), scratch.pixels.end(), 0);
+    }
+    return &scratch;
+}
+
+ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gdiplus::Font& font,
+                                                const Gdiplus::StringFormat& format, const ItemTextLook& look)
+{
+    Stamp stamp;
+    stamp.bDirect = TRUE;
+    // A line taller than its box stands out above and below it by up to its own height.
+    const int nMarginY = kMargin + 2 * static_cast<int>(std::ceil(font.GetSize()));
+    const int nWidth = static_cast<int>(std::ceil(look.fWidth)) + 2 * kMargin;
+    const int nHeight = static_cast<int>(std::ceil(look.fHeight)) + 2 * nMarginY;
+    Scratch* pScratch = ScratchOf(nWidth, nHeight);
+    if (pScratch == nullptr) return stamp;
+    const Gdiplus::SolidBrush brush{Gdiplus::Color(look.clr)};
+    const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(kMargin), static_cast<Gdiplus::REAL>(nMarginY), look.fWidth,
+                               look.fHeight);
+    if (pScratch->pGraphics->DrawString(strText, strText.GetLength(), &font, rcBox, &format, &brush) != Gdiplus::Ok)
+        return stamp;
+    pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
+
+    // The inked pixels' bounds; ink on the outermost pixels may have gone further.
+    const DWORD* pPixels = pScratch->pixels.data();
+    int nLeft = nWidth, nTop = nHeight, nRight = -1, nBottom = -1;
+    for (int y = 0; y < nHeight; ++y) {
+        const DWORD* pRow = pPixels + static_cast<size_t>(y) * nWidth;
+        for (int x = 0; x < nWidth; ++x) {
+            if ((pRow[x] >> 24) == 0) continue;
+            nLeft = std::min(nLeft, x);
+            nRight = std::max(nRight, x);
+            nTop = std::min(nTop, y);
+            nBottom = std::max(nBottom, y);
+        }
+    }
+    if (nRight < 0) {  // nothing inked
+        stamp.bDirect = FALSE;
+        return stamp;
+    }
+    if (nLeft == 0 || nTop == 0 || nRight == nWidth - 1 || nBottom == nHeight - 1) return stamp;
+    stamp.bDirect = FALSE;
+    stamp.x = nLeft - kMargin;
+    stamp.y = nTop - nMarginY;
+    stamp.nWidth = nRight - nLeft + 1;
+    stamp.nHeight = nBottom - nTop + 1;
+    stamp.pixels.resize(static_cast<size_t>(stamp.nWidth) * stamp.nHeight);
+    for (int y = 0; y < stamp.nHeight; ++y) {
+        std::memcpy(&stamp.pixels[static_cast<size_t>(y) * stamp.nWidth],
+                    pPixels + static_cast<size_t>(nTop + y) * nWidth + nLeft, stamp.nWidth * sizeof(DWORD));
+    }
+    return stamp;
+}

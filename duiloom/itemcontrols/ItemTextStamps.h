@@ -1,0 +1,89 @@
+// ItemTextStamps: the pixels of texts an item control drew before, kept so that a rebuild which
+// shows a text again blends those pixels instead of laying the text out and rasterizing its
+// glyphs anew. A DrawString takes a good part of a millisecond under Wine and a wheel step
+// redraws every visible cell, while most cells of the new frame were in the last one.
+//
+// A stamp is the text drawn with the same font, format, box and brush onto a transparent
+// bitmap. GDI+ lays a text out relative to its box, so at whole-pixel box positions the glyphs
+// come out the same anywhere; blended with GDI+'s source-over rule the stamp gives the pixels
+// DrawString gives on the surface itself.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class ItemDrawSurface;
+
+// What besides the text decides the pixels of a text drawn in a box.
+struct ItemTextLook {
+    UINT uFontSerial = 0;  // ItemFont::Serial of the font
+    int nAlign = 0;
+    int nLineAlign = 0;
+    int nFlags = 0;
+    int nTrimming = 0;
+    Gdiplus::ARGB clr = 0;
+    Gdiplus::REAL fWidth = 0;  // of the box
+    Gdiplus::REAL fHeight = 0;
+
+    bool operator==(const ItemTextLook& other) const;
+};
+
+class ItemTextStamps {
+public:
+    ItemTextStamps();
+    ~ItemTextStamps();
+    ItemTextStamps(const ItemTextStamps&) = delete;
+    ItemTextStamps& operator=(const ItemTextStamps&) = delete;
+
+    // Puts the text on the surface's pixels as DrawString with the font, the format (whose
+    // settings look describes) and a solid brush of look.clr would. FALSE when it did not: the
+    // box does not start at a whole pixel, the format wraps lines, or the text reaches further
+    // than a stamp holds; the caller draws that text itself.
+    BOOL Draw(ItemDrawSurface& surface, const CString& strText, const Gdiplus::Font& font,
+              const Gdiplus::StringFormat& format, const ItemTextLook& look, Gdiplus::REAL fX, Gdiplus::REAL fY);
+    void Clear();
+
+private:
+    // Room around the box: glyphs may stand out of it a little, and GDI+ does not clip there.
+    static constexpr int kMargin = 16;
+    // Past this many pixels held, all stamps go (a list scrolled end to end shows every text).
+    static constexpr size_t kMaxPixels = 1 << 20;
+
+    struct Key {
+        CString strText;
+        ItemTextLook look;
+        bool operator==(const Key& other) const { return look == other.look && strText == other.strText; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const noexcept;
+    };
+    struct Stamp {
+        BOOL bDirect = FALSE;  // the text reached the edge of the room: drawn directly
+        int x = 0;  // of the inked pixels, against the box's top left
+        int y = 0;
+        int nWidth = 0;
+        int nHeight = 0;
+        std::vector<DWORD> pixels;  // top-down rows of straight-alpha ARGB
+    };
+    // A transparent bitmap of one size to draw stamps on, with its drawing object.
+    struct Scratch {
+        std::vector<DWORD> pixels;
+        std::unique_ptr<Gdiplus::Bitmap> pBitmap;
+        std::unique_ptr<Gdiplus::Graphics> pGraphics;
+    };
+
+    Stamp MakeStamp(const CString& strText, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+                    const ItemTextLook& look);
+    Scratch* ScratchOf(int nWidth, int nHeight);
+
+    std::unordered_map<Key, Stamp, KeyHash> m_mapStamps;
+    size_t m_nPixels = 0;
+    std::map<std::pair<int, int>, Scratch> m_mapScratch;  // a few box sizes per control
+};

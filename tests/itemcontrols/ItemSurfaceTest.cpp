@@ -1,0 +1,177 @@
+// The item controls' drawing surface and its shortcuts past GDI and GDI+: every one must leave
+// the very pixels the call it stands in for leaves, alpha bytes included. Texts stamped from the
+// stamp store against DrawString (first use and reuse, at another place too), the backdrop blend
+// against FillSolidRect plus DrawVerticalTransition, a wash against a GDI+ fill.
+#include <afxwin.h>
+
+#include <gdiplus.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "DuiDraw.h"
+#include "GridTestKit.h"
+#include "ItemDrawSurface.h"
+#include "ItemFont.h"
+#include "ItemPaint.h"
+#include "ItemTextStamps.h"
+
+using namespace GridTest;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 160;
+
+std::vector<DWORD> PixelsOf(CDC& dc, int nWidth, int nHeight)
+{
+    ::GdiFlush();
+    std::vector<DWORD> pixels(static_cast<size_t>(nWidth) * nHeight);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = nWidth;
+    info.bmiHeader.biHeight = -nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HBITMAP hBitmap = static_cast<HBITMAP>(::GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP));
+    ::GetDIBits(dc.GetSafeHdc(), hBitmap, 0, nHeight, pixels.data(), &info, DIB_RGB_COLORS);
+    return pixels;
+}
+
+// Bands of colours, so blends have something to blend with.
+void PaintStripes(CDC& dc, int nWidth, int nHeight)
+{
+    for (int x = 0; x < nWidth; x += 10)
+        dc.FillSolidRect(x, 0, 10, nHeight, RGB((x * 7) % 256, (x * 13 + 90) % 256, (255 - x) % 256));
+    ::GdiFlush();
+}
+
+struct TextCase {
+    const wchar_t* lpszText;
+    Gdiplus::ARGB clr;
+    Gdiplus::RectF rcBox;
+    UINT uAlign;
+    UINT uVAlign;
+    BOOL bWrap;
+    BOOL bEllipsis;
+    BOOL bTitleFont;
+};
+
+class ItemSurfaceTest : public ::testing::Test {
+protected:
+    GridSkin skin;
+    ItemFont titleFont;
+    ItemFont cellFont;
+};
+
+}  // namespace
+
+TEST_F(ItemSurfaceTest, StampedTextsAreTheTextsDrawStringDraws)
+{
+    const TextCase cases[] = {
+        {L"软件 100123 Hello", 0xE1404040, {10, -5, 300, 60}, DUI_HALIGN_LEFT, DUI_VALIGN_MIDDLE, FALSE, FALSE, FALSE},
+        {L"评分 8.5", 0xFF202020, {40, 20, 120, 30}, DUI_HALIGN_CENTER, DUI_VALIGN_TOP, FALSE, FALSE, TRUE},
+        {L"12.5MB", 0xFF0070EB, {250, 30, 66, 90}, DUI_HALIGN_RIGHT, DUI_VALIGN_BOTTOM, FALSE, TRUE, FALSE},
+        {L"一个很好用的小工具 一个很好用的小工具", 0x80FF0000, {-4, 80, 150, 40}, DUI_HALIGN_LEFT, DUI_VALIGN_MIDDLE,
+         FALSE, TRUE, FALSE},
+        // Wrapped lines standing out of the box, and a box at half a pixel: drawn, not stamped.
+        {L"一个很好用的小工具 一个很好用的小工具 一个很好用的小工具 一个很好用的小工具", 0xFF800000,
+         {3, 60, 90, 20}, DUI_HALIGN_LEFT, DUI_VALIGN_MIDDLE, TRUE, FALSE, FALSE},
+        {L"软件 100123", 0xFF202020, {10, 20.5f, 120, 31}, DUI_HALIGN_CENTER, DUI_VALIGN_MIDDLE, FALSE, FALSE, FALSE},
+    };
+    const Gdiplus::Font& title = titleFont.Get(L"Tahoma", 14, Gdiplus::FontStyleBold);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 12, 0);
+    ItemTextStamps stamps;
+    std::vector<DWORD> stripes;
+    {
+        ItemDrawSurface plain;
+        ASSERT_TRUE(plain.Prepare(kWidth, kHeight));
+        PaintStripes(plain.GetDC(), kWidth, kHeight);
+        stripes = PixelsOf(plain.GetDC(), kWidth, kHeight);
+    }
+    for (const TextCase& text : cases) {
+        SCOPED_TRACE(CStringA(text.lpszText).GetString());
+        // Drawn twice through the stamps (made, then reused) and once at another place.
+        for (const CPoint shift : {CPoint(0, 0), CPoint(0, 0), CPoint(-7, 13)}) {
+            Gdiplus::RectF rcBox = text.rcBox;
+            rcBox.X += shift.x;
+            rcBox.Y += shift.y;
+            std::vector<DWORD> results[2];
+            for (int nStamped = 0; nStamped < 2; ++nStamped) {
+                ItemDrawSurface surface;
+                ASSERT_TRUE(surface.Prepare(kWidth, kHeight));
+                PaintStripes(surface.GetDC(), kWidth, kHeight);
+                ItemTextTools tools;
+                tools.pTitleFont = &title;
+                tools.pCellFont = &cell;
+                tools.SetWrap(text.bWrap);
+                tools.SetAlignment(text.uAlign, text.uVAlign);
+                if (text.bEllipsis) tools.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+                if (nStamped == 1) tools.UseStamps(stamps, surface, titleFont, cellFont);
+                {
+                    std::unique_ptr<Gdiplus::Graphics> pGraphics = surface.CreateGraphics();
+                    pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+                    tools.DrawText(*pGraphics, text.lpszText, text.bTitleFont ? title : cell, rcBox, text.clr);
+                }
+                results[nStamped] = PixelsOf(surface.GetDC(), kWidth, kHeight);
+            }
+            int nInked = 0;
+            for (size_t i = 0; i < stripes.size(); ++i) nInked += stripes[i] != results[0][i];
+            EXPECT_GT(nInked, 20) << "the text shows";
+            EXPECT_TRUE(results[0] == results[1]);
+        }
+    }
+}
+
+TEST_F(ItemSurfaceTest, TheBackdropBlendIsFillSolidRectAndTheTransition)
+{
+    // A parent's picture with every kind of byte, alpha bytes too.
+    CDC dcParent;
+    CBitmap parent;
+    void* pvParent = nullptr;
+    ASSERT_TRUE(dcParent.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(parent.CreateDIBSection32(kWidth, kHeight, &pvParent));
+    HGDIOBJ hOld = dcParent.SelectObject(parent.GetSafeHandle());
+    auto* pParent = static_cast<DWORD*>(pvParent);
+    for (int i = 0; i < kWidth * kHeight; ++i) pParent[i] = static_cast<DWORD>(i) * 2654435761u;
+    const CRect rc(12, 7, 300, 150);
+    const CPoint ptSource(5, 3);
+    for (int nTransparency : {0, 30, 55, 100}) {
+        SCOPED_TRACE(nTransparency);
+        ItemDrawSurface fast;
+        ItemDrawSurface slow;
+        ASSERT_TRUE(fast.Prepare(kWidth, kHeight));
+        ASSERT_TRUE(slow.Prepare(kWidth, kHeight));
+        for (ItemDrawSurface* pSurface : {&fast, &slow}) PaintStripes(pSurface->GetDC(), kWidth, kHeight);
+        ASSERT_TRUE(fast.FillAndBlend(rc, RGB(255, 255, 255), dcParent, ptSource, nTransparency));
+        slow.GetDC().FillSolidRect(rc, RGB(255, 255, 255));
+        DrawVerticalTransition(slow.GetDC(), dcParent, rc, ptSource, nTransparency, nTransparency);
+        EXPECT_TRUE(PixelsOf(fast.GetDC(), kWidth, kHeight) == PixelsOf(slow.GetDC(), kWidth, kHeight));
+    }
+    // A source rectangle leaving the parent's picture is left to the slow way.
+    ItemDrawSurface surface;
+    ASSERT_TRUE(surface.Prepare(kWidth, kHeight));
+    EXPECT_FALSE(surface.FillAndBlend(rc, RGB(255, 255, 255), dcParent, CPoint(40, 40), 30));
+    dcParent.SelectObject(hOld);
+}
+
+TEST_F(ItemSurfaceTest, AWashIsTheFillGdiplusMakes)
+{
+    for (Gdiplus::ARGB color : {0x3200FF00u, 0x80808080u, 0xFF102030u, 0x01FFFFFFu}) {
+        SCOPED_TRACE(color);
+        ItemDrawSurface fast;
+        ItemDrawSurface slow;
+        ASSERT_TRUE(fast.Prepare(kWidth, kHeight));
+        ASSERT_TRUE(slow.Prepare(kWidth, kHeight));
+        for (ItemDrawSurface* pSurface : {&fast, &slow}) PaintStripes(pSurface->GetDC(), kWidth, kHeight);
+        // Partly outside the surface: both clip.
+        fast.FillOver(CRect(-5, 20, 250, 200), color);
+        {
+            std::unique_ptr<Gdiplus::Graphics> pGraphics = slow.CreateGraphics();
+            const Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
+            pGraphics->FillRectangle(&brush, -5, 20, 255, 180);
+        }
+        EXPECT_TRUE(PixelsOf(fast.GetDC(), kWidth, kHeight) == PixelsOf(slow.GetDC(), kWidth, kHeight));
+    }
+}
