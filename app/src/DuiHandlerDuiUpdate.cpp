@@ -87,6 +87,9 @@ CControlBase* MakeCellControl(const CellControlSpec& spec)
         // Opaque black, as the skin writes colours: an ARGB 0 would leave the link unseen.
         pControl->SetAttribute(L"crtext", L"000000", FALSE);
         pControl->SetAttribute(L"crhover", L"00CD00", FALSE);
+    } else if (wcscmp(spec.lpszTag, L"text") == 0) {
+        // "100%" fits the 30 pixels of the per-cent text on one line only in a small size.
+        pControl->SetAttribute(L"fontwidth", L"10", FALSE);
     }
     // Hidden only: the row actions enable what they show.
     if (spec.bHidden) pControl->SetHide(TRUE);
