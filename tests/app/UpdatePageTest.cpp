@@ -12,6 +12,7 @@
 #include "DuiMyTreeCtrl.h"
 #include "DuiText.h"
 #include "SoftPageKit.h"
+#include "wke.h"
 
 namespace {
 
@@ -207,9 +208,36 @@ TEST(UpdateRows, AnEntryRowCarriesItsCellsValuesAndControls)
     EXPECT_STREQ(pOther->strScoreImage.GetString(), L"skins\\Vexanor\\point\\91-100.png");
 }
 
+TEST(UpdateContentPage, OpensFromAnEntryRowsNameAndBackHidesIt)
+{
+    UpdatesWindow updates;
+    updates.Window().ShowMainTab(L"tab.update");
+    auto* pView = dynamic_cast<CDuiWkeView*>(updates.PageControl(L"webkit_soft"));
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->GetWebView(), nullptr);
+    updates.Hover(0);
+    EXPECT_FALSE(updates.Page()->ShowSoftPageUnderCursor());  // a group row
+    EXPECT_FALSE(pView->GetVisible());
+
+    updates.Hover(updates.RowOf(kOfficialId));
+    EXPECT_TRUE(updates.Page()->ShowSoftPageUnderCursor());
+    EXPECT_NE(std::wstring(wkeTestGetCallLog(pView->GetWebView())).find(L"content/index/id/1001.html"),
+              std::wstring::npos);
+    EXPECT_TRUE(pView->GetVisible());
+    EXPECT_EQ(UpdateWebPageOpen, 1);
+    EXPECT_EQ(WheelTargetWebView, pView);
+
+    EXPECT_EQ(updates.Window().Handler()->OnDuiMessage(0, L"button.back", DUIMSG_CLICK, 0, 0), 1);
+    EXPECT_FALSE(pView->GetVisible());
+    EXPECT_EQ(UpdateWebPageOpen, 0);
+}
+
 // ---- Row actions -----------------------------------------------------------------------------
 
-TEST(UpdateRows, IgnoreKeepsTheRowUntilTheListIsRebuilt)
+class UpdateIgnore : public ::testing::TestWithParam<const wchar_t*> {};
+
+// The rebuild comes from the refresh button or from a switch back to the page.
+TEST_P(UpdateIgnore, KeepsTheRowUntilTheListIsRebuilt)
 {
     UpdatesWindow updates;
     updates.Window().ShowMainTab(L"tab.update");
@@ -220,11 +248,19 @@ TEST(UpdateRows, IgnoreKeepsTheRowUntilTheListIsRebuilt)
     updates.Tick();
     EXPECT_GE(updates.RowOf(kHeldId), 0);
 
-    EXPECT_EQ(updates.Page()->OnDuiMessage(0, L"update.refresh", DUIMSG_PRESS, 0, 0), 1);
+    if (std::wstring(GetParam()) == L"update.refresh") {
+        EXPECT_EQ(updates.Page()->OnDuiMessage(0, GetParam(), DUIMSG_PRESS, 0, 0), 1);
+    } else {
+        updates.Window().ShowMainTab(GetParam());
+        EXPECT_GE(updates.RowOf(kHeldId), 0);
+        updates.Window().ShowMainTab(L"tab.update");
+    }
     EXPECT_LT(updates.RowOf(kHeldId), 0);
     EXPECT_STREQ(updates.Title(L"pay.count").GetString(), L"0");
     EXPECT_STREQ(updates.Window().Control<CControlBaseFont>(L"button.point")->GetTitle().GetString(), L"1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rebuilds, UpdateIgnore, ::testing::Values(L"update.refresh", L"tab.uninstall"));
 
 TEST(UpdateRows, AGroupRowTakesNoAction)
 {
