@@ -25,7 +25,6 @@ public:
     // An entry row's cells; the last hosts the row's seven controls.
     static constexpr int kCellCount = 6;
     static constexpr int kCellControls = 7;
-    static constexpr int kIgnoreSlot = 6;  // after the positions the row actions manage
     // The flag bit of an update to an official version.
     static constexpr int kOfficialFlag = 4;
 
