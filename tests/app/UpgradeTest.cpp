@@ -319,7 +319,9 @@ TEST_F(UpgradeTest, StopEndsARunningDownloadWithinASecond)
 }
 
 // A server that takes the request and never answers keeps the check worker in the library.
-TEST_F(UpgradeTest, StopEndsAWorkerStuckInTheLibrary)
+// Run in a process of its own by the next test: ending a thread that is stuck in a library call
+// may leave a lock of that library or of the runtime held for the rest of the process.
+TEST_F(UpgradeTest, DISABLED_StopEndsAWorkerStuckInTheLibrary)
 {
     SOCKET silent = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
@@ -336,6 +338,12 @@ TEST_F(UpgradeTest, StopEndsAWorkerStuckInTheLibrary)
     EXPECT_LT(elapsed, 7500u);
     EXPECT_FALSE(Upgrade()->IsCheckBusy());
     ::closesocket(silent);
+}
+
+TEST(UpgradeStop, EndsAWorkerStuckInTheLibraryInAProcessOfItsOwn)
+{
+    const std::string printed = VxTest::RunOwnTestsInChild(L"UpgradeTest.DISABLED_StopEndsAWorkerStuckInTheLibrary", 60000);
+    EXPECT_NE(printed.find("[  PASSED  ] 1 test."), std::string::npos) << printed;
 }
 
 // ---- What each state shows ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace VxTest {
 
@@ -166,12 +167,17 @@ bool ColorNear(COLORREF a, COLORREF b, int tolerance)
         && abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
+// Timer and paint messages are made anew while the queue is worked through: on a loaded
+// machine a tick can come due again before the previous one is dispatched, and a loop that
+// waits for an empty queue never ends. The pump stops at the second message of any timer.
 void PumpPending()
 {
+    std::set<std::pair<HWND, UINT_PTR>> ticked;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        if (msg.message == WM_TIMER && !ticked.insert({msg.hwnd, msg.wParam}).second) return;
     }
 }
 
@@ -187,6 +193,45 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
             return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, (std::min)(timeoutMs - elapsed, DWORD(50)), QS_ALLINPUT);
     }
+}
+
+std::string RunOwnTestsInChild(const wchar_t* filter, unsigned long timeoutMs)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    wchar_t folder[MAX_PATH] = {}, outputPath[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    if (!::GetTempFileNameW(folder, L"vxc", 0, outputPath)) return "";
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE output = ::CreateFileW(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return "";
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter + L" --gtest_also_run_disabled_tests";
+    STARTUPINFOW startup{sizeof(startup)};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(output);
+    std::string printed;
+    if (started) {
+        if (::WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+            ::TerminateProcess(process.hProcess, 1);
+            ::WaitForSingleObject(process.hProcess, 5000);
+        }
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        HANDLE file = ::CreateFileW(outputPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            char buffer[4096];
+            DWORD read = 0;
+            while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) printed.append(buffer, read);
+            ::CloseHandle(file);
+        }
+    }
+    ::DeleteFileW(outputPath);
+    return printed;
 }
 
 }  // namespace VxTest

@@ -68,4 +68,10 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 // Dispatches every message already queued for this thread.
 void PumpPending();
 
+// Runs the tests `filter` names (disabled ones too) in a new process of this test program and
+// answers what it printed, or "" when it could not start. A process still alive after
+// `timeoutMs` is ended: for cases that leave their process unfit for the tests after them
+// (a killed thread may hold a lock), the verdict is what was printed before the end.
+std::string RunOwnTestsInChild(const wchar_t* filter, unsigned long timeoutMs);
+
 }  // namespace VxTest
