@@ -600,6 +600,7 @@ def software_pictures(out):
     row_button(sign_open, BLUE).save(os.path.join(default, "OPEN_SOFT.png"))
     row_button(sign_update, AMBER).save(os.path.join(default, "SOFT_UPDATE.png"))
     row_button(sign_download, BLUE).save(os.path.join(default, "ONE_KEY_SETUP.png"))
+    row_button(sign_update, GREEN).save(os.path.join(default, "ONE_KEYUPDATE.png"))
     row_button(sign_uninstall, RED).save(os.path.join(default, "SOFT_UNINSTALL.png"))
     score_bar(0).save(os.path.join(point, "00.png"))
     page_button().save(os.path.join(base, "page_button.png"))

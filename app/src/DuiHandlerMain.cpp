@@ -13,6 +13,7 @@
 #include "DuiHandlerDuiDownload.h"
 #include "DuiHandlerDuiTreasury.h"
 #include "DuiHandlerDuiUninstall.h"
+#include "DuiHandlerDuiUpdate.h"
 #include "DuiHandlerHome.h"
 #include "DuiHandlerSearch.h"
 #include "DuiHandlerSetting.h"
@@ -78,7 +79,10 @@ void CDuiHandlerMain::OnInit()
     pTreasury->SetDialog(m_pDlg);
     DuiSystem::BindDuiHandler(m_pDlg, pTreasury, L"tab.treasury", FALSE);
     pTreasury->OnInit();
-    // The updates page joins here once it exists.
+    auto* pUpdate = new CDuiHandlerDuiUpdate;
+    pUpdate->SetDialog(m_pDlg);
+    DuiSystem::BindDuiHandler(m_pDlg, pUpdate, L"tab.update", FALSE);
+    pUpdate->OnInit();
     auto* pUninstall = new CDuiHandlerDuiUninstall;
     pUninstall->SetDialog(m_pDlg);
     DuiSystem::BindDuiHandler(m_pDlg, pUninstall, L"tab.uninstall", FALSE);
@@ -250,15 +254,21 @@ void CDuiHandlerMain::OnTimer(UINT uTimerID, const CString&)
     if (uTimerID != m_uTimerID || m_uTimerID == 0) return;
     if ((SoftLib::GetReadyFlags() & kReadyLists) && !AreCategoryTabsBuilt()) {
         m_uFlags |= 1;
-        // The updates page refreshes here once it exists.
-        if (UninstallPageInstance != nullptr) UninstallPageInstance->RefreshUninstallPage();
+        RefreshListPages();
         InitTreasuryThread(m_pDlg);
     }
     if (SoftLib::GetReadyFlags() & kReadyHome) {
         DuiSystem::RemoveMainWindowTimer(m_uTimerID);
         m_uTimerID = 0;
+        RefreshListPages();
         NavigateHome(m_pDlg);
     }
+}
+
+void CDuiHandlerMain::RefreshListPages()
+{
+    if (UpdatePageInstance != nullptr) UpdatePageInstance->RefreshUpdateList();
+    if (UninstallPageInstance != nullptr) UninstallPageInstance->RefreshUninstallPage();
 }
 
 void InitTreasuryThread(CDlgBase* pDlg)
@@ -384,6 +394,7 @@ LRESULT CDuiHandlerMain::OnMainTabSwitch()
         CControlBase* pPage = DialogControl(L"tab.update");
         if (pPage == nullptr) return 0;
         AimWheelAtPage(pPage, UpdateWebPageOpen);
+        if (auto* pUpdate = dynamic_cast<CDuiHandlerDuiUpdate*>(pPage->GetDuiHandler())) pUpdate->RefreshUpdateList();
     } else if (strTab == L"tab.download") {
         CurrentMainPage = 5;
         setBack(TRUE);

@@ -55,6 +55,8 @@ private:
     CControlBase* DialogControl(const wchar_t* lpszName) const;
 
     void CreateUpgradeDialog();
+    // The updates and installed-software pages, through their instance pointers.
+    void RefreshListPages();
 
     CDlgBase* m_pDlg = nullptr;
     CDuiHandlerUpgrade* m_pUpgrade = nullptr;  // not owned: registered with the framework

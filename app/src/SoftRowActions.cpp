@@ -3,16 +3,16 @@
 #include <cwchar>
 #include <iterator>
 
+#include "ActionRow.h"
 #include "AppPaths.h"
 #include "ControlBaseFont.h"
 #include "DownManager.h"
 #include "DownloadFolder.h"
 #include "DuiGridCtrl.h"
+#include "DuiMyTreeCtrl.h"
 #include "DuiSystem.h"
 
 namespace {
-
-constexpr int kActionCell = 4;
 
 struct SlotControl {
     const wchar_t* lpszTag;
@@ -34,8 +34,8 @@ const SlotControl kSlotControls[SlotCount] = {
     {L"button", L"SetupSoft", L"-103, 20, -13, 52", L"skins\\Vexanor\\default\\ONE_KEY_SETUP.png"},
 };
 
-const wchar_t* const kActionNames[] = {L"SetupSoft", L"OpenSoft", L"Setup", L"UpdateSoft",
-                                       L"PauseUpdate", L"StartUpdate", L"DelUpdate"};
+const wchar_t* const kActionNames[] = {L"SetupSoft", L"OpenSoft",    L"Setup",     L"UpdateSoft",
+                                       L"PauseUpdate", L"StartUpdate", L"DelUpdate", L"OneUpdateSoft"};
 
 CControlBase* MakeCellControl(const wchar_t* lpszTag, const CString& strName, const wchar_t* lpszPos,
                               const CString& strPicture)
@@ -88,7 +88,7 @@ RowActionStyle CSoftRowActions::SearchStyle()
     RowActionStyle style;
     style.nDeletedSlot = SlotState;
     style.bUpdateLikeSetupSoft = TRUE;
-    style.bInstallsFinished = TRUE;
+    style.finished = FinishedHandOver::Claim;
     style.bDisablePercent = FALSE;
     return style;
 }
@@ -102,6 +102,29 @@ RowActionStyle CSoftRowActions::DownloadsStyle()
     style.bResetProgressOnDelete = TRUE;
     style.bLoadIcons = FALSE;
     style.bInstallerNameFromEngine = TRUE;
+    return style;
+}
+
+RowActionStyle CSoftRowActions::UpdatesStyle(SoftTaskProc pfnInstallDone)
+{
+    RowActionStyle style;
+    style.nControls = SlotPercent + 1;  // the seventh control, "ignore", is the page's own
+    style.nMissingInstallerSlot = SlotState;
+    style.nInstalledSlot = -1;
+    style.bOfferByInstaller = TRUE;
+    style.nDeletedSlot = SlotState;
+    style.bSetupDownloadsMissing = TRUE;
+    style.bShowPercentOnStart = TRUE;
+    style.bPausedKeepsPercent = TRUE;
+    style.bResetProgressOnDelete = TRUE;
+    // Only a record still downloading is the page's to install: the manager's poll, which runs
+    // first on every tick, may have handed it over already, and the claim lets exactly one of
+    // them have it.
+    style.finished = FinishedHandOver::ClaimActive;
+    style.bInstallWithDataWord = TRUE;
+    style.bDisablePercent = FALSE;
+    style.bLoadIcons = FALSE;
+    style.pfnInstallDone = pfnInstallDone;
     return style;
 }
 
@@ -134,15 +157,13 @@ void CSoftRowActions::AddCell(CDuiGridCtrl& grid, int nRow, int nFirstState, BOO
         CControlBase* pControl = MakeCellControl(slot.lpszTag, strName, slot.lpszPos, strPicture);
         if (pControl == nullptr) continue;  // the row goes on without it
         ShowControl(pControl, nSlot == SlotState && bStateShown);
-        grid.AddSubItemControl(nRow, kActionCell, pControl);
+        grid.AddSubItemControl(nRow, GridActionRow::kActionCell, pControl);
     }
 }
 
 CControlBase* CSoftRowActions::CellControl(CDuiGridCtrl& grid, int nRow, int nSlot)
 {
-    GridItem* pItem = grid.GetSubItem(nRow, kActionCell);
-    if (pItem == nullptr || nSlot < 0 || nSlot >= static_cast<int>(pItem->vecControl.size())) return nullptr;
-    return pItem->vecControl[nSlot];
+    return GridActionRow(grid, nRow).Control(nSlot);
 }
 
 // ---- Installer -----------------------------------------------------------------------------------
@@ -182,62 +203,68 @@ BOOL CSoftRowActions::IsActionName(const CString& strName)
     return FALSE;
 }
 
-void CSoftRowActions::ShowOnly(CDuiGridCtrl& grid, int nRow, std::initializer_list<int> shown) const
+void CSoftRowActions::ShowOnly(ActionRow& row, std::initializer_list<int> shown) const
 {
     SlotLook slots[SlotCount] = {};
     for (int nSlot = 0; nSlot < SlotCount; ++nSlot) slots[nSlot] = nSlot == SlotPercent ? LookKeep : LookHidden;
     for (int nSlot : shown) slots[nSlot] = LookShown;
-    ApplyLook(grid, nRow, slots);
+    ApplyLook(row, slots);
 }
 
-void CSoftRowActions::StartDownload(CDuiGridCtrl& grid, int nRow, int nSoftId) const
+void CSoftRowActions::StartDownload(ActionRow& row) const
 {
-    ShowOnly(grid, nRow, {SlotDelUpdate, SlotPauseUpdate});
-    theDownManager.StartDownloadById(nSoftId, 1);
+    ShowOnly(row, {SlotDelUpdate, SlotPauseUpdate});
+    // With its previous title until the tick sets the per cent.
+    if (m_style.bShowPercentOnStart) ShowPercent(row.Control(SlotPercent), TRUE);
+    theDownManager.StartDownloadById(row.SoftId(), 1);
 }
 
-BOOL CSoftRowActions::InstallIfPresent(const GridRow& row) const
+BOOL CSoftRowActions::InstallIfPresent(ActionRow& row) const
 {
-    const CString strPath = InstallerPath(row.strSoftName);
+    const CString strPath = InstallerPath(row.InstallerName());
     if (!InstallerPresent(strPath)) return FALSE;
-    SoftLib::Install(strPath, 0, row.nSoftId, m_style.pfnInstallDone);
+    SoftLib::Install(strPath, m_style.bInstallWithDataWord ? row.DataWord() : 0, row.SoftId(), m_style.pfnInstallDone);
     return TRUE;
 }
 
 BOOL CSoftRowActions::RunAction(const CString& strName, CDuiGridCtrl* pGrid) const
 {
     if (pGrid == nullptr) return FALSE;
-    const int nRow = pGrid->GetHoverRow();
-    GridRow* pRow = pGrid->GetRowInfo(nRow);
-    if (pRow == nullptr) return FALSE;
-    const int nSoftId = pRow->nSoftId;
-    if (strName == L"SetupSoft") {
-        StartDownload(*pGrid, nRow, nSoftId);
+    GridActionRow row(*pGrid, pGrid->GetHoverRow());
+    return RunAction(strName, row);
+}
+
+BOOL CSoftRowActions::RunAction(const CString& strName, ActionRow& row) const
+{
+    if (!row.Exists()) return FALSE;
+    const int nSoftId = row.SoftId();
+    if (strName == L"SetupSoft" || strName == L"OneUpdateSoft") {
+        StartDownload(row);
     } else if (strName == L"OpenSoft") {
         SoftLib::RunSoft(nSoftId, 0);
     } else if (strName == L"Setup") {
-        InstallIfPresent(*pRow);
+        if (!InstallIfPresent(row) && m_style.bSetupDownloadsMissing) StartDownload(row);
     } else if (strName == L"UpdateSoft") {
-        if (InstallIfPresent(*pRow)) return TRUE;
+        if (InstallIfPresent(row)) return TRUE;
         if (m_style.bUpdateLikeSetupSoft) {
-            StartDownload(*pGrid, nRow, nSoftId);
+            StartDownload(row);
         } else {
-            ShowOnly(*pGrid, nRow, {});
+            ShowOnly(row, {});
             theDownManager.StartDownloadById(nSoftId, 1);
         }
     } else if (strName == L"PauseUpdate") {
         theDownManager.StopDownload(nSoftId);
-        ShowOnly(*pGrid, nRow, {SlotStartUpdate, SlotDelUpdate});
+        ShowOnly(row, {SlotStartUpdate, SlotDelUpdate});
     } else if (strName == L"StartUpdate") {
         theDownManager.ResumeDownload(nSoftId);
-        ShowOnly(*pGrid, nRow, {SlotDelUpdate, SlotPauseUpdate});
+        ShowOnly(row, {SlotDelUpdate, SlotPauseUpdate});
     } else if (strName == L"DelUpdate") {
         theDownManager.StopDownload(nSoftId);
         theDownManager.DeleteDownload(nSoftId);
-        if (m_style.bResetProgressOnDelete) pRow->nProgress = 0;
-        ShowOnly(*pGrid, nRow, {m_style.nDeletedSlot});
-        HidePercent(CellControl(*pGrid, nRow, SlotPercent));
-        pGrid->UpdateControl(TRUE, FALSE);
+        if (m_style.bResetProgressOnDelete) row.SetProgress(0);
+        ShowOnly(row, {m_style.nDeletedSlot});
+        ShowPercent(row.Control(SlotPercent), FALSE);
+        row.Repaint();
     }
     return TRUE;
 }
@@ -250,21 +277,36 @@ int CSoftRowActions::PercentOf(float fFraction)
     return nPercent > 100 ? 100 : nPercent;
 }
 
+BOOL CSoftRowActions::InstallerDecides(int nState) const
+{
+    switch (nState) {
+    case SoftNotDownloaded: return m_style.nNotDownloadedSlot < 0;
+    case SoftUpdatable:
+    case SoftDownloaded: return m_style.bOfferByInstaller;
+    default: return FALSE;
+    }
+}
+
 CellLook CSoftRowActions::LookFor(int nState, BOOL bInstallerPresent) const
 {
     CellLook look;
     int shown[2] = {-1, -1};
+    const int nByInstaller = bInstallerPresent ? SlotSetup : m_style.nMissingInstallerSlot;
     switch (nState) {
     case SoftDownloading: shown[0] = SlotDelUpdate; shown[1] = SlotPauseUpdate; look.bPercent = TRUE; break;
-    case SoftPaused: shown[0] = SlotStartUpdate; shown[1] = SlotDelUpdate; look.bPercent = TRUE; break;
-    case SoftDownloaded: shown[0] = SlotSetup; break;
-    case SoftNotDownloaded:
-        shown[0] = m_style.nNotDownloadedSlot >= 0 ? m_style.nNotDownloadedSlot
-                   : bInstallerPresent             ? SlotSetup
-                                                   : SlotSetupSoft;
+    case SoftPaused:
+        shown[0] = SlotStartUpdate;
+        shown[1] = SlotDelUpdate;
+        look.bPercent = !m_style.bPausedKeepsPercent;
+        look.bKeepProgress = m_style.bPausedKeepsPercent;
         break;
-    case SoftInstalled: shown[0] = SlotOpenSoft; break;
-    case SoftUpdatable: shown[0] = m_style.nNewerVersionSlot; break;
+    case SoftDownloaded: shown[0] = InstallerDecides(nState) ? nByInstaller : SlotSetup; break;
+    case SoftNotDownloaded: shown[0] = InstallerDecides(nState) ? nByInstaller : m_style.nNotDownloadedSlot; break;
+    case SoftInstalled:
+        if (m_style.nInstalledSlot < 0) return look;
+        shown[0] = m_style.nInstalledSlot;
+        break;
+    case SoftUpdatable: shown[0] = InstallerDecides(nState) ? nByInstaller : m_style.nNewerVersionSlot; break;
     default: return look;
     }
     look.bKnown = TRUE;
@@ -272,94 +314,109 @@ CellLook CSoftRowActions::LookFor(int nState, BOOL bInstallerPresent) const
         const BOOL bShown = nSlot == shown[0] || nSlot == shown[1];
         look.slots[nSlot] = nSlot >= m_style.nControls ? LookKeep : bShown ? LookShown : LookHidden;
     }
-    // The per-cent text follows the fraction in states 3 and 4 and is hidden in the others.
-    look.slots[SlotPercent] = look.bPercent ? LookKeep : LookHidden;
+    // The per-cent text follows the fraction while downloading and is hidden in the states
+    // without a download under way.
+    look.slots[SlotPercent] = look.bPercent || look.bKeepProgress ? LookKeep : LookHidden;
     return look;
 }
 
-void CSoftRowActions::ApplyLook(CDuiGridCtrl& grid, int nRow, const SlotLook (&slots)[SlotCount]) const
+void CSoftRowActions::ApplyLook(ActionRow& row, const SlotLook (&slots)[SlotCount]) const
 {
     for (int nSlot = 0; nSlot < m_style.nControls; ++nSlot) {
-        CControlBase* pControl = CellControl(grid, nRow, nSlot);
+        CControlBase* pControl = row.Control(nSlot);
         if (pControl == nullptr || slots[nSlot] == LookKeep) continue;
         if (nSlot == SlotPercent)
-            HidePercent(pControl);  // shown only with a title, by SetPercent
+            ShowPercent(pControl, FALSE);  // shown only with a title, by SetPercent
         else
             ShowControl(pControl, slots[nSlot] == LookShown);
     }
 }
 
-void CSoftRowActions::HidePercent(CControlBase* pText) const
+void CSoftRowActions::ShowPercent(CControlBase* pText, BOOL bShow) const
 {
     if (pText == nullptr) return;
     if (m_style.bDisablePercent)
-        ShowControl(pText, FALSE);
+        ShowControl(pText, bShow);
     else
-        pText->SetHide(TRUE);
+        pText->SetHide(!bShow);
 }
 
 void CSoftRowActions::SetPercent(CControlBase* pText, float fFraction) const
 {
     if (pText == nullptr) return;
     if (fFraction == 0.0f) {
-        HidePercent(pText);
+        ShowPercent(pText, FALSE);
         return;
     }
     CString strTitle;
     strTitle.Format(L"%d%s", PercentOf(fFraction), L"%");
     SetTitleOf(pText, strTitle);
-    if (m_style.bDisablePercent)
-        ShowControl(pText, TRUE);
-    else
-        pText->SetHide(FALSE);
+    ShowPercent(pText, TRUE);
 }
 
-void CSoftRowActions::InstallFinished(const GridRow& row, const XlTaskInfo& info, const CString& strFolder) const
+void CSoftRowActions::InstallFinished(ActionRow& row, const XlTaskInfo& info, const CString& strFolder) const
 {
-    if (m_style.bInstallsFinished) {
-        // An installer the library announced has no engine task and so no engine file name:
-        // the row's own name stands in.
-        const size_t nEngineName = wcsnlen(info.fileName, std::size(info.fileName));
-        const CString strName = m_style.bInstallerNameFromEngine && nEngineName > 0
-                                    ? CString(info.fileName, static_cast<int>(nEngineName))
-                                    : row.strSoftName;
-        // The finished-download poll of the other pages would install the same file again;
-        // the manager's hand-over lets exactly one of them have it.
-        if (theDownManager.ClaimForInstall(row.nSoftId))
-            SoftLib::Install(InstallerPath(strFolder, strName), 0, row.nSoftId, nullptr);
-    } else if (theDownManager.IsDownloading(row.nSoftId)) {
-        theDownManager.MarkInstalling(row.nSoftId);
+    const int nSoftId = row.SoftId();
+    if (m_style.finished == FinishedHandOver::MarkForPoll) {
+        if (theDownManager.IsDownloading(nSoftId)) theDownManager.MarkInstalling(nSoftId);
+        return;
     }
+    if (m_style.finished == FinishedHandOver::ClaimActive && !theDownManager.IsDownloading(nSoftId)) return;
+    // An installer the library announced has no engine task and so no engine file name:
+    // the row's own name stands in.
+    const size_t nEngineName = wcsnlen(info.fileName, std::size(info.fileName));
+    const CString strName = m_style.bInstallerNameFromEngine && nEngineName > 0
+                                ? CString(info.fileName, static_cast<int>(nEngineName))
+                                : row.InstallerName();
+    // The finished-download poll of the other pages would install the same file again;
+    // the manager's hand-over lets exactly one of them have it.
+    if (theDownManager.ClaimForInstall(nSoftId))
+        SoftLib::Install(InstallerPath(strFolder, strName), m_style.bInstallWithDataWord ? row.DataWord() : 0, nSoftId,
+                         m_style.pfnInstallDone);
 }
 
-void CSoftRowActions::RefreshRow(CDuiGridCtrl& grid, int nRow, const CString& strFolder) const
+void CSoftRowActions::RefreshRow(ActionRow& row, const CString& strFolder) const
 {
-    GridRow* pRow = grid.GetRowInfo(nRow);
-    if (pRow == nullptr) return;
-    if (m_style.bLoadIcons) LoadRowIconOnce(*pRow);
-    CControlBase* pPercent = CellControl(grid, nRow, SlotPercent);
+    if (!row.Exists()) return;
+    if (m_style.bLoadIcons) row.LoadIconOnce();
+    CControlBase* pPercent = row.Control(SlotPercent);
     if (pPercent == nullptr) return;
-    const int nState = theDownManager.GetSoftState(pRow->nSoftId);
+    const int nSoftId = row.SoftId();
+    const int nState = theDownManager.GetSoftState(nSoftId);
     XlTaskInfo info{};
     info.state = 2;
-    theDownManager.QueryDownloadInfo(pRow->nSoftId, &info);
-    const BOOL bPresent = nState == SoftNotDownloaded && InstallerPresent(InstallerPath(strFolder, pRow->strSoftName));
+    theDownManager.QueryDownloadInfo(nSoftId, &info);
+    const BOOL bPresent = InstallerDecides(nState) && InstallerPresent(InstallerPath(strFolder, row.InstallerName()));
     const CellLook look = LookFor(nState, bPresent);
     if (!look.bKnown) return;
-    ApplyLook(grid, nRow, look.slots);
+    ApplyLook(row, look.slots);
     if (look.bPercent) {
-        pRow->nProgress = PercentOf(info.fraction);
+        row.SetProgress(PercentOf(info.fraction));
         SetPercent(pPercent, info.fraction);
-    } else {
-        pRow->nProgress = 0;
+    } else if (!look.bKeepProgress) {
+        row.SetProgress(0);
     }
-    if (nState == SoftDownloaded) InstallFinished(*pRow, info, strFolder);
+    if (nState == SoftDownloaded) InstallFinished(row, info, strFolder);
 }
 
 void CSoftRowActions::RefreshRows(CDuiGridCtrl* pGrid) const
 {
     if (pGrid == nullptr) return;
     const CString strFolder = GetDownloadPath();
-    for (int nRow = 0; pGrid->GetRowAt(static_cast<UINT>(nRow)) != nullptr; ++nRow) RefreshRow(*pGrid, nRow, strFolder);
+    for (int nRow = 0; pGrid->GetRowAt(static_cast<UINT>(nRow)) != nullptr; ++nRow) {
+        GridActionRow row(*pGrid, nRow);
+        RefreshRow(row, strFolder);
+    }
     pGrid->UpdateControl(TRUE, FALSE);
+}
+
+void CSoftRowActions::RefreshRows(CDuiMyTreeCtrl* pTree) const
+{
+    if (pTree == nullptr) return;
+    const CString strFolder = GetDownloadPath();
+    for (int nIndex = 0; nIndex < pTree->GetNodeCount(); ++nIndex) {
+        TreeActionRow row(*pTree, nIndex);
+        RefreshRow(row, strFolder);
+    }
+    pTree->UpdateControl(TRUE, FALSE);
 }

@@ -1,13 +1,16 @@
 // CSoftRowActions: the action cell of a software row, shared by the pages that list software
-// in a grid (library, search, downloads). The cell hosts the row's buttons, named after their
-// action, and a per-cent text, always in one order: the row actions and the page timer address
-// them by position. A page describes how its cell differs (RowActionStyle) and hands its
-// events and timer ticks over:
+// in a grid (library, search, downloads) and by the updates page's tree. The cell hosts the
+// row's buttons, named after their action, and a per-cent text, always in one order: the row
+// actions and the page timer address them by position. A page describes how its cell differs
+// (RowActionStyle) and hands its events and timer ticks over:
 //
 //     CSoftRowActions actions(CSoftRowActions::SearchStyle());
 //     actions.AddCell(grid, row, firstState, TRUE, L"");                // while building a row
 //     if (CSoftRowActions::IsActionName(name)) actions.RunAction(name, pGrid);  // a press
 //     actions.RefreshRows(pGrid);                                       // the 500 ms tick
+//
+// The actions and the state display work on an ActionRow, so a tree node's cell (built by its
+// page) follows the same rules as a grid row's.
 #pragma once
 
 #include <afxwin.h>
@@ -16,8 +19,10 @@
 
 #include "VexanorFun.h"
 
+class ActionRow;
 class CControlBase;
 class CDuiGridCtrl;
+class CDuiMyTreeCtrl;
 struct GridRow;
 struct XlTaskInfo;
 
@@ -38,14 +43,28 @@ enum ActionSlot : int {
 // First states of the state button (library statuses, and 16 for "installer present").
 enum FirstState : int { FirstOpenSoft = 2, FirstUpdateSoft = 4, FirstSetupSoft = 8, FirstSetup = 16 };
 
+// What a page's tick does with a finished download of a row.
+enum class FinishedHandOver {
+    MarkForPoll,  // marks a record still downloading; the manager's poll installs it
+    Claim,        // claims the record from the manager and installs it itself
+    ClaimActive,  // the same, only for a record still downloading
+};
+
 // What one page's cell looks like and does.
 struct RowActionStyle {
-    int nControls = SlotCount;           // 8 on the downloads page: no "SetupSoft"
-    int nNotDownloadedSlot = -1;         // shown in state 0; -1: "Setup" with the installer, else "SetupSoft"
+    int nControls = SlotCount;           // the controls the looks manage: 8 on the downloads page (no "SetupSoft")
+    int nNotDownloadedSlot = -1;         // shown in state 0; -1: "Setup" with the installer, else nMissingInstallerSlot
+    int nMissingInstallerSlot = SlotSetupSoft;
     int nNewerVersionSlot = SlotUpdateSoft;  // shown in state 2
+    int nInstalledSlot = SlotOpenSoft;   // shown in state 1; -1: state 1 changes nothing
+    BOOL bOfferByInstaller = FALSE;      // states 2 and 5 show "Setup" with the installer, else nMissingInstallerSlot
     int nDeletedSlot = SlotSetupSoft;    // the one button left after "DelUpdate"
     BOOL bUpdateLikeSetupSoft = FALSE;   // "UpdateSoft" without installer shows what "SetupSoft" shows
-    BOOL bInstallsFinished = FALSE;      // the tick hands a finished download to the library itself
+    BOOL bSetupDownloadsMissing = FALSE; // "Setup" without its installer downloads it again
+    BOOL bShowPercentOnStart = FALSE;    // a started download shows the per-cent text at once
+    BOOL bPausedKeepsPercent = FALSE;    // a paused row keeps its per-cent text and band as they were
+    FinishedHandOver finished = FinishedHandOver::MarkForPoll;
+    BOOL bInstallWithDataWord = FALSE;   // installations pass the row's data word, else 0
     BOOL bDisablePercent = TRUE;         // the per-cent text is also disabled while hidden
     BOOL bResetProgressOnDelete = FALSE;
     BOOL bLoadIcons = TRUE;              // the tick loads each row's icon once
@@ -61,6 +80,7 @@ struct CellLook {
     BOOL bKnown = FALSE;  // FALSE: a state no row reacts to; nothing changes
     SlotLook slots[SlotCount] = {};
     BOOL bPercent = FALSE;  // the per-cent text follows the engine's fraction (states 3 and 4)
+    BOOL bKeepProgress = FALSE;  // the progress band stays as it was
 };
 
 class CSoftRowActions {
@@ -70,6 +90,8 @@ public:
     static RowActionStyle LibraryStyle(SoftTaskProc pfnInstallDone);
     static RowActionStyle SearchStyle();
     static RowActionStyle DownloadsStyle();
+    // The updates page: "OneUpdateSoft" in position 0, and a seventh control of the page's own.
+    static RowActionStyle UpdatesStyle(SoftTaskProc pfnInstallDone);
     const RowActionStyle& Style() const { return m_style; }
 
     // ---- Building ---------------------------------------------------------------------------
@@ -83,11 +105,16 @@ public:
     static BOOL IsActionName(const CString& strName);
     // Runs the action on the row under the mouse. FALSE when there is no grid or row.
     BOOL RunAction(const CString& strName, CDuiGridCtrl* pGrid) const;
+    // Runs the action on a row. FALSE when the row does not exist.
+    BOOL RunAction(const CString& strName, ActionRow& row) const;
 
     // ---- State display ----------------------------------------------------------------------
     CellLook LookFor(int nState, BOOL bInstallerPresent) const;
-    // One timer pass: every row follows its state, then the grid repaints.
+    // One timer pass: every row follows its state, then the list repaints. Tree nodes without
+    // an action cell (the group rows) are passed over.
     void RefreshRows(CDuiGridCtrl* pGrid) const;
+    void RefreshRows(CDuiMyTreeCtrl* pTree) const;
+    void RefreshRow(ActionRow& row, const CString& strFolder) const;
     // The engine's fraction as a whole per cent: truncated, never above 100.
     static int PercentOf(float fFraction);
 
@@ -105,14 +132,14 @@ public:
     static CControlBase* CellControl(CDuiGridCtrl& grid, int nRow, int nSlot);
 
 private:
-    void ApplyLook(CDuiGridCtrl& grid, int nRow, const SlotLook (&slots)[SlotCount]) const;
-    void ShowOnly(CDuiGridCtrl& grid, int nRow, std::initializer_list<int> shown) const;
+    void ApplyLook(ActionRow& row, const SlotLook (&slots)[SlotCount]) const;
+    void ShowOnly(ActionRow& row, std::initializer_list<int> shown) const;
     void SetPercent(CControlBase* pText, float fFraction) const;
-    void HidePercent(CControlBase* pText) const;
-    void RefreshRow(CDuiGridCtrl& grid, int nRow, const CString& strFolder) const;
-    void InstallFinished(const GridRow& row, const XlTaskInfo& info, const CString& strFolder) const;
-    void StartDownload(CDuiGridCtrl& grid, int nRow, int nSoftId) const;
-    BOOL InstallIfPresent(const GridRow& row) const;
+    void ShowPercent(CControlBase* pText, BOOL bShow) const;
+    BOOL InstallerDecides(int nState) const;
+    void InstallFinished(ActionRow& row, const XlTaskInfo& info, const CString& strFolder) const;
+    void StartDownload(ActionRow& row) const;
+    BOOL InstallIfPresent(ActionRow& row) const;
 
     RowActionStyle m_style;
 };

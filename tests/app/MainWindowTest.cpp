@@ -159,7 +159,7 @@ TEST_P(MainTabSwitch, SetsThePageTheWheelTargetAndTheBackButton)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainTabSwitch,
                          ::testing::Values(SwitchCase{L"tab.home", 1, 1, 0}, SwitchCase{L"tab.treasury", 2, 0, 2},
-                                           SwitchCase{L"tab.uninstall", 3, 0, 1}, SwitchCase{L"tab.update", 4, 2, 1},
+                                           SwitchCase{L"tab.uninstall", 3, 0, 1}, SwitchCase{L"tab.update", 4, 0, 1},
                                            SwitchCase{L"tab.download", 5, 0, 1},
                                            SwitchCase{L"tab.search", 6, 0, 2}));
 

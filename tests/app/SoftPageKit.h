@@ -17,6 +17,7 @@
 #include "DuiHandlerDuiTreasury.h"
 #include "DuiHandlerSearch.h"
 #include "DuiTabCtrl.h"
+#include "DuiWkeView.h"
 #include "LoopbackServer.h"
 #include "SoftRowActions.h"
 

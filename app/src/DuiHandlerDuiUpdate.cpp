@@ -1,0 +1,318 @@
+#include "DuiHandlerDuiUpdate.h"
+
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "ActionRow.h"
+#include "AppGlobals.h"
+#include "AppPaths.h"
+#include "ControlBaseFont.h"
+#include "DlgBase.h"
+#include "DownManager.h"
+#include "DuiHandlerMain.h"
+#include "DuiMyTreeCtrl.h"
+#include "DuiSystem.h"
+#include "DuiText.h"
+#include "DuiWkeView.h"
+#include "SoftListRows.h"
+
+CDuiHandlerDuiUpdate* UpdatePageInstance = nullptr;
+
+namespace {
+
+constexpr UINT kPress = 1;
+constexpr UINT kMouseMove = 7;
+constexpr Gdiplus::ARGB kMarkColor = 0xFF00CD00;
+constexpr int kUpdatesPage = 4;
+
+// A text field of a library record, read no further than the field even without a terminator.
+template <size_t N>
+CString FieldText(const wchar_t (&field)[N])
+{
+    return CString(field, static_cast<int>(wcsnlen(field, N)));
+}
+
+CDuiHandlerMain* MainHandler()
+{
+    DuiSystem* pSystem = DuiSystem::GetInstance();
+    return pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
+}
+
+// The busy flag of a build, cleared on every way out.
+class BusyScope {
+public:
+    explicit BusyScope(int& nBusy) : m_nBusy(nBusy) { m_nBusy = 1; }
+    ~BusyScope() { m_nBusy = 0; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    int& m_nBusy;
+};
+
+// One control of an entry's action cell.
+struct CellControlSpec {
+    const wchar_t* lpszTag;
+    const wchar_t* lpszName;
+    const wchar_t* lpszPos;
+    const wchar_t* lpszPicture;
+    BOOL bHidden;
+};
+
+// In the positions the row actions address (ActionSlot), then the page's own "ignore".
+const CellControlSpec kEntryControls[CDuiHandlerDuiUpdate::kCellControls] = {
+    {L"button", L"OneUpdateSoft", L"125, 20, 215, 52", L"skins\\Vexanor\\default\\ONE_KEYUPDATE.png", FALSE},
+    {L"button", L"StartUpdate", L"140, 28, 156, 44", L"skins\\Vexanor\\default\\QELD_BEGIN.png", TRUE},
+    {L"button", L"DelUpdate", L"184, 28, 200, 44", L"skins\\Vexanor\\default\\QELD_DEL.png", TRUE},
+    {L"button", L"PauseUpdate", L"140, 28, 156, 44", L"skins\\Vexanor\\default\\QELD_PAUSE.png", TRUE},
+    {L"button", L"Setup", L"125, 20, 215, 52", L"skins\\Vexanor\\default\\SOFT_UPDATE.png", TRUE},
+    {L"text", L"", L"-130, 28, -100, 52", L"", TRUE},
+    {L"textbtn", L"ignore", L"-90, 28, -60, 52", L"", FALSE},
+};
+
+CControlBase* MakeCellControl(const CellControlSpec& spec)
+{
+    CControlBase* pControl = DuiSystem::CreateControlByTag(spec.lpszTag, nullptr, nullptr);
+    if (pControl == nullptr) return nullptr;
+    pControl->SetName(spec.lpszName);
+    pControl->SetPosString(spec.lpszPos);
+    auto* pFont = dynamic_cast<CControlBaseFont*>(pControl);
+    if (wcscmp(spec.lpszTag, L"button") == 0 && pFont != nullptr) {
+        pFont->SetImageCount(3);
+        pFont->SetImageFromValue(spec.lpszPicture);
+        pFont->EnableDuiMsg(L"mouseldown");
+    } else if (wcscmp(spec.lpszTag, L"textbtn") == 0 && pFont != nullptr) {
+        pFont->SetTitle(L"忽略");
+        // Opaque black, as the skin writes colours: an ARGB 0 would leave the link unseen.
+        pControl->SetAttribute(L"crtext", L"000000", FALSE);
+        pControl->SetAttribute(L"crhover", L"00CD00", FALSE);
+    } else if (wcscmp(spec.lpszTag, L"text") == 0) {
+        // "100%" fits the 30 pixels of the per-cent text on one line only in a small size.
+        pControl->SetAttribute(L"fontwidth", L"10", FALSE);
+    }
+    // Hidden only: the row actions enable what they show.
+    if (spec.bHidden) pControl->SetHide(TRUE);
+    return pControl;
+}
+
+// What's-new texts mark their line breaks "</br>"; the tooltip breaks lines at carriage returns.
+CString WhatsNewTip(const UpdateSoftInfo& entry)
+{
+    CString strTip = FieldText(entry.whatsNew);
+    strTip.Replace(L"</br>", L"\r");
+    return strTip;
+}
+
+CString ReleaseText(int64_t nTime)
+{
+    wchar_t date[100] = {};
+    FormatDate(nTime, date);
+    CString strText;
+    strText.Format(L"%s%s", date, L"发布");
+    return strText;
+}
+
+}  // namespace
+
+CDuiHandlerDuiUpdate::CDuiHandlerDuiUpdate() : m_actions(CSoftRowActions::UpdatesStyle(&CDuiHandlerDuiUpdate::OnInstallDone))
+{
+    UpdatePageInstance = this;
+}
+
+CDuiHandlerDuiUpdate::~CDuiHandlerDuiUpdate()
+{
+    if (UpdatePageInstance == this) UpdatePageInstance = nullptr;
+}
+
+void CDuiHandlerDuiUpdate::OnInit()
+{
+    if (m_uTimerID == 0) m_uTimerID = DuiSystem::AddMainWindowTimer(kTimerMs, L"", TRUE);
+}
+
+CDuiMyTreeCtrl* CDuiHandlerDuiUpdate::GetTree() { return dynamic_cast<CDuiMyTreeCtrl*>(GetControl(L"treectrl_update")); }
+
+LRESULT CDuiHandlerDuiUpdate::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
+    if (uMsg != kMouseMove)
+        DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", L"CDuiHandlerDuiUpdate",
+                            uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    if (uMsg != kPress) return 0;
+    if (strName == L"OneUpdateSoft" || strName == L"PauseUpdate" || strName == L"StartUpdate" ||
+        strName == L"DelUpdate" || strName == L"Setup")
+        return OnDuiMsgRowAction(strName);
+    if (strName == L"ignore") return OnDuiMsgIgnore();
+    if (strName == L"update.refresh") {
+        RefreshUpdateList();
+        return 1;
+    }
+    return 0;
+}
+
+LRESULT CDuiHandlerDuiUpdate::OnDuiMsgRowAction(const CString& strName)
+{
+    CDuiMyTreeCtrl* pTree = GetTree();
+    if (pTree == nullptr) return strName == L"OneUpdateSoft" ? 0 : 1;
+    TreeActionRow row(*pTree, pTree->GetHoverNode());
+    if (!row.Exists()) return strName == L"OneUpdateSoft" ? 0 : 1;
+    // A group row, or a row whose cell lost its controls, is left alone.
+    if (row.ControlCount() < kCellControls) return 1;
+    m_actions.RunAction(strName, row);
+    return 1;
+}
+
+LRESULT CDuiHandlerDuiUpdate::OnDuiMsgIgnore()
+{
+    CDuiMyTreeCtrl* pTree = GetTree();
+    if (pTree == nullptr) return 1;
+    TreeActionRow row(*pTree, pTree->GetHoverNode());
+    if (!row.Exists() || row.ControlCount() < kCellControls) return 1;
+    // The row stays until the next rebuild.
+    SoftLib::IgnoreUpdate(row.SoftId());
+    return 1;
+}
+
+void CDuiHandlerDuiUpdate::OnTimer(UINT uTimerID, const CString&)
+{
+    // Finished downloads are handed to the library on every tick, whatever page is shown.
+    theDownManager.PollFinished();
+    if (CurrentMainPage != kUpdatesPage || m_uTimerID == 0 || uTimerID != m_uTimerID) return;
+    // Taken before the rebuild, so an end reported while it runs brings another one.
+    if (m_nInstallDone.exchange(0) == 1) RefreshUpdateList();
+    m_actions.RefreshRows(GetTree());
+}
+
+int __stdcall CDuiHandlerDuiUpdate::OnInstallDone(void*, int)
+{
+    if (CDuiHandlerDuiUpdate* pPage = UpdatePageInstance) pPage->m_nInstallDone.store(1);
+    return 0;
+}
+
+// ---- List --------------------------------------------------------------------------------------
+
+void CDuiHandlerDuiUpdate::RefreshUpdateList()
+{
+    if (m_nBusy) return;
+    BusyScope busy(m_nBusy);
+    CDuiHandlerMain* pMain = MainHandler();
+    CDuiMyTreeCtrl* pTree = GetTree();
+    if (pMain == nullptr || pTree == nullptr) return;
+
+    for (int nIndex = pTree->GetNodeCount() - 1; nIndex >= 0; --nIndex) {
+        const MyTreeNode* pNode = pTree->GetNodeInfo(nIndex);
+        if (pNode != nullptr && (pNode->nParentId == kOfficialGroup || pNode->nParentId == kOtherGroup))
+            pTree->DeleteNode(pNode->nId);
+    }
+
+    SoftQuery query{};
+    query.count = kSoftPageCapacity;
+    query.listKind = 2;
+    query.sort = 1;
+    // 466,604 bytes: too much for the stack of a handler.
+    std::unique_ptr<UpdatePage> page(new (std::nothrow) UpdatePage());
+    if (page) SoftLib::QueryUpdateList(&query, page.get());
+    const int nCount = page ? static_cast<int>(page->count) : 0;
+    pMain->SetUpdateCount(nCount, 0);
+
+    int nOfficial = 0;
+    const int nEntries = nCount < 0 ? 0 : (nCount > kSoftPageCapacity ? kSoftPageCapacity : nCount);
+    for (int i = 0; i < nEntries; ++i) {
+        const UpdateSoftInfo& entry = page->entries[i];
+        if (entry.soft.flags & kOfficialFlag) ++nOfficial;
+        AddEntryRow(*pTree, i, entry);
+    }
+    ShowSummary(*pTree, nCount, nOfficial);
+}
+
+void CDuiHandlerDuiUpdate::AddEntryRow(CDuiMyTreeCtrl& tree, int nPosition, const UpdateSoftInfo& entry)
+{
+    const SoftInfo& soft = entry.soft;
+    CString strId;
+    strId.Format(L"id_%d_%d", nPosition, soft.softId);
+    const CString strIcon = CSoftListRows::LeftPicture(soft);
+    const int nParent = (soft.flags & kOfficialFlag) ? kOfficialGroup : kOtherGroup;
+    const int nNodeId = tree.InsertNode(nParent, strId, L"", FALSE, -1, 0, strIcon, -1, L"", 0, 0);
+    if (nNodeId == 0) return;
+
+    const CString strUrl = FieldText(soft.downloadUrl);
+    const CString strSize = CSoftListRows::SizeText(soft.size);
+    const CString strScore = CSoftListRows::ScoreText(soft.scoreTimes10);
+    const CString strDescription = FieldText(soft.description);
+    tree.SetNodeItem(nNodeId, 1, FieldText(soft.name), strDescription, TRUE, -1, 0, L"");
+    if (CControlBase* pWhatsNew = DuiSystem::CreateControlByTag(L"text", nullptr, nullptr)) {
+        if (auto* pText = dynamic_cast<CControlBaseFont*>(pWhatsNew)) pText->SetTitle(L"新版功能");
+        pWhatsNew->SetPosString(L"40, 30, 105, 45");
+        pWhatsNew->SetAttribute(L"tip", WhatsNewTip(entry), FALSE);
+        pWhatsNew->SetAttribute(L"tip-width", L"150", FALSE);
+        tree.AddNodeItemControl(nNodeId, 2, pWhatsNew);
+    }
+    tree.SetNodeItem(nNodeId, 3, strSize, L"", FALSE, -1, 0, L"");
+    tree.SetNodeItem(nNodeId, 4, ReleaseText(soft.releaseTime), L"", FALSE, -1, 0, L"");
+    AddEntryControls(tree, nNodeId);
+
+    const int nIndex = tree.GetNodeIndex(nNodeId);
+    tree.SetNodeDownloadUrl(strUrl, nIndex);
+    tree.SetNodeIdText(strId, nIndex);
+    tree.SetNodeIconPath(strIcon, nIndex);
+    tree.SetNodeSizeText(strSize, nIndex);
+    tree.SetNodeScoreText(strScore, nIndex);
+    tree.SetNodeDescription(strDescription, nIndex);
+    tree.SetNodeSoftId(soft.softId, nIndex);
+    tree.SetNodeData(soft.recordWord, nIndex);
+    tree.SetNodeScoreImage(CSoftListRows::ScorePicture(soft.scoreTimes10, ScorePictures::Ranges), nIndex);
+    if (MyTreeNode* pNode = tree.GetNodeInfo(nIndex)) pNode->nProgress = 0;
+}
+
+void CDuiHandlerDuiUpdate::AddEntryControls(CDuiMyTreeCtrl& tree, int nNodeId)
+{
+    for (const CellControlSpec& spec : kEntryControls) {
+        CControlBase* pControl = MakeCellControl(spec);
+        // A row short of a control is one the actions and the tick leave alone.
+        if (pControl != nullptr) tree.AddNodeItemControl(nNodeId, TreeActionRow::kActionCell, pControl);
+    }
+}
+
+void CDuiHandlerDuiUpdate::ShowSummary(CDuiMyTreeCtrl& tree, int nCount, int nOfficial)
+{
+    CString strNumber;
+    if (auto* pFree = dynamic_cast<CControlBaseFont*>(GetControl(L"free.count"))) {
+        strNumber.Format(L"%d", tree.GetChildCount(kOfficialGroup));
+        pFree->SetTitle(strNumber);
+    }
+    if (auto* pPay = dynamic_cast<CControlBaseFont*>(GetControl(L"pay.count"))) {
+        strNumber.Format(L"%d", tree.GetChildCount(kOtherGroup));
+        pPay->SetTitle(strNumber);
+    }
+    auto* pSummary = dynamic_cast<CDuiText*>(GetControl(L"update.dsc"));
+    if (pSummary == nullptr) return;
+    CString strLine, strMark;
+    strLine.Format(L"%d%s%d%s", nCount, L"款软件可升级，其中", nOfficial, L"款可升级为正式版");
+    strMark.Format(L"%d", nCount);
+    pSummary->SetTitle(strLine);
+    // The count leads the line, so the mark is looked for from its first character.
+    pSummary->SetMarkText(strMark, Gdiplus::Color(kMarkColor), 0);
+}
+
+// ---- Content page ------------------------------------------------------------------------------
+
+BOOL CDuiHandlerDuiUpdate::ShowSoftPageUnderCursor()
+{
+    auto* pView = dynamic_cast<CDuiWkeView*>(GetControl(L"webkit_soft"));
+    CDuiMyTreeCtrl* pTree = GetTree();
+    if (pView == nullptr || pTree == nullptr || m_pDlg == nullptr) return FALSE;
+    MyTreeNode* pNode = pTree->GetNodeInfo(pTree->GetHoverNode());
+    if (pNode == nullptr || pNode->nParentId == 0) return FALSE;
+    CPoint point;
+    ::GetCursorPos(&point);
+    ::ScreenToClient(m_pDlg->GetSafeHwnd(), &point);
+    const int nCell = pTree->HitTestNodeItem(point.x, point.y, pNode);
+    if (nCell != 0 && nCell != 1) return FALSE;
+    CString strUrl;
+    pView->LoadUrl(GetSoftPageUrl(strUrl, pNode->nSoftId));
+    pView->SetVisible(TRUE);
+    pView->ShowNativeWindow(TRUE);
+    WheelTargetWebView = pView;
+    UpdateWebPageOpen = 1;
+    return TRUE;
+}
