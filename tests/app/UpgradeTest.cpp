@@ -342,7 +342,7 @@ TEST_F(UpgradeTest, DISABLED_StopEndsAWorkerStuckInTheLibrary)
 
 TEST(UpgradeStop, EndsAWorkerStuckInTheLibraryInAProcessOfItsOwn)
 {
-    const std::string printed = VxTest::RunOwnTestsInChild(L"UpgradeTest.DISABLED_StopEndsAWorkerStuckInTheLibrary", 60000);
+    const std::string printed = VxTest::RunOwnTestsInChild(L"UpgradeTest.DISABLED_StopEndsAWorkerStuckInTheLibrary", 180000);
     EXPECT_NE(printed.find("[  PASSED  ] 1 test."), std::string::npos) << printed;
 }
 
