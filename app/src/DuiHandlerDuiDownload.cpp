@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "AppLog.h"
+#include "BusyScope.h"
 #include "DlgBase.h"
 #include "DownManager.h"
 #include "DuiGridCtrl.h"
@@ -41,18 +42,6 @@ const DownloadTab* TabOfGrid(const CString& strGrid)
         if (strGrid == tab.grid) return &tab;
     return nullptr;
 }
-
-// The busy flag of a build, cleared on every way out.
-class BusyScope {
-public:
-    explicit BusyScope(int& nBusy) : m_nBusy(nBusy) { m_nBusy = 1; }
-    ~BusyScope() { m_nBusy = 0; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    int& m_nBusy;
-};
 
 }  // namespace
 

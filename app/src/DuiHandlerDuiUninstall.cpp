@@ -7,6 +7,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "BusyScope.h"
 #include "CategoryStrip.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
@@ -85,18 +86,6 @@ CString CatalogueEntryIcon(const InstalledSoftInfo& entry)
     if (!catalogueIcon.IsEmpty() && ModuleFileExists(catalogueIcon)) return catalogueIcon;
     return CSoftListRows::IconOrDefault(FieldText(entry.iconPath));
 }
-
-// The busy flag of a build, cleared on every way out.
-class BusyScope {
-public:
-    explicit BusyScope(int& nBusy) : m_nBusy(nBusy) { m_nBusy = 1; }
-    ~BusyScope() { m_nBusy = 0; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    int& m_nBusy;
-};
 
 }  // namespace
 

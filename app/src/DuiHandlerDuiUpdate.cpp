@@ -7,6 +7,7 @@
 #include "ActionRow.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BusyScope.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DownManager.h"
@@ -38,18 +39,6 @@ CDuiHandlerMain* MainHandler()
     DuiSystem* pSystem = DuiSystem::GetInstance();
     return pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
 }
-
-// The busy flag of a build, cleared on every way out.
-class BusyScope {
-public:
-    explicit BusyScope(int& nBusy) : m_nBusy(nBusy) { m_nBusy = 1; }
-    ~BusyScope() { m_nBusy = 0; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    int& m_nBusy;
-};
 
 // One control of an entry's action cell.
 struct CellControlSpec {
