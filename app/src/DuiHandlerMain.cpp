@@ -47,6 +47,16 @@ void AimWheelAtPage(CControlBase* pPage, int nWebPageOpen)
     if (CDuiWkeView* pView = PageWebView(pPage)) WheelTargetWebView = nWebPageOpen == 1 ? pView : nullptr;
 }
 
+// Makes a page's handler, binds it to its tab of the main window and starts it.
+template <typename Page>
+void BindPage(CDlgBase* pDlg, const wchar_t* lpszTab)
+{
+    auto* pPage = new Page;
+    pPage->SetDialog(pDlg);
+    DuiSystem::BindDuiHandler(pDlg, pPage, lpszTab, FALSE);
+    pPage->OnInit();
+}
+
 }  // namespace
 
 CDuiHandlerMain::CDuiHandlerMain() { ::InitializeCriticalSection(&m_csSoftItems); }
@@ -71,30 +81,12 @@ void CDuiHandlerMain::OnInit()
 
     // Pages join here as they are built, each on its tab and in this order.
     if (m_pDlg == nullptr || !DuiSystem::HasInstance()) return;
-    auto* pHome = new CDuiHandlerHome;
-    pHome->SetDialog(m_pDlg);
-    DuiSystem::BindDuiHandler(m_pDlg, pHome, L"tab.home", FALSE);
-    pHome->OnInit();
-    auto* pTreasury = new CDuiHandlerDuiTreasury;
-    pTreasury->SetDialog(m_pDlg);
-    DuiSystem::BindDuiHandler(m_pDlg, pTreasury, L"tab.treasury", FALSE);
-    pTreasury->OnInit();
-    auto* pUpdate = new CDuiHandlerDuiUpdate;
-    pUpdate->SetDialog(m_pDlg);
-    DuiSystem::BindDuiHandler(m_pDlg, pUpdate, L"tab.update", FALSE);
-    pUpdate->OnInit();
-    auto* pUninstall = new CDuiHandlerDuiUninstall;
-    pUninstall->SetDialog(m_pDlg);
-    DuiSystem::BindDuiHandler(m_pDlg, pUninstall, L"tab.uninstall", FALSE);
-    pUninstall->OnInit();
-    auto* pDownload = new CDuiHandlerDuiDownload;
-    pDownload->SetDialog(m_pDlg);
-    DuiSystem::BindDuiHandler(m_pDlg, pDownload, L"tab.download", FALSE);
-    pDownload->OnInit();
-    auto* pSearch = new CDuiHandlerSearch;
-    pSearch->SetDialog(m_pDlg);
-    DuiSystem::BindDuiHandler(m_pDlg, pSearch, L"tab.search", FALSE);
-    pSearch->OnInit();
+    BindPage<CDuiHandlerHome>(m_pDlg, L"tab.home");
+    BindPage<CDuiHandlerDuiTreasury>(m_pDlg, L"tab.treasury");
+    BindPage<CDuiHandlerDuiUpdate>(m_pDlg, L"tab.update");
+    BindPage<CDuiHandlerDuiUninstall>(m_pDlg, L"tab.uninstall");
+    BindPage<CDuiHandlerDuiDownload>(m_pDlg, L"tab.download");
+    BindPage<CDuiHandlerSearch>(m_pDlg, L"tab.search");
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
     CreateUpgradeDialog();
