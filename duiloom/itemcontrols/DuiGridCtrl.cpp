@@ -8,7 +8,10 @@
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
 #include "ItemAttributeSyntax.h"
+#include "ItemCells.h"
+#include "ItemControlAttributes.h"
 #include "ItemPaint.h"
+#include "ItemRowRecord.h"
 #include "ItemXml.h"
 
 namespace {
@@ -36,11 +39,7 @@ CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pPa
 CDuiGridCtrl::~CDuiGridCtrl()
 {
     // The hosted controls are children and go with them; the pictures are the grid's alone.
-    for (GridRow& rowInfo : m_vecRowInfo) {
-        for (GridItem& item : rowInfo.vecItems) item.picture.Release();
-        rowInfo.leftPicture.Release();
-        rowInfo.rightPicture.Release();
-    }
+    for (GridRow& rowInfo : m_vecRowInfo) ReleaseRowCells(rowInfo, nullptr);
     ReleaseAttributePictures();
 }
 
@@ -123,38 +122,24 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& strName, const CString& strVal
         {L"img-check", &CDuiGridCtrl::SetCheckImageAttribute},
         {L"font-title", &CDuiGridCtrl::SetTitleFontAttribute},
         {L"row-height", &CDuiGridCtrl::SetRowHeightAttribute},
-        {L"header-height", &CDuiGridCtrl::SetHeaderHeightAttribute},
-        {L"left-pos", &CDuiGridCtrl::SetLeftPosAttribute},
-        {L"wrap", &CDuiGridCtrl::SetWrapAttribute},
-        {L"down-row", &CDuiGridCtrl::SetDownRowAttribute},
-        {L"bk-transparent", &CDuiGridCtrl::SetBkTransparentAttribute},
-        {L"grid-tip", &CDuiGridCtrl::SetGridTipAttribute},
-        {L"column-sep", &CDuiGridCtrl::SetColumnSepAttribute},
-        {L"modify-column-width", &CDuiGridCtrl::SetModifyColumnAttribute},
     };
-    const HRESULT hrOwn = ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
-    if (hrOwn != E_FAIL) return hrOwn;
-    return SetColorAttribute(strName, strValue, bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
-{
-    struct ColorEntry {
-        LPCTSTR lpszName;
-        Gdiplus::ARGB CDuiGridCtrl::*pColor;
+    static const ItemNumberAttribute<CDuiGridCtrl> kNumbers[] = {
+        {L"header-height", &CDuiGridCtrl::m_nHeaderHeight, FALSE},
+        {L"left-pos", &CDuiGridCtrl::m_nLeftPos, FALSE},
+        {L"wrap", &CDuiGridCtrl::m_bTextWrap, TRUE},
+        {L"down-row", &CDuiGridCtrl::m_bSingleLine, TRUE},
+        {L"bk-transparent", &CDuiGridCtrl::m_nBkTransparent, FALSE},
+        {L"grid-tip", &CDuiGridCtrl::m_bGridTooltip, TRUE},
+        {L"column-sep", &CDuiGridCtrl::m_bShowColumnSeparator, TRUE},
+        {L"modify-column-width", &CDuiGridCtrl::m_bEnableModifyColumn, TRUE},
     };
-    static const ColorEntry kColors[] = {
+    static const ItemColorAttribute<CDuiGridCtrl> kColors[] = {
         {L"crheader", &CDuiGridCtrl::m_clrHeader},     {L"crtext", &CDuiGridCtrl::m_clrText},
         {L"crhover", &CDuiGridCtrl::m_clrTextHover},   {L"crpush", &CDuiGridCtrl::m_clrTextDown},
         {L"crtitle", &CDuiGridCtrl::m_clrTitle},       {L"crsep", &CDuiGridCtrl::m_clrSeperator},
         {L"crrowhover", &CDuiGridCtrl::m_clrRowHover},
     };
-    for (const ColorEntry& entry : kColors) {
-        if (strName != entry.lpszName) continue;
-        this->*entry.pColor = ParseColorAttribute(strValue).GetValue();
-        return LoadingResult(bLoading);
-    }
-    return E_FAIL;
+    return ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
 }
 
 HRESULT CDuiGridCtrl::SetHeaderVAlignAttribute(const CString& strValue, BOOL bLoading)
@@ -185,20 +170,13 @@ HRESULT CDuiGridCtrl::SetSeparatorAttribute(const CString& strValue, BOOL bLoadi
 HRESULT CDuiGridCtrl::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
 {
     const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeCheckBox = m_imageCheckBox.IsLoaded() ? CSize(m_imageCheckBox.Width() / CHECK_FRAME_COUNT,
-                                                        m_imageCheckBox.Height())
-                                                : CSize(0, 0);
+    m_sizeCheckBox = StripFrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
     return hr;
 }
 
 HRESULT CDuiGridCtrl::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
 {
-    DuiSystem* pSystem = DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr;
-    DuiFontInfo fontInfo;
-    if (strValue.IsEmpty() || pSystem == nullptr || !pSystem->GetFont(strValue, fontInfo)) return E_FAIL;
-    m_strTitleFont = fontInfo.strFont;
-    m_nTitleFontSize = fontInfo.nFontSize;
-    m_nTitleFontStyle = fontInfo.nFontStyle;
+    if (!LookUpTitleFont(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle)) return E_FAIL;
     return LoadingResult(bLoading);
 }
 
@@ -211,54 +189,6 @@ HRESULT CDuiGridCtrl::SetRowHeightAttribute(const CString& strValue, BOOL bLoadi
     m_nRowHeight = nRowHeight;
     LayoutColumns();
     LayoutRows();
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetHeaderHeightAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nHeaderHeight = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetLeftPosAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nLeftPos = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetWrapAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_bTextWrap = ParseTrueRule(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetDownRowAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_bSingleLine = ParseTrueRule(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetBkTransparentAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nBkTransparent = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetGridTipAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_bGridTooltip = ParseTrueRule(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetColumnSepAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_bShowColumnSeparator = ParseTrueRule(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetModifyColumnAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_bEnableModifyColumn = ParseTrueRule(strValue);
     return LoadingResult(bLoading);
 }
 
@@ -317,16 +247,7 @@ void CDuiGridCtrl::LoadItemNode(int nRow, int nItem, const DuiXmlNode& node)
         SetSubItem(nRow, nItem, NodeString(node, L"title"), NodeString(node, L"content"),
                    NodeText(node, L"font-title") == L"1", picture.nIndex, clrText, picture.strFile);
     }
-    GridItem* pItem = GetSubItem(nRow, nItem);
-    if (pItem == nullptr) return;
-    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        const LPCWSTR lpszTag = child.GetName();
-        if (lpszTag == nullptr || *lpszTag == L'\0') continue;
-        CControlBase* pControl = CDuiPanel::CreateControl(lpszTag);
-        if (pControl == nullptr) continue;
-        pControl->LoadXmlNode(child, TRUE);
-        HostControl(*pItem, pControl);
-    }
+    if (GridItem* pItem = GetSubItem(nRow, nItem)) LoadCellControls(*this, pItem->vecControl, node);
 }
 
 // ---- Columns -----------------------------------------------------------------------------------
@@ -362,28 +283,8 @@ int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdi
                             Gdiplus::ARGB clrBack)
 {
     GridRow rowInfo;
-    rowInfo.strId = strId;
-    rowInfo.nCheck = nCheck;
-    rowInfo.nImageIndex = nImageIndex;
-    rowInfo.nRightImageIndex = nRightImageIndex;
-    // Without a file, a strip frame reserves the strip's frame size.
-    const CSize sizeFrame = m_pImage != nullptr ? m_sizeImage : CSize(0, 0);
-    if (!strImage.IsEmpty()) {
-        rowInfo.leftPicture.Load(strImage, m_bImageUseECM);
-    } else if (nImageIndex != -1) {
-        rowInfo.leftPicture.nWidth = sizeFrame.cx;
-        rowInfo.leftPicture.nHeight = sizeFrame.cy;
-    }
-    if (!strRightImage.IsEmpty()) {
-        rowInfo.rightPicture.Load(strRightImage, m_bImageUseECM);
-    } else if (nRightImageIndex != -1) {
-        rowInfo.rightPicture.nWidth = sizeFrame.cx;
-        rowInfo.rightPicture.nHeight = sizeFrame.cy;
-    }
-    rowInfo.bRowColor = clrText != 0;
-    rowInfo.clrText = clrText;
-    rowInfo.bRowBackColor = clrBack != 0;
-    rowInfo.clrBack = clrBack;
+    SetRowRecord(rowInfo, strId, nCheck, nImageIndex, strImage, nRightImageIndex, strRightImage, clrText, clrBack,
+                 m_pImage != nullptr ? m_sizeImage : CSize(0, 0), m_bImageUseECM);
     return InsertRowInfo(nRow, rowInfo);
 }
 
@@ -426,43 +327,33 @@ void CDuiGridCtrl::PlaceItem(int nRow, int nItem)
     rowInfo.vecItems[nItem].rcItem.SetRect(rcColumn.left, rowInfo.rcRow.top, rcColumn.right, rowInfo.rcRow.bottom);
 }
 
-void CDuiGridCtrl::SetItemPicture(GridItem& item, int nImageIndex, const CString& strImage)
+GridItem* CDuiGridCtrl::FillItem(int nRow, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
+                                 const CString& strImage)
 {
-    // The cell's old picture is the grid's: replaced, it is freed here, once.
-    item.picture.Release();
-    if (!strImage.IsEmpty()) {
-        item.picture.Load(strImage, m_bImageUseECM);
-    } else if (nImageIndex != -1 && m_pImage != nullptr) {
-        item.picture.nWidth = m_sizeImage.cx;
-        item.picture.nHeight = m_sizeImage.cy;
-    }
+    GridItem* pItem = PrepareItem(nRow, nItem, bPaddingTitleFont);
+    if (pItem == nullptr) return nullptr;
+    PlaceItem(nRow, nItem);
+    SetCellLook(*pItem, nImageIndex, clrText, strImage, m_pImage, m_sizeImage, m_bImageUseECM);
+    return pItem;
 }
 
 BOOL CDuiGridCtrl::SetSubItem(int nRow, int nItem, const CString& strTitle, const CString& strContent,
                               BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItem* pItem = PrepareItem(nRow, nItem, bUseTitleFont);
+    GridItem* pItem = FillItem(nRow, nItem, bUseTitleFont, nImageIndex, clrText, strImage);
     if (pItem == nullptr) return FALSE;
     pItem->strTitle = strTitle;
     pItem->strContent = strContent;
-    pItem->nImageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    PlaceItem(nRow, nItem);
-    SetItemPicture(*pItem, nImageIndex, strImage);
     return TRUE;
 }
 
 BOOL CDuiGridCtrl::SetSubItemLink(int nRow, int nItem, const CString& strLink, const CString& strLinkAction,
                                   int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItem* pItem = PrepareItem(nRow, nItem, FALSE);
+    GridItem* pItem = FillItem(nRow, nItem, FALSE, nImageIndex, clrText, strImage);
     if (pItem == nullptr) return FALSE;
     pItem->strLink = strLink;
     pItem->strLinkAction = strLinkAction;
-    pItem->nImageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    PlaceItem(nRow, nItem);
-    SetItemPicture(*pItem, nImageIndex, strImage);
     return TRUE;
 }
 
@@ -548,23 +439,7 @@ void CDuiGridCtrl::SetRowSpareWord(int nValue, int nRow)
 
 // ---- Removing rows -----------------------------------------------------------------------------
 
-void CDuiGridCtrl::RemoveHostedControls(GridItem& item)
-{
-    // RemoveControl deletes only a control that is still a child, so one already removed by
-    // other means is not deleted twice; focus and tooltips held by it are dropped with it.
-    for (CControlBase* pControl : item.vecControl) RemoveControl(pControl);
-    item.vecControl.clear();
-}
-
-void CDuiGridCtrl::ReleaseRow(GridRow& rowInfo)
-{
-    for (GridItem& item : rowInfo.vecItems) {
-        RemoveHostedControls(item);
-        item.picture.Release();
-    }
-    rowInfo.leftPicture.Release();
-    rowInfo.rightPicture.Release();
-}
+void CDuiGridCtrl::ReleaseRow(GridRow& rowInfo) { ReleaseRowCells(rowInfo, this); }
 
 BOOL CDuiGridCtrl::DeleteRow(int nRow)
 {
@@ -603,12 +478,7 @@ void CDuiGridCtrl::ClearRows()
 void CDuiGridCtrl::RemoveHostedControl(CControlBase* pControl)
 {
     if (pControl == nullptr) return;
-    for (GridRow& rowInfo : m_vecRowInfo) {
-        for (GridItem& item : rowInfo.vecItems) {
-            auto& controls = item.vecControl;
-            controls.erase(std::remove(controls.begin(), controls.end(), pControl), controls.end());
-        }
-    }
+    ForgetHostedControl(m_vecRowInfo, pControl);
     RemoveControl(pControl);
 }
 
@@ -641,17 +511,6 @@ void CDuiGridCtrl::SetVisibleState(BOOL bIsVisible)
     m_bHostedScanDue = TRUE;
 }
 
-void CDuiGridCtrl::HostControl(GridItem& item, CControlBase* pControl)
-{
-    // Hidden until the paint shows it with its row wholly in view. It is hidden before it joins
-    // the grid: the caller repaints the grid anyway, so asking for a repaint per control (as
-    // SetVisible does) would only cost thousands of invalidations when a page fills its list.
-    pControl->SetVisibleState(FALSE);
-    pControl->SetParent(this);
-    AddControl(pControl);
-    item.vecControl.push_back(pControl);
-}
-
 BOOL CDuiGridCtrl::AddSubItemControl(int nRow, int nItem, CControlBase* pControl)
 {
     if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
@@ -659,7 +518,7 @@ BOOL CDuiGridCtrl::AddSubItemControl(int nRow, int nItem, CControlBase* pControl
     GridItem* pItem = GetSubItem(nRow, nItem);
     if (pItem == nullptr) return FALSE;
     if (pControl == nullptr) return TRUE;
-    HostControl(*pItem, pControl);
+    HostInCell(*this, pItem->vecControl, pControl);
     UpdateControl(TRUE);
     return TRUE;
 }

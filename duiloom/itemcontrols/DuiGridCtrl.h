@@ -182,15 +182,6 @@ private:
     HRESULT SetCheckImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetRowHeightAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetHeaderHeightAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetLeftPosAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetWrapAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetDownRowAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetBkTransparentAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetGridTipAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetColumnSepAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetModifyColumnAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading);
 
     // XML children.
     void LoadColumnNode(const DuiXmlNode& node);
@@ -198,11 +189,10 @@ private:
     void LoadItemNode(int nRow, int nItem, const DuiXmlNode& node);
     // Filling a cell: pads the row up to the column, then sets picture and rectangle.
     GridItem* PrepareItem(int nRow, int nItem, BOOL bPaddingTitleFont);
-    void SetItemPicture(GridItem& item, int nImageIndex, const CString& strImage);
+    // The cell, padded to if need be and placed, with the picture and colour its setters give.
+    GridItem* FillItem(int nRow, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
+                       const CString& strImage);
     void PlaceItem(int nRow, int nItem);
-    // Hosting: the control becomes the grid's hidden child listed in the cell.
-    void HostControl(GridItem& item, CControlBase* pControl);
-    void RemoveHostedControls(GridItem& item);
 
     // Layout (DuiGridCtrlPaint.cpp).
     void LayoutColumns();
@@ -229,6 +219,7 @@ private:
     Gdiplus::ARGB CellTextColor(int nRow, const GridItem& item) const;
 
     // Input (DuiGridCtrlInput.cpp).
+    struct RowInput;
     CRect RowScreenRect(const GridRow& rowInfo) const;
     // The first row whose rectangle holds the point, -1 none.
     int RowFromPoint(CPoint point) const;

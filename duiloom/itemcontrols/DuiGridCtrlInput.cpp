@@ -5,6 +5,7 @@
 
 #include "DuiControlServices.h"
 #include "DuiEvent.h"
+#include "ItemRowInput.h"
 
 // ---- Hit tests ---------------------------------------------------------------------------------
 
@@ -70,49 +71,41 @@ int CDuiGridCtrl::RowFromPoint(CPoint point) const
 
 // ---- Hot row -----------------------------------------------------------------------------------
 
+// The grid's rows for the shared row input; a row's hot part is its hot cell.
+struct CDuiGridCtrl::RowInput {
+    CDuiGridCtrl& grid;
+
+    BOOL Exists(int nRow) { return grid.GetRowInfo(nRow) != nullptr; }
+    BOOL Holds(int nRow, CPoint point)
+    {
+        const GridRow* pRow = grid.GetRowInfo(nRow);
+        return pRow != nullptr && grid.PtInRow(point, *pRow);
+    }
+    BOOL OnCheck(int nRow, CPoint point) { return grid.PtInRowCheck(point, grid.m_vecRowInfo[nRow]); }
+    int FromPoint(CPoint point) { return grid.RowFromPoint(point); }
+    int HitPart(int nRow, CPoint point) { return grid.HitTestRowItem(point, grid.m_vecRowInfo[nRow]); }
+    int& HotPart(int nRow) { return grid.m_vecRowInfo[nRow].nHoverItem; }
+    int& Check(int nRow) { return grid.m_vecRowInfo[nRow].nCheck; }
+    void Tip(int nRow, ItemRowRole)
+    {
+        if (grid.m_bGridTooltip) grid.HandleCellTooltip(nRow);
+    }
+    BOOL Pressable(int nRow, CPoint point, ItemRowRole) { return Holds(nRow, point) && !OnCheck(nRow, point); }
+    void Send(UINT uEvent, int nRow, int nDetail) { grid.SendRowEvent(uEvent, nRow, nDetail); }
+    void Repaint() { grid.UpdateControl(TRUE); }
+};
+
 BOOL CDuiGridCtrl::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
 {
-    if (!m_rc.PtInRect(point)) {
-        m_nHoverRow = -1;
-        return FALSE;
-    }
-    if (GridRow* pHot = GetRowInfo(m_nHoverRow); pHot != nullptr && PtInRow(point, *pHot)) {
-        const int nItem = HitTestRowItem(point, *pHot);
-        if (nItem != pHot->nHoverItem) {
-            pHot->nHoverItem = nItem;
-            bChanged = TRUE;
-        }
-        if (bTooltips && m_bGridTooltip) HandleCellTooltip(m_nHoverRow);
-        return TRUE;
-    }
-    m_nHoverRow = -1;
-    if (GridRow* pDown = GetRowInfo(m_nDownRow); pDown != nullptr && PtInRow(point, *pDown)) {
-        const int nItem = HitTestRowItem(point, *pDown);
-        if (nItem != pDown->nHoverItem) {
-            pDown->nHoverItem = nItem;
-            bChanged = TRUE;
-        }
-        if (bTooltips && m_bGridTooltip) HandleCellTooltip(m_nDownRow);
-        return FALSE;
-    }
-    const int nRow = RowFromPoint(point);
-    if (nRow < 0) return FALSE;
-    m_nHoverRow = nRow;
-    GridRow& rowInfo = m_vecRowInfo[nRow];
-    const int nItem = HitTestRowItem(point, rowInfo);
-    if (nItem != rowInfo.nHoverItem) {
-        rowInfo.nHoverItem = nItem;
-        bChanged = TRUE;
-    }
-    return FALSE;
+    RowInput rows{*this};
+    return TrackItemRows(rows, m_rc, point, m_nHoverRow, m_nDownRow, bTooltips, bChanged);
 }
 
 void CDuiGridCtrl::RefreshHotRowFromCursor()
 {
     m_bHotRowStale = FALSE;
-    const HWND hWnd = GetHostHWnd();
     CPoint point;
-    if (hWnd == nullptr || !::GetCursorPos(&point) || !::ScreenToClient(hWnd, &point)) return;
+    if (!CursorInHostWindow(GetHostHWnd(), point)) return;
     ComputeScrollOffsets();
     BOOL bChanged = FALSE;
     TrackRows(point, bChanged, FALSE);
@@ -206,28 +199,8 @@ void CDuiGridCtrl::SendRowEvent(UINT uEvent, int nRow, int nItem)
 
 BOOL CDuiGridCtrl::PressRow(CPoint point, UINT uEvent)
 {
-    if (GridRow* pHot = GetRowInfo(m_nHoverRow)) {
-        if (!PtInRow(point, *pHot) || PtInRowCheck(point, *pHot)) return FALSE;
-        pHot->nHoverItem = HitTestRowItem(point, *pHot);
-        if (m_nHoverRow == m_nDownRow) return FALSE;
-        const int nRow = m_nHoverRow;
-        const int nItem = pHot->nHoverItem;
-        if (m_bSingleLine) {
-            m_nDownRow = m_nHoverRow;
-            m_nHoverRow = -1;
-        }
-        // The handler may refill the grid: nothing of the row is touched after this.
-        SendRowEvent(uEvent, nRow, nItem);
-        UpdateControl(TRUE);
-        return TRUE;
-    }
-    if (GridRow* pDown = GetRowInfo(m_nDownRow); pDown != nullptr && PtInRow(point, *pDown) &&
-                                                 !PtInRowCheck(point, *pDown)) {
-        pDown->nHoverItem = HitTestRowItem(point, *pDown);
-        SendRowEvent(uEvent, m_nDownRow, pDown->nHoverItem);
-        return TRUE;
-    }
-    return FALSE;
+    RowInput rows{*this};
+    return PressItemRow(rows, point, uEvent, m_nHoverRow, m_nDownRow, m_bSingleLine);
 }
 
 BOOL CDuiGridCtrl::OnLButtonDown(UINT, CPoint point)
@@ -261,21 +234,8 @@ BOOL CDuiGridCtrl::OnLButtonUp(UINT, CPoint point)
     m_nDragColumn = -1;
     if (m_vecRowInfo.empty()) return FALSE;
     if (m_bHotRowStale) RefreshHotRowFromCursor();
-    int nRow = -1;
-    if (GetRowInfo(m_nHoverRow) != nullptr) {
-        nRow = m_nHoverRow;
-    } else if (GetRowInfo(m_nDownRow) != nullptr) {
-        nRow = m_nDownRow;
-    } else {
-        return FALSE;
-    }
-    GridRow& rowInfo = m_vecRowInfo[nRow];
-    if (!PtInRow(point, rowInfo) || !PtInRowCheck(point, rowInfo)) return FALSE;
-    rowInfo.nCheck = rowInfo.nCheck == 1 ? 0 : 1;
-    const int nCheck = rowInfo.nCheck;
-    SendRowEvent(DUIMSG_CHECKCHANGE, nRow, nCheck);
-    UpdateControl(TRUE);
-    return TRUE;
+    RowInput rows{*this};
+    return ReleaseOnItemRowCheck(rows, point, m_nHoverRow, m_nDownRow);
 }
 
 BOOL CDuiGridCtrl::OnLButtonDblClk(UINT, CPoint point)

@@ -10,6 +10,7 @@
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
 #include "ItemPaint.h"
+#include "ItemRowScroll.h"
 #include "TextEllipsis.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr int kLeftPictureSize = 48;
 // Gaps of the cell text box around the row (a historical layout the skins are drawn for).
 constexpr int kCheckTextIndent = 20;
-constexpr int kPictureGap = 3;
 
 }  // namespace
 
@@ -141,46 +141,26 @@ void CDuiGridCtrl::ComputeScrollOffsets()
         m_nScrollLeft = static_cast<int>(static_cast<double>(ContentWidth() - nViewWidth) * pBar->GetScrollPos() /
                                          pBar->GetScrollMaxRange());
     }
-    m_nScrollTop = 0;
-    if (CDuiScrollVertical* pBar = GetVScrollBar(); pBar != nullptr && pBar->GetScrollMaxRange() >= 1) {
-        const int nHidden = m_nHeaderHeight + GetRowCount() * m_nRowHeight - m_rc.Height();
-        m_nScrollTop = static_cast<int>(static_cast<double>(nHidden) * pBar->GetScrollPos() / pBar->GetScrollMaxRange());
-        if (m_nScrollTop < 0) {
-            m_nScrollTop = 0;
-            if (pBar->GetScrollPos() != 0) pBar->SetScrollPos(0);
-        }
-    }
-    m_nFirstViewRow = m_nScrollTop / m_nRowHeight;
-    m_nLastViewRow = (m_nScrollTop + m_rc.Height() - m_nHeaderHeight) / m_nRowHeight;
-    m_nLastViewRow = std::max(std::min(m_nLastViewRow, GetRowCount() - 1), 0);
-    m_nFirstRowOffset = std::max(m_nScrollTop - m_nFirstViewRow * m_nRowHeight, 0);
+    m_nScrollTop = ItemScrollOffset(GetVScrollBar(), m_nHeaderHeight + GetRowCount() * m_nRowHeight - m_rc.Height());
+    const ItemRowsInView rows = RowsInView(m_nScrollTop, m_rc.Height() - m_nHeaderHeight, m_nRowHeight, GetRowCount());
+    m_nFirstViewRow = rows.nFirst;
+    m_nLastViewRow = rows.nLast;
+    m_nFirstRowOffset = rows.nFirstOffset;
 }
 
 BOOL CDuiGridCtrl::OnScroll(BOOL, UINT nFlags, CPoint)
 {
-    if (GetRowCount() * m_nRowHeight <= m_rc.Height()) return FALSE;
-    CDuiScrollVertical* pBar = GetVScrollBar();
-    if (pBar == nullptr) return FALSE;
-    if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) {
+    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this] {
         MarkHotRowStale();
         UpdateControl(TRUE);
-    }
-    return TRUE;
+    });
 }
 
 BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL)
 {
     ComputeScrollOffsets();
-    CDuiScrollVertical* pBar = GetVScrollBar();
-    if (pBar != nullptr && (nRow < m_nFirstViewRow || nRow > m_nLastViewRow)) {
-        if (nRow < m_nFirstViewRow) {
-            pBar->SetScrollPos(nRow * m_nRowHeight);
-        } else {
-            const int nFactor = nRow + 2 - (m_rc.Height() - m_nHeaderHeight) / m_nRowHeight;
-            pBar->SetScrollPos(nFactor < 0 ? 0 : m_nRowHeight * nFactor);
-        }
+    if (BringRowIntoView(GetVScrollBar(), nRow, m_nFirstViewRow, m_nLastViewRow, m_nRowHeight, m_rc.Height() - m_nHeaderHeight))
         MarkHotRowStale();
-    }
     UpdateControl(TRUE);
     return TRUE;
 }
@@ -278,28 +258,17 @@ int CDuiGridCtrl::DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY)
                        m_sizeCheckBox, 0, nY + nOffset);
         const int nTop = nRow * m_nRowHeight + nOffset;
         rowInfo.rcCheck.SetRect(0, nTop, m_sizeCheckBox.cx, nTop + m_sizeCheckBox.cy);
-        x = m_sizeCheckBox.cx + kPictureGap;
+        x = m_sizeCheckBox.cx + ITEM_PICTURE_GAP;
     }
+    const ItemPictureStrip strip{m_pImage, m_sizeImage, m_uVAlignment};
     if (rowInfo.leftPicture.IsSet()) {
-        const BOOL bCentre = 2 * rowInfo.leftPicture.nHeight > m_nRowHeight || m_uVAlignment == DUI_VALIGN_MIDDLE;
-        const int nOffset = bCentre ? (m_nRowHeight - kLeftPictureSize) / 2 + 1 : kPictureGap;
-        graphics.DrawImage(rowInfo.leftPicture.pImage, x, nY + nOffset, kLeftPictureSize, kLeftPictureSize);
-        x += rowInfo.leftPicture.nWidth + kPictureGap;
-    } else if (rowInfo.nImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, rowInfo.nImageIndex, m_sizeImage, x,
-                       nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
-        x += m_sizeImage.cx + kPictureGap;
+        DrawSquarePicture(graphics, rowInfo.leftPicture, kLeftPictureSize, m_uVAlignment, x, nY, m_nRowHeight);
+        x += rowInfo.leftPicture.nWidth + ITEM_PICTURE_GAP;
+    } else {
+        x += DrawItemPicture(graphics, strip, rowInfo.leftPicture, rowInfo.nImageIndex, x, nY, m_nRowHeight);
     }
-    const int nContentWidth = ContentWidth();
-    if (rowInfo.rightPicture.IsSet()) {
-        const ItemPicture& picture = rowInfo.rightPicture;
-        graphics.DrawImage(picture.pImage, Gdiplus::Rect(nContentWidth - picture.nWidth - 1,
-                                                         nY + PictureOffset(m_nRowHeight, picture.nHeight, m_uVAlignment),
-                                                         picture.nWidth, picture.nHeight));
-    } else if (rowInfo.nRightImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, rowInfo.nRightImageIndex, m_sizeImage,
-                       nContentWidth - m_sizeImage.cx - 1, nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
-    }
+    DrawItemRightPicture(graphics, strip, rowInfo.rightPicture, rowInfo.nRightImageIndex, ContentWidth(), nY,
+                         m_nRowHeight);
     return x;
 }
 
@@ -344,17 +313,8 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
     int nBoxWidth = nItem == 0 ? item.rcItem.right - x - item.rcItem.left : item.rcItem.Width();
     if (nBoxX + nBoxWidth > nContentWidth) nBoxWidth -= m_nScrollWidth;
 
-    int nAdvance = 0;
-    if (item.picture.IsSet()) {
-        graphics.DrawImage(item.picture.pImage,
-                           Gdiplus::Rect(x, nY + PictureOffset(m_nRowHeight, item.picture.nHeight, m_uVAlignment),
-                                         item.picture.nWidth, item.picture.nHeight));
-        nAdvance = item.picture.nWidth + kPictureGap;
-    } else if (item.nImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, item.nImageIndex, m_sizeImage, x,
-                       nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
-        nAdvance = m_sizeImage.cx + kPictureGap;
-    }
+    const int nAdvance = DrawItemPicture(graphics, ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment},
+                                         item.picture, item.nImageIndex, x, nY, m_nRowHeight);
     nBoxX += nAdvance;
     nBoxWidth -= nAdvance;
 

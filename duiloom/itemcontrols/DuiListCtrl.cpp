@@ -6,6 +6,8 @@
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
 #include "ItemAttributeSyntax.h"
+#include "ItemControlAttributes.h"
+#include "ItemRowRecord.h"
 
 namespace {
 
@@ -57,33 +59,19 @@ HRESULT CDuiListCtrl::SetAttribute(const CString& strName, const CString& strVal
         {L"img-check", &CDuiListCtrl::SetCheckImageAttribute},
         {L"font-title", &CDuiListCtrl::SetTitleFontAttribute},
         {L"row-height", &CDuiListCtrl::SetRowHeightAttribute},
-        {L"wrap", &CDuiListCtrl::SetWrapAttribute},
-        {L"down-row", &CDuiListCtrl::SetDownRowAttribute},
-        {L"bk-transparent", &CDuiListCtrl::SetBkTransparentAttribute},
-        {L"row-tip", &CDuiListCtrl::SetRowTipAttribute},
     };
-    const HRESULT hrOwn = ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
-    if (hrOwn != E_FAIL) return hrOwn;
-    return SetColorAttribute(strName, strValue, bLoading);
-}
-
-HRESULT CDuiListCtrl::SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
-{
-    struct ColorEntry {
-        LPCTSTR lpszName;
-        Gdiplus::ARGB CDuiListCtrl::*pColor;
+    static const ItemNumberAttribute<CDuiListCtrl> kNumbers[] = {
+        {L"wrap", &CDuiListCtrl::m_nWrap, FALSE},
+        {L"down-row", &CDuiListCtrl::m_nDownRowMode, FALSE},
+        {L"bk-transparent", &CDuiListCtrl::m_nBkTransparent, FALSE},
+        {L"row-tip", &CDuiListCtrl::m_nRowTip, FALSE},
     };
-    static const ColorEntry kColors[] = {
+    static const ItemColorAttribute<CDuiListCtrl> kColors[] = {
         {L"crtext", &CDuiListCtrl::m_clrText},       {L"crhover", &CDuiListCtrl::m_clrTextHover},
         {L"crpush", &CDuiListCtrl::m_clrTextDown},   {L"crtitle", &CDuiListCtrl::m_clrTitle},
         {L"crsep", &CDuiListCtrl::m_clrSeperator},   {L"crrowhover", &CDuiListCtrl::m_clrRowHover},
     };
-    for (const ColorEntry& entry : kColors) {
-        if (strName != entry.lpszName) continue;
-        this->*entry.pColor = ParseColorAttribute(strValue).GetValue();
-        return LoadingResult(bLoading);
-    }
-    return E_FAIL;
+    return ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
 }
 
 HRESULT CDuiListCtrl::SetSeparatorAttribute(const CString& strValue, BOOL bLoading)
@@ -94,20 +82,13 @@ HRESULT CDuiListCtrl::SetSeparatorAttribute(const CString& strValue, BOOL bLoadi
 HRESULT CDuiListCtrl::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
 {
     const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeCheckBox = m_imageCheckBox.IsLoaded()
-                         ? CSize(m_imageCheckBox.Width() / CHECK_FRAME_COUNT, m_imageCheckBox.Height())
-                         : CSize(0, 0);
+    m_sizeCheckBox = StripFrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
     return hr;
 }
 
 HRESULT CDuiListCtrl::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
 {
-    DuiSystem* pSystem = DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr;
-    DuiFontInfo fontInfo;
-    if (strValue.IsEmpty() || pSystem == nullptr || !pSystem->GetFont(strValue, fontInfo)) return E_FAIL;
-    m_strTitleFont = fontInfo.strFont;
-    m_nTitleFontSize = fontInfo.nFontSize;
-    m_nTitleFontStyle = fontInfo.nFontStyle;
+    if (!LookUpTitleFont(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle)) return E_FAIL;
     return LoadingResult(bLoading);
 }
 
@@ -119,30 +100,6 @@ HRESULT CDuiListCtrl::SetRowHeightAttribute(const CString& strValue, BOOL bLoadi
     if (nRowHeight < 1) return E_FAIL;
     m_nRowHeight = nRowHeight;
     LayoutRows();
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiListCtrl::SetWrapAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nWrap = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiListCtrl::SetDownRowAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nDownRowMode = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiListCtrl::SetBkTransparentAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nBkTransparent = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiListCtrl::SetRowTipAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nRowTip = DuiStrToInt(strValue);
     return LoadingResult(bLoading);
 }
 
@@ -181,31 +138,11 @@ int CDuiListCtrl::InsertRow(int nRow, const CString& strId, const CString& strTi
                             int nCheck, Gdiplus::ARGB clrBack)
 {
     ListRow rowInfo;
-    rowInfo.strId = strId;
+    SetRowRecord(rowInfo, strId, nCheck, nImageIndex, strImage, nRightImageIndex, strRightImage, clrText, clrBack,
+                 m_pImage != nullptr ? m_sizeImage : CSize(0, 0), m_bImageUseECM);
     rowInfo.strTitle = strTitle;
     rowInfo.strContent = strContent;
     rowInfo.strTime = strTime;
-    rowInfo.nCheck = nCheck;
-    rowInfo.nImageIndex = nImageIndex;
-    rowInfo.nRightImageIndex = nRightImageIndex;
-    // Without a file, a strip frame reserves the strip's frame size.
-    const CSize sizeFrame = m_pImage != nullptr ? m_sizeImage : CSize(0, 0);
-    if (!strImage.IsEmpty()) {
-        rowInfo.leftPicture.Load(strImage, m_bImageUseECM);
-    } else if (nImageIndex != -1) {
-        rowInfo.leftPicture.nWidth = sizeFrame.cx;
-        rowInfo.leftPicture.nHeight = sizeFrame.cy;
-    }
-    if (!strRightImage.IsEmpty()) {
-        rowInfo.rightPicture.Load(strRightImage, m_bImageUseECM);
-    } else if (nRightImageIndex != -1) {
-        rowInfo.rightPicture.nWidth = sizeFrame.cx;
-        rowInfo.rightPicture.nHeight = sizeFrame.cy;
-    }
-    rowInfo.bRowColor = clrText != 0;
-    rowInfo.clrText = clrText;
-    rowInfo.bRowBackColor = clrBack != 0;
-    rowInfo.clrBack = clrBack;
     rowInfo.strLink1 = strLink1;
     rowInfo.strLinkAction1 = strLinkAction1;
     rowInfo.strLink2 = strLink2;

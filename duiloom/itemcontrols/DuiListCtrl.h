@@ -106,11 +106,6 @@ private:
     HRESULT SetCheckImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetRowHeightAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetWrapAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetDownRowAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetBkTransparentAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetRowTipAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading);
 
     void LoadRowNode(const DuiXmlNode& node);
     void ReleaseRow(ListRow& rowInfo);
@@ -128,6 +123,7 @@ private:
     void CopyToTarget(CDC& dc);
 
     // Input (DuiListCtrlInput.cpp).
+    struct RowInput;
     CRect ScreenRect(const CRect& rcContent) const;
     int RowFromPoint(CPoint point) const;
     // The row part of a mouse move: hot row and hot links (bChanged set when one changed). TRUE

@@ -5,6 +5,7 @@
 #include "DuiControlServices.h"
 #include "DuiEvent.h"
 #include "DuiListCtrl.h"
+#include "ItemRowInput.h"
 
 // ---- Hit tests ---------------------------------------------------------------------------------
 
@@ -44,45 +45,42 @@ int CDuiListCtrl::RowFromPoint(CPoint point) const
 
 // ---- Hot row -----------------------------------------------------------------------------------
 
+// The list's rows for the shared row input; a row's hot part is its hot link.
+struct CDuiListCtrl::RowInput {
+    CDuiListCtrl& list;
+
+    BOOL Exists(int nRow) { return list.GetRowInfo(nRow) != nullptr; }
+    BOOL Holds(int nRow, CPoint point)
+    {
+        const ListRow* pRow = list.GetRowInfo(nRow);
+        return pRow != nullptr && list.PtInRow(point, *pRow);
+    }
+    BOOL OnCheck(int nRow, CPoint point) { return list.PtInRowCheck(point, list.m_vecRowInfo[nRow]); }
+    int FromPoint(CPoint point) { return list.RowFromPoint(point); }
+    int HitPart(int nRow, CPoint point) { return list.HitTestRowLink(point, list.m_vecRowInfo[nRow]); }
+    int& HotPart(int nRow) { return list.m_vecRowInfo[nRow].nHoverLink; }
+    int& Check(int nRow) { return list.m_vecRowInfo[nRow].nCheck; }
+    // The row's texts are its tip, shown while it is the hot row.
+    void Tip(int nRow, ItemRowRole role)
+    {
+        if (role == ItemRowRole::Hot) list.HandleRowTooltip(nRow);
+    }
+    BOOL Pressable(int nRow, CPoint point, ItemRowRole) { return Holds(nRow, point) && !OnCheck(nRow, point); }
+    void Send(UINT uEvent, int nRow, int nDetail) { list.SendRowEvent(uEvent, nRow, nDetail); }
+    void Repaint() { list.UpdateControl(TRUE); }
+};
+
 BOOL CDuiListCtrl::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
 {
-    if (!m_rc.PtInRect(point)) {
-        m_nHoverRow = -1;
-        return FALSE;
-    }
-    if (ListRow* pHot = GetRowInfo(m_nHoverRow); pHot != nullptr && PtInRow(point, *pHot)) {
-        if (bTooltips) HandleRowTooltip(m_nHoverRow);
-        const int nLink = HitTestRowLink(point, *pHot);
-        if (nLink != pHot->nHoverLink) {
-            pHot->nHoverLink = nLink;
-            bChanged = TRUE;
-        }
-        return TRUE;
-    }
-    m_nHoverRow = -1;
-    int nRow = -1;
-    if (ListRow* pDown = GetRowInfo(m_nDownRow); pDown != nullptr && PtInRow(point, *pDown)) {
-        nRow = m_nDownRow;
-    } else {
-        nRow = RowFromPoint(point);
-        if (nRow < 0) return FALSE;
-        m_nHoverRow = nRow;
-    }
-    ListRow& rowInfo = m_vecRowInfo[nRow];
-    const int nLink = HitTestRowLink(point, rowInfo);
-    if (nLink != rowInfo.nHoverLink) {
-        rowInfo.nHoverLink = nLink;
-        bChanged = TRUE;
-    }
-    return FALSE;
+    RowInput rows{*this};
+    return TrackItemRows(rows, m_rc, point, m_nHoverRow, m_nDownRow, bTooltips, bChanged);
 }
 
 void CDuiListCtrl::RefreshHotRowFromCursor()
 {
     m_bHotRowStale = FALSE;
-    const HWND hWnd = GetHostHWnd();
     CPoint point;
-    if (hWnd == nullptr || !::GetCursorPos(&point) || !::ScreenToClient(hWnd, &point)) {
+    if (!CursorInHostWindow(GetHostHWnd(), point)) {
         m_nHoverRow = -1;
         return;
     }
@@ -165,28 +163,8 @@ BOOL CDuiListCtrl::OnLButtonDown(UINT, CPoint point)
     FocusHostWindow();
     ComputeScrollOffsets();
     if (m_bHotRowStale) RefreshHotRowFromCursor();
-    if (ListRow* pHot = GetRowInfo(m_nHoverRow)) {
-        if (!PtInRow(point, *pHot) || PtInRowCheck(point, *pHot)) return FALSE;
-        pHot->nHoverLink = HitTestRowLink(point, *pHot);
-        if (m_nHoverRow == m_nDownRow) return FALSE;
-        const int nRow = m_nHoverRow;
-        const int nLink = pHot->nHoverLink;
-        if (m_nDownRowMode != 0) {
-            m_nDownRow = m_nHoverRow;
-            m_nHoverRow = -1;
-        }
-        // The handler may refill the list: nothing of the row is touched after this.
-        SendRowEvent(DUIMSG_PRESS, nRow, nLink);
-        UpdateControl(TRUE);
-        return TRUE;
-    }
-    if (ListRow* pDown = GetRowInfo(m_nDownRow); pDown != nullptr && PtInRow(point, *pDown) &&
-                                                 !PtInRowCheck(point, *pDown)) {
-        pDown->nHoverLink = HitTestRowLink(point, *pDown);
-        SendRowEvent(DUIMSG_PRESS, m_nDownRow, pDown->nHoverLink);
-        return TRUE;
-    }
-    return FALSE;
+    RowInput rows{*this};
+    return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nDownRowMode != 0);
 }
 
 BOOL CDuiListCtrl::OnLButtonUp(UINT, CPoint point)
@@ -194,20 +172,8 @@ BOOL CDuiListCtrl::OnLButtonUp(UINT, CPoint point)
     if (m_vecRowInfo.empty()) return FALSE;
     ComputeScrollOffsets();
     if (m_bHotRowStale) RefreshHotRowFromCursor();
-    int nRow = -1;
-    if (GetRowInfo(m_nHoverRow) != nullptr) {
-        nRow = m_nHoverRow;
-    } else if (GetRowInfo(m_nDownRow) != nullptr) {
-        nRow = m_nDownRow;
-    } else {
-        return FALSE;
-    }
-    ListRow& rowInfo = m_vecRowInfo[nRow];
-    if (!PtInRow(point, rowInfo) || !PtInRowCheck(point, rowInfo)) return FALSE;
-    rowInfo.nCheck = rowInfo.nCheck == 1 ? 0 : 1;
-    SendRowEvent(DUIMSG_CHECKCHANGE, nRow, rowInfo.nCheck);
-    UpdateControl(TRUE);
-    return TRUE;
+    RowInput rows{*this};
+    return ReleaseOnItemRowCheck(rows, point, m_nHoverRow, m_nDownRow);
 }
 
 BOOL CDuiListCtrl::OnLButtonDblClk(UINT, CPoint point)

@@ -6,10 +6,10 @@
 #include "DuiDraw.h"
 #include "DuiListCtrl.h"
 #include "DuiScrollVertical.h"
+#include "ItemRowScroll.h"
 
 namespace {
 
-constexpr int kPictureGap = 3;
 // The title box ends this far before the view's right edge when nothing stands there.
 constexpr int kTextRightGap = 20;
 
@@ -55,45 +55,26 @@ void CDuiListCtrl::LayoutInRect(CRect rc)
 
 void CDuiListCtrl::ComputeScrollOffsets()
 {
-    m_nScrollTop = 0;
-    if (CDuiScrollVertical* pBar = GetVScrollBar(); pBar != nullptr && pBar->GetScrollMaxRange() >= 1) {
-        const int nHidden = GetRowCount() * m_nRowHeight - m_rc.Height();
-        m_nScrollTop = static_cast<int>(static_cast<double>(nHidden) * pBar->GetScrollPos() / pBar->GetScrollMaxRange());
-        if (m_nScrollTop < 0) {
-            m_nScrollTop = 0;
-            if (pBar->GetScrollPos() != 0) pBar->SetScrollPos(0);
-        }
-    }
-    m_nFirstViewRow = m_nScrollTop / m_nRowHeight;
-    m_nLastViewRow = (m_nScrollTop + m_rc.Height()) / m_nRowHeight;
-    m_nLastViewRow = std::max(std::min(m_nLastViewRow, GetRowCount() - 1), 0);
-    m_nFirstRowOffset = std::max(m_nScrollTop - m_nFirstViewRow * m_nRowHeight, 0);
+    m_nScrollTop = ItemScrollOffset(GetVScrollBar(), GetRowCount() * m_nRowHeight - m_rc.Height());
+    const ItemRowsInView rows = RowsInView(m_nScrollTop, m_rc.Height(), m_nRowHeight, GetRowCount());
+    m_nFirstViewRow = rows.nFirst;
+    m_nLastViewRow = rows.nLast;
+    m_nFirstRowOffset = rows.nFirstOffset;
 }
 
 BOOL CDuiListCtrl::OnScroll(BOOL, UINT nFlags, CPoint)
 {
-    if (GetRowCount() * m_nRowHeight <= m_rc.Height()) return FALSE;
-    CDuiScrollVertical* pBar = GetVScrollBar();
-    if (pBar == nullptr) return FALSE;
-    if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) {
+    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this] {
         MarkHotRowStale();
         UpdateControl(TRUE);
-    }
-    return TRUE;
+    });
 }
 
 BOOL CDuiListCtrl::EnsureVisible(int nRow, BOOL)
 {
     ComputeScrollOffsets();
-    CDuiScrollVertical* pBar = GetVScrollBar();
-    if (pBar != nullptr && (nRow < m_nFirstViewRow || nRow > m_nLastViewRow)) {
-        if (nRow < m_nFirstViewRow) {
-            pBar->SetScrollPos(nRow * m_nRowHeight);
-        } else {
-            pBar->SetScrollPos(m_nRowHeight * std::max(0, nRow + 2 - m_rc.Height() / m_nRowHeight));
-        }
+    if (BringRowIntoView(GetVScrollBar(), nRow, m_nFirstViewRow, m_nLastViewRow, m_nRowHeight, m_rc.Height()))
         MarkHotRowStale();
-    }
     UpdateControl(TRUE);
     return TRUE;
 }
@@ -153,31 +134,12 @@ int CDuiListCtrl::DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY,
                        nY + nOffset);
         const int nTop = nRow * m_nRowHeight + nOffset;
         rowInfo.rcCheck.SetRect(0, nTop, m_sizeCheckBox.cx, nTop + m_sizeCheckBox.cy);
-        x = m_sizeCheckBox.cx + kPictureGap;
+        x = m_sizeCheckBox.cx + ITEM_PICTURE_GAP;
     }
-    if (rowInfo.leftPicture.IsSet()) {
-        const ItemPicture& picture = rowInfo.leftPicture;
-        graphics.DrawImage(picture.pImage, x, nY + PictureOffset(m_nRowHeight, picture.nHeight, m_uVAlignment),
-                           picture.nWidth, picture.nHeight);
-        x += picture.nWidth + kPictureGap;
-    } else if (rowInfo.nImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, rowInfo.nImageIndex, m_sizeImage, x,
-                       nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
-        x += m_sizeImage.cx + kPictureGap;
-    }
-    const int nWidth = ViewWidth();
-    nRightReserve = 0;
-    if (rowInfo.rightPicture.IsSet()) {
-        const ItemPicture& picture = rowInfo.rightPicture;
-        graphics.DrawImage(picture.pImage, nWidth - picture.nWidth - 1,
-                           nY + PictureOffset(m_nRowHeight, picture.nHeight, m_uVAlignment), picture.nWidth,
-                           picture.nHeight);
-        nRightReserve = picture.nWidth + 1;
-    } else if (rowInfo.nRightImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, rowInfo.nRightImageIndex, m_sizeImage, nWidth - m_sizeImage.cx - 1,
-                       nY + PictureOffset(m_nRowHeight, m_sizeImage.cy, m_uVAlignment));
-        nRightReserve = m_sizeImage.cx + 1;
-    }
+    const ItemPictureStrip strip{m_pImage, m_sizeImage, m_uVAlignment};
+    x += DrawItemPicture(graphics, strip, rowInfo.leftPicture, rowInfo.nImageIndex, x, nY, m_nRowHeight);
+    nRightReserve = DrawItemRightPicture(graphics, strip, rowInfo.rightPicture, rowInfo.nRightImageIndex, ViewWidth(),
+                                         nY, m_nRowHeight);
     return x;
 }
 

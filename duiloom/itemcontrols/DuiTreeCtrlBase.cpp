@@ -6,16 +6,14 @@
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
 #include "ItemAttributeSyntax.h"
+#include "ItemCells.h"
+#include "ItemControlAttributes.h"
 #include "ItemPaint.h"
+#include "ItemRowRecord.h"
 
 namespace {
 
 enum : int { TOGGLE_FRAME_COUNT = 6, COLLAPSE_FRAME_COUNT = 8 };
-
-CSize FrameSize(const CLoadedImage& image, int nFrames)
-{
-    return image.IsLoaded() ? CSize(image.Width() / nFrames, image.Height()) : CSize(0, 0);
-}
 
 }  // namespace
 
@@ -35,11 +33,7 @@ template <typename Traits>
 CDuiTreeCtrlBase<Traits>::~CDuiTreeCtrlBase()
 {
     // The hosted controls are children and go with them; the pictures are the tree's alone.
-    for (Node& nodeInfo : m_vecNodeInfo) {
-        for (Cell& item : nodeInfo.vecItems) item.picture.Release();
-        nodeInfo.leftPicture.Release();
-        nodeInfo.rightPicture.Release();
-    }
+    for (Node& nodeInfo : m_vecNodeInfo) ReleaseRowCells(nodeInfo, nullptr);
 }
 
 // ---- Attributes --------------------------------------------------------------------------------
@@ -58,42 +52,27 @@ HRESULT CDuiTreeCtrlBase<Traits>::SetAttribute(const CString& strName, const CSt
         {L"img-toggle", &Self::SetToggleImageAttribute},
         {L"font-title", &Self::SetTitleFontAttribute},
         {L"row-height", &Self::SetRowHeightAttribute},
-        {L"left-pos", &Self::SetLeftPosAttribute},
-        {L"wrap", &Self::SetWrapAttribute},
-        {L"down-row", &Self::SetDownRowAttribute},
-        {L"bk-transparent", &Self::SetBkTransparentAttribute},
-        {L"grid-tip", &Self::SetGridTipAttribute},
     };
-    HRESULT hrOwn = ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+    static const ItemNumberAttribute<Self> kNumbers[] = {
+        {L"left-pos", &Self::m_nLeftPos, FALSE},
+        {L"wrap", &Self::m_nWrap, FALSE},
+        {L"down-row", &Self::m_nDownRowMode, FALSE},
+        {L"bk-transparent", &Self::m_nBkTransparent, FALSE},
+        {L"grid-tip", &Self::m_nGridTip, FALSE},
+    };
+    static const ItemColorAttribute<Self> kColors[] = {
+        {L"crtext", &Self::m_clrText},         {L"crhover", &Self::m_clrTextHover},
+        {L"crpush", &Self::m_clrTextDown},     {L"crtitle", &Self::m_clrTitle},
+        {L"crsep", &Self::m_clrSeperator},     {L"crrowhover", &Self::m_clrRowHover},
+    };
+    const HRESULT hrOwn = ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
     if (hrOwn != E_FAIL) return hrOwn;
     if constexpr (Traits::kTopLevelRows) {
         static const DuiAttributeEntry<Self> kTopLevelAttributes[] = {
             {L"show-Toggle", &Self::SetShowToggleAttribute},
             {L"primer-Height", &Self::SetPrimerHeightAttribute},
         };
-        hrOwn = ApplyAttributeTable(this, kTopLevelAttributes, strName, strValue, bLoading);
-        if (hrOwn != E_FAIL) return hrOwn;
-    }
-    return SetColorAttribute(strName, strValue, bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
-{
-    using Self = CDuiTreeCtrlBase<Traits>;
-    struct ColorEntry {
-        LPCTSTR lpszName;
-        Gdiplus::ARGB Self::*pColor;
-    };
-    static const ColorEntry kColors[] = {
-        {L"crtext", &Self::m_clrText},         {L"crhover", &Self::m_clrTextHover},
-        {L"crpush", &Self::m_clrTextDown},     {L"crtitle", &Self::m_clrTitle},
-        {L"crsep", &Self::m_clrSeperator},     {L"crrowhover", &Self::m_clrRowHover},
-    };
-    for (const ColorEntry& entry : kColors) {
-        if (strName != entry.lpszName) continue;
-        this->*entry.pColor = ParseColorAttribute(strValue).GetValue();
-        return LoadingResult(bLoading);
+        return ApplyAttributeTable(this, kTopLevelAttributes, strName, strValue, bLoading);
     }
     return E_FAIL;
 }
@@ -108,7 +87,7 @@ template <typename Traits>
 HRESULT CDuiTreeCtrlBase<Traits>::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
 {
     const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeCheckBox = FrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
+    m_sizeCheckBox = StripFrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
     return hr;
 }
 
@@ -116,7 +95,7 @@ template <typename Traits>
 HRESULT CDuiTreeCtrlBase<Traits>::SetCollapseImageAttribute(const CString& strValue, BOOL bLoading)
 {
     const HRESULT hr = m_imageCollapse.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeCollapse = FrameSize(m_imageCollapse, COLLAPSE_FRAME_COUNT);
+    m_sizeCollapse = StripFrameSize(m_imageCollapse, COLLAPSE_FRAME_COUNT);
     return hr;
 }
 
@@ -124,19 +103,14 @@ template <typename Traits>
 HRESULT CDuiTreeCtrlBase<Traits>::SetToggleImageAttribute(const CString& strValue, BOOL bLoading)
 {
     const HRESULT hr = m_imageToggle.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeToggle = FrameSize(m_imageToggle, TOGGLE_FRAME_COUNT);
+    m_sizeToggle = StripFrameSize(m_imageToggle, TOGGLE_FRAME_COUNT);
     return hr;
 }
 
 template <typename Traits>
 HRESULT CDuiTreeCtrlBase<Traits>::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
 {
-    DuiSystem* pSystem = DuiSystem::HasInstance() ? DuiSystem::GetInstance() : nullptr;
-    DuiFontInfo fontInfo;
-    if (strValue.IsEmpty() || pSystem == nullptr || !pSystem->GetFont(strValue, fontInfo)) return E_FAIL;
-    m_strTitleFont = fontInfo.strFont;
-    m_nTitleFontSize = fontInfo.nFontSize;
-    m_nTitleFontStyle = fontInfo.nFontStyle;
+    if (!LookUpTitleFont(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle)) return E_FAIL;
     return LoadingResult(bLoading);
 }
 
@@ -150,41 +124,6 @@ HRESULT CDuiTreeCtrlBase<Traits>::SetRowHeightAttribute(const CString& strValue,
     m_nRowHeight = nRowHeight;
     LayoutColumns();
     LayoutNodes();
-    return LoadingResult(bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetLeftPosAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nLeftPos = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetWrapAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nWrap = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetDownRowAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nDownRowMode = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetBkTransparentAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nBkTransparent = DuiStrToInt(strValue);
-    return LoadingResult(bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetGridTipAttribute(const CString& strValue, BOOL bLoading)
-{
-    m_nGridTip = DuiStrToInt(strValue);
     return LoadingResult(bLoading);
 }
 
@@ -263,16 +202,7 @@ void CDuiTreeCtrlBase<Traits>::LoadItemElement(int nNodeId, int nItem, const Dui
         SetNodeItem(nNodeId, nItem, ItemNodeString(node, L"title"), ItemNodeString(node, L"content"),
                     ItemNodeText(node, L"font-title") == L"1", picture.nIndex, clrText, picture.strFile);
     }
-    Cell* pItem = GetNodeItem(nNodeId, nItem);
-    if (pItem == nullptr) return;
-    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        const LPCWSTR lpszTag = child.GetName();
-        if (lpszTag == nullptr || *lpszTag == L'\0') continue;
-        CControlBase* pControl = CDuiPanel::CreateControl(lpszTag);
-        if (pControl == nullptr) continue;
-        pControl->LoadXmlNode(child, TRUE);
-        HostControl(*pItem, pControl);
-    }
+    if (Cell* pItem = GetNodeItem(nNodeId, nItem)) LoadCellControls(*this, pItem->vecControl, node);
 }
 
 // ---- Columns -----------------------------------------------------------------------------------
@@ -449,28 +379,8 @@ void CDuiTreeCtrlBase<Traits>::BuildNode(Node& nodeInfo, int nParentId, const CS
                                          Gdiplus::ARGB clrBack)
 {
     nodeInfo.nParentId = nParentId;
-    nodeInfo.strId = strId;
-    nodeInfo.nCheck = nCheck;
-    nodeInfo.nImageIndex = nImageIndex;
-    nodeInfo.nRightImageIndex = nRightImageIndex;
-    // Without a file, a strip frame reserves the strip's frame size.
-    const CSize sizeFrame = m_pImage != nullptr ? m_sizeImage : CSize(0, 0);
-    if (!strImage.IsEmpty()) {
-        nodeInfo.leftPicture.Load(strImage, m_bImageUseECM);
-    } else if (nImageIndex != -1) {
-        nodeInfo.leftPicture.nWidth = sizeFrame.cx;
-        nodeInfo.leftPicture.nHeight = sizeFrame.cy;
-    }
-    if (!strRightImage.IsEmpty()) {
-        nodeInfo.rightPicture.Load(strRightImage, m_bImageUseECM);
-    } else if (nRightImageIndex != -1) {
-        nodeInfo.rightPicture.nWidth = sizeFrame.cx;
-        nodeInfo.rightPicture.nHeight = sizeFrame.cy;
-    }
-    nodeInfo.bRowColor = clrText != 0;
-    nodeInfo.clrText = clrText;
-    nodeInfo.bRowBackColor = clrBack != 0;
-    nodeInfo.clrBack = clrBack;
+    SetRowRecord(nodeInfo, strId, nCheck, nImageIndex, strImage, nRightImageIndex, strRightImage, clrText, clrBack,
+                 m_pImage != nullptr ? m_sizeImage : CSize(0, 0), m_bImageUseECM);
     nodeInfo.nHoverItem = -1;
     nodeInfo.bCollapse = bCollapse;
     nodeInfo.bHide = FALSE;
@@ -519,23 +429,9 @@ int CDuiTreeCtrlBase<Traits>::InsertNodeInfo(int nParentId, Node& nodeInfo)
 }
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::RemoveHostedControls(Cell& item)
-{
-    // RemoveControl deletes only a control that is still a child, so one already removed by
-    // other means is not deleted twice; focus and tooltips held by it are dropped with it.
-    for (CControlBase* pControl : item.vecControl) RemoveControl(pControl);
-    item.vecControl.clear();
-}
-
-template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::ReleaseNode(Node& nodeInfo)
 {
-    for (Cell& item : nodeInfo.vecItems) {
-        RemoveHostedControls(item);
-        item.picture.Release();
-    }
-    nodeInfo.leftPicture.Release();
-    nodeInfo.rightPicture.Release();
+    ReleaseRowCells(nodeInfo, this);
 }
 
 template <typename Traits>
@@ -606,16 +502,15 @@ typename Traits::Cell* CDuiTreeCtrlBase<Traits>::PrepareItem(int nNodeId, int nI
 }
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::SetItemPicture(Cell& item, int nImageIndex, const CString& strImage)
+typename Traits::Cell* CDuiTreeCtrlBase<Traits>::FillItem(int nNodeId, int nItem, BOOL bPaddingTitleFont,
+                                                          int nImageIndex, Gdiplus::ARGB clrText,
+                                                          const CString& strImage)
 {
-    // The cell's old picture is the tree's: replaced, it is freed here, once.
-    item.picture.Release();
-    if (!strImage.IsEmpty()) {
-        item.picture.Load(strImage, m_bImageUseECM);
-    } else if (nImageIndex != -1 && m_pImage != nullptr) {
-        item.picture.nWidth = m_sizeImage.cx;
-        item.picture.nHeight = m_sizeImage.cy;
-    }
+    Cell* pItem = PrepareItem(nNodeId, nItem, bPaddingTitleFont);
+    if (pItem == nullptr) return nullptr;
+    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    SetCellLook(*pItem, nImageIndex, clrText, strImage, m_pImage, m_sizeImage, m_bImageUseECM);
+    return pItem;
 }
 
 template <typename Traits>
@@ -623,14 +518,10 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItem(int nNodeId, int nItem, const CString
                                            const CString& strContent, BOOL bUseTitleFont, int nImageIndex,
                                            Gdiplus::ARGB clrText, const CString& strImage)
 {
-    Cell* pItem = PrepareItem(nNodeId, nItem, bUseTitleFont);
+    Cell* pItem = FillItem(nNodeId, nItem, bUseTitleFont, nImageIndex, clrText, strImage);
     if (pItem == nullptr) return FALSE;
     pItem->strTitle = strTitle;
     pItem->strContent = strContent;
-    pItem->nImageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
-    SetItemPicture(*pItem, nImageIndex, strImage);
     return TRUE;
 }
 
@@ -639,14 +530,10 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemLink(int nNodeId, int nItem, const CSt
                                                const CString& strLinkAction, int nImageIndex, Gdiplus::ARGB clrText,
                                                const CString& strImage)
 {
-    Cell* pItem = PrepareItem(nNodeId, nItem, FALSE);
+    Cell* pItem = FillItem(nNodeId, nItem, FALSE, nImageIndex, clrText, strImage);
     if (pItem == nullptr) return FALSE;
     pItem->strLink = strLink;
     pItem->strLinkAction = strLinkAction;
-    pItem->nImageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
-    SetItemPicture(*pItem, nImageIndex, strImage);
     return TRUE;
 }
 
@@ -802,18 +689,6 @@ void CDuiTreeCtrlBase<Traits>::ExpandNode(int nNodeId, BOOL bExpand)
 // ---- Hosted controls ---------------------------------------------------------------------------
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::HostControl(Cell& item, CControlBase* pControl)
-{
-    // Hidden until the paint shows it with its row wholly in view. It is hidden before it joins
-    // the tree: the caller repaints the tree anyway, so a repaint per control (as SetVisible
-    // asks) would only cost thousands of invalidations when a page fills its list.
-    pControl->SetVisibleState(FALSE);
-    pControl->SetParent(this);
-    AddControl(pControl);
-    item.vecControl.push_back(pControl);
-}
-
-template <typename Traits>
 BOOL CDuiTreeCtrlBase<Traits>::AddNodeItemControl(int nNodeId, int nItem, CControlBase* pControl)
 {
     if (GetNodeByHandle(nNodeId) == nullptr || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
@@ -822,7 +697,7 @@ BOOL CDuiTreeCtrlBase<Traits>::AddNodeItemControl(int nNodeId, int nItem, CContr
     Cell* pItem = GetNodeItem(nNodeId, nItem);
     if (pItem == nullptr) return FALSE;
     if (pControl == nullptr) return TRUE;
-    HostControl(*pItem, pControl);
+    HostInCell(*this, pItem->vecControl, pControl);
     UpdateControl(TRUE);
     return TRUE;
 }
@@ -831,12 +706,7 @@ template <typename Traits>
 BOOL CDuiTreeCtrlBase<Traits>::RemoveHostedControl(CControlBase* pControl)
 {
     if (pControl == nullptr) return TRUE;
-    for (Node& nodeInfo : m_vecNodeInfo) {
-        for (Cell& item : nodeInfo.vecItems) {
-            auto& controls = item.vecControl;
-            controls.erase(std::remove(controls.begin(), controls.end(), pControl), controls.end());
-        }
-    }
+    ForgetHostedControl(m_vecNodeInfo, pControl);
     RemoveControl(pControl);
     return TRUE;
 }

@@ -153,14 +153,8 @@ private:
     HRESULT SetToggleImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetRowHeightAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetLeftPosAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetWrapAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetDownRowAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetBkTransparentAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetGridTipAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShowToggleAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetPrimerHeightAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetColorAttribute(const CString& strName, const CString& strValue, BOOL bLoading);
 
     // XML children.
     void LoadColumnNode(const DuiXmlNode& node);
@@ -178,9 +172,9 @@ private:
     // Pads the node up to the column (new cells get bPaddingTitleFont) and answers the cell.
     Cell* PrepareItem(int nNodeId, int nItem, BOOL bPaddingTitleFont);
     void PlaceItem(Node& nodeInfo, int nItem);
-    void SetItemPicture(Cell& item, int nImageIndex, const CString& strImage);
-    void HostControl(Cell& item, CControlBase* pControl);
-    void RemoveHostedControls(Cell& item);
+    // The cell, padded to if need be and placed, with the picture and colour its setters give.
+    Cell* FillItem(int nNodeId, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
+                   const CString& strImage);
     void HideHostedControls(Node& nodeInfo);
     BOOL IsDescendant(int nIndex, int nAncestorId) const;
 
@@ -205,6 +199,7 @@ private:
     Gdiplus::ARGB CellTextColor(int nIndex, const Cell& item) const;
 
     // Input (DuiTreeCtrlBaseInput.inl).
+    struct RowInput;
     CRect ScreenRect(const CRect& rcContent) const;
     BOOL PtInNodeRow(CPoint point, const Node& nodeInfo) const;
     BOOL PtInNodeCheck(CPoint point, const Node& nodeInfo) const;

@@ -5,6 +5,7 @@
 
 #include "DuiControlServices.h"
 #include "DuiEvent.h"
+#include "ItemRowInput.h"
 
 // ---- Hit tests ---------------------------------------------------------------------------------
 
@@ -79,51 +80,47 @@ int CDuiTreeCtrlBase<Traits>::NodeFromPoint(CPoint point) const
 
 // ---- Hot row -----------------------------------------------------------------------------------
 
+// The tree's rows for the shared row input: positions in the node list; a row's hot part is its
+// hot cell, and its events name the node by handle.
+template <typename Traits>
+struct CDuiTreeCtrlBase<Traits>::RowInput {
+    CDuiTreeCtrlBase<Traits>& tree;
+
+    BOOL Exists(int nIndex) { return tree.NodeAt(nIndex) != nullptr; }
+    BOOL Holds(int nIndex, CPoint point)
+    {
+        const Node* pNode = tree.NodeAt(nIndex);
+        return pNode != nullptr && tree.PtInNodeRow(point, *pNode);
+    }
+    BOOL OnCheck(int nIndex, CPoint point) { return tree.PtInNodeCheck(point, tree.m_vecNodeInfo[nIndex]); }
+    int FromPoint(CPoint point) { return tree.NodeFromPoint(point); }
+    int HitPart(int nIndex, CPoint point) { return tree.HitTestItem(point, tree.m_vecNodeInfo[nIndex]); }
+    int& HotPart(int nIndex) { return tree.m_vecNodeInfo[nIndex].nHoverItem; }
+    int& Check(int nIndex) { return tree.m_vecNodeInfo[nIndex].nCheck; }
+    void Tip(int nIndex, ItemRowRole) { tree.HandleCellTooltip(nIndex); }
+    // The hot row's toggle takes its own press, on release.
+    BOOL Pressable(int nIndex, CPoint point, ItemRowRole role)
+    {
+        if (!Holds(nIndex, point) || OnCheck(nIndex, point)) return FALSE;
+        return role != ItemRowRole::Hot || !tree.PtOnToggle(point, tree.m_vecNodeInfo[nIndex]);
+    }
+    void Send(UINT uEvent, int nIndex, int nDetail) { tree.SendNodeEvent(uEvent, tree.m_vecNodeInfo[nIndex].nId, nDetail); }
+    void Repaint() { tree.UpdateControl(TRUE, FALSE); }
+};
+
 template <typename Traits>
 BOOL CDuiTreeCtrlBase<Traits>::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
 {
-    if (!m_rc.PtInRect(point)) {
-        m_nHoverRow = -1;
-        return FALSE;
-    }
-    if (Node* pHot = NodeAt(m_nHoverRow); pHot != nullptr && PtInNodeRow(point, *pHot)) {
-        const int nItem = HitTestItem(point, *pHot);
-        if (nItem != pHot->nHoverItem) {
-            pHot->nHoverItem = nItem;
-            bChanged = TRUE;
-        }
-        if (bTooltips) HandleCellTooltip(m_nHoverRow);
-        return TRUE;
-    }
-    m_nHoverRow = -1;
-    if (Node* pDown = NodeAt(m_nDownRow); pDown != nullptr && PtInNodeRow(point, *pDown)) {
-        const int nItem = HitTestItem(point, *pDown);
-        if (nItem != pDown->nHoverItem) {
-            pDown->nHoverItem = nItem;
-            bChanged = TRUE;
-        }
-        if (bTooltips) HandleCellTooltip(m_nDownRow);
-        return FALSE;
-    }
-    const int nIndex = NodeFromPoint(point);
-    if (nIndex < 0) return FALSE;
-    m_nHoverRow = nIndex;
-    Node& nodeInfo = m_vecNodeInfo[nIndex];
-    const int nItem = HitTestItem(point, nodeInfo);
-    if (nItem != nodeInfo.nHoverItem) {
-        nodeInfo.nHoverItem = nItem;
-        bChanged = TRUE;
-    }
-    return FALSE;
+    RowInput rows{*this};
+    return TrackItemRows(rows, m_rc, point, m_nHoverRow, m_nDownRow, bTooltips, bChanged);
 }
 
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::RefreshHotRowFromCursor()
 {
     m_bHotRowStale = FALSE;
-    const HWND hWnd = GetHostHWnd();
     CPoint point;
-    if (hWnd == nullptr || !::GetCursorPos(&point) || !::ScreenToClient(hWnd, &point)) {
+    if (!CursorInHostWindow(GetHostHWnd(), point)) {
         m_nHoverRow = -1;
         return;
     }
@@ -224,28 +221,8 @@ BOOL CDuiTreeCtrlBase<Traits>::OnLButtonDown(UINT, CPoint point)
     FocusHostWindow();
     ComputeScrollOffsets();
     if (m_bHotRowStale) RefreshHotRowFromCursor();
-    if (Node* pHot = NodeAt(m_nHoverRow)) {
-        if (!PtInNodeRow(point, *pHot) || PtInNodeCheck(point, *pHot) || PtOnToggle(point, *pHot)) return FALSE;
-        pHot->nHoverItem = HitTestItem(point, *pHot);
-        if (m_nHoverRow == m_nDownRow) return FALSE;
-        const int nNodeId = pHot->nId;
-        const int nItem = pHot->nHoverItem;
-        if (m_nDownRowMode != 0) {
-            m_nDownRow = m_nHoverRow;
-            m_nHoverRow = -1;
-        }
-        // The handler may refill the tree: nothing of the node is touched after this.
-        SendNodeEvent(DUIMSG_PRESS, nNodeId, nItem);
-        UpdateControl(TRUE, FALSE);
-        return TRUE;
-    }
-    if (Node* pDown = NodeAt(m_nDownRow); pDown != nullptr && PtInNodeRow(point, *pDown) &&
-                                          !PtInNodeCheck(point, *pDown)) {
-        pDown->nHoverItem = HitTestItem(point, *pDown);
-        SendNodeEvent(DUIMSG_PRESS, pDown->nId, pDown->nHoverItem);
-        return TRUE;
-    }
-    return FALSE;
+    RowInput rows{*this};
+    return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nDownRowMode != 0);
 }
 
 template <typename Traits>

@@ -9,12 +9,7 @@
 #include "DuiDraw.h"
 #include "DuiScrollVertical.h"
 #include "ItemPaint.h"
-
-namespace TreePaint {
-
-constexpr int kPictureGap = 3;
-
-}  // namespace TreePaint
+#include "ItemRowScroll.h"
 
 // ---- Columns -----------------------------------------------------------------------------------
 
@@ -139,15 +134,7 @@ template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::ComputeScrollOffsets()
 {
     const int nHeight = m_rc.Height();
-    m_nScrollTop = 0;
-    if (CDuiScrollVertical* pBar = GetVScrollBar(); pBar != nullptr && pBar->GetScrollMaxRange() >= 1) {
-        m_nScrollTop = static_cast<int>(static_cast<double>(m_nContentHeight - nHeight) * pBar->GetScrollPos() /
-                                        pBar->GetScrollMaxRange());
-        if (m_nScrollTop < 0) {
-            m_nScrollTop = 0;
-            if (pBar->GetScrollPos() != 0) pBar->SetScrollPos(0);
-        }
-    }
+    m_nScrollTop = ItemScrollOffset(GetVScrollBar(), m_nContentHeight - nHeight);
     // A row ending exactly at the offset is wholly above the view.
     m_nFirstDrawnRow = VisibleRowBelow(m_nScrollTop);
     const int nVisible = GetVisibleRowCount();
@@ -172,14 +159,10 @@ void CDuiTreeCtrlBase<Traits>::ComputeScrollOffsets()
 template <typename Traits>
 BOOL CDuiTreeCtrlBase<Traits>::OnScroll(BOOL, UINT nFlags, CPoint)
 {
-    if (m_rc.Height() >= m_nContentHeight) return FALSE;
-    CDuiScrollVertical* pBar = GetVScrollBar();
-    if (pBar == nullptr) return FALSE;
-    if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) {
+    return WheelStepRows(GetVScrollBar(), m_rc.Height() >= m_nContentHeight, nFlags, [this] {
         MarkHotRowStale();
         UpdateControl(TRUE, FALSE);
-    }
-    return TRUE;
+    });
 }
 
 template <typename Traits>
@@ -334,35 +317,18 @@ int CDuiTreeCtrlBase<Traits>::DrawNodePictures(Gdiplus::Graphics& graphics, cons
     if (nodeInfo.nCheck != -1 && m_imageCheckBox.IsLoaded()) {
         DrawStripFrame(graphics, m_imageCheckBox.Get(), CheckFrameIndex(bHot, nodeInfo.nCheck), m_sizeCheckBox,
                        x + Traits::kCheckShift, nY + PictureOffset(h, m_sizeCheckBox.cy, m_uVAlignment));
-        x += m_sizeCheckBox.cx + TreePaint::kPictureGap;
+        x += m_sizeCheckBox.cx + ITEM_PICTURE_GAP;
     }
+    const ItemPictureStrip strip{m_pImage, m_sizeImage, m_uVAlignment};
     const ItemPicture& left = nodeInfo.leftPicture;
-    if (left.IsSet()) {
-        if constexpr (Traits::kLeftPictureSize > 0) {
-            // Scaled into a square, placed by the rule for that square but tested on its own height.
-            constexpr int nSize = Traits::kLeftPictureSize;
-            const BOOL bCentre = 2 * left.nHeight > h || m_uVAlignment == DUI_VALIGN_MIDDLE;
-            const int nOffset = bCentre ? (h - nSize) / 2 + 1 : TreePaint::kPictureGap;
-            graphics.DrawImage(left.pImage, x + Traits::kLeftPictureShift, nY + nOffset, nSize, nSize);
-        } else {
-            graphics.DrawImage(left.pImage, x, nY + PictureOffset(h, left.nHeight, m_uVAlignment), left.nWidth,
-                               left.nHeight);
-        }
-        x += left.nWidth + TreePaint::kPictureGap;
-    } else if (nodeInfo.nImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, nodeInfo.nImageIndex, m_sizeImage, x,
-                       nY + PictureOffset(h, m_sizeImage.cy, m_uVAlignment));
-        x += m_sizeImage.cx + TreePaint::kPictureGap;
+    if (Traits::kLeftPictureSize > 0 && left.IsSet()) {
+        DrawSquarePicture(graphics, left, Traits::kLeftPictureSize, m_uVAlignment, x + Traits::kLeftPictureShift, nY,
+                          h);
+        x += left.nWidth + ITEM_PICTURE_GAP;
+    } else {
+        x += DrawItemPicture(graphics, strip, left, nodeInfo.nImageIndex, x, nY, h);
     }
-    const int nWidth = ViewWidth();
-    const ItemPicture& right = nodeInfo.rightPicture;
-    if (right.IsSet()) {
-        graphics.DrawImage(right.pImage, nWidth - right.nWidth - 1, nY + PictureOffset(h, right.nHeight, m_uVAlignment),
-                           right.nWidth, right.nHeight);
-    } else if (nodeInfo.nRightImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, nodeInfo.nRightImageIndex, m_sizeImage, nWidth - m_sizeImage.cx - 1,
-                       nY + PictureOffset(h, m_sizeImage.cy, m_uVAlignment));
-    }
+    DrawItemRightPicture(graphics, strip, nodeInfo.rightPicture, nodeInfo.nRightImageIndex, ViewWidth(), nY, h);
     return x;
 }
 
@@ -393,16 +359,10 @@ void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextToo
     int nBoxWidth = nItem == 0 ? item.rcItem.Width() - x : item.rcItem.Width();
     if (nBoxX + nBoxWidth > nWidth) nBoxWidth -= m_nScrollWidth;
 
-    int nAdvance = 0;
-    if (item.picture.IsSet() && item.nImageCount <= 1) {
-        graphics.DrawImage(item.picture.pImage, x, nY + PictureOffset(h, item.picture.nHeight, m_uVAlignment),
-                           item.picture.nWidth, item.picture.nHeight);
-        nAdvance = item.picture.nWidth + TreePaint::kPictureGap;
-    } else if (item.nImageIndex != -1 && m_pImage != nullptr) {
-        DrawStripFrame(graphics, m_pImage, item.nImageIndex, m_sizeImage, x,
-                       nY + PictureOffset(h, m_sizeImage.cy, m_uVAlignment));
-        nAdvance = m_sizeImage.cx + TreePaint::kPictureGap;
-    }
+    // A collapse button's picture is a strip of its own, drawn by DrawCollapseButton.
+    const int nAdvance = DrawItemPicture(graphics, ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment},
+                                         item.nImageCount <= 1 ? item.picture : ItemPicture(), item.nImageIndex, x,
+                                         nY, h);
     nBoxX += nAdvance;
     nBoxWidth -= nAdvance;
     if (item.bCollapse)

@@ -23,6 +23,42 @@ void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pStrip, int nFr
                        sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
 }
 
+int DrawItemPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, const ItemPicture& picture,
+                    int nImageIndex, int x, int nY, int h)
+{
+    if (picture.IsSet()) {
+        graphics.DrawImage(picture.pImage, x, nY + PictureOffset(h, picture.nHeight, strip.uVAlign), picture.nWidth,
+                           picture.nHeight);
+        return picture.nWidth + ITEM_PICTURE_GAP;
+    }
+    if (nImageIndex == -1 || strip.pStrip == nullptr) return 0;
+    DrawStripFrame(graphics, strip.pStrip, nImageIndex, strip.sizeFrame, x,
+                   nY + PictureOffset(h, strip.sizeFrame.cy, strip.uVAlign));
+    return strip.sizeFrame.cx + ITEM_PICTURE_GAP;
+}
+
+int DrawItemRightPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, const ItemPicture& picture,
+                         int nImageIndex, int nRight, int nY, int h)
+{
+    if (picture.IsSet()) {
+        graphics.DrawImage(picture.pImage, nRight - picture.nWidth - 1,
+                           nY + PictureOffset(h, picture.nHeight, strip.uVAlign), picture.nWidth, picture.nHeight);
+        return picture.nWidth + 1;
+    }
+    if (nImageIndex == -1 || strip.pStrip == nullptr) return 0;
+    DrawStripFrame(graphics, strip.pStrip, nImageIndex, strip.sizeFrame, nRight - strip.sizeFrame.cx - 1,
+                   nY + PictureOffset(h, strip.sizeFrame.cy, strip.uVAlign));
+    return strip.sizeFrame.cx + 1;
+}
+
+void DrawSquarePicture(Gdiplus::Graphics& graphics, const ItemPicture& picture, int nSize, UINT uVAlign, int x,
+                       int nY, int h)
+{
+    const BOOL bCentre = 2 * picture.nHeight > h || uVAlign == DUI_VALIGN_MIDDLE;
+    const int nOffset = bCentre ? (h - nSize) / 2 + 1 : ITEM_PICTURE_GAP;
+    graphics.DrawImage(picture.pImage, x, nY + nOffset, nSize, nSize);
+}
+
 void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest)
 {
     if (pImage == nullptr || rcDest.Width <= 0 || rcDest.Height <= 0) return;

@@ -1,6 +1,6 @@
 // Drawing rules the item controls share: where a picture sits in a row, which frame of the
-// six-frame check-box strip shows, drawing one frame of a strip image, the text format and
-// fonts of one rebuild, and showing hosted controls.
+// six-frame check-box strip shows, drawing one frame of a strip image, row and cell pictures,
+// the text format and fonts of one rebuild, and showing hosted controls.
 #pragma once
 
 #include <afxwin.h>
@@ -9,6 +9,7 @@
 
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
+#include "ItemPicture.h"
 #include "ItemTextStamps.h"
 
 class CControlBase;
@@ -28,6 +29,28 @@ void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gd
 // Draws frame nFrame (frames sizeFrame wide, side by side) of the strip at (x, y), unscaled.
 void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pStrip, int nFrame, const CSize& sizeFrame, int x,
                     int y);
+
+// The strip image a control draws its row and cell pictures from, and its vertical alignment.
+struct ItemPictureStrip {
+    Gdiplus::Image* pStrip = nullptr;  // not owned: the control's; null for none
+    CSize sizeFrame;
+    UINT uVAlign = 0;
+};
+// Gap after a picture before what follows it in a row.
+constexpr int ITEM_PICTURE_GAP = 3;
+
+// A row or cell picture at x in a row h high from nY: the file picture at its own size, else
+// frame nImageIndex (-1 none) of the strip. Answers the width it takes with the gap after it, 0
+// when nothing is drawn.
+int DrawItemPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, const ItemPicture& picture,
+                    int nImageIndex, int x, int nY, int h);
+// The same ending one pixel before nRight; answers the width it takes with that pixel.
+int DrawItemRightPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, const ItemPicture& picture,
+                         int nImageIndex, int nRight, int nY, int h);
+// A file picture scaled into a square nSize wide at x, placed by the rule for that square but
+// tested on its own height.
+void DrawSquarePicture(Gdiplus::Graphics& graphics, const ItemPicture& picture, int nSize, UINT uVAlign, int x,
+                       int nY, int h);
 
 // The control's "align" / "valign" value as a GDI+ string alignment.
 Gdiplus::StringAlignment ItemStringAlignment(UINT uAlign, UINT uCenter, UINT uFar);

@@ -1,0 +1,41 @@
+#include "ItemCells.h"
+
+#include "DuiPanel.h"
+
+void ReplaceCellPicture(ItemPicture& picture, int nImageIndex, const CString& strImage, Gdiplus::Image* pStrip,
+                        CSize sizeFrame, BOOL bUseEcm)
+{
+    picture.Release();
+    if (!strImage.IsEmpty()) {
+        picture.Load(strImage, bUseEcm);
+    } else if (nImageIndex != -1 && pStrip != nullptr) {
+        picture.nWidth = sizeFrame.cx;
+        picture.nHeight = sizeFrame.cy;
+    }
+}
+
+void HostInCell(CControlBase& owner, std::vector<CControlBase*>& cellControls, CControlBase* pControl)
+{
+    pControl->SetVisibleState(FALSE);
+    pControl->SetParent(&owner);
+    owner.AddControl(pControl);
+    cellControls.push_back(pControl);
+}
+
+void RemoveCellControls(CControlBase& owner, std::vector<CControlBase*>& cellControls)
+{
+    for (CControlBase* pControl : cellControls) owner.RemoveControl(pControl);
+    cellControls.clear();
+}
+
+void LoadCellControls(CDuiPanel& owner, std::vector<CControlBase*>& cellControls, const DuiXmlNode& node)
+{
+    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+        const LPCWSTR lpszTag = child.GetName();
+        if (lpszTag == nullptr || *lpszTag == L'\0') continue;
+        CControlBase* pControl = owner.CreateControl(lpszTag);
+        if (pControl == nullptr) continue;
+        pControl->LoadXmlNode(child, TRUE);
+        HostInCell(owner, cellControls, pControl);
+    }
+}

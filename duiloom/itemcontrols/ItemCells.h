@@ -1,0 +1,72 @@
+// What the grid's and the trees' cells share: their pictures, the controls hosted in them and the
+// XML children that become those controls. Rows hold their cells in vecItems; a cell holds its
+// picture and its hosted controls (vecControl, children of the owning control).
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "DuiXmlDocument.h"
+#include "ItemPicture.h"
+
+class CControlBase;
+class CDuiPanel;
+
+// The cell's picture, replaced by the file's, else (frame nImageIndex of a strip that is there)
+// by the strip's frame size. The old one is the control's: it is freed here, once.
+void ReplaceCellPicture(ItemPicture& picture, int nImageIndex, const CString& strImage, Gdiplus::Image* pStrip,
+                        CSize sizeFrame, BOOL bUseEcm);
+
+// What a cell's title and link setters give alike: the strip frame or picture file, and the
+// text colour (0: the control's and the row's colours).
+template <typename Cell>
+void SetCellLook(Cell& item, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage, Gdiplus::Image* pStrip,
+                 CSize sizeFrame, BOOL bUseEcm)
+{
+    item.nImageIndex = nImageIndex;
+    item.clrText = clrText;
+    ReplaceCellPicture(item.picture, nImageIndex, strImage, pStrip, sizeFrame, bUseEcm);
+}
+
+// The control joins the owner's children, listed in the cell, hidden until the owner's paint
+// shows it with its row wholly in view. It is hidden before it joins: the caller repaints the
+// owner anyway, so a repaint per control (as SetVisible asks) would only cost thousands of
+// invalidations when a page fills its list.
+void HostInCell(CControlBase& owner, std::vector<CControlBase*>& cellControls, CControlBase* pControl);
+
+// Removes the cell's hosted controls from the owner. RemoveControl deletes only a control that
+// is still a child, so one already removed by other means is not deleted twice; focus and
+// tooltips held by it are dropped with it.
+void RemoveCellControls(CControlBase& owner, std::vector<CControlBase*>& cellControls);
+
+// The children of a cell's XML element: each tag the owner can make becomes a control, loaded
+// from the element and hosted in the cell.
+void LoadCellControls(CDuiPanel& owner, std::vector<CControlBase*>& cellControls, const DuiXmlNode& node);
+
+// Frees the pictures of the row and its cells; with an owner, the cells' hosted controls go too.
+template <typename Row>
+void ReleaseRowCells(Row& row, CControlBase* pOwner)
+{
+    for (auto& item : row.vecItems) {
+        if (pOwner != nullptr) RemoveCellControls(*pOwner, item.vecControl);
+        item.picture.Release();
+    }
+    row.leftPicture.Release();
+    row.rightPicture.Release();
+}
+
+// Strikes the control from every cell that lists it.
+template <typename Row>
+void ForgetHostedControl(std::vector<Row>& rows, CControlBase* pControl)
+{
+    for (Row& row : rows) {
+        for (auto& item : row.vecItems) {
+            auto& controls = item.vecControl;
+            controls.erase(std::remove(controls.begin(), controls.end(), pControl), controls.end());
+        }
+    }
+}
