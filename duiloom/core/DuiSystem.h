@@ -172,6 +172,8 @@ public:
     // Stores a copy of the bytes (the caller keeps its own buffer).
     void AddMemFile(const CString& strPath, const MemFileInfo& memFile);
     BOOL GetMemFile(const CString& strPath, MemFileInfo& memFile) const;
+    // Also forgets the folders that skin lookups found missing on disk: until then (or until
+    // the skin is reopened) a lookup does not look for loose files in them again.
     void FreeMemFiles();
 
     // A file that does not parse answers FALSE and logs the file, the parser's description and
@@ -405,6 +407,7 @@ private:
     std::unordered_map<CString, DuiFontInfo, DuiStringHash> m_mapFontPool;
     std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;  // every pData lives in the arena
     DuiMemoryArena m_memFileArena;
+    std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
 
     HINSTANCE m_hInst = nullptr;
     UINT m_uAppID = 0;

@@ -166,6 +166,17 @@ int ZipCursor::GoToFirstEntry()
     m_currentPosition = m_directoryOffset;
     int result = ReadCentralRecordAt(m_currentPosition);
     m_currentValid = result == ZIPC_OK;
+    if (m_currentValid && m_entryPositions.empty())
+        m_entryPositions.push_back(m_currentPosition);
+    return result;
+}
+
+int ZipCursor::GoToKnownEntry(DWORD index)
+{
+    m_currentIndex = index;
+    m_currentPosition = m_entryPositions[index];
+    int result = ReadCentralRecordAt(m_currentPosition);
+    m_currentValid = result == ZIPC_OK;
     return result;
 }
 
@@ -179,6 +190,8 @@ int ZipCursor::GoToNextEntry()
     int result = Fits32(next) ? ReadCentralRecordAt(static_cast<DWORD>(next)) : ZIPC_BAD_ARCHIVE;
     m_currentPosition = static_cast<DWORD>(next);
     m_currentValid = result == ZIPC_OK;
+    if (m_currentValid && m_currentIndex == m_entryPositions.size())
+        m_entryPositions.push_back(m_currentPosition);
     return result;
 }
 
@@ -186,6 +199,16 @@ int ZipCursor::GoToEntry(DWORD index)
 {
     if (index >= m_entryCount)
         return ZIPC_BAD_ARGUMENT;
+    if (m_currentValid && index == m_currentIndex)
+        return ZIPC_OK;
+    if (index < m_entryPositions.size())
+        return GoToKnownEntry(index);
+    // Past the records known so far: on from the last of them.
+    if (!m_entryPositions.empty() && (!m_currentValid || m_currentIndex + 1 < m_entryPositions.size())) {
+        int result = GoToKnownEntry(static_cast<DWORD>(m_entryPositions.size() - 1));
+        if (result != ZIPC_OK)
+            return result;
+    }
     if (!m_currentValid || index < m_currentIndex) {
         int result = GoToFirstEntry();
         if (result != ZIPC_OK)
@@ -323,12 +346,24 @@ int ZipCursor::OpenCurrentEntry()
 int ZipCursor::RefillInput()
 {
     ZipEntryStream& s = *m_stream;
-    DWORD chunk = std::min(ZipEntryStream::kBufferSize, s.compressedLeft);
-    if (ReadAt(s.nextCompressedPosition, s.buffer, chunk) != ZIPC_OK)
-        return ZIPC_INPUT_ERROR;
+    // A memory archive hands over all of the entry's data in place; a file is read a buffer
+    // at a time.
+    DWORD chunk = s.compressedLeft;
+    const BYTE* in = m_input->BytesAt(static_cast<LONGLONG>(s.nextCompressedPosition) + m_preceding, chunk);
+    if (!in) {
+        if (!s.buffer) {
+            s.buffer.reset(new (std::nothrow) BYTE[ZipEntryStream::kBufferSize]);
+            if (!s.buffer)
+                return ZIPC_NO_MEMORY;
+        }
+        chunk = std::min(ZipEntryStream::kBufferSize, s.compressedLeft);
+        if (ReadAt(s.nextCompressedPosition, s.buffer.get(), chunk) != ZIPC_OK)
+            return ZIPC_INPUT_ERROR;
+        in = s.buffer.get();
+    }
     s.nextCompressedPosition += chunk;
     s.compressedLeft -= chunk;
-    s.inflater.next_in = s.buffer;
+    s.inflater.next_in = const_cast<Bytef*>(in);
     s.inflater.avail_in = chunk;
     return ZIPC_OK;
 }
@@ -351,12 +386,16 @@ int ZipCursor::ReadInflated(BYTE* out, DWORD space, DWORD* produced)
     z_stream& z = m_stream->inflater;
     z.next_out = out;
     z.avail_out = space;
-    int status = inflate(&z, Z_SYNC_FLUSH);
+    // Once all of the data is handed over, Z_FINISH spares zlib its 32 KB window (and the copy
+    // into it) when the entry completes in this call. When the output fills up first, inflate
+    // answers Z_BUF_ERROR and the next call goes on as it would have.
+    const bool allInput = m_stream->compressedLeft == 0;
+    int status = inflate(&z, allInput ? Z_FINISH : Z_SYNC_FLUSH);
     *produced = space - z.avail_out;
     if (status == Z_OK)
         return ZIPC_OK;
     // The stream's end is fine only when it delivered everything that was asked for.
-    if (status == Z_STREAM_END && *produced == space)
+    if ((status == Z_STREAM_END || (status == Z_BUF_ERROR && allInput)) && *produced == space)
         return ZIPC_OK;
     return ZIPC_BAD_ARCHIVE;
 }

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <vector>
 
 // Codes of the directory layer (0 is success; reads answer a count instead).
 enum ZipCursorCode {
@@ -49,7 +50,7 @@ struct ZipLocalLayout {
 struct ZipEntryStream {
     static constexpr DWORD kBufferSize = 16384;
 
-    BYTE buffer[kBufferSize];
+    std::unique_ptr<BYTE[]> buffer;  // kBufferSize bytes, made only to read from a file
     z_stream inflater;
     BOOL inflateReady;
     DWORD nextCompressedPosition;
@@ -112,6 +113,7 @@ private:
     bool FindEndRecord(DWORD* position);
     int ReadEndRecord(DWORD position);
     int ReadCentralRecordAt(DWORD position);
+    int GoToKnownEntry(DWORD index);
     int SeekArchive(ULONGLONG position);
     int RefillInput();
     int ReadStored(BYTE* out, DWORD space, DWORD* produced);
@@ -128,5 +130,8 @@ private:
     DWORD m_directorySize = 0;
     DWORD m_directoryOffset = 0;
     ZipCentralRecord m_current = {};
+    // Where each record walked to so far lies, by index: stepping back (or far ahead again)
+    // needs no walk from the first record.
+    std::vector<DWORD> m_entryPositions;
     std::unique_ptr<ZipEntryStream> m_stream;  // the entry open for reading
 };

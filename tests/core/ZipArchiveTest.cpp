@@ -134,6 +134,28 @@ TEST(ZipArchiveTest, ContinuesMemoryExtractionAcrossCallsWithTheSameIndex)
     EXPECT_TRUE(empty.empty());
 }
 
+TEST(ZipArchiveTest, ExtractsEntriesInAnyOrderFromMemoryAndFromAFile)
+{
+    std::vector<ZipTestEntry> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(Entry("e" + std::to_string(i) + ".txt", Sample(3000 + i * 997, i + 1), i % 3 ? Z_DEFLATED : 0));
+    const std::string bytes = BuildZip(entries).bytes;
+    VxTest::ScratchFolder folder;
+    VxTest::WriteWholeFile(folder / L"order.zip", bytes);
+    Archive fromMemory = OpenMemory(bytes);
+    Archive fromFile(ZipOpenArchive((folder / L"order.zip").c_str(), 0, ZIP_IO_FILE));
+    for (ZipArchive* archive : {fromMemory.get(), fromFile.get()}) {
+        ASSERT_NE(archive, nullptr);
+        // Backwards, far ahead, back to the first, one entry again after another.
+        for (int index : {11, 3, 2, 0, 9, 10, 5, 6, 5, 1}) {
+            SCOPED_TRACE(index);
+            std::string out;
+            ASSERT_EQ(ZIP_MORE_DATA, Extract(archive, index, &out));  // the buffer took everything
+            EXPECT_TRUE(out == entries[index].data);
+        }
+    }
+}
+
 TEST(ZipArchiveTest, FindsNamesIgnoringOnlyTheCaseOfAsciiLetters)
 {
     BuiltZip zip = BuildZip({Entry("xml/resource.xml", "r"), Entry("skins/Logo.PNG", "png")});
