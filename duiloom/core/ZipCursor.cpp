@@ -1,5 +1,7 @@
 #include "ZipCursor.h"
 
+#include "ZipCrc32.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -414,7 +416,7 @@ int ZipCursor::ReadCurrentEntry(void* buffer, DWORD size)
         DWORD produced = 0;
         int result = s.method == 0 ? ReadStored(out + total, space - total, &produced)
                                    : ReadInflated(out + total, space - total, &produced);
-        s.crc32 = crc32(s.crc32, out + total, produced);
+        s.crc32 = ZipCrc32(s.crc32, out + total, produced);
         s.uncompressedLeft -= produced;
         s.delivered += produced;
         total += produced;

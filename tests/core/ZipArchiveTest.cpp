@@ -2,6 +2,7 @@
 #include "ZipBuilder.h"
 
 #include <ZipArchive.h>
+#include <ZipCrc32.h>
 #include <ZipCursor.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,22 @@ TEST(ZipArchiveTest, ExtractsEntriesInAnyOrderFromMemoryAndFromAFile)
             std::string out;
             ASSERT_EQ(ZIP_MORE_DATA, Extract(archive, index, &out));  // the buffer took everything
             EXPECT_TRUE(out == entries[index].data);
+        }
+    }
+}
+
+TEST(ZipArchiveTest, EntryChecksumsAreZlibsCrc32AtAnyLengthAndAlignment)
+{
+    const std::string data = Sample(5000, 11);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
+    for (size_t offset : {0, 1, 3, 8}) {
+        for (size_t size : {0, 1, 15, 16, 63, 64, 65, 79, 128, 200, 1024, 4096 + 7}) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", " << size << " bytes");
+            const uLong expected = crc32(0, bytes + offset, static_cast<uInt>(size));
+            EXPECT_EQ(expected, ZipCrc32(0, bytes + offset, size));
+            // Continued over two pieces, as an entry read in several calls is.
+            const size_t half = size / 2;
+            EXPECT_EQ(expected, ZipCrc32(ZipCrc32(0, bytes + offset, half), bytes + offset + half, size - half));
         }
     }
 }
