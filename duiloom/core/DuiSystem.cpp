@@ -815,6 +815,16 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
         return nullptr;
     }
 
+    // A stored entry (pictures mostly: zip tools keep data that does not shrink as it is) is
+    // answered where it lies in the package's bytes, checked but neither copied nor kept twice.
+    const BYTE* pStored = nullptr;
+    DWORD dwStored = 0;
+    if (ZipGetStoredEntry(m_hResourceZip, entry.nIndex, &pStored, &dwStored) == ZIP_OK && dwStored == entry.dwSize) {
+        m_mapMemFile[strMemKey] = MemFileInfo{const_cast<BYTE*>(pStored), dwStored};
+        dwSize = dwStored;
+        return const_cast<BYTE*>(pStored);
+    }
+
     // Zero-filled, so a damaged entry that inflates short leaves no stale bytes behind.
     BYTE* pData = m_memFileArena.Allocate(entry.dwSize);
     int nResult = pData ? ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY)

@@ -167,7 +167,8 @@ public:
     // A short text of the result naming the file, "" for DUI_PACKAGE_OK.
     CString GetPackageResultText() const;
     // The bytes of a package entry (they stay with the in-memory file table); null and size 0
-    // on any failure.
+    // on any failure. They are read-only: a stored entry is answered inside the package's own
+    // bytes, which are a program resource's when the package is one.
     BYTE* ReadPackageFile(const CString& strPath, DWORD& dwSize);
     // Stores a copy of the bytes (the caller keeps its own buffer).
     void AddMemFile(const CString& strPath, const MemFileInfo& memFile);
@@ -405,7 +406,8 @@ private:
     StringTable m_mapSkinPool;
     StringTable m_mapStringPool;
     std::unordered_map<CString, DuiFontInfo, DuiStringHash> m_mapFontPool;
-    std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;  // every pData lives in the arena
+    // Every pData lives in the arena, or in the package's bytes for a stored entry.
+    std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;
     DuiMemoryArena m_memFileArena;
     std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
 

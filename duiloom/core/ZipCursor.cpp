@@ -315,6 +315,26 @@ int ZipCursor::CheckLocalHeader(ZipLocalLayout* layout)
     return ZIPC_OK;
 }
 
+int ZipCursor::GetStoredData(const BYTE** data, DWORD* size)
+{
+    if (!m_currentValid || !m_input->IsMemory() || m_current.method != 0
+        || m_current.compressedSize != m_current.uncompressedSize)
+        return ZIPC_BAD_ARGUMENT;
+    ZipLocalLayout layout;
+    int result = CheckLocalHeader(&layout);
+    if (result != ZIPC_OK)
+        return result;
+    const BYTE* in =
+        m_input->BytesAt(static_cast<LONGLONG>(layout.dataPosition) + m_preceding, m_current.uncompressedSize);
+    if (!in)
+        return ZIPC_INPUT_ERROR;  // the data runs past the block's end
+    if (ZipCrc32(0, in, m_current.uncompressedSize) != m_current.crc32)
+        return ZIPC_CRC_ERROR;
+    *data = in;
+    *size = m_current.uncompressedSize;
+    return ZIPC_OK;
+}
+
 int ZipCursor::OpenCurrentEntry()
 {
     if (!m_currentValid)

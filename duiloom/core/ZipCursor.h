@@ -99,6 +99,9 @@ public:
     // Reads exactly `size` bytes at an archive position.
     int ReadAt(DWORD position, void* buffer, DWORD size);
 
+    // The current entry's bytes in place, when it is stored and the input a memory block:
+    // ZIPC_BAD_ARGUMENT when it is not, ZIPC_CRC_ERROR or another code when it is damaged.
+    int GetStoredData(const BYTE** data, DWORD* size);
     int OpenCurrentEntry();
     // Answers the count produced, or a negative code: damaged data (including a stream
     // that ends before its stated size) and a CRC-32 mismatch at the end are errors.

@@ -24,6 +24,7 @@ public:
     ZipInput& operator=(const ZipInput&) = delete;
 
     BOOL CanSeek() const { return m_canSeek; }
+    BOOL IsMemory() const { return !m_fromHandle; }
     BOOL HasReadError() const { return m_readError; }
     DWORD GetInitialOffset() const { return m_initialOffset; }
     // Once the directory is known, positions become plain input positions.

@@ -173,6 +173,44 @@ TEST(ZipArchiveTest, EntryChecksumsAreZlibsCrc32AtAnyLengthAndAlignment)
     }
 }
 
+TEST(ZipArchiveTest, StoredEntriesOfAMemoryArchiveAreCheckedAndAnsweredInPlace)
+{
+    ScratchFolder folder;
+    const std::string data = Sample(3000);
+    BuiltZip zip = BuildZip({Entry("deflated.txt", data), Entry("stored.bin", data, 0), Entry("empty.bin", "", 0)},
+                            std::string(100, 'J'));
+    VxTest::WriteWholeFile(folder / L"package.ui", zip.bytes);
+    Archive archive = OpenMemory(zip.bytes);
+    Archive fromFile(ZipOpenArchive((folder / L"package.ui").c_str(), 0, ZIP_IO_FILE));
+    ASSERT_TRUE(archive && fromFile);
+
+    const BYTE* bytes = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(ZIP_OK, ZipGetStoredEntry(archive.get(), 1, &bytes, &size));
+    const BYTE* block = reinterpret_cast<const BYTE*>(zip.bytes.data());
+    EXPECT_TRUE(bytes > block && bytes + size <= block + zip.bytes.size());
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(bytes), size) == data);
+    EXPECT_EQ(ZIP_OK, ZipGetStoredEntry(archive.get(), 2, &bytes, &size));
+    EXPECT_EQ(0u, size);
+    // Those that must be inflated or read: extraction's business.
+    EXPECT_EQ(ZIP_ERR_NOT_MEMORY_ZIP, ZipGetStoredEntry(archive.get(), 0, &bytes, &size));
+    EXPECT_EQ(nullptr, bytes);
+    EXPECT_EQ(ZIP_ERR_NOT_MEMORY_ZIP, ZipGetStoredEntry(fromFile.get(), 1, &bytes, &size));
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipGetStoredEntry(archive.get(), 3, &bytes, &size));
+
+    // A changed byte fails the checksum, in place as in an extraction.
+    std::string damaged = zip.bytes;
+    const size_t at = damaged.find(data);
+    ASSERT_NE(std::string::npos, at);
+    damaged[at + 1500] ^= 0x20;
+    Archive broken = OpenMemory(damaged);
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetStoredEntry(broken.get(), 1, &bytes, &size));
+    EXPECT_EQ(nullptr, bytes);
+    std::string out;
+    const int extracted = Extract(broken.get(), 1, &out);
+    EXPECT_TRUE(extracted != ZIP_OK && extracted != ZIP_MORE_DATA) << std::hex << extracted;
+}
+
 TEST(ZipArchiveTest, FindsNamesIgnoringOnlyTheCaseOfAsciiLetters)
 {
     BuiltZip zip = BuildZip({Entry("xml/resource.xml", "r"), Entry("skins/Logo.PNG", "png")});
