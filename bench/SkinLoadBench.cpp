@@ -7,7 +7,13 @@
 // pugixml or GDI+. Both run several times in turn; the best time of each is compared, and the
 // best time of each phase is shown to tell where a difference comes from.
 //
-//   SkinLoadBench.exe [rounds]      (prints both times and framework / baseline)
+// The phases hold the same work on both sides: opening reads the package, its directory and
+// the resource list (the framework also starts its task thread there, which the baseline has
+// no counterpart for); the dialogs are inflated and parsed; the pictures inflated and decoded.
+// The framework alone also checks each entry's CRC-32 and looks for loose files on disk first.
+//
+//   SkinLoadBench.exe [rounds]      (prints both times, framework / baseline, and the ratio of
+//                                    each phase against its goal)
 #include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
 
 #include <gdiplus.h>
@@ -273,11 +279,22 @@ Timing LoadBaseline(const std::wstring& package)
     const std::vector<BYTE> zip = ReadFileBytes(package);
     const std::vector<RawEntry> directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
     timing.ok = !directory.empty();
-    timing.open = Now() - mark;
 
     std::vector<BYTE> bytes;
-    for (const RawEntry& entry : directory) {
+    // The resource list belongs to opening, as it does in the framework.
+    auto list = std::find_if(directory.begin(), directory.end(),
+                             [](const RawEntry& entry) { return entry.name == "xml/resource.xml"; });
+    if (timing.ok) {
+        pugi::xml_document xml;
+        timing.ok = list != directory.end() && Inflate(zip, *list, bytes) &&
+                    xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal, pugi::encoding_utf8);
+    }
+    timing.open = Now() - mark;
+
+    for (auto it = directory.begin(); it != directory.end(); ++it) {
         if (!timing.ok) break;
+        if (it == list) continue;
+        const RawEntry& entry = *it;
         mark = Now();
         timing.ok = Inflate(zip, entry, bytes);
         if (IsXml(entry.name)) {
@@ -341,6 +358,9 @@ int wmain(int argc, wchar_t** argv)
                         bestBaseline.pictures);
             std::printf("framework: %.2f ms\nbaseline:  %.2f ms\nratio:     %.3f\n", bestFrameworkTotal,
                         bestBaselineTotal, bestFrameworkTotal / bestBaselineTotal);
+            std::printf("open ratio %.2f (goal <= 1.1)\n", bestFramework.open / bestBaseline.open);
+            std::printf("dialogs ratio %.2f (goal <= 1.3)\n", bestFramework.dialogs / bestBaseline.dialogs);
+            std::printf("pictures ratio %.2f\n", bestFramework.pictures / bestBaseline.pictures);
         }
         SetCurrentDirectoryW(saved);  // the scratch folder can go only when it is not current
     }

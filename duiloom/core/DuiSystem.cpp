@@ -26,14 +26,17 @@ BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
 }
 
 // The first of the paths that names an existing file or folder, "" when none does. Probing the
-// disk is the costly part of every skin lookup, so a path is not probed when the answer is
-// already known: it resolves to a path probed before (the program runs in its own folder, where
-// the relative candidate is the program-folder one), or it lies below a folder that an earlier
-// probe found missing.
-CString FirstExistingPath(std::initializer_list<CString> candidates)
+// disk is the costly part of every skin lookup (a missing path costs more than inflating and
+// parsing a small dialog), so a path is not probed when the answer is already known: it
+// resolves to a path probed before in this search (the program runs in its own folder, where
+// the relative candidate is the program-folder one), or it lies below a folder that a probe
+// found missing. Missing folders are remembered across searches in `missingFolders`: a packaged
+// skin has no loose-file folders at all, and each of its lookups would probe them again.
+CString FirstExistingPath(std::initializer_list<CString> candidates, std::vector<CString>& missingFolders)
 {
+    // Enough for every folder a skin names; a caller probing ever new folders only loses speed.
+    constexpr size_t kMaxMissingFolders = 64;
     std::vector<CString> probed;
-    std::vector<CString> missingFolders;  // each with a trailing backslash
     for (const CString& strPath : candidates) {
         if (strPath.IsEmpty()) continue;
         wchar_t szFull[MAX_PATH * 2];
@@ -42,7 +45,7 @@ CString FirstExistingPath(std::initializer_list<CString> candidates)
         auto same = [&strFull](const CString& strOther) { return strOther.CompareNoCase(strFull) == 0; };
         auto below = [&strFull](const CString& strFolder) {
             return strFull.GetLength() > strFolder.GetLength() &&
-                   strFull.Left(strFolder.GetLength()).CompareNoCase(strFolder) == 0;
+                   _wcsnicmp(strFull, strFolder, strFolder.GetLength()) == 0;
         };
         if (std::any_of(probed.begin(), probed.end(), same) ||
             std::any_of(missingFolders.begin(), missingFolders.end(), below)) {
@@ -51,7 +54,10 @@ CString FirstExistingPath(std::initializer_list<CString> candidates)
         if (GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES) return strPath;
         // "Path not found": the file's own folder (or one above it) does not exist.
         const CString strFolder = strFull.Left(strFull.ReverseFind(L'\\') + 1);
-        if (GetLastError() == ERROR_PATH_NOT_FOUND && !strFolder.IsEmpty()) missingFolders.push_back(strFolder);
+        if (GetLastError() == ERROR_PATH_NOT_FOUND && !strFolder.IsEmpty()) {
+            if (missingFolders.size() >= kMaxMissingFolders) missingFolders.erase(missingFolders.begin());
+            missingFolders.push_back(strFolder);
+        }
         probed.push_back(strFull);
     }
     return CString();
@@ -67,6 +73,14 @@ CString PackageKey(const CString& strPath)
         if (ch >= L'A' && ch <= L'Z') strKey.SetAt(i, static_cast<wchar_t>(ch - L'A' + L'a'));
     }
     return strKey;
+}
+
+// The in-memory file table's key: forward slashes, lower case.
+CString MemFileKey(const CString& strPath)
+{
+    CString strKey = strPath;
+    strKey.Replace(L'\\', L'/');
+    return strKey.MakeLower();
 }
 
 }  // namespace
@@ -502,7 +516,8 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
 
     DuiXmlDocument xmlDoc;
     BOOL bLoaded = FALSE;
-    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetExePath() + L"xml\\" + strFile, strFile});
+    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetExePath() + L"xml\\" + strFile, strFile},
+                                                   m_vecMissingDiskFolders);
     if (!strDiskPath.IsEmpty()) {
         const pugi::xml_parse_result result = xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0);
         if (!result) LogXmlParseFailure(strDiskPath, result);
@@ -706,7 +721,8 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
     // The same places LoadResourceXml looks in: was the list there and did not parse?
     const BOOL bFound = m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
                                        : !FirstExistingPath({GetExePath() + strListFile,
-                                                             GetExePath() + L"xml\\" + strListFile, strListFile})
+                                                             GetExePath() + L"xml\\" + strListFile, strListFile},
+                                                            m_vecMissingDiskFolders)
                                               .IsEmpty();
     return FailPackage(bFound ? DUI_PACKAGE_BAD_RESOURCE_LIST : DUI_PACKAGE_NO_RESOURCE_LIST,
                        m_hResourceZip ? m_strResourceFile + L"\\" + strListFile : strListFile);
@@ -775,10 +791,11 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
 
     CString strEntry = strPath;
     strEntry.Replace(L'\\', L'/');
-    MemFileInfo memFile;
-    if (GetMemFile(strEntry, memFile)) {
-        dwSize = memFile.dwSize;
-        return memFile.pData;
+    const CString strMemKey = MemFileKey(strEntry);
+    auto itCached = m_mapMemFile.find(strMemKey);
+    if (itCached != m_mapMemFile.end()) {
+        dwSize = itCached->second.dwSize;
+        return itCached->second.pData;
     }
 
     // Names of 256 characters or more are never found, as in the zip reader's own lookup.
@@ -798,6 +815,16 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
         return nullptr;
     }
 
+    // A stored entry (pictures mostly: zip tools keep data that does not shrink as it is) is
+    // answered where it lies in the package's bytes, checked but neither copied nor kept twice.
+    const BYTE* pStored = nullptr;
+    DWORD dwStored = 0;
+    if (ZipGetStoredEntry(m_hResourceZip, entry.nIndex, &pStored, &dwStored) == ZIP_OK && dwStored == entry.dwSize) {
+        m_mapMemFile[strMemKey] = MemFileInfo{const_cast<BYTE*>(pStored), dwStored};
+        dwSize = dwStored;
+        return const_cast<BYTE*>(pStored);
+    }
+
     // Zero-filled, so a damaged entry that inflates short leaves no stale bytes behind.
     BYTE* pData = m_memFileArena.Allocate(entry.dwSize);
     int nResult = pData ? ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY)
@@ -812,23 +839,10 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", strEntry.GetString());
         return nullptr;
     }
-    memFile.pData = pData;
-    memFile.dwSize = entry.dwSize;
-    StoreMemFile(strEntry, memFile);
-    dwSize = memFile.dwSize;
+    m_mapMemFile[strMemKey] = MemFileInfo{pData, entry.dwSize};
+    dwSize = entry.dwSize;
     return pData;
 }
-
-namespace {
-
-CString MemFileKey(const CString& strPath)
-{
-    CString strKey = strPath;
-    strKey.Replace(L'\\', L'/');
-    return strKey.MakeLower();
-}
-
-}  // namespace
 
 void DuiSystem::AddMemFile(const CString& strPath, const MemFileInfo& memFile)
 {
@@ -859,6 +873,7 @@ void DuiSystem::FreeMemFiles()
 {
     m_mapMemFile.clear();
     m_memFileArena.Release();
+    m_vecMissingDiskFolders.clear();
 }
 
 BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const
@@ -892,7 +907,8 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
         if (it != m_mapXmlPool.end()) strFile = it->second;
     }
 
-    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetXmlPath() + strFile, strFile});
+    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetXmlPath() + strFile, strFile},
+                                                   m_vecMissingDiskFolders);
     if (!strDiskPath.IsEmpty()) {
         *pbFound = TRUE;
         const pugi::xml_parse_result result = xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0);
@@ -917,7 +933,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
 
 BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
 {
-    source.strDiskPath = FirstExistingPath({GetSkinPath() + strFile, strFile});
+    source.strDiskPath = FirstExistingPath({GetSkinPath() + strFile, strFile}, m_vecMissingDiskFolders);
     if (!source.strDiskPath.IsEmpty()) return TRUE;
     if (!m_hResourceZip) return FALSE;
     source.pData = ReadPackageFile(strFile, source.dwSize);

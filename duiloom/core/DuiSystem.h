@@ -167,11 +167,14 @@ public:
     // A short text of the result naming the file, "" for DUI_PACKAGE_OK.
     CString GetPackageResultText() const;
     // The bytes of a package entry (they stay with the in-memory file table); null and size 0
-    // on any failure.
+    // on any failure. They are read-only: a stored entry is answered inside the package's own
+    // bytes, which are a program resource's when the package is one.
     BYTE* ReadPackageFile(const CString& strPath, DWORD& dwSize);
     // Stores a copy of the bytes (the caller keeps its own buffer).
     void AddMemFile(const CString& strPath, const MemFileInfo& memFile);
     BOOL GetMemFile(const CString& strPath, MemFileInfo& memFile) const;
+    // Also forgets the folders that skin lookups found missing on disk: until then (or until
+    // the skin is reopened) a lookup does not look for loose files in them again.
     void FreeMemFiles();
 
     // A file that does not parse answers FALSE and logs the file, the parser's description and
@@ -403,8 +406,10 @@ private:
     StringTable m_mapSkinPool;
     StringTable m_mapStringPool;
     std::unordered_map<CString, DuiFontInfo, DuiStringHash> m_mapFontPool;
-    std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;  // every pData lives in the arena
+    // Every pData lives in the arena, or in the package's bytes for a stored entry.
+    std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;
     DuiMemoryArena m_memFileArena;
+    std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
 
     HINSTANCE m_hInst = nullptr;
     UINT m_uAppID = 0;

@@ -28,7 +28,9 @@ BOOL DuiTaskManager::StartThread(int threadPriority)
     if (thread == 0)
         return FALSE;
     m_thread = reinterpret_cast<HANDLE>(thread);
-    SetThreadPriority(m_thread, threadPriority);
+    // A new thread starts at normal priority; asking for it again costs a call to the system.
+    if (threadPriority != THREAD_PRIORITY_NORMAL)
+        SetThreadPriority(m_thread, threadPriority);
     ResumeThread(m_thread);
     return TRUE;
 }

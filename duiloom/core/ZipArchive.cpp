@@ -208,6 +208,14 @@ int ZipExtractEntry(ZipArchive* archive, int index, void* target, DWORD length, 
     return Store(archive->reader->Extract(index, target, length, kind));
 }
 
+int ZipGetStoredEntry(ZipArchive* archive, int index, const BYTE** data, DWORD* size)
+{
+    int result = CheckArchive(archive);
+    if (result != ZIP_OK || !data || !size)
+        return Store(result != ZIP_OK ? result : ZIP_ERR_ARGUMENTS);
+    return Store(archive->reader->GetStoredEntry(index, data, size));
+}
+
 int ZipResultText(int code, char* buffer, int size)
 {
     const char* text = TextOf(code == 1 ? g_lastResult : code);

@@ -90,6 +90,11 @@ int ZipFindEntryW(ZipArchive* archive, LPCWSTR name, BOOL ignoreCase, int* index
 // next call with the same index. Into a file, the name must be relative: it is created
 // under the folder that was current when the archive was opened, never outside it.
 int ZipExtractEntry(ZipArchive* archive, int index, void* target, DWORD length, int kind);
+// The bytes of a stored (uncompressed) entry of a memory archive, where they lie: checked like
+// an extraction (local header, CRC-32) but not copied; valid while the memory block is.
+// Any other entry or source answers ZIP_ERR_NOT_MEMORY_ZIP, a damaged one ZIP_ERR_CORRUPT,
+// and *data stays null; ZipExtractEntry still reads those entries that can be read.
+int ZipGetStoredEntry(ZipArchive* archive, int index, const BYTE** data, DWORD* size);
 // Copies the code's text (code 1: the last result), cut to size - 1 characters and
 // terminated; answers the text's full length.
 int ZipResultText(int code, char* buffer, int size);

@@ -1,5 +1,7 @@
 #include "ZipCursor.h"
 
+#include "ZipCrc32.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -166,6 +168,17 @@ int ZipCursor::GoToFirstEntry()
     m_currentPosition = m_directoryOffset;
     int result = ReadCentralRecordAt(m_currentPosition);
     m_currentValid = result == ZIPC_OK;
+    if (m_currentValid && m_entryPositions.empty())
+        m_entryPositions.push_back(m_currentPosition);
+    return result;
+}
+
+int ZipCursor::GoToKnownEntry(DWORD index)
+{
+    m_currentIndex = index;
+    m_currentPosition = m_entryPositions[index];
+    int result = ReadCentralRecordAt(m_currentPosition);
+    m_currentValid = result == ZIPC_OK;
     return result;
 }
 
@@ -179,6 +192,8 @@ int ZipCursor::GoToNextEntry()
     int result = Fits32(next) ? ReadCentralRecordAt(static_cast<DWORD>(next)) : ZIPC_BAD_ARCHIVE;
     m_currentPosition = static_cast<DWORD>(next);
     m_currentValid = result == ZIPC_OK;
+    if (m_currentValid && m_currentIndex == m_entryPositions.size())
+        m_entryPositions.push_back(m_currentPosition);
     return result;
 }
 
@@ -186,6 +201,16 @@ int ZipCursor::GoToEntry(DWORD index)
 {
     if (index >= m_entryCount)
         return ZIPC_BAD_ARGUMENT;
+    if (m_currentValid && index == m_currentIndex)
+        return ZIPC_OK;
+    if (index < m_entryPositions.size())
+        return GoToKnownEntry(index);
+    // Past the records known so far: on from the last of them.
+    if (!m_entryPositions.empty() && (!m_currentValid || m_currentIndex + 1 < m_entryPositions.size())) {
+        int result = GoToKnownEntry(static_cast<DWORD>(m_entryPositions.size() - 1));
+        if (result != ZIPC_OK)
+            return result;
+    }
     if (!m_currentValid || index < m_currentIndex) {
         int result = GoToFirstEntry();
         if (result != ZIPC_OK)
@@ -290,6 +315,26 @@ int ZipCursor::CheckLocalHeader(ZipLocalLayout* layout)
     return ZIPC_OK;
 }
 
+int ZipCursor::GetStoredData(const BYTE** data, DWORD* size)
+{
+    if (!m_currentValid || !m_input->IsMemory() || m_current.method != 0
+        || m_current.compressedSize != m_current.uncompressedSize)
+        return ZIPC_BAD_ARGUMENT;
+    ZipLocalLayout layout;
+    int result = CheckLocalHeader(&layout);
+    if (result != ZIPC_OK)
+        return result;
+    const BYTE* in =
+        m_input->BytesAt(static_cast<LONGLONG>(layout.dataPosition) + m_preceding, m_current.uncompressedSize);
+    if (!in)
+        return ZIPC_INPUT_ERROR;  // the data runs past the block's end
+    if (ZipCrc32(0, in, m_current.uncompressedSize) != m_current.crc32)
+        return ZIPC_CRC_ERROR;
+    *data = in;
+    *size = m_current.uncompressedSize;
+    return ZIPC_OK;
+}
+
 int ZipCursor::OpenCurrentEntry()
 {
     if (!m_currentValid)
@@ -323,12 +368,24 @@ int ZipCursor::OpenCurrentEntry()
 int ZipCursor::RefillInput()
 {
     ZipEntryStream& s = *m_stream;
-    DWORD chunk = std::min(ZipEntryStream::kBufferSize, s.compressedLeft);
-    if (ReadAt(s.nextCompressedPosition, s.buffer, chunk) != ZIPC_OK)
-        return ZIPC_INPUT_ERROR;
+    // A memory archive hands over all of the entry's data in place; a file is read a buffer
+    // at a time.
+    DWORD chunk = s.compressedLeft;
+    const BYTE* in = m_input->BytesAt(static_cast<LONGLONG>(s.nextCompressedPosition) + m_preceding, chunk);
+    if (!in) {
+        if (!s.buffer) {
+            s.buffer.reset(new (std::nothrow) BYTE[ZipEntryStream::kBufferSize]);
+            if (!s.buffer)
+                return ZIPC_NO_MEMORY;
+        }
+        chunk = std::min(ZipEntryStream::kBufferSize, s.compressedLeft);
+        if (ReadAt(s.nextCompressedPosition, s.buffer.get(), chunk) != ZIPC_OK)
+            return ZIPC_INPUT_ERROR;
+        in = s.buffer.get();
+    }
     s.nextCompressedPosition += chunk;
     s.compressedLeft -= chunk;
-    s.inflater.next_in = s.buffer;
+    s.inflater.next_in = const_cast<Bytef*>(in);
     s.inflater.avail_in = chunk;
     return ZIPC_OK;
 }
@@ -351,12 +408,16 @@ int ZipCursor::ReadInflated(BYTE* out, DWORD space, DWORD* produced)
     z_stream& z = m_stream->inflater;
     z.next_out = out;
     z.avail_out = space;
-    int status = inflate(&z, Z_SYNC_FLUSH);
+    // Once all of the data is handed over, Z_FINISH spares zlib its 32 KB window (and the copy
+    // into it) when the entry completes in this call. When the output fills up first, inflate
+    // answers Z_BUF_ERROR and the next call goes on as it would have.
+    const bool allInput = m_stream->compressedLeft == 0;
+    int status = inflate(&z, allInput ? Z_FINISH : Z_SYNC_FLUSH);
     *produced = space - z.avail_out;
     if (status == Z_OK)
         return ZIPC_OK;
     // The stream's end is fine only when it delivered everything that was asked for.
-    if (status == Z_STREAM_END && *produced == space)
+    if ((status == Z_STREAM_END || (status == Z_BUF_ERROR && allInput)) && *produced == space)
         return ZIPC_OK;
     return ZIPC_BAD_ARCHIVE;
 }
@@ -375,7 +436,7 @@ int ZipCursor::ReadCurrentEntry(void* buffer, DWORD size)
         DWORD produced = 0;
         int result = s.method == 0 ? ReadStored(out + total, space - total, &produced)
                                    : ReadInflated(out + total, space - total, &produced);
-        s.crc32 = crc32(s.crc32, out + total, produced);
+        s.crc32 = ZipCrc32(s.crc32, out + total, produced);
         s.uncompressedLeft -= produced;
         s.delivered += produced;
         total += produced;

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <vector>
 
 // Codes of the directory layer (0 is success; reads answer a count instead).
 enum ZipCursorCode {
@@ -49,7 +50,7 @@ struct ZipLocalLayout {
 struct ZipEntryStream {
     static constexpr DWORD kBufferSize = 16384;
 
-    BYTE buffer[kBufferSize];
+    std::unique_ptr<BYTE[]> buffer;  // kBufferSize bytes, made only to read from a file
     z_stream inflater;
     BOOL inflateReady;
     DWORD nextCompressedPosition;
@@ -98,6 +99,9 @@ public:
     // Reads exactly `size` bytes at an archive position.
     int ReadAt(DWORD position, void* buffer, DWORD size);
 
+    // The current entry's bytes in place, when it is stored and the input a memory block:
+    // ZIPC_BAD_ARGUMENT when it is not, ZIPC_CRC_ERROR or another code when it is damaged.
+    int GetStoredData(const BYTE** data, DWORD* size);
     int OpenCurrentEntry();
     // Answers the count produced, or a negative code: damaged data (including a stream
     // that ends before its stated size) and a CRC-32 mismatch at the end are errors.
@@ -112,6 +116,7 @@ private:
     bool FindEndRecord(DWORD* position);
     int ReadEndRecord(DWORD position);
     int ReadCentralRecordAt(DWORD position);
+    int GoToKnownEntry(DWORD index);
     int SeekArchive(ULONGLONG position);
     int RefillInput();
     int ReadStored(BYTE* out, DWORD space, DWORD* produced);
@@ -128,5 +133,8 @@ private:
     DWORD m_directorySize = 0;
     DWORD m_directoryOffset = 0;
     ZipCentralRecord m_current = {};
+    // Where each record walked to so far lies, by index: stepping back (or far ahead again)
+    // needs no walk from the first record.
+    std::vector<DWORD> m_entryPositions;
     std::unique_ptr<ZipEntryStream> m_stream;  // the entry open for reading
 };

@@ -77,6 +77,16 @@ DWORD ZipInput::Read(void* buffer, DWORD itemSize, DWORD itemCount)
     return items;
 }
 
+const BYTE* ZipInput::BytesAt(LONGLONG offset, DWORD size) const
+{
+    if (m_fromHandle || offset < 0)
+        return nullptr;
+    const ULONGLONG start = static_cast<ULONGLONG>(m_initialOffset) + static_cast<ULONGLONG>(offset);
+    if (start > m_length || m_length - start < size)
+        return nullptr;
+    return m_block + start;
+}
+
 bool ZipInput::ReadUInt16(DWORD* value)
 {
     BYTE bytes[2];

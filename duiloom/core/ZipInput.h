@@ -24,6 +24,7 @@ public:
     ZipInput& operator=(const ZipInput&) = delete;
 
     BOOL CanSeek() const { return m_canSeek; }
+    BOOL IsMemory() const { return !m_fromHandle; }
     BOOL HasReadError() const { return m_readError; }
     DWORD GetInitialOffset() const { return m_initialOffset; }
     // Once the directory is known, positions become plain input positions.
@@ -36,6 +37,9 @@ public:
     DWORD Read(void* buffer, DWORD itemSize, DWORD itemCount);
     // A read that cannot deliver every byte (past the end, or failed) answers false.
     bool ReadExact(void* buffer, DWORD size) { return size == 0 || Read(buffer, size, 1) == 1; }
+    // A memory block's bytes at a position (as Seek counts from the start), read in place;
+    // null for a file or when they do not all lie inside the block.
+    const BYTE* BytesAt(LONGLONG offset, DWORD size) const;
     bool ReadUInt16(DWORD* value);
     bool ReadUInt32(DWORD* value);
 

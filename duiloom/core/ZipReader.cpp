@@ -217,6 +217,24 @@ int ZipReader::Extract(int index, void* target, DWORD length, int kind)
     return ZIP_ERR_ARGUMENTS;
 }
 
+int ZipReader::GetStoredEntry(int index, const BYTE** data, DWORD* size)
+{
+    *data = nullptr;
+    *size = 0;
+    if (!m_cursor)
+        return ZIP_ERR_ARGUMENTS;
+    CloseMemoryExtraction();
+    if (index < 0 || static_cast<DWORD>(index) >= m_cursor->GetEntryCount())
+        return ZIP_ERR_ARGUMENTS;
+    if (m_cursor->GoToEntry(static_cast<DWORD>(index)) != ZIPC_OK)
+        return ZIP_ERR_CORRUPT;
+    switch (m_cursor->GetStoredData(data, size)) {
+    case ZIPC_OK: return ZIP_OK;
+    case ZIPC_BAD_ARGUMENT: return ZIP_ERR_NOT_MEMORY_ZIP;
+    default: return ZIP_ERR_CORRUPT;
+    }
+}
+
 int ZipReader::ExtractToMemory(int index, void* buffer, DWORD length)
 {
     if (index < 0)

@@ -21,6 +21,7 @@ public:
     int GetEntry(int index, ZipEntryInfo* info);
     int FindEntry(LPCWSTR name, BOOL ignoreCase, int* index, ZipEntryInfo* info);
     int Extract(int index, void* target, DWORD length, int kind);
+    int GetStoredEntry(int index, const BYTE** data, DWORD* size);
 
 private:
     void CloseMemoryExtraction();

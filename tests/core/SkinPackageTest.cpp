@@ -315,6 +315,29 @@ TEST(SkinPackageXml, AFileOnDiskWinsOverThePackage)
     EXPECT_EQ(Title(xml), L"disk");
 }
 
+TEST(SkinPackageXml, AFolderFoundMissingIsSearchedAgainOnlyOnceTheFilesAreFreed)
+{
+    PackageFolder folder;
+    Framework framework(folder.root.Path(), L"Vexanor.ui");
+    auto title = [&framework]() {
+        DuiXmlDocument xml;
+        return framework->LoadXmlFile(xml, L"dlg_main") ? Title(xml) : L"(not loaded)";
+    };
+    const std::wstring packaged = L"主窗口 &amp; more";  // package entries parse without escapes
+    ASSERT_EQ(title(), packaged);  // the program folder has no xml folder
+
+    CreateDirectoryW((folder.root / L"xml").c_str(), nullptr);
+    VxTest::WriteWholeFile(folder.root / L"xml\\dlg_main.xml", "<dlg title=\"xml folder\"/>");
+    EXPECT_EQ(title(), packaged);
+    // A folder that was there is searched every time.
+    VxTest::WriteWholeFile(folder.root / L"dlg_main.xml", "<dlg title=\"program folder\"/>");
+    EXPECT_EQ(title(), L"program folder");
+    DeleteFileW((folder.root / L"dlg_main.xml").c_str());
+
+    framework->FreeMemFiles();
+    EXPECT_EQ(title(), L"xml folder");
+}
+
 TEST(SkinPackageXml, DiskSearchGoesProgramFolderThenXmlFolderThenCurrentFolder)
 {
     VxTest::ScratchFolder root, current;

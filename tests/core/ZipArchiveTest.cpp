@@ -2,6 +2,7 @@
 #include "ZipBuilder.h"
 
 #include <ZipArchive.h>
+#include <ZipCrc32.h>
 #include <ZipCursor.h>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,82 @@ TEST(ZipArchiveTest, ContinuesMemoryExtractionAcrossCallsWithTheSameIndex)
     std::string empty;
     EXPECT_EQ(ZIP_OK, Extract(archive.get(), 1, &empty));
     EXPECT_TRUE(empty.empty());
+}
+
+TEST(ZipArchiveTest, ExtractsEntriesInAnyOrderFromMemoryAndFromAFile)
+{
+    std::vector<ZipTestEntry> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(Entry("e" + std::to_string(i) + ".txt", Sample(3000 + i * 997, i + 1), i % 3 ? Z_DEFLATED : 0));
+    const std::string bytes = BuildZip(entries).bytes;
+    VxTest::ScratchFolder folder;
+    VxTest::WriteWholeFile(folder / L"order.zip", bytes);
+    Archive fromMemory = OpenMemory(bytes);
+    Archive fromFile(ZipOpenArchive((folder / L"order.zip").c_str(), 0, ZIP_IO_FILE));
+    for (ZipArchive* archive : {fromMemory.get(), fromFile.get()}) {
+        ASSERT_NE(archive, nullptr);
+        // Backwards, far ahead, back to the first, one entry again after another.
+        for (int index : {11, 3, 2, 0, 9, 10, 5, 6, 5, 1}) {
+            SCOPED_TRACE(index);
+            std::string out;
+            ASSERT_EQ(ZIP_MORE_DATA, Extract(archive, index, &out));  // the buffer took everything
+            EXPECT_TRUE(out == entries[index].data);
+        }
+    }
+}
+
+TEST(ZipArchiveTest, EntryChecksumsAreZlibsCrc32AtAnyLengthAndAlignment)
+{
+    const std::string data = Sample(5000, 11);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
+    for (size_t offset : {0, 1, 3, 8}) {
+        for (size_t size : {0, 1, 15, 16, 63, 64, 65, 79, 128, 200, 1024, 4096 + 7}) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", " << size << " bytes");
+            const uLong expected = crc32(0, bytes + offset, static_cast<uInt>(size));
+            EXPECT_EQ(expected, ZipCrc32(0, bytes + offset, size));
+            // Continued over two pieces, as an entry read in several calls is.
+            const size_t half = size / 2;
+            EXPECT_EQ(expected, ZipCrc32(ZipCrc32(0, bytes + offset, half), bytes + offset + half, size - half));
+        }
+    }
+}
+
+TEST(ZipArchiveTest, StoredEntriesOfAMemoryArchiveAreCheckedAndAnsweredInPlace)
+{
+    ScratchFolder folder;
+    const std::string data = Sample(3000);
+    BuiltZip zip = BuildZip({Entry("deflated.txt", data), Entry("stored.bin", data, 0), Entry("empty.bin", "", 0)},
+                            std::string(100, 'J'));
+    VxTest::WriteWholeFile(folder / L"package.ui", zip.bytes);
+    Archive archive = OpenMemory(zip.bytes);
+    Archive fromFile(ZipOpenArchive((folder / L"package.ui").c_str(), 0, ZIP_IO_FILE));
+    ASSERT_TRUE(archive && fromFile);
+
+    const BYTE* bytes = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(ZIP_OK, ZipGetStoredEntry(archive.get(), 1, &bytes, &size));
+    const BYTE* block = reinterpret_cast<const BYTE*>(zip.bytes.data());
+    EXPECT_TRUE(bytes > block && bytes + size <= block + zip.bytes.size());
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(bytes), size) == data);
+    EXPECT_EQ(ZIP_OK, ZipGetStoredEntry(archive.get(), 2, &bytes, &size));
+    EXPECT_EQ(0u, size);
+    // Those that must be inflated or read: extraction's business.
+    EXPECT_EQ(ZIP_ERR_NOT_MEMORY_ZIP, ZipGetStoredEntry(archive.get(), 0, &bytes, &size));
+    EXPECT_EQ(nullptr, bytes);
+    EXPECT_EQ(ZIP_ERR_NOT_MEMORY_ZIP, ZipGetStoredEntry(fromFile.get(), 1, &bytes, &size));
+    EXPECT_EQ(ZIP_ERR_ARGUMENTS, ZipGetStoredEntry(archive.get(), 3, &bytes, &size));
+
+    // A changed byte fails the checksum, in place as in an extraction.
+    std::string damaged = zip.bytes;
+    const size_t at = damaged.find(data);
+    ASSERT_NE(std::string::npos, at);
+    damaged[at + 1500] ^= 0x20;
+    Archive broken = OpenMemory(damaged);
+    EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetStoredEntry(broken.get(), 1, &bytes, &size));
+    EXPECT_EQ(nullptr, bytes);
+    std::string out;
+    const int extracted = Extract(broken.get(), 1, &out);
+    EXPECT_TRUE(extracted != ZIP_OK && extracted != ZIP_MORE_DATA) << std::hex << extracted;
 }
 
 TEST(ZipArchiveTest, FindsNamesIgnoringOnlyTheCaseOfAsciiLetters)
