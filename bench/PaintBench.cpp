@@ -2,7 +2,8 @@
 // (pictures, texts, frames, areas), against a baseline in the same run that paints a window of
 // the same size by copying one prepared bitmap; then the repaint after the mouse moves onto one
 // control, which must repaint that control only, against that window repainting the same
-// rectangle by one copy.
+// rectangle by one copy. A full repaint of an unchanged dialog shows what its last paints
+// composed; "all changed" composes every control again from its cached image.
 //
 // Run: tools/wine-run x86_64 build/x86_64/bench/PaintBench.exe
 #include <afxwin.h>
@@ -233,13 +234,14 @@ struct PaintTimes {
     double dBaseline = 0;
     double dMixed = 0;
     double dWithoutText = 0;
+    double dMixedChanged = 0;  // every control composed again from its cached image
     double dMixedRebuilt = 0;  // every control rebuilding its image first
 };
 
 // The three windows take turns, one round each, on the same spot of the screen.
 PaintTimes TimeFullRepaints(CDlgBase& mixed, CDlgBase& withoutText, HWND hBaseline)
 {
-    std::vector<double> baseline, mixedTimes, withoutTextTimes, rebuilt;
+    std::vector<double> baseline, mixedTimes, withoutTextTimes, changed, rebuilt;
     auto timeOnTop = [](HWND hWnd, std::vector<double>& times, const std::function<void()>& beforeEach) {
         ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         times.push_back(TimeFullRepaints(hWnd, beforeEach));
@@ -248,9 +250,10 @@ PaintTimes TimeFullRepaints(CDlgBase& mixed, CDlgBase& withoutText, HWND hBaseli
         timeOnTop(hBaseline, baseline, nullptr);
         timeOnTop(mixed.m_hWnd, mixedTimes, nullptr);
         timeOnTop(withoutText.m_hWnd, withoutTextTimes, nullptr);
+        timeOnTop(mixed.m_hWnd, changed, [&mixed] { mixed.Invalidate(FALSE); });
         if (nRound < 3) timeOnTop(mixed.m_hWnd, rebuilt, [&mixed] { mixed.RefreshAllControls(); });
     }
-    return PaintTimes{Median(baseline), Median(mixedTimes), Median(withoutTextTimes), Median(rebuilt)};
+    return PaintTimes{Median(baseline), Median(mixedTimes), Median(withoutTextTimes), Median(changed), Median(rebuilt)};
 }
 
 // The mouse goes onto a text with a hover colour and off it again; answers the mean repaint.
@@ -336,6 +339,8 @@ int wmain()
                     times.dMixed / times.dBaseline);
         std::printf("full repaint, texts replaced:    %7.3f ms  ratio %.2f\n", times.dWithoutText,
                     times.dWithoutText / times.dBaseline);
+        std::printf("full repaint, all changed:       %7.3f ms  ratio %.2f\n", times.dMixedChanged,
+                    times.dMixedChanged / times.dBaseline);
         std::printf("full repaint, images rebuilt:    %7.3f ms  ratio %.2f (goal <= 8)\n", times.dMixedRebuilt,
                     times.dMixedRebuilt / times.dBaseline);
         std::printf("hover repaint of one control:    %7.3f ms, repainted %dx%d at %ld,%ld: %s\n", dHover,

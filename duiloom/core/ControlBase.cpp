@@ -364,15 +364,19 @@ void CControlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
 void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 {
     if (m_hWnd != nullptr) {
-        ::InvalidateRect(m_hWnd, lpRect, bErase);
+        // The dialog's own window is told through the dialog, which keeps a picture of its controls.
+        IDuiDialogWindow* pWindow = GetParentDialogWindow(FALSE);
+        if (pWindow != nullptr && pWindow->GetDialogHWnd() == m_hWnd)
+            pWindow->InvalidateContent(lpRect, bErase);
+        else
+            ::InvalidateRect(m_hWnd, lpRect, bErase);
         return;
     }
     // A popup repaints itself as a whole; only a dialog's window is invalidated.
     for (CDuiObject* pObject = m_pParent; pObject != nullptr;) {
         if (pObject->IsClass(kDialogTag)) {
             auto* pWindow = dynamic_cast<IDuiDialogWindow*>(pObject);
-            if (pWindow != nullptr && pWindow->GetDialogHWnd() != nullptr)
-                ::InvalidateRect(pWindow->GetDialogHWnd(), lpRect, bErase);
+            if (pWindow != nullptr && pWindow->GetDialogHWnd() != nullptr) pWindow->InvalidateContent(lpRect, bErase);
             return;
         }
         if (pObject->IsClass(kPopupTag)) return;

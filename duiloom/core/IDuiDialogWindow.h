@@ -31,6 +31,13 @@ public:
     // Logs when called from another thread than the one that made the dialog.
     virtual void TestMainThread() = 0;
 
+    // The controls' look changed in the rectangle (null: the whole window): it is invalidated and
+    // drawn again from the controls, not from the picture the dialog kept of its last paint.
+    virtual void InvalidateContent(LPCRECT lpRect, BOOL bErase)
+    {
+        if (GetDialogHWnd() != nullptr) ::InvalidateRect(GetDialogHWnd(), lpRect, bErase);
+    }
+
 protected:
     ~IDuiDialogWindow() = default;
 };

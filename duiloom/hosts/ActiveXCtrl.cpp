@@ -6,6 +6,7 @@
 #include "ActiveXFrameWnd.h"
 #include "ActiveXWnd.h"
 #include "DuiActiveX.h"
+#include "IDuiDialogWindow.h"
 
 CActiveXCtrl::CActiveXCtrl() = default;
 
@@ -338,6 +339,15 @@ STDMETHODIMP CActiveXCtrl::InvalidateRgn(HRGN hRGN, WINBOOL fErase)
 {
     const HRESULT hrState = OwnerState();
     if (hrState != S_OK) return hrState;
+    // A windowless object draws in its dialog's paint: the dialog composes the area again rather
+    // than show the picture it kept.
+    IDuiDialogWindow* pWindow = m_bWindowless ? m_pOwner->GetParentDialogWindow(TRUE) : nullptr;
+    if (pWindow != nullptr && pWindow->GetDialogHWnd() == DrawingWindow()) {
+        RECT rcBox;
+        const BOOL bWhole = hRGN == nullptr || ::GetRgnBox(hRGN, &rcBox) == ERROR;
+        pWindow->InvalidateContent(bWhole ? nullptr : &rcBox, fErase);
+        return S_OK;
+    }
     return ::InvalidateRgn(DrawingWindow(), hRGN, fErase) ? S_OK : E_FAIL;
 }
 

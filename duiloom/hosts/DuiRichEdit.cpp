@@ -6,6 +6,7 @@
 
 #include "DuiDraw.h"
 #include "DuiSystem.h"
+#include "IDuiDialogWindow.h"
 #include "KeyInput.h"
 #include "TxtWinHost.h"
 
@@ -269,7 +270,11 @@ BOOL CDuiRichEdit::SetStates(int nControlState, int nImageState)
 
 void CDuiRichEdit::InvalidateInHost()
 {
-    if (HWND hHost = GetHostHWnd()) ::InvalidateRect(hHost, &m_rc, TRUE);
+    // A dialog draws the text again rather than show the picture it kept.
+    if (IDuiDialogWindow* pWindow = GetParentDialogWindow(TRUE))
+        pWindow->InvalidateContent(&m_rc, TRUE);
+    else if (HWND hHost = GetHostHWnd())
+        ::InvalidateRect(hHost, &m_rc, TRUE);
 }
 
 BOOL CDuiRichEdit::IsHoverChanged(CPoint point)

@@ -494,7 +494,11 @@ void CDuiWkeView::OnViewBufferUpdated(HDC, int x, int y, int cx, int cy)
         ::ScreenToClient(hHost, reinterpret_cast<POINT*>(&rcView.left));
         rc.OffsetRect(rcView.left, rcView.top);
     }
-    ::InvalidateRect(hHost, &rc, TRUE);
+    // A dialog draws the page again rather than show the picture it kept.
+    if (IDuiDialogWindow* pWindow = GetParentDialogWindow(TRUE))
+        pWindow->InvalidateContent(&rc, TRUE);
+    else
+        ::InvalidateRect(hHost, &rc, TRUE);
 }
 
 CDuiWkeView* CDuiWkeView::FindByClientHandler(const wkeClientHandler* pHandler)

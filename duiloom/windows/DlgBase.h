@@ -106,6 +106,13 @@ public:
     UINT GetTooltipCtrlID() const override { return m_uTooltipCtrlID; }
     void SetTooltipCtrlID(UINT uID) override { m_uTooltipCtrlID = uID; }
     void TestMainThread() override;
+    void InvalidateContent(LPCRECT lpRect, BOOL bErase) override;
+
+    // Invalidating the dialog through its class means its content changed: what is invalidated
+    // is composed again from the controls. Invalidations from outside (the system, a bare
+    // handle) show what the last paints composed.
+    void Invalidate(BOOL bErase = TRUE) { InvalidateContent(nullptr, bErase); }
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { InvalidateContent(lpRect, bErase); }
 
     // ---- Set-up before the window exists ------------------------------------------------------
     void SetXmlFile(const CString& strXmlFile) { m_strXmlFile = strXmlFile; }

@@ -30,20 +30,31 @@ void CDlgBase::OnNcPaint() {}
 
 void CDlgBase::OnPaint()
 {
-    if (IsIconic()) {
-        CPaintDC dc(this);
-        return;
-    }
-    CRect rcUpdate;
-    GetUpdateRect(&rcUpdate, FALSE);
+    // The paint's own rectangle: asking the window for its update rectangle first is another
+    // trip to the system on every paint.
+    CPaintDC dc(this);
+    if (IsIconic()) return;
     CRect rcClient;
     GetClientRect(&rcClient);
-    CPaintDC dc(this);
     CDC* pBuffer = PreparePaintBuffer(&dc, rcClient.Size());
     if (pBuffer == nullptr) return;
-    DrawWindow(*pBuffer, rcClient, rcUpdate);
+    CRect rcChanged;
+    if (TakeChangedRect(rcClient, rcChanged)) {
+        // Controls draw their whole image; outside the changed part the buffer already holds
+        // what is on the screen and must keep it.
+        pBuffer->IntersectClipRect(&rcChanged);
+        DrawWindow(*pBuffer, rcClient, rcChanged);
+        ::SelectClipRgn(pBuffer->GetSafeHdc(), nullptr);
+    }
+    const CRect rcUpdate(dc.m_ps.rcPaint);
     dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), pBuffer, rcUpdate.left, rcUpdate.top,
               SRCCOPY);
+}
+
+void CDlgBase::InvalidateContent(LPCRECT lpRect, BOOL bErase)
+{
+    MarkChanged(lpRect);
+    if (m_hWnd != nullptr) CDialog::InvalidateRect(lpRect, bErase);
 }
 
 void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)
@@ -266,7 +277,7 @@ void CDlgBase::OnSize(UINT nType, int cx, int cy)
             RefreshHover();
         }
     }
-    Invalidate(TRUE);
+    InvalidateChanged(nullptr);
 }
 
 void CDlgBase::OnResize(CRect) {}

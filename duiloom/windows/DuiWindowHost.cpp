@@ -229,8 +229,7 @@ void CDuiWindowHost::RefreshAllControls()
     for (const ControlList* pList : m_paintOrder) {
         for (CControlBase* pControl : *pList) pControl->SetCacheValid(FALSE, crBackdrop);
     }
-    CWnd* pWnd = GetHostWnd();
-    if (pWnd->m_hWnd != nullptr) pWnd->Invalidate(TRUE);
+    InvalidateChanged(nullptr);
 }
 
 LRESULT CDuiWindowHost::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
@@ -239,8 +238,7 @@ LRESULT CDuiWindowHost::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBas
     if (bRebuild) pControl->SetCacheValid(FALSE, GetControlBackdrop());
     CRect rcRepaint = rcUpdate;
     if (m_bInit) RebuildControlsAbove(pControl, rcUpdate, rcRepaint);
-    CWnd* pWnd = GetHostWnd();
-    if (pWnd->m_hWnd != nullptr) pWnd->InvalidateRect(&rcRepaint, TRUE);
+    InvalidateChanged(&rcRepaint);
     return 0;
 }
 
@@ -269,10 +267,33 @@ void CDuiWindowHost::RebuildControlsAbove(const CControlBase* pControl, const CR
 
 CDC* CDuiWindowHost::PreparePaintBuffer(CDC* pTarget, CSize size)
 {
-    if ((m_paintBuffer.size != size || m_paintBuffer.pBits != nullptr) &&
-        !m_paintBuffer.Recreate(pTarget, size.cx, size.cy))
-        return nullptr;
+    if (m_paintBuffer.size != size || m_paintBuffer.pBits != nullptr) {
+        if (!m_paintBuffer.Recreate(pTarget, size.cx, size.cy)) return nullptr;
+        MarkChanged(nullptr);
+    }
     return &m_paintBuffer.dc;
+}
+
+void CDuiWindowHost::MarkChanged(LPCRECT lpRect)
+{
+    // Far beyond any window, yet safe to intersect and measure.
+    static const CRect kEverywhere(-0x1000000, -0x1000000, 0x1000000, 0x1000000);
+    const CRect rc = lpRect != nullptr ? CRect(lpRect) : kEverywhere;
+    m_rcChanged.UnionRect(&m_rcChanged, &rc);
+}
+
+void CDuiWindowHost::InvalidateChanged(LPCRECT lpRect)
+{
+    MarkChanged(lpRect);
+    CWnd* pWnd = GetHostWnd();
+    if (pWnd->m_hWnd != nullptr) pWnd->InvalidateRect(lpRect, TRUE);
+}
+
+BOOL CDuiWindowHost::TakeChangedRect(const CRect& rcClient, CRect& rcChanged)
+{
+    const BOOL bChanged = rcChanged.IntersectRect(&m_rcChanged, &rcClient);
+    m_rcChanged.SetRectEmpty();
+    return bChanged;
 }
 
 CDC* CDuiWindowHost::PrepareArgbPaintBuffer(CDC* pTarget, CSize size)

@@ -142,7 +142,16 @@ protected:
     // ---- Painting -----------------------------------------------------------------------------
     // The window's paint buffer at the size, kept between paints: a fresh bitmap on every paint
     // costs more than drawing every control from its cached image. Null when it cannot be made.
+    // It keeps what the paints composed, so a paint composes again only where the controls' look
+    // changed since (a new buffer: everywhere) and copies the rest as it is.
     CDC* PreparePaintBuffer(CDC* pTarget, CSize size);
+    // The controls' look changed in the rectangle (null: the whole window); InvalidateChanged
+    // also invalidates it in the window.
+    void MarkChanged(LPCRECT lpRect);
+    void InvalidateChanged(LPCRECT lpRect);
+    // What changed within rcClient, forgotten once taken: the paint composes it. FALSE when
+    // nothing did.
+    BOOL TakeChangedRect(const CRect& rcClient, CRect& rcChanged);
     // The same as a cleared 32-bit buffer for a layered window.
     CDC* PrepareArgbPaintBuffer(CDC* pTarget, CSize size);
     // Hands the paint buffer to the system as the layered window's picture (UpdateLayeredWindow).
@@ -193,4 +202,5 @@ private:
     std::vector<ControlList*> m_deleteOrder;
     std::vector<ControlList*> m_coverOrder;  // searched for controls above a changed one
     vx::MemoryCanvas m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
+    CRect m_rcChanged;  // where the paint buffer no longer shows the controls' look; empty: nowhere
 };

@@ -249,8 +249,7 @@ BOOL CDuiWindowHost::OnNcActivate(BOOL bActive)
         if (OnDeactivate()) return TRUE;
         ForgetMouseState();
     }
-    CWnd* pWnd = GetHostWnd();
-    if (pWnd->m_hWnd != nullptr) pWnd->Invalidate(TRUE);
+    InvalidateChanged(nullptr);
     return TRUE;  // the system draws no caption or frame
 }
 

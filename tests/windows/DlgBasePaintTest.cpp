@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "WindowTestKit.h"
 
 using namespace WindowTest;
@@ -215,6 +217,53 @@ TEST_F(DlgBasePaintTest, ChangedControlRepaintsItselfAndTheOverlappingControlsAb
     EXPECT_EQ(pUpper->GetRect(), rcUpdate) << "nothing above the upper control";
     const VxTest::Capture shot = Shot(*pDialog);
     EXPECT_TRUE(VxTest::ColorNear(RGB(0x10, 0x80, 0x10), shot.Pixel(80, 80)));
+}
+
+TEST_F(DlgBasePaintTest, AnInvalidationFromOutsideShowsWhatWasComposedAndAChangeComposesOnlyItsArea)
+{
+    const COLORREF crWide = RGB(0x40, 0xC0, 0xC0), crLeft = RGB(0xC0, 0x40, 0x20), crRight = RGB(0x20, 0x20, 0xC0);
+    auto pDialog = OpenDialog(L"<dlg width='300' height='200' crbk='F0F0F0'><body>"
+                              L"<box name='wide' pos='10,10,290,110' color='40C0C0'/>"
+                              L"<box name='left' pos='20,20,60,60' color='C04020'/>"
+                              L"<box name='right' pos='200,20,240,60' color='2020C0'/>"
+                              L"</body></dlg>");
+    TestBox* pBoxes[] = {Box(*pDialog, L"wide"), Box(*pDialog, L"left"), Box(*pDialog, L"right")};
+    const VxTest::Capture composed = Shot(*pDialog);
+    auto drawsNow = [&pBoxes] {
+        std::vector<int> draws;
+        for (TestBox* pBox : pBoxes) draws.push_back(pBox->nDraws);
+        return draws;
+    };
+    auto scribbleAndRedrawFromOutside = [&pDialog] {
+        HDC hdc = ::GetDC(pDialog->m_hWnd);
+        const RECT rcAll = {0, 0, 300, 200};
+        ::FillRect(hdc, &rcAll, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::ReleaseDC(pDialog->m_hWnd, hdc);
+        ::RedrawWindow(pDialog->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return VxTest::Capture::FromWindow(pDialog->m_hWnd);
+    };
+
+    const std::vector<int> drawsBefore = drawsNow();
+    const VxTest::Capture restored = scribbleAndRedrawFromOutside();
+    EXPECT_EQ(drawsBefore, drawsNow()) << "no control is drawn again";
+    for (const CPoint point : {CPoint(5, 5), CPoint(100, 50), CPoint(40, 40), CPoint(220, 40), CPoint(150, 150)})
+        EXPECT_EQ(composed.Pixel(point.x, point.y), restored.Pixel(point.x, point.y)) << point.x << "," << point.y;
+
+    // The left box changes: the wide box under it is drawn again, clipped to the change, so the
+    // right box keeps its place in what the dialog holds.
+    pBoxes[1]->crColor = RGB(0x10, 0x90, 0x10);
+    pBoxes[1]->UpdateControl(FALSE);
+    pDialog->UpdateWindow();
+    EXPECT_EQ(drawsBefore[2], pBoxes[2]->nDraws) << "the right box is away from the change";
+    const VxTest::Capture changed = scribbleAndRedrawFromOutside();
+    EXPECT_TRUE(VxTest::ColorNear(RGB(0x10, 0x90, 0x10), changed.Pixel(40, 40)));
+    EXPECT_TRUE(VxTest::ColorNear(crRight, changed.Pixel(220, 40)));
+    EXPECT_TRUE(VxTest::ColorNear(crWide, changed.Pixel(100, 50)));
+
+    // Invalidating through the dialog's class says its content changed.
+    pBoxes[2]->crColor = crLeft;
+    pDialog->Invalidate();
+    EXPECT_TRUE(VxTest::ColorNear(crLeft, VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(220, 40)));
 }
 
 TEST_F(DlgBasePaintTest, HitTestReportsSizingBordersOnlyWithResize)
