@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
+#include "TextInk.h"
 
 class CDuiScrollVertical;
 
@@ -140,6 +141,24 @@ private:
     // One look of the plain title (icon and text) in the buffer column starting at nLeft.
     void RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                          int nLeft, Gdiplus::Color color);
+    // The plain title of one look put into the buffer column at nLeft: from its ink when the
+    // inputs are those of the last rebuilds, else drawn (in a clipped column when bClipped).
+    struct InkInputs {
+        LayoutInputs layout;
+        Gdiplus::ARGB clr = 0;
+        int nColumnWidth = 0;
+        int nHeight = 0;
+        int nLeft = 0;  // where the text starts
+        bool bClipped = false;
+        bool bShadow = false;
+        bool operator==(const InkInputs& other) const;
+    };
+    struct InkedTitle {
+        InkInputs inputs;
+        TextInk ink;
+    };
+    void PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nLeft,
+                       Gdiplus::Color color, bool bClipped);
     void DrawIcon(Gdiplus::Graphics& graphics);
     void DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                         Gdiplus::Color color);
@@ -171,6 +190,8 @@ private:
     int m_nRenderedOffset = -1;  // the first content row the cached image was built for
     bool m_bRenderedHoverLook = false;  // the cached image holds the hover look at its right
 
+    InkedTitle m_inkNormal;  // the plain title in the text colour
+    InkedTitle m_inkHover;  // in the hover colour
     std::unique_ptr<Gdiplus::Font> m_pFont;  // owned; made for m_fontInputs
     FontInputs m_fontInputs;
     LayoutInputs m_measuredInputs;
