@@ -88,6 +88,8 @@ public:
     const CString& GetMarkText() const { return m_strMark; }
     int GetMarkStart() const { return m_nStart; }
     int GetBackTransparency() const { return m_nBkTransparent; }
+    // Whether the title in the text colour is put down from its ink (TextInk) by rebuilds.
+    BOOL IsTitleInked() const { return m_inkNormal.ink.IsUsable(); }
     // The content height of the last paint, and the first content row it showed.
     int GetLastContentHeight() const { return m_nVirtualHeight; }
     int GetScrollOffset() const;

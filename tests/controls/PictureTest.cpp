@@ -295,14 +295,15 @@ TEST_F(PictureTest, TheUnscaledModesGiveThePixelsOfGdiplusDrawingThem)
             for (int x = 0; x < 48; ++x) dc.SetPixel(x, y, RGB(x * 5, y * 6, (x * y) % 256));
         }
     };
+    for (const bool bLikeWindow : {false, true})
     for (const Case& c : cases) {
-        Surface surface(48, 40);
+        Surface surface(48, 40, 0, bLikeWindow);
         paintBackground(surface.DC());
         CDuiPicture* pPicture = MakePicture(CString(L"image=\"") + strImage + L"\" " + c.lpszAttributes, c.rc);
         surface.Draw(*pPicture);
 
         // What the control did before: GDI+ draws each copy into a buffer compatible with the target.
-        Surface expected(48, 40);
+        Surface expected(48, 40, 0, bLikeWindow);
         paintBackground(expected.DC());
         CDC dcBuffer;
         CBitmap bitmap;
@@ -335,11 +336,11 @@ TEST_F(PictureTest, TheUnscaledModesGiveThePixelsOfGdiplusDrawingThem)
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 48; ++x) {
                 if (surface.Pixel(x, y) != expected.Pixel(x, y) && nDiffering++ < 3)
-                    ADD_FAILURE() << c.lpszAttributes << " at " << x << "," << y << ": 0x" << std::hex
+                    ADD_FAILURE() << c.lpszAttributes << (bLikeWindow ? " like a window" : " in a DIB") << " at " << x << "," << y << ": 0x" << std::hex
                                   << surface.Pixel(x, y) << " instead of 0x" << expected.Pixel(x, y);
             }
         }
-        EXPECT_EQ(0, nDiffering) << c.lpszAttributes;
+        EXPECT_EQ(0, nDiffering) << c.lpszAttributes << (bLikeWindow ? " like a window" : " in a DIB");
     }
 }
 
