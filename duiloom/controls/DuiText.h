@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
-#include "TextInk.h"
+#include "SolidInk.h"
 
 class CDuiScrollVertical;
 
@@ -88,7 +88,7 @@ public:
     const CString& GetMarkText() const { return m_strMark; }
     int GetMarkStart() const { return m_nStart; }
     int GetBackTransparency() const { return m_nBkTransparent; }
-    // Whether the title in the text colour is put down from its ink (TextInk) by rebuilds.
+    // Whether the title in the text colour is put down from its ink (SolidInk) by rebuilds.
     BOOL IsTitleInked() const { return m_inkNormal.ink.IsUsable(); }
     // The content height of the last paint, and the first content row it showed.
     int GetLastContentHeight() const { return m_nVirtualHeight; }
@@ -157,7 +157,7 @@ private:
     };
     struct InkedTitle {
         InkInputs inputs;
-        TextInk ink;
+        SolidInk ink;
     };
     void PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nLeft,
                        Gdiplus::Color color, bool bClipped);

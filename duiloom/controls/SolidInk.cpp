@@ -1,4 +1,4 @@
-#include "TextInk.h"
+#include "SolidInk.h"
 
 #include <algorithm>
 
@@ -41,31 +41,31 @@ private:
     int m_nHeight = 0;
 };
 
-// One column canvas for the rebuilds of all texts (UI thread only).
+// One column canvas for the rebuilds of all controls (UI thread only).
 ColumnPixels& SharedColumn()
 {
     static ColumnPixels s_column;
     return s_column;
 }
 
-// The value a channel takes over `under`: the line from the text's value through the pixel's
-// values over black (lo) and over white (hi).
-inline BYTE InkOver(BYTE under, BYTE text, BYTE lo, BYTE hi)
+// The value a channel takes over `under`: the line from the drawing colour's value through the
+// pixel's values over black (lo) and over white (hi).
+inline BYTE InkOver(BYTE under, BYTE drawn, BYTE lo, BYTE hi)
 {
-    if (under > text) return static_cast<BYTE>(text + (under - text) * (hi - text) / (255 - text));
-    if (under < text) return static_cast<BYTE>(text - (text - under) * (text - lo) / text);
+    if (under > drawn) return static_cast<BYTE>(drawn + (under - drawn) * (hi - drawn) / (255 - drawn));
+    if (under < drawn) return static_cast<BYTE>(drawn - (drawn - under) * (drawn - lo) / drawn);
     return under;
 }
 
 }  // namespace
 
-void TextInk::Forget()
+void SolidInk::Forget()
 {
     m_state = State::None;
     m_ends.clear();
 }
 
-void TextInk::Put(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crText, const Render& render)
+void SolidInk::Put(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crDrawn, const Render& render)
 {
     if (nWidth <= 0 || nHeight <= 0) return;
     if (m_state == State::Usable) {
@@ -77,14 +77,14 @@ void TextInk::Put(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crText
         }
     }
     if (m_state == State::Seen) {
-        m_state = Take(dcBuffer, x, nWidth, nHeight, crText, render) ? State::Usable : State::Refused;
+        m_state = Take(dcBuffer, x, nWidth, nHeight, crDrawn, render) ? State::Usable : State::Refused;
         return;
     }
     render(dcBuffer, x);
     if (m_state == State::None) m_state = State::Seen;
 }
 
-BOOL TextInk::Take(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crText, const Render& render)
+BOOL SolidInk::Take(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crDrawn, const Render& render)
 {
     ColumnPixels column;
     if (!column.Read(dcBuffer, x, nWidth, nHeight)) {
@@ -97,7 +97,7 @@ BOOL TextInk::Take(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crTex
     if (!column.Read(dcBuffer, x, nWidth, nHeight)) return FALSE;
     const std::vector<DWORD> drawn = column.Copy();
 
-    // The same title over black and over white, in a buffer like the control's.
+    // The same drawing over black and over white, in a buffer like the control's.
     std::vector<DWORD> ends[2];
     const COLORREF crUnder[2] = {RGB(0, 0, 0), RGB(255, 255, 255)};
     for (int i = 0; i < 2; ++i) {
@@ -110,9 +110,9 @@ BOOL TextInk::Take(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crTex
         ends[i] = column.Copy();
     }
 
-    m_text[0] = GetBValue(crText);
-    m_text[1] = GetGValue(crText);
-    m_text[2] = GetRValue(crText);
+    m_color[0] = GetBValue(crDrawn);
+    m_color[1] = GetGValue(crDrawn);
+    m_color[2] = GetRValue(crDrawn);
     int nLeft = nWidth, nTop = nHeight, nRight = -1, nBottom = -1;
     for (int y = 0; y < nHeight; ++y) {
         for (int x0 = 0; x0 < nWidth; ++x0) {
@@ -136,13 +136,13 @@ BOOL TextInk::Take(CDC& dcBuffer, int x, int nWidth, int nHeight, COLORREF crTex
             }
         }
     }
-    // Only ink that gives back exactly what DrawString just drew is kept.
+    // Only ink that gives back exactly what was just drawn is kept.
     std::vector<DWORD> predicted = under;
     Blend(predicted.data(), nWidth);
     return predicted == drawn;
 }
 
-void TextInk::Blend(DWORD* pPixels, int nStride) const
+void SolidInk::Blend(DWORD* pPixels, int nStride) const
 {
     const BYTE* pEnds = m_ends.data();
     for (int y = m_rcInk.top; y < m_rcInk.bottom; ++y) {
@@ -151,7 +151,7 @@ void TextInk::Blend(DWORD* pPixels, int nStride) const
             const DWORD under = pRow[x];
             DWORD result = under & 0xFF000000;
             for (int c = 0; c < 3; ++c) {
-                const BYTE value = InkOver(static_cast<BYTE>(under >> (8 * c)), m_text[c], pEnds[2 * c], pEnds[2 * c + 1]);
+                const BYTE value = InkOver(static_cast<BYTE>(under >> (8 * c)), m_color[c], pEnds[2 * c], pEnds[2 * c + 1]);
                 result |= static_cast<DWORD>(value) << (8 * c);
             }
             pRow[x] = result;
