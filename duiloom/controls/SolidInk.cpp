@@ -148,6 +148,10 @@ void SolidInk::Blend(DWORD* pPixels, int nStride) const
     for (int y = m_rcInk.top; y < m_rcInk.bottom; ++y) {
         DWORD* pRow = pPixels + static_cast<size_t>(y) * nStride;
         for (int x = m_rcInk.left; x < m_rcInk.right; ++x, pEnds += 6) {
+            // Most pixels of the box are gaps between strokes: over black black, over white white.
+            if (pEnds[0] == 0 && pEnds[1] == 255 && pEnds[2] == 0 && pEnds[3] == 255 && pEnds[4] == 0 &&
+                pEnds[5] == 255)
+                continue;
             const DWORD under = pRow[x];
             DWORD result = under & 0xFF000000;
             for (int c = 0; c < 3; ++c) {
