@@ -5,7 +5,9 @@
 //
 // The whole laid-out title is rendered into the draw buffer (control width x content height);
 // a paint copies the rows the bar's position shows. With a hover colour (and no mark) the buffer
-// holds the hover look beside the normal one, so the mouse going on and off costs a copy.
+// has room for the hover look beside the normal one; it is drawn there the first time it shows,
+// after which the mouse going on and off costs a copy. A title drawn again with the same inputs
+// is put down from its ink (SolidInk) instead of by DrawString.
 // GDI+ measuring is slow (a family lookup and a layout per call), so the measured height and the
 // font are kept until an input of theirs changes: a paint with a valid image is one copy.
 #pragma once
