@@ -180,6 +180,42 @@ void PrintBreakdown(CDlgBase& dialog, CDC& dcTarget, const CRect& rcAll)
         std::printf("    %-6ls x%-3d %.3f ms\n", kind.first.c_str(), kind.second.first, kind.second.second);
 }
 
+// The same, each control rebuilding its image before it draws (first paint, skin or size
+// change). What lies under a control is put back before each rebuild, untimed, so that blends
+// never pile up on their own earlier output.
+void PrintRebuildBreakdown(CDlgBase& dialog, CDC& dcTarget, const CRect& rcAll)
+{
+    CDC dcPristine;
+    CBitmap bitmap;
+    dcPristine.CreateCompatibleDC(&dcTarget);
+    bitmap.CreateCompatibleBitmap(&dcTarget, rcAll.Width(), rcAll.Height());
+    CBitmap* pOldBitmap = dcPristine.SelectObject(&bitmap);
+    dcPristine.BitBlt(0, 0, rcAll.Width(), rcAll.Height(), &dcTarget, 0, 0, SRCCOPY);
+    std::map<std::wstring, std::pair<int, double>> kinds;
+    for (const std::vector<CControlBase*>* pList : {&dialog.GetBodyBackgrounds(), &dialog.GetBodyControls()}) {
+        for (CControlBase* pControl : *pList) {
+            const CRect rc = pControl->GetRect();
+            double dTotal = 0;
+            for (int i = 0; i < 20; ++i) {
+                dcTarget.BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &dcPristine, rc.left, rc.top, SRCCOPY);
+                ::GdiFlush();
+                Stopwatch watch;
+                pControl->SetCacheValid(FALSE);
+                pControl->Draw(dcTarget, rcAll);
+                ::GdiFlush();
+                dTotal += watch.Milliseconds();
+            }
+            std::pair<int, double>& kind = kinds[KindOf(pControl)];
+            ++kind.first;
+            kind.second += dTotal / 20;
+        }
+    }
+    dcTarget.BitBlt(0, 0, rcAll.Width(), rcAll.Height(), &dcPristine, 0, 0, SRCCOPY);
+    dcPristine.SelectObject(pOldBitmap);
+    for (const auto& kind : kinds)
+        std::printf("    %-6ls x%-3d %.3f ms\n", kind.first.c_str(), kind.second.first, kind.second.second);
+}
+
 void MoveMouse(CDlgBase& dialog, CPoint point)
 {
     CPoint ptScreen = point;
@@ -328,6 +364,8 @@ int wmain()
             times = TimeFullRepaints(mixed, withoutText, baseline.Get());
             std::printf("  drawn from cached images, by kind:\n");
             PrintBreakdown(mixed, picture.dc, CRect(CPoint(0, 0), rcWindow.Size()));
+            std::printf("  each image rebuilt, by kind:\n");
+            PrintRebuildBreakdown(mixed, picture.dc, CRect(CPoint(0, 0), rcWindow.Size()));
             dBaselineHover = TimeBaselineHover(baseline.Get(), rcText);
         }
         withoutText.ShowWindow(SW_HIDE);

@@ -1,5 +1,6 @@
 #include "Area.h"
 
+#include <algorithm>
 #include <new>
 
 #include "DuiDraw.h"
@@ -7,6 +8,21 @@
 namespace {
 
 const wchar_t kTag[] = L"area";
+
+// The colour the areas blend over what lies beneath, one canvas for all of them (UI thread
+// only): a bitmap made for each rebuild cost more than all the blends of the area together.
+// It only grows, to the largest area rebuilt so far.
+CDC* SolidSource(CDC& dcTarget, int nWidth, int nHeight, COLORREF clr)
+{
+    static vx::MemoryCanvas s_source;
+    if (s_source.size.cx < nWidth || s_source.size.cy < nHeight) {
+        const int nNewWidth = (std::max)(static_cast<int>(s_source.size.cx), nWidth);
+        const int nNewHeight = (std::max)(static_cast<int>(s_source.size.cy), nHeight);
+        if (!s_source.Recreate(&dcTarget, nNewWidth, nNewHeight)) return nullptr;
+    }
+    s_source.dc.FillSolidRect(0, 0, nWidth, nHeight, clr);
+    return &s_source.dc;
+}
 
 }  // namespace
 
@@ -73,12 +89,10 @@ void CArea::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
     if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        if (PrepareSecondBuffer(&dc, nWidth, nHeight)) {
-            m_secondBuffer.dc.FillSolidRect(0, 0, nWidth, nHeight, m_clr);
-            DrawVerticalTransition(m_drawBuffer.dc, m_secondBuffer.dc, CRect(0, 0, nWidth, nHeight), CPoint(0, 0),
+        if (CDC* pSource = SolidSource(dc, nWidth, nHeight, m_clr)) {
+            DrawVerticalTransition(m_drawBuffer.dc, *pSource, CRect(0, 0, nWidth, nHeight), CPoint(0, 0),
                                    m_nBeginTransparent, m_nEndTransparent);
         }
-        m_secondBuffer.Release();  // only needed while the image is rebuilt
     }
     if (m_drawBuffer.HasBitmap()) dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
 }

@@ -114,16 +114,39 @@ void CDuiFrame::DrawControl(CDC& dc, CRect)
         // The inside shows what lies beneath, as with every other control of its kind; an
         // untouched buffer would paint its stale or black pixels there.
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        DrawOutline(nWidth, nHeight);
+        PutOutline(nWidth, nHeight);
     }
     if (m_drawBuffer.HasBitmap()) dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
 }
 
-void CDuiFrame::DrawOutline(int nWidth, int nHeight)
+bool CDuiFrame::OutlineInputs::operator==(const OutlineInputs& other) const
+{
+    return nWidth == other.nWidth && nHeight == other.nHeight && clr == other.clr && nPenWidth == other.nPenWidth &&
+           nDashStyle == other.nDashStyle;
+}
+
+void CDuiFrame::PutOutline(int nWidth, int nHeight)
+{
+    const OutlineInputs inputs{nWidth, nHeight, m_clrFrame.GetValue(), m_nFrameWidth, m_nDashStyle};
+    if (!(inputs == m_outlineInputs)) {
+        m_outlineInk.Forget();
+        m_outlineInputs = inputs;
+    }
+    auto render = [&](CDC& dcTarget, int) { DrawOutline(dcTarget, nWidth, nHeight); };
+    // A translucent pen is blended by GDI+ itself: drawn every time.
+    if (m_clrFrame.GetAlpha() != 255) {
+        render(m_drawBuffer.dc, 0);
+        return;
+    }
+    m_outlineInk.Put(m_drawBuffer.dc, 0, nWidth, nHeight,
+                     RGB(m_clrFrame.GetRed(), m_clrFrame.GetGreen(), m_clrFrame.GetBlue()), render);
+}
+
+void CDuiFrame::DrawOutline(CDC& dcTarget, int nWidth, int nHeight)
 {
     // GDI+ draws a pen of width 0 one pixel wide; a negative width would make no pen at all.
     const int nPenWidth = (std::max)(m_nFrameWidth, 1);
-    Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+    Gdiplus::Graphics graphics(dcTarget.GetSafeHdc());
     graphics.SetPageUnit(Gdiplus::UnitPixel);
     // Pixel centres lie on whole coordinates, so a stroke centred (width - 1) / 2 inside the
     // edge stays whole inside the control: a rectangle of the control's own size would lose

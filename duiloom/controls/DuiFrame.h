@@ -8,6 +8,7 @@
 #include <gdiplus.h>
 
 #include "ControlBase.h"
+#include "SolidInk.h"
 
 class CDuiFrame : public CControlBase {
 public:
@@ -33,6 +34,8 @@ public:
     int GetDashStyle() const { return m_nDashStyle; }
     Gdiplus::Color GetColor() const { return m_clr; }
     Gdiplus::Color GetFrameColor() const { return m_clrFrame; }
+    // Whether rebuilds put the outline down from its ink (SolidInk).
+    BOOL IsOutlineInked() const { return m_outlineInk.IsUsable(); }
 
     // Factory record parts: the tag, and a new frame when asked for exactly that tag.
     static LPCTSTR GetControlTag();
@@ -46,7 +49,20 @@ private:
     HRESULT SetBeginTransparentAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetEndTransparentAttribute(const CString& strValue, BOOL bLoading);
 
-    void DrawOutline(int nWidth, int nHeight);
+    void DrawOutline(CDC& dcTarget, int nWidth, int nHeight);
+    // The outline into the buffer: from its ink when the inputs are those of the last rebuilds.
+    void PutOutline(int nWidth, int nHeight);
+
+    struct OutlineInputs {
+        int nWidth = 0;
+        int nHeight = 0;
+        Gdiplus::ARGB clr = 0;
+        int nPenWidth = 0;
+        int nDashStyle = 0;
+        bool operator==(const OutlineInputs& other) const;
+    };
+    OutlineInputs m_outlineInputs;
+    SolidInk m_outlineInk;
 
     int m_nBeginTransparent = 50;  // not drawn
     int m_nEndTransparent = 50;  // not drawn

@@ -142,9 +142,11 @@ void CDuiPicture::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
     if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
-        graphics.SetPageUnit(Gdiplus::UnitPixel);
-        DrawFrame(graphics, nWidth, nHeight);
+        if (!BlendUnscaled(m_drawBuffer.dc, nWidth, nHeight)) {
+            Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
+            graphics.SetPageUnit(Gdiplus::UnitPixel);
+            DrawFrame(graphics, nWidth, nHeight);
+        }
     }
     if (m_drawBuffer.HasBitmap()) dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
 }
@@ -156,10 +158,8 @@ void CDuiPicture::DrawFrame(Gdiplus::Graphics& graphics, int nWidth, int nHeight
     if (m_pImage == nullptr || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0) return;
     switch (m_nShowMode) {
     case MODE_NORMAL:
-        DrawNormal(graphics, nWidth, nHeight);
-        break;
     case MODE_TILE:
-        DrawTiles(graphics, nWidth, nHeight);
+        DrawUnscaledCopies(graphics, nWidth, nHeight);
         break;
     case MODE_EXTRUDE:
     case MODE_FRAME:
@@ -231,9 +231,21 @@ std::unique_ptr<Gdiplus::Bitmap> CDuiPicture::CopyFrame(int nWidth, int nHeight)
     return pCopy;
 }
 
-void CDuiPicture::DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+template <class Place>
+void CDuiPicture::ForEachUnscaledCopy(int nWidth, int nHeight, Place place) const
 {
     const int nFrameWidth = m_sizeImage.cx, nFrameHeight = m_sizeImage.cy;
+    if (m_nShowMode == MODE_TILE) {
+        for (int j = 0; j <= nWidth / nFrameWidth; ++j) {
+            const int nRestWidth = nWidth - j * nFrameWidth;
+            for (int i = 0; i <= nHeight / nFrameHeight; ++i) {
+                const int nRestHeight = nHeight - i * nFrameHeight;
+                place(j * nFrameWidth, i * nFrameHeight, (std::min)(nRestWidth, nFrameWidth),
+                      (std::min)(nRestHeight, nFrameHeight));
+            }
+        }
+        return;
+    }
     int x = 0, y = 0;
     if (m_uAlignment == DUI_HALIGN_RIGHT) {
         x = nWidth - nFrameWidth;
@@ -245,18 +257,66 @@ void CDuiPicture::DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeigh
     } else if (m_uVAlignment != DUI_VALIGN_TOP) {
         y = (nHeight - nFrameHeight) / 2;
     }
-    DrawUnscaled(graphics, m_pImage, x, y, 0, nFrameWidth, nFrameHeight);
+    place(x, y, nFrameWidth, nFrameHeight);
 }
 
-void CDuiPicture::DrawTiles(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+BOOL CDuiPicture::SetImage(const CString& strImage)
 {
-    const int nFrameWidth = m_sizeImage.cx, nFrameHeight = m_sizeImage.cy;
-    for (int j = 0; j <= nWidth / nFrameWidth; ++j) {
-        const int nRestWidth = nWidth - j * nFrameWidth;
-        for (int i = 0; i <= nHeight / nFrameHeight; ++i) {
-            const int nRestHeight = nHeight - i * nFrameHeight;
-            DrawUnscaled(graphics, m_pImage, j * nFrameWidth, i * nFrameHeight, 0, (std::min)(nRestWidth, nFrameWidth),
-                         (std::min)(nRestHeight, nFrameHeight));
-        }
+    m_premultiplied.Release();
+    return CControlBaseFont::SetImage(strImage);
+}
+
+BOOL CDuiPicture::SetImageFromResource(UINT nResourceID, const CString& strType)
+{
+    m_premultiplied.Release();
+    return CControlBaseFont::SetImageFromResource(nResourceID, strType);
+}
+
+BOOL CDuiPicture::PreparePremultiplied()
+{
+    if (m_premultiplied.HasBitmap()) return TRUE;
+    // Other formats take other ways through GDI+; they keep being drawn by it.
+    if (m_pImage->GetType() != Gdiplus::ImageTypeBitmap || m_pImage->GetPixelFormat() != PixelFormat32bppARGB)
+        return FALSE;
+    auto* pBitmap = static_cast<Gdiplus::Bitmap*>(m_pImage);
+    const int nWidth = static_cast<int>(pBitmap->GetWidth()), nHeight = static_cast<int>(pBitmap->GetHeight());
+    if (!m_premultiplied.RecreateArgb(nullptr, nWidth, nHeight)) return FALSE;
+    Gdiplus::Rect rcAll(0, 0, nWidth, nHeight);
+    Gdiplus::BitmapData data = {};
+    data.Width = static_cast<UINT>(nWidth);
+    data.Height = static_cast<UINT>(nHeight);
+    data.Stride = nWidth * 4;
+    data.PixelFormat = PixelFormat32bppPARGB;
+    data.Scan0 = m_premultiplied.pBits;
+    // GDI+ converts straight into the caller's rows.
+    if (pBitmap->LockBits(&rcAll, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                          PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
+        m_premultiplied.Release();
+        return FALSE;
     }
+    pBitmap->UnlockBits(&data);
+    ::GdiFlush();
+    return TRUE;
+}
+
+BOOL CDuiPicture::BlendUnscaled(CDC& dcBuffer, int nWidth, int nHeight)
+{
+    if (m_nShowMode != MODE_NORMAL && m_nShowMode != MODE_TILE) return FALSE;
+    // Without a frame to show every mode leaves the background alone.
+    if (m_pImage == nullptr || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0) return TRUE;
+    if (!PreparePremultiplied()) return FALSE;
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const HDC hDest = dcBuffer.GetSafeHdc(), hSource = m_premultiplied.dc.GetSafeHdc();
+    ForEachUnscaledCopy(nWidth, nHeight, [&](int x, int y, int nCopyWidth, int nCopyHeight) {
+        if (nCopyWidth > 0 && nCopyHeight > 0)
+            ::AlphaBlend(hDest, x, y, nCopyWidth, nCopyHeight, hSource, 0, 0, nCopyWidth, nCopyHeight, blend);
+    });
+    return TRUE;
+}
+
+void CDuiPicture::DrawUnscaledCopies(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    ForEachUnscaledCopy(nWidth, nHeight, [&](int x, int y, int nCopyWidth, int nCopyHeight) {
+        DrawUnscaled(graphics, m_pImage, x, y, 0, nCopyWidth, nCopyHeight);
+    });
 }

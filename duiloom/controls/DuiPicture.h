@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
+#include "vx/MemoryCanvas.h"
 
 class CDuiPicture : public CControlBaseFont {
 public:
@@ -32,6 +33,9 @@ public:
     LPCTSTR GetBaseClassTag() const override;
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // A new image also drops the premultiplied copy of the old one.
+    BOOL SetImage(const CString& strImage) override;
+    BOOL SetImageFromResource(UINT nResourceID, const CString& strType) override;
 
     // FALSE, nothing stored, when the mode is the current one (and for the frame mode the
     // frame size too); otherwise stores both and repaints with a rebuilt image.
@@ -61,8 +65,21 @@ private:
     void DrawStretched(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     // The current frame alone, at most as large as the control; null when none is needed or made.
     std::unique_ptr<Gdiplus::Bitmap> CopyFrame(int nWidth, int nHeight) const;
-    void DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
-    void DrawTiles(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    // Normal and tile: the frame unscaled, once by the alignments or repeated.
+    void DrawUnscaledCopies(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    // Where the unscaled modes put the frame: place(x, y, width, height) for each copy, the
+    // source always starting at the image's top-left corner.
+    template <class Place>
+    void ForEachUnscaledCopy(int nWidth, int nHeight, Place place) const;
+    // The unscaled modes blended from the premultiplied copy; FALSE when that cannot be done
+    // (another mode, no 32-bit ARGB image) and GDI+ must draw.
+    BOOL BlendUnscaled(CDC& dcBuffer, int nWidth, int nHeight);
+    BOOL PreparePremultiplied();
+
+    // The image premultiplied, as GDI+ converts it before it blends an unscaled ARGB picture
+    // into a DC: with it a rebuild is one AlphaBlend per copy, where DrawImage converts the
+    // whole image again every time.
+    vx::MemoryCanvas m_premultiplied;
 
     int m_nShowMode = MODE_NORMAL;
     int m_nFrameSize = 3;  // "framesize"

@@ -375,6 +375,9 @@ void CDuiText::RenderContent(CDC& dc, int nOffset)
 {
     const int nWidth = m_rc.Width();
     const bool bHoverLook = HasHoverLook();
+    // The hover look is drawn when it shows: most texts are never hovered before the next
+    // rebuild, and one that is gets its hover look then, with one rebuild.
+    const bool bHoverColumn = bHoverLook && ShowsHoverColor(m_nHoverState);
     if (!PrepareDrawBuffer(&dc, bHoverLook ? 2 * nWidth : nWidth, m_nVirtualHeight)) {
         m_bCacheValid = FALSE;  // try again at the next paint
         m_nRenderedOffset = -1;
@@ -382,9 +385,9 @@ void CDuiText::RenderContent(CDC& dc, int nOffset)
         return;
     }
     m_nRenderedOffset = nOffset;
-    m_bRenderedHoverLook = bHoverLook;
+    m_bRenderedHoverLook = bHoverColumn;
     PaintBackground(dc, nOffset);
-    if (bHoverLook)
+    if (bHoverColumn)
         m_drawBuffer.dc.BitBlt(nWidth, nOffset, nWidth, m_rc.Height(), &m_drawBuffer.dc, 0, nOffset, SRCCOPY);
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
@@ -400,11 +403,11 @@ void CDuiText::RenderContent(CDC& dc, int nOffset)
     }
     if (!bHoverLook) {
         DrawIcon(graphics);
-        DrawPlainTitle(graphics, font, format, m_clrText);
+        PutPlainTitle(m_inkNormal, font, format, 0, m_clrText, false);
         return;
     }
     RenderPlainLook(graphics, font, format, 0, m_clrText);
-    RenderPlainLook(graphics, font, format, nWidth, m_clrTextHover);
+    if (bHoverColumn) RenderPlainLook(graphics, font, format, nWidth, m_clrTextHover);
 }
 
 void CDuiText::RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
@@ -415,7 +418,40 @@ void CDuiText::RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     graphics.SetClip(Gdiplus::Rect(nLeft, 0, m_rc.Width(), m_nVirtualHeight));
     graphics.TranslateTransform(static_cast<Gdiplus::REAL>(nLeft), 0);
     DrawIcon(graphics);
-    DrawPlainTitle(graphics, font, format, color);
+    PutPlainTitle(nLeft == 0 ? m_inkNormal : m_inkHover, font, format, nLeft, color, true);
+}
+
+bool CDuiText::InkInputs::operator==(const InkInputs& other) const
+{
+    return layout == other.layout && clr == other.clr && nColumnWidth == other.nColumnWidth &&
+           nHeight == other.nHeight && nLeft == other.nLeft && bClipped == other.bClipped && bShadow == other.bShadow;
+}
+
+void CDuiText::PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+                             int nLeft, Gdiplus::Color color, bool bClipped)
+{
+    const InkInputs inputs{CurrentLayoutInputs(), color.GetValue(), m_rc.Width(), m_nVirtualHeight, TextLeft(),
+                           bClipped, m_bShadowColorSet ? true : false};
+    if (!(inputs == title.inputs)) {
+        title.ink.Forget();
+        title.inputs = inputs;
+    }
+    auto render = [&](CDC& dcTarget, int x) {
+        Gdiplus::Graphics graphics(dcTarget.GetSafeHdc());
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        if (bClipped) {
+            graphics.SetClip(Gdiplus::Rect(x, 0, m_rc.Width(), m_nVirtualHeight));
+            graphics.TranslateTransform(static_cast<Gdiplus::REAL>(x), 0);
+        }
+        DrawPlainTitle(graphics, font, format, color);
+    };
+    // A shadow or a colour GDI+ blends itself is more than one opaque ink: drawn every time.
+    if (m_bShadowColorSet || color.GetAlpha() != 255) {
+        render(m_drawBuffer.dc, nLeft);
+        return;
+    }
+    title.ink.Put(m_drawBuffer.dc, nLeft, m_rc.Width(), m_nVirtualHeight,
+                  RGB(color.GetRed(), color.GetGreen(), color.GetBlue()), render);
 }
 
 void CDuiText::PaintBackground(CDC& dc, int nOffset)

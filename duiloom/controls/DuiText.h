@@ -5,7 +5,9 @@
 //
 // The whole laid-out title is rendered into the draw buffer (control width x content height);
 // a paint copies the rows the bar's position shows. With a hover colour (and no mark) the buffer
-// holds the hover look beside the normal one, so the mouse going on and off costs a copy.
+// has room for the hover look beside the normal one; it is drawn there the first time it shows,
+// after which the mouse going on and off costs a copy. A title drawn again with the same inputs
+// is put down from its ink (SolidInk) instead of by DrawString.
 // GDI+ measuring is slow (a family lookup and a layout per call), so the measured height and the
 // font are kept until an input of theirs changes: a paint with a valid image is one copy.
 #pragma once
@@ -17,6 +19,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
+#include "SolidInk.h"
 
 class CDuiScrollVertical;
 
@@ -87,6 +90,8 @@ public:
     const CString& GetMarkText() const { return m_strMark; }
     int GetMarkStart() const { return m_nStart; }
     int GetBackTransparency() const { return m_nBkTransparent; }
+    // Whether the title in the text colour is put down from its ink (SolidInk) by rebuilds.
+    BOOL IsTitleInked() const { return m_inkNormal.ink.IsUsable(); }
     // The content height of the last paint, and the first content row it showed.
     int GetLastContentHeight() const { return m_nVirtualHeight; }
     int GetScrollOffset() const;
@@ -140,6 +145,24 @@ private:
     // One look of the plain title (icon and text) in the buffer column starting at nLeft.
     void RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                          int nLeft, Gdiplus::Color color);
+    // The plain title of one look put into the buffer column at nLeft: from its ink when the
+    // inputs are those of the last rebuilds, else drawn (in a clipped column when bClipped).
+    struct InkInputs {
+        LayoutInputs layout;
+        Gdiplus::ARGB clr = 0;
+        int nColumnWidth = 0;
+        int nHeight = 0;
+        int nLeft = 0;  // where the text starts
+        bool bClipped = false;
+        bool bShadow = false;
+        bool operator==(const InkInputs& other) const;
+    };
+    struct InkedTitle {
+        InkInputs inputs;
+        SolidInk ink;
+    };
+    void PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nLeft,
+                       Gdiplus::Color color, bool bClipped);
     void DrawIcon(Gdiplus::Graphics& graphics);
     void DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                         Gdiplus::Color color);
@@ -171,6 +194,8 @@ private:
     int m_nRenderedOffset = -1;  // the first content row the cached image was built for
     bool m_bRenderedHoverLook = false;  // the cached image holds the hover look at its right
 
+    InkedTitle m_inkNormal;  // the plain title in the text colour
+    InkedTitle m_inkHover;  // in the hover colour
     std::unique_ptr<Gdiplus::Font> m_pFont;  // owned; made for m_fontInputs
     FontInputs m_fontInputs;
     LayoutInputs m_measuredInputs;

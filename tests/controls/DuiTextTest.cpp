@@ -490,6 +490,61 @@ TEST_F(DuiTextTest, TheBackgroundIsTheColourOrTheParentBlendedOverWhite)
     }
 }
 
+// From the third rebuild with the same inputs a title is put down from its ink: over every
+// background the pixels must be those of a text drawing itself for the first time.
+TEST_F(DuiTextTest, ATitleRebuiltOverOtherBackgroundsGivesThePixelsOfDrawingItAfresh)
+{
+    struct Case {
+        const wchar_t* pszXml;
+        bool bInked;  // an opaque colour without shadow is put down from ink
+        bool bHover;
+    };
+    const Case cases[] = {
+        {L"<c title='软件 12 Wg' crtext='202020' pos='4,4,100,28'/>", true, false},
+        {L"<c title='Hover ok' crtext='C03030' crhover='3050E0' pos='4,4,100,28'/>", true, true},
+        {L"<c title='Hover ok' crtext='C03030' crhover='3050E0' pos='4,4,100,28'/>", true, false},
+        {L"<c title='centred on two lines of text' fontwidth='15' align='center' valign='middle' crtext='0060FF' "
+         L"pos='4,4,100,56'/>", true, false},
+        {L"<c title='icon' crtext='000000' pos='4,4,100,28' image='ICON'/>", true, false},
+        {L"<c title='default colour' pos='4,4,100,28'/>", false, false},
+        {L"<c title='shadow' crtext='FFFFFF' crshadow='000000' pos='4,4,100,28'/>", false, false},
+    };
+    const COLORREF backgrounds[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(30, 140, 220), RGB(240, 241, 234),
+                                    RGB(128, 128, 128)};
+    auto paintBackground = [](Surface& surface, COLORREF cr, int nCase) {
+        surface.Clear(cr);
+        for (int y = 0; y < 60; y += 2) {
+            for (int x = (y / 2 + nCase) % 3; x < 110; x += 3) surface.DC().SetPixel(x, y, RGB(x * 2, y * 4, (x * y) % 256));
+        }
+    };
+    for (const Case& c : cases) {
+        CString strXml = c.pszXml;
+        strXml.Replace(L"ICON", s_strIcon);
+        CDuiText* pRebuilt = AddText(strXml);
+        int nCase = 0;
+        for (COLORREF crBackground : backgrounds) {
+            Surface rebuilt(110, 60, 0, true);
+            paintBackground(rebuilt, crBackground, nCase);
+            if (c.bHover) pRebuilt->OnMouseMove(0, CPoint(20, 10));
+            pRebuilt->SetCacheValid(FALSE);
+            rebuilt.Paint(*pRebuilt);
+
+            CDuiText* pFresh = AddText(strXml);
+            Surface fresh(110, 60, 0, true);
+            paintBackground(fresh, crBackground, nCase);
+            if (c.bHover) pFresh->OnMouseMove(0, CPoint(20, 10));
+            fresh.Paint(*pFresh);
+            int nDiffering = 0;
+            for (int y = 0; y < 60; ++y) {
+                for (int x = 0; x < 110; ++x) nDiffering += rebuilt.Pixel(x, y) != fresh.Pixel(x, y) ? 1 : 0;
+            }
+            EXPECT_EQ(0, nDiffering) << strXml.GetString() << " over " << std::hex << crBackground;
+            ++nCase;
+        }
+        EXPECT_EQ(c.bInked, pRebuilt->IsTitleInked() ? true : false) << strXml.GetString();
+    }
+}
+
 TEST_F(DuiTextTest, RepaintingAnUnchangedTextAsksForNoFurtherRepaint)
 {
     CDuiText* pText = AddText(CString(L"<c title='") + kLongTitle + L"' img-scroll='" + s_strBar +

@@ -2,6 +2,8 @@
 // and the pictures it cannot show (no image, frames of no width).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DrawingTestKit.h"
 #include "DuiPicture.h"
 
@@ -262,6 +264,84 @@ TEST_F(PictureTest, TheImageIsDrawnOverWhatLiesBeneathAndRebuiltOnlyWhenStale)
     surface.Fill(CRect(0, 0, 30, 30), kWhite);
     surface.Draw(*pPicture);
     ExpectPixels(surface, {{{2, 2}, kRed}, {{18, 18}, kBlue}, {{25, 25}, kWhite}}, L"rebuilt");
+}
+
+// The unscaled modes blend a premultiplied copy of the picture themselves; the pixels must be
+// those of GDI+ drawing the frame into the buffer, for every alpha over many backgrounds, and for
+// frames cut by the control's edges.
+TEST_F(PictureTest, TheUnscaledModesGiveThePixelsOfGdiplusDrawingThem)
+{
+    const CString strImage = Picture(L"alphas.png", 16, 16, [](Gdiplus::Graphics& g) {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<BYTE>(y * 16 + x), static_cast<BYTE>(x * 17),
+                                                         static_cast<BYTE>(255 - y * 13), static_cast<BYTE>(x * y)));
+                g.FillRectangle(&brush, x, y, 1, 1);
+            }
+        }
+    });
+    struct Case {
+        LPCWSTR lpszAttributes;
+        CRect rc;
+    };
+    const Case cases[] = {
+        {L"", CRect(3, 2, 40, 30)},
+        {L"align=\"center\" valign=\"middle\"", CRect(0, 0, 11, 9)},  // larger than the control
+        {L"align=\"right\" valign=\"bottom\"", CRect(5, 5, 45, 35)},
+        {L"mode=\"tile\"", CRect(1, 1, 44, 39)},
+    };
+    auto paintBackground = [](CDC& dc) {
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 48; ++x) dc.SetPixel(x, y, RGB(x * 5, y * 6, (x * y) % 256));
+        }
+    };
+    for (const bool bLikeWindow : {false, true})
+    for (const Case& c : cases) {
+        Surface surface(48, 40, 0, bLikeWindow);
+        paintBackground(surface.DC());
+        CDuiPicture* pPicture = MakePicture(CString(L"image=\"") + strImage + L"\" " + c.lpszAttributes, c.rc);
+        surface.Draw(*pPicture);
+
+        // What the control did before: GDI+ draws each copy into a buffer compatible with the target.
+        Surface expected(48, 40, 0, bLikeWindow);
+        paintBackground(expected.DC());
+        CDC dcBuffer;
+        CBitmap bitmap;
+        dcBuffer.CreateCompatibleDC(&expected.DC());
+        bitmap.CreateCompatibleBitmap(&expected.DC(), c.rc.Width(), c.rc.Height());
+        HGDIOBJ hOld = dcBuffer.SelectObject(bitmap.GetSafeHandle());
+        dcBuffer.BitBlt(0, 0, c.rc.Width(), c.rc.Height(), &expected.DC(), c.rc.left, c.rc.top, SRCCOPY);
+        {
+            Gdiplus::Graphics graphics(dcBuffer.GetSafeHdc());
+            Gdiplus::Image* pImage = pPicture->GetImage();
+            const bool bTile = pPicture->GetShowMode() == CDuiPicture::MODE_TILE;
+            const int nStepX = bTile ? 16 : 1000, nStepY = bTile ? 16 : 1000;  // one copy unless tiled
+            int x0 = 0, y0 = 0;
+            if (!bTile && pPicture->GetHAlign() == DUI_HALIGN_CENTER) x0 = (c.rc.Width() - 16) / 2;
+            if (!bTile && pPicture->GetHAlign() == DUI_HALIGN_RIGHT) x0 = c.rc.Width() - 16;
+            if (!bTile && pPicture->GetVAlign() == DUI_VALIGN_MIDDLE) y0 = (c.rc.Height() - 16) / 2;
+            if (!bTile && pPicture->GetVAlign() == DUI_VALIGN_BOTTOM) y0 = c.rc.Height() - 16;
+            for (int y = y0; y < c.rc.Height(); y += nStepY) {
+                for (int x = x0; x < c.rc.Width(); x += nStepX) {
+                    const int w = (std::min)(16, c.rc.Width() - x), h = (std::min)(16, c.rc.Height() - y);
+                    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, bTile ? w : 16, bTile ? h : 16), 0, 0,
+                                       bTile ? w : 16, bTile ? h : 16, Gdiplus::UnitPixel);
+                }
+            }
+        }
+        expected.DC().BitBlt(c.rc.left, c.rc.top, c.rc.Width(), c.rc.Height(), &dcBuffer, 0, 0, SRCCOPY);
+        dcBuffer.SelectObject(hOld);
+
+        int nDiffering = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                if (surface.Pixel(x, y) != expected.Pixel(x, y) && nDiffering++ < 3)
+                    ADD_FAILURE() << c.lpszAttributes << (bLikeWindow ? " like a window" : " in a DIB") << " at " << x << "," << y << ": 0x" << std::hex
+                                  << surface.Pixel(x, y) << " instead of 0x" << expected.Pixel(x, y);
+            }
+        }
+        EXPECT_EQ(0, nDiffering) << c.lpszAttributes << (bLikeWindow ? " like a window" : " in a DIB");
+    }
 }
 
 // ---- Attributes and operations -------------------------------------------------------------------

@@ -209,6 +209,49 @@ TEST_F(SimpleDrawingTest, FrameDashesLeaveGapsAndCustomDrawsSolid)
     }
 }
 
+// From the third rebuild with the same inputs an opaque outline is put down from its ink: over
+// every background the pixels must be those of a frame drawing itself for the first time.
+TEST_F(SimpleDrawingTest, AFrameRebuiltOverOtherBackgroundsGivesThePixelsOfDrawingItAfresh)
+{
+    struct Case {
+        LPCWSTR lpszAttributes;
+        bool bInked;
+    };
+    const Case cases[] = {
+        {L"crframe=\"FF4060A0\" frame-width=\"1\"", true},
+        {L"crframe=\"255,255,0\" frame-width=\"3\" dashstyle=\"dash\"", true},
+        {L"crframe=\"0,0,0\" frame-width=\"2\" dashstyle=\"dashdot\"", true},
+        {L"crframe=\"128,255,0,0\" frame-width=\"2\"", false},  // translucent: GDI+ blends
+    };
+    const COLORREF backgrounds[] = {kWhite, kBlack, RGB(30, 140, 220), RGB(240, 241, 234), kGray};
+    auto paintBackground = [](Surface& surface, COLORREF cr, int nRound) {
+        surface.Clear(cr);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = (y + nRound) % 3; x < 60; x += 3) surface.DC().SetPixel(x, y, RGB(x * 4, y * 6, (x * y) % 256));
+        }
+    };
+    for (const Case& c : cases) {
+        CDuiFrame* pRebuilt = Make<CDuiFrame>(c.lpszAttributes, CRect(3, 4, 55, 36));
+        int nRound = 0;
+        for (COLORREF crBackground : backgrounds) {
+            Surface rebuilt(60, 40, kWhite, true);
+            paintBackground(rebuilt, crBackground, nRound);
+            pRebuilt->SetCacheValid(FALSE);
+            rebuilt.Draw(*pRebuilt);
+            Surface fresh(60, 40, kWhite, true);
+            paintBackground(fresh, crBackground, nRound);
+            fresh.Draw(*Make<CDuiFrame>(c.lpszAttributes, CRect(3, 4, 55, 36)));
+            int nDiffering = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 60; ++x) nDiffering += rebuilt.Pixel(x, y) != fresh.Pixel(x, y) ? 1 : 0;
+            }
+            EXPECT_EQ(0, nDiffering) << c.lpszAttributes << " over " << std::hex << crBackground;
+            ++nRound;
+        }
+        EXPECT_EQ(c.bInked, pRebuilt->IsOutlineInked() ? true : false) << c.lpszAttributes;
+    }
+}
+
 TEST_F(SimpleDrawingTest, FrameKeepsButDoesNotDrawItsAreaAttributes)
 {
     CDuiFrame frame(nullptr, nullptr);

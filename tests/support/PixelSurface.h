@@ -13,10 +13,18 @@ namespace VxTest {
 
 class PixelSurface {
 public:
-    PixelSurface(int nWidth, int nHeight, COLORREF crFill = RGB(255, 255, 255)) : m_nWidth(nWidth), m_nHeight(nHeight)
+    // bLikeWindow: a bitmap compatible with the screen, as a window's paint buffer is, instead of
+    // a DIB section (controls then make DIB sections too, which GDI+ draws into its own way).
+    PixelSurface(int nWidth, int nHeight, COLORREF crFill = RGB(255, 255, 255), bool bLikeWindow = false)
+        : m_nWidth(nWidth), m_nHeight(nHeight)
     {
         m_dc.CreateCompatibleDC(nullptr);
-        m_bitmap.CreateDIBSection32(nWidth, nHeight);
+        if (bLikeWindow) {
+            CClientDC screen(nullptr);
+            m_bitmap.CreateCompatibleBitmap(&screen, nWidth, nHeight);
+        } else {
+            m_bitmap.CreateDIBSection32(nWidth, nHeight);
+        }
         m_hOld = m_dc.SelectObject(m_bitmap.GetSafeHandle());
         Clear(crFill);
     }
@@ -73,7 +81,7 @@ private:
     int m_nWidth;
     int m_nHeight;
     CDC m_dc;
-    CBitmap m_bitmap;  // owned DIB section
+    CBitmap m_bitmap;  // owned
     HGDIOBJ m_hOld = nullptr;
 };
 
