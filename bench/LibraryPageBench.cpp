@@ -36,10 +36,12 @@ CString ProgramFolder()
     return path + L"\\";
 }
 
+// What the window has queued. RDW_UPDATENOW has painted already; paints and timer ticks are
+// left out, since on a loaded machine a paint outlasts the page's ticks and they would never end.
 void Pump()
 {
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

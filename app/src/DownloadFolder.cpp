@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -46,6 +47,45 @@ void ShowFailureBox(const CString& text)
 
 void (*s_pfnNotice)(const CString&) = &ShowFailureBox;
 
+// Parsing "Setting.xml" costs milliseconds and the pages ask for the folder on every row and
+// tick, so the folder read last is kept with the file's stamp and read again only when the
+// stamp changes (someone else wrote, replaced or removed the file).
+struct FileStamp {
+    BOOL bExists = FALSE;
+    FILETIME written{};
+    DWORD dwSizeHigh = 0;
+    DWORD dwSizeLow = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return bExists == other.bExists && written.dwLowDateTime == other.written.dwLowDateTime &&
+               written.dwHighDateTime == other.written.dwHighDateTime && dwSizeHigh == other.dwSizeHigh &&
+               dwSizeLow == other.dwSizeLow;
+    }
+};
+
+FileStamp StampOf(const CString& path)
+{
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+        stamp.bExists = TRUE;
+        stamp.written = data.ftLastWriteTime;
+        stamp.dwSizeHigh = data.nFileSizeHigh;
+        stamp.dwSizeLow = data.nFileSizeLow;
+    }
+    return stamp;
+}
+
+struct ReadFolder {
+    CString path;  // of the file read
+    FileStamp stamp;
+    CString folder;
+};
+
+// Guards the two below: the download manager asks for the folder from its own threads.
+std::mutex s_folderLock;
+std::optional<ReadFolder> s_readFolder;
 // The folder of a save that failed: it answers instead of the file (a read-only file still
 // holds the old folder) until a save succeeds.
 std::optional<CString> s_unsavedFolder;
@@ -143,13 +183,13 @@ CString GetSettingsFilePath()
     return CString(folder) + L"\\Setting.xml";
 }
 
-CString GetDownloadPath()
+namespace {
+
+CString ParseDownloadPath(const CString& settingsPath)
 {
-    if (s_unsavedFolder) return *s_unsavedFolder;
-    const std::string path = Utf8Path(GetSettingsFilePath());
     CString result;
     try {
-        Poco::AutoPtr<Poco::Util::XMLConfiguration> config = new Poco::Util::XMLConfiguration(path);
+        Poco::AutoPtr<Poco::Util::XMLConfiguration> config = new Poco::Util::XMLConfiguration(Utf8Path(settingsPath));
         const std::wstring folder = Utf8ToWideString(config->getString("DownLoadPath"));
         if (folder.size() < kPathChars) result.Format(L"%ws", folder.c_str());
     } catch (const Poco::Exception&) {
@@ -160,6 +200,29 @@ CString GetDownloadPath()
         result.Empty();
     }
     return result;
+}
+
+}  // namespace
+
+CString GetDownloadPath()
+{
+    const CString path = GetSettingsFilePath();
+    {
+        std::lock_guard<std::mutex> lock(s_folderLock);
+        if (s_unsavedFolder) return *s_unsavedFolder;
+    }
+    // The stamp is taken before the parse: a write racing with the parse leaves a stamp that no
+    // longer matches, so the next call reads again.
+    const FileStamp stamp = StampOf(path);
+    {
+        std::lock_guard<std::mutex> lock(s_folderLock);
+        if (s_readFolder && s_readFolder->path == path && s_readFolder->stamp == stamp) return s_readFolder->folder;
+    }
+    const CString folder = stamp.bExists ? ParseDownloadPath(path) : CString();
+    if (!stamp.bExists) VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
+    std::lock_guard<std::mutex> lock(s_folderLock);
+    s_readFolder = ReadFolder{path, stamp, folder};
+    return folder;
 }
 
 BOOL SaveDownloadPath(const CString& folder)
@@ -174,9 +237,14 @@ BOOL SaveDownloadPath(const CString& folder)
         reason = CString(AnsiToWideString(e.displayText()).c_str());
     }
     if (saved) {
+        std::lock_guard<std::mutex> lock(s_folderLock);
         s_unsavedFolder.reset();
+        s_readFolder.reset();  // read back once from what was written
     } else {
-        s_unsavedFolder = folder;
+        {
+            std::lock_guard<std::mutex> lock(s_folderLock);
+            s_unsavedFolder = folder;
+        }
         VX_WARN(kSource, 497, "cannot write %S: %S", path.GetString(), reason.GetString());
         s_pfnNotice(L"无法保存下载目录设置：" + path + L"\n" + reason + L"\n本次运行仍使用 " + folder);
     }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "DuiDraw.h"
+#include "DuiImageCache.h"
 #include "DuiLogWriter.h"
 
 namespace {
@@ -186,6 +187,8 @@ void DuiSystem::StartGdiplus()
 
 void DuiSystem::StopGdiplus()
 {
+    // The kept pictures are GDI+ objects: they go while it still runs, whoever started it.
+    SkinImageCache().Clear();
     if (m_gdiplusToken == 0) return;
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;
@@ -778,6 +781,7 @@ void DuiSystem::IndexPackage()
 
 void DuiSystem::ClosePackage()
 {
+    SkinImageCache().Clear();
     if (m_hResourceZip) ZipCloseArchive(m_hResourceZip);
     m_hResourceZip = nullptr;
     m_mapPackageEntries.clear();
@@ -871,6 +875,7 @@ BOOL DuiSystem::GetMemFile(const CString& strPath, MemFileInfo& memFile) const
 
 void DuiSystem::FreeMemFiles()
 {
+    SkinImageCache().Clear();  // its package stamps are addresses in the arena
     m_mapMemFile.clear();
     m_memFileArena.Release();
     m_vecMissingDiskFolders.clear();
@@ -945,8 +950,17 @@ BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Ima
 {
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
-    if (!source.strDiskPath.IsEmpty()) return LoadImageFromFile(source.strDiskPath, bUseEcm, pImage);
-    return LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
+    const BOOL bOnDisk = !source.strDiskPath.IsEmpty();
+    const CString strKey = bOnDisk ? source.strDiskPath : L"|package|" + strFile;
+    // A package entry's bytes stay where they are until the package closes, which clears the cache.
+    const ULONGLONG ullStamp = bOnDisk ? CDuiImageCache::FileStamp(source.strDiskPath)
+                                       : (reinterpret_cast<ULONGLONG>(source.pData) ^ source.dwSize) | 1;
+    pImage = SkinImageCache().CopyOf(strKey, ullStamp, bUseEcm);
+    if (pImage != nullptr) return TRUE;
+    const BOOL bLoaded = bOnDisk ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
+                                 : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
+    if (bLoaded && pImage != nullptr) SkinImageCache().Keep(strKey, ullStamp, bUseEcm, *pImage);
+    return bLoaded;
 }
 
 BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& size)

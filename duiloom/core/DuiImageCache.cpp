@@ -1,0 +1,96 @@
+#include "DuiImageCache.h"
+
+#include <memory>
+
+namespace {
+
+// Enough for every button, icon and background of the skins many times over; a page of large
+// pictures pushes the oldest out.
+constexpr SIZE_T kBudgetBytes = 24 * 1024 * 1024;
+constexpr SIZE_T kLargestKept = 4 * 1024 * 1024;
+
+BOOL HasOneFrame(Gdiplus::Image& image)
+{
+    const UINT nDimensions = image.GetFrameDimensionsCount();
+    if (nDimensions == 0) return TRUE;
+    std::unique_ptr<GUID[]> dimensions(new GUID[nDimensions]);
+    if (image.GetFrameDimensionsList(dimensions.get(), nDimensions) != Gdiplus::Ok) return FALSE;
+    for (UINT i = 0; i < nDimensions; ++i)
+        if (image.GetFrameCount(&dimensions[i]) > 1) return FALSE;
+    return TRUE;
+}
+
+}  // namespace
+
+ULONGLONG CDuiImageCache::FileStamp(const CString& strPath)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(strPath, GetFileExInfoStandard, &data)) return 0;
+    const ULONGLONG ullWritten =
+        (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const ULONGLONG ullSize = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // Mixed so that a change of either changes the stamp; never 0 for a file that exists.
+    return (ullWritten ^ (ullSize * 0x9E3779B97F4A7C15ull)) | 1;
+}
+
+Gdiplus::Image* CDuiImageCache::CopyPicture(Gdiplus::Image& source)
+{
+    Gdiplus::Image* pCopy = source.Clone();
+    if (pCopy == nullptr) return nullptr;
+    if (pCopy->GetLastStatus() != Gdiplus::Ok || pCopy->GetWidth() != source.GetWidth() ||
+        pCopy->GetHeight() != source.GetHeight()) {
+        delete pCopy;
+        return nullptr;
+    }
+    return pCopy;
+}
+
+Gdiplus::Image* CDuiImageCache::CopyOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
+{
+    if (ullStamp == 0) return nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->ullStamp != ullStamp || it->bUseEcm != bUseEcm || it->strKey.CompareNoCase(strKey) != 0) continue;
+        m_entries.splice(m_entries.begin(), m_entries, it);
+        return CopyPicture(*it->pImage);
+    }
+    return nullptr;
+}
+
+void CDuiImageCache::Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded)
+{
+    if (ullStamp == 0 || decoded.GetType() != Gdiplus::ImageTypeBitmap || !HasOneFrame(decoded)) return;
+    const SIZE_T nBytes = static_cast<SIZE_T>(decoded.GetWidth()) * decoded.GetHeight() * 4;
+    if (nBytes == 0 || nBytes > kLargestKept) return;
+    Gdiplus::Image* pKept = CopyPicture(decoded);
+    if (pKept == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->bUseEcm != bUseEcm || it->strKey.CompareNoCase(strKey) != 0) continue;
+        m_nBytes -= it->nBytes;
+        delete it->pImage;
+        m_entries.erase(it);
+        break;
+    }
+    m_entries.push_front(Entry{strKey, ullStamp, bUseEcm, pKept, nBytes});
+    m_nBytes += nBytes;
+    while (m_nBytes > kBudgetBytes && !m_entries.empty()) {
+        m_nBytes -= m_entries.back().nBytes;
+        delete m_entries.back().pImage;
+        m_entries.pop_back();
+    }
+}
+
+void CDuiImageCache::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (Entry& entry : m_entries) delete entry.pImage;
+    m_entries.clear();
+    m_nBytes = 0;
+}
+
+CDuiImageCache& SkinImageCache()
+{
+    static CDuiImageCache cache;
+    return cache;
+}
