@@ -35,7 +35,7 @@ constexpr int kWidth = kColumns * kCellWidth + 40;
 constexpr int kHeight = kRows * kCellHeight + 40;
 constexpr int kRounds = 15;  // the machine is shared: medians of short interleaved rounds
 constexpr int kRepaints = 40;  // per round
-constexpr int kHovers = 200;
+constexpr int kHovers = 20;  // per round
 
 // A 24 x 24 icon with an alpha gradient, written as PNG.
 bool WriteIcon(const std::wstring& strPath)
@@ -292,22 +292,35 @@ PaintTimes TimeFullRepaints(CDlgBase& mixed, CDlgBase& withoutText, HWND hBaseli
     return PaintTimes{Median(baseline), Median(mixedTimes), Median(withoutTextTimes), Median(changed), Median(rebuilt)};
 }
 
-// The mouse goes onto a text with a hover colour and off it again; answers the mean repaint.
-double TimeHover(CDlgBase& dialog, CRect& rcRepainted)
+// The mouse puts the text under it into its hover look or out of it again.
+struct HoverSpot {
+    CPoint ptOn;
+    CPoint ptOff{5, 5};
+};
+
+// Brings the dialog up with the text in its normal look; answers what the first hover repaints.
+HoverSpot PrepareHover(CDlgBase& dialog, CRect& rcRepainted)
 {
     dialog.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     PumpPending();
-    CControlBase* pText = dialog.GetControl(L"text.1.0");
-    const CPoint ptOn = pText->GetRect().CenterPoint();
-    const CPoint ptOff(5, 5);
-    MoveMouse(dialog, ptOff);
+    HoverSpot spot;
+    spot.ptOn = dialog.GetControl(L"text.1.0")->GetRect().CenterPoint();
+    MoveMouse(dialog, spot.ptOff);
     dialog.UpdateWindow();
-    MoveMouse(dialog, ptOn);
+    MoveMouse(dialog, spot.ptOn);
     dialog.GetUpdateRect(&rcRepainted, FALSE);
     dialog.UpdateWindow();
+    return spot;
+}
+
+// One round of hover repaints (the text goes into and out of its hover look): the mean repaint.
+double TimeHoverRound(CDlgBase& dialog, const HoverSpot& spot)
+{
+    dialog.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    PumpPending();
     double dHover = 0;
     for (int i = 0; i < kHovers; ++i) {
-        MoveMouse(dialog, (i % 2 == 0) ? ptOff : ptOn);
+        MoveMouse(dialog, (i % 2 == 0) ? spot.ptOff : spot.ptOn);
         Stopwatch watch;
         dialog.UpdateWindow();
         ::GdiFlush();
@@ -318,7 +331,7 @@ double TimeHover(CDlgBase& dialog, CRect& rcRepainted)
 
 // The same rectangle repainted in the baseline window, which copies it in WM_PAINT by one
 // BitBlt: what a hover repaint of one control cannot undercut.
-double TimeBaselineHover(HWND hBaseline, const CRect& rcText)
+double TimeBaselineHoverRound(HWND hBaseline, const CRect& rcText)
 {
     ::SetWindowPos(hBaseline, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     PumpPending();
@@ -331,6 +344,22 @@ double TimeBaselineHover(HWND hBaseline, const CRect& rcText)
         dHover += watch.Milliseconds();
     }
     return dHover / kHovers;
+}
+
+struct HoverTimes {
+    double dBaseline = 0;
+    double dFramework = 0;
+};
+
+// The bare window and the dialog take turns, one round each: medians of the rounds' means.
+HoverTimes TimeHovers(CDlgBase& dialog, const HoverSpot& spot, HWND hBaseline, const CRect& rcText)
+{
+    std::vector<double> baseline, framework;
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        baseline.push_back(TimeBaselineHoverRound(hBaseline, rcText));
+        framework.push_back(TimeHoverRound(dialog, spot));
+    }
+    return HoverTimes{Median(baseline), Median(framework)};
 }
 
 int wmain()
@@ -357,7 +386,8 @@ int wmain()
                     rcWindow.Height(), kColumns * kRows);
         PaintTimes times;
         const CRect rcText = mixed.GetControl(L"text.1.0")->GetRect();
-        double dBaselineHover = 0;
+        HoverTimes hover;
+        CRect rcRepainted;
         {
             PreparedPicture picture(mixed, rcWindow);
             BaselineWindow baseline(picture.dc, rcWindow);
@@ -366,11 +396,10 @@ int wmain()
             PrintBreakdown(mixed, picture.dc, CRect(CPoint(0, 0), rcWindow.Size()));
             std::printf("  each image rebuilt, by kind:\n");
             PrintRebuildBreakdown(mixed, picture.dc, CRect(CPoint(0, 0), rcWindow.Size()));
-            dBaselineHover = TimeBaselineHover(baseline.Get(), rcText);
+            withoutText.ShowWindow(SW_HIDE);
+            const HoverSpot spot = PrepareHover(mixed, rcRepainted);
+            hover = TimeHovers(mixed, spot, baseline.Get(), rcText);
         }
-        withoutText.ShowWindow(SW_HIDE);
-        CRect rcRepainted;
-        const double dHover = TimeHover(mixed, rcRepainted);
 
         std::printf("baseline, one prepared bitmap:   %7.3f ms\n", times.dBaseline);
         std::printf("full repaint, mixed cells:       %7.3f ms  ratio %.2f (goal <= 1.25)\n", times.dMixed,
@@ -381,11 +410,11 @@ int wmain()
                     times.dMixedChanged / times.dBaseline);
         std::printf("full repaint, images rebuilt:    %7.3f ms  ratio %.2f (goal <= 8)\n", times.dMixedRebuilt,
                     times.dMixedRebuilt / times.dBaseline);
-        std::printf("hover repaint of one control:    %7.3f ms, repainted %dx%d at %ld,%ld: %s\n", dHover,
+        std::printf("hover repaint of one control:    %7.3f ms, repainted %dx%d at %ld,%ld: %s\n", hover.dFramework,
                     rcRepainted.Width(), rcRepainted.Height(), rcRepainted.left, rcRepainted.top,
                     rcRepainted == rcText ? "that control only" : "MORE THAN THAT CONTROL");
-        std::printf("baseline, bare window, same rect: %6.3f ms; hover ratio %.2f (goal <= 1.2)\n", dBaselineHover,
-                    dBaselineHover > 0 ? dHover / dBaselineHover : 0.0);
+        std::printf("baseline, bare window, same rect: %6.3f ms; hover ratio %.2f (goal <= 1.2)\n", hover.dBaseline,
+                    hover.dBaseline > 0 ? hover.dFramework / hover.dBaseline : 0.0);
         nResult = rcRepainted == rcText ? 0 : 2;
     } else {
         std::printf("cannot set the bench up\n");

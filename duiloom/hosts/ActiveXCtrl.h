@@ -9,6 +9,8 @@
 // windowless object draws, captures and invalidates through the dialog's window instead.
 #pragma once
 
+// winsock2.h before windows.h: MFC's headers and Poco's include it after this one.
+#include <winsock2.h>
 #include <ole2.h>
 #include <ocidl.h>
 #include <mshtmhst.h>

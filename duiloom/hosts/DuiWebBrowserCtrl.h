@@ -3,6 +3,8 @@
 // event code = the event's dispatch id, wParam = the DISPPARAMS and lParam = the result VARIANT.
 #pragma once
 
+// winsock2.h before windows.h: MFC's headers and Poco's include it after this one.
+#include <winsock2.h>
 #include <exdisp.h>
 
 #include "DuiActiveX.h"

@@ -5,6 +5,8 @@
 // object: whoever made the object deletes it.
 #pragma once
 
+// winsock2.h before windows.h: MFC's headers and Poco's include it after this one.
+#include <winsock2.h>
 #include <windows.h>
 
 class CWindowWnd {

@@ -41,10 +41,12 @@ void CDlgBase::OnPaint()
     CRect rcChanged;
     if (TakeChangedRect(rcClient, rcChanged)) {
         // Controls draw their whole image; outside the changed part the buffer already holds
-        // what is on the screen and must keep it.
-        pBuffer->IntersectClipRect(&rcChanged);
+        // what is on the screen and must keep it. A change of the whole window needs no clip,
+        // which every copy into the buffer would otherwise pass through.
+        const bool bClip = rcChanged != rcClient;
+        if (bClip) pBuffer->IntersectClipRect(&rcChanged);
         DrawWindow(*pBuffer, rcClient, rcChanged);
-        ::SelectClipRgn(pBuffer->GetSafeHdc(), nullptr);
+        if (bClip) ::SelectClipRgn(pBuffer->GetSafeHdc(), nullptr);
     }
     const CRect rcUpdate(dc.m_ps.rcPaint);
     dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), pBuffer, rcUpdate.left, rcUpdate.top,

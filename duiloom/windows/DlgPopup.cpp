@@ -39,12 +39,6 @@ BOOL IsBackgroundControl(const CControlBase* pControl)
     return pControl->IsClass(L"area") || pControl->IsClass(L"frame");
 }
 
-// Radio groups directly under a popup span the popup's control list.
-CString FrameworkSkin(const CString& strName)
-{
-    return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
-}
-
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CDlgPopup, CWnd)

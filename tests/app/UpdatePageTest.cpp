@@ -415,8 +415,9 @@ TEST_P(UpdateInstaller, DecidesBetweenSetupAndUpdateAndInstallsOnce)
         VxFunTest_ForceSoftStatus(kHeldId, kSoftNewerVersion);
     }
     const std::wstring installer = downloads.PathOf(updates.Installer(kHeldId).c_str());
-    if (c.installer)
+    if (c.installer) {
         ASSERT_TRUE(WriteBytes(installer, std::string(static_cast<size_t>(VxDemo::InstallerSize(L"u1002.exe")), 'x')));
+    }
     VxFunTest_ClearJournal();
 
     // The rows' pass alone, as when the download completes right after the poll.

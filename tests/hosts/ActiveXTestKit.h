@@ -3,6 +3,8 @@
 // framework log in a file of the test's own.
 #pragma once
 
+// winsock2.h before windows.h: MFC's headers and Poco's include it after this one.
+#include <winsock2.h>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -2,6 +2,8 @@
 // (Wine's has no page engine here, so nothing renders and every wait has a time limit), the
 // Flash player test in child processes (its answer is kept for the process), and the Flash and
 // media player operations by table place against the test object registered in their place.
+// winsock2.h before windows.h: MFC's headers and Poco's include it after this one.
+#include <winsock2.h>
 #include <gtest/gtest.h>
 
 #include <exdisp.h>

@@ -15,14 +15,6 @@ namespace {
 
 using ActiveXElementTest = ActiveXTestBase;
 
-std::vector<std::wstring> WithoutLines(std::vector<std::wstring> lines, const std::wstring& prefix)
-{
-    std::vector<std::wstring> kept;
-    for (const std::wstring& line : lines)
-        if (line.compare(0, prefix.size(), prefix) != 0) kept.push_back(line);
-    return kept;
-}
-
 // The object's calls up to its activation, without the ones that report layout.
 std::vector<std::wstring> CreationCalls(const TestObject& object)
 {
