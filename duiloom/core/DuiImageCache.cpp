@@ -29,8 +29,10 @@ ULONGLONG CDuiImageCache::FileStamp(const CString& strPath)
     const ULONGLONG ullWritten =
         (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     const ULONGLONG ullSize = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    // Mixed so that a change of either changes the stamp; never 0 for a file that exists.
-    return (ullWritten ^ (ullSize * 0x9E3779B97F4A7C15ull)) | 1;
+    // Mixed so that a change of either changes the stamp, down to one tick of the time; never 0
+    // for a file that exists.
+    const ULONGLONG ullStamp = ullWritten ^ (ullSize * 0x9E3779B97F4A7C15ull);
+    return ullStamp != 0 ? ullStamp : 1;
 }
 
 Gdiplus::Image* CDuiImageCache::CopyPicture(Gdiplus::Image& source)

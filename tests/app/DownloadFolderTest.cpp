@@ -251,6 +251,87 @@ TEST_F(SettingsFile, AReadOnlyFileKeepsTheNewFolderInMemoryUntilASaveSucceeds)
     EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\third\\");
 }
 
+// ---- Setting.xml changed by another program -------------------------------------------------
+
+std::string SettingsNaming(const char* folder)
+{
+    return std::string("<?xml version='1.0' encoding='UTF-8'?>\n<Root>\n\t<DownLoadPath>") + folder +
+           "</DownLoadPath>\n</Root>\n";
+}
+
+ULONGLONG LastWriteTicks(const CString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+void SetLastWriteTicks(const CString& path, ULONGLONG ticks)
+{
+    HANDLE file = ::CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
+    ::CloseHandle(file);
+}
+
+struct OutsideChange {
+    const char* name;
+    const char* folder;   // written by the other program; null: the file is removed
+    LONGLONG timeShift;   // of its write against the first one, in 100 ns ticks
+    const wchar_t* seen;  // what is read afterwards
+};
+
+class ChangedSettings : public SettingsFile, public ::testing::WithParamInterface<OutsideChange> {};
+
+TEST_P(ChangedSettings, AreReadAgain)
+{
+    const OutsideChange& change = GetParam();
+    const CString path = GetSettingsFilePath();
+    WriteFile(path, SettingsNaming("C:\\first\\"));
+    const ULONGLONG firstTime = 131000000000000000ull;
+    SetLastWriteTicks(path, firstTime);
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\first\\");
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\first\\");  // kept
+
+    if (change.folder != nullptr) {
+        WriteFile(path, SettingsNaming(change.folder));
+        SetLastWriteTicks(path, firstTime + change.timeShift);
+        ASSERT_EQ(LastWriteTicks(path), firstTime + change.timeShift);
+    } else {
+        ASSERT_TRUE(::DeleteFileW(path));
+    }
+    EXPECT_STREQ(GetDownloadPath().GetString(), change.seen);
+    EXPECT_STREQ(GetDownloadPath().GetString(), change.seen);
+    if (change.folder == nullptr) {
+        EXPECT_STREQ(SettleDownloadFolder().GetString(), L"E:\\SoftDownLoad\\");
+        EXPECT_STREQ(GetDownloadPath().GetString(), L"E:\\SoftDownLoad\\");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedSettings,
+    ::testing::Values(OutsideChange{"other_folder", "D:\\second folder\\", 10000000, L"D:\\second folder\\"},
+                      OutsideChange{"other_size_same_time", "D:\\second folder\\", 0, L"D:\\second folder\\"},
+                      OutsideChange{"same_size_new_time", "C:\\secnd\\", 10000000, L"C:\\secnd\\"},
+                      OutsideChange{"same_size_one_tick_later", "C:\\secnd\\", 1, L"C:\\secnd\\"},
+                      OutsideChange{"same_size_earlier", "C:\\secnd\\", -30000000, L"C:\\secnd\\"},
+                      OutsideChange{"removed", nullptr, 0, L""}),
+    [](const ::testing::TestParamInfo<OutsideChange>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, AFolderSavedHereIsReadBackAfterAnOutsideChange)
+{
+    ASSERT_TRUE(SaveDownloadPath(L"C:\\mine\\"));
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\mine\\");
+    const ULONGLONG saved = LastWriteTicks(GetSettingsFilePath());
+    WriteFile(GetSettingsFilePath(), SettingsNaming("C:\\theirs\\"));
+    SetLastWriteTicks(GetSettingsFilePath(), saved + 10000000);
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\theirs\\");
+    ASSERT_TRUE(SaveDownloadPath(L"C:\\mine again\\"));
+    EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\mine again\\");
+}
+
 TEST(ExistingDirectory, AcceptsAFinalBackslashOnlyForFolders)
 {
     wchar_t module[kPathChars] = {};

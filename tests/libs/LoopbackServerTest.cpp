@@ -32,12 +32,18 @@ Response Exchange(uint16_t port, const std::string& request) {
         closesocket(s);
         return response;
     }
+    // A server that stops answering fails the test instead of holding the whole run.
+    const DWORD timeoutMs = 20000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof(timeoutMs));
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof(timeoutMs));
     send(s, request.data(), static_cast<int>(request.size()), 0);
     shutdown(s, SD_SEND);
     std::string all;
     char buffer[65536];
     int got;
     while ((got = recv(s, buffer, sizeof(buffer), 0)) > 0) all.append(buffer, static_cast<size_t>(got));
+    if (got < 0 && WSAGetLastError() == WSAETIMEDOUT)
+        ADD_FAILURE() << "the server did not finish its answer within " << timeoutMs << " ms: " << request;
     closesocket(s);
     size_t end = all.find("\r\n\r\n");
     if (all.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) return response;
@@ -160,7 +166,8 @@ TEST(DemoServerProgramTest, PublishesItsUrlAndServes) {
     EXPECT_EQ(200, Get(static_cast<uint16_t>(port), "/").status);
     WSACleanup();
     TerminateProcess(process.hProcess, 0);
-    WaitForSingleObject(process.hProcess, 20000);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process.hProcess, 20000))
+        << "the server program did not end within 20 s of being terminated";
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

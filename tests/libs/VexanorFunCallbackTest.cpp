@@ -5,7 +5,6 @@
 #include "VexanorFunFixture.h"
 
 #include <atomic>
-#include <thread>
 
 using namespace FunTest;
 
@@ -157,12 +156,20 @@ TEST_F(VexanorFunCallbacks, UnregisteringWaitsForTheCallbackInFlight) {
     ASSERT_EQ(1, VxFunTest_FireNotice(1001, L"C:\\x\\a.exe", 1));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_entered, 10000));
 
-    std::thread unregister([] {
-        SoftLib::SetDownloadEventCallback(nullptr);
-        g_unregisterReturned = true;
-    });
+    HANDLE unregister = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+            SoftLib::SetDownloadEventCallback(nullptr);
+            g_unregisterReturned = true;
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(nullptr, unregister);
     SetEvent(g_release);
-    unregister.join();
+    // Bounded: a gate that never opens fails here rather than holding the run.
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(unregister, 20000))
+        << "SetDownloadEventCallback(NULL) did not return within 20 s of the callback's end";
+    CloseHandle(unregister);
     EXPECT_TRUE(g_unregisterReturned.load());
     EXPECT_FALSE(g_returnedWhileRunning.load()) << "SetDownloadEventCallback(NULL) returned while the callback ran";
     EXPECT_EQ(-1, VxFunTest_FireNotice(1001, L"C:\\x\\a.exe", 0));
@@ -187,8 +194,8 @@ TEST_F(VexanorFunCallbacks, AThreadEndedInsideTheCallbackDoesNotHangUnregisterin
     SoftLib::SetDownloadEventCallback(&StuckNotice);
     HANDLE thread = CreateThread(nullptr, 0, &FireFromHere, nullptr, 0, nullptr);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_stuckEntered, 10000));
-    TerminateThread(thread, 9);
-    WaitForSingleObject(thread, INFINITE);
+    ASSERT_TRUE(TerminateThread(thread, 9));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 20000)) << "the terminated thread did not end within 20 s";
     CloseHandle(thread);
     EXPECT_EQ(1, SoftLib::SetDownloadEventCallback(nullptr));
     CloseHandle(g_stuckEntered);

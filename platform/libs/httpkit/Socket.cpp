@@ -7,6 +7,7 @@ namespace VxNet {
 namespace {
 constexpr long kAllEvents = FD_READ | FD_WRITE | FD_CLOSE | FD_CONNECT | FD_ACCEPT;
 constexpr int kChunkLimit = 1 << 20;  // send/recv take an int length
+constexpr DWORD kAcceptRecheckMs = 200;
 }
 
 Socket::Socket(SOCKET socket) { Attach(socket); }
@@ -107,7 +108,11 @@ Socket Socket::Accept(HANDLE cancel) {
         SOCKET accepted = ::accept(m_socket, nullptr, nullptr);
         if (accepted != INVALID_SOCKET) return Socket(accepted);  // its own event replaces the inherited one
         if (::WSAGetLastError() != WSAEWOULDBLOCK) return Socket();
-        if (WaitFor(FD_ACCEPT, cancel, INFINITE, nullptr) != IoResult::Ok) return Socket();
+        // The accept notice is sent once per re-enabling accept call; one lost between the
+        // call and the wait would leave a pending client unanswered for good, so the listener
+        // is asked again now and then.
+        IoResult waited = WaitFor(FD_ACCEPT, cancel, kAcceptRecheckMs, nullptr);
+        if (waited != IoResult::Ok && waited != IoResult::TimedOut) return Socket();
     }
 }
 

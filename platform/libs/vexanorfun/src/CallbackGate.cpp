@@ -16,13 +16,12 @@ void CallbackGate::Set(DownloadEventProc callback) {
 
 void CallbackGate::ForgetEndedThreadsLocked() {
     // A thread ended inside the callback (the process is exiting, or the thread was
-    // terminated) never leaves it; waiting for it would hang the caller for good.
-    auto ended = [](DWORD id) {
-        HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
-        if (!thread) return true;
-        bool gone = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
-        CloseHandle(thread);
-        return gone;
+    // terminated) never leaves it; waiting for it would hang the caller for good. Its handle,
+    // not its id, tells: an id is handed to a new thread once the old one is gone.
+    auto ended = [](const CallingThread& thread) {
+        if (thread.handle != nullptr && WaitForSingleObject(thread.handle, 0) != WAIT_OBJECT_0) return false;
+        if (thread.handle != nullptr) CloseHandle(thread.handle);
+        return true;
     };
     m_callingThreads.erase(std::remove_if(m_callingThreads.begin(), m_callingThreads.end(), ended),
                            m_callingThreads.end());
@@ -39,13 +38,17 @@ int CallbackGate::Invoke(const DownloadEvent& event) {
         std::lock_guard<std::mutex> guard(m_lock);
         callback = m_callback;
         if (!callback) return -1;
-        m_callingThreads.push_back(GetCurrentThreadId());
+        m_callingThreads.push_back({GetCurrentThreadId(), OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId())});
     }
     int result = callback(&event);
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        auto self = std::find(m_callingThreads.begin(), m_callingThreads.end(), GetCurrentThreadId());
-        if (self != m_callingThreads.end()) m_callingThreads.erase(self);
+        auto self = std::find_if(m_callingThreads.begin(), m_callingThreads.end(),
+                                 [](const CallingThread& thread) { return thread.id == GetCurrentThreadId(); });
+        if (self != m_callingThreads.end()) {
+            if (self->handle != nullptr) CloseHandle(self->handle);
+            m_callingThreads.erase(self);
+        }
     }
     m_idle.notify_all();
     return result;
@@ -57,5 +60,6 @@ bool CallbackGate::IsIdle() {
 }
 
 bool CallbackGate::CalledFromCallbackLocked() const {
-    return std::find(m_callingThreads.begin(), m_callingThreads.end(), GetCurrentThreadId()) != m_callingThreads.end();
+    return std::any_of(m_callingThreads.begin(), m_callingThreads.end(),
+                       [](const CallingThread& thread) { return thread.id == GetCurrentThreadId(); });
 }

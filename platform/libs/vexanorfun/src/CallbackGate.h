@@ -25,5 +25,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_idle;
     DownloadEventProc m_callback = nullptr;
-    std::vector<DWORD> m_callingThreads;  // threads inside the callback now
+    struct CallingThread {
+        DWORD id;
+        HANDLE handle;  // owned; holds the thread's id so no new thread can take it meanwhile
+    };
+    std::vector<CallingThread> m_callingThreads;  // threads inside the callback now
 };
