@@ -47,12 +47,10 @@ BOOL PathExistsAs(const wchar_t* path, int wantFolder)
 BOOL FileExistsA(const char* path)
 {
     if (path == nullptr) return FALSE;
-    FILE* file = fopen(path, "rb");
-    if (file != nullptr) {
-        fclose(file);
-        return TRUE;
-    }
-    // A file that is there but locked still exists; only "not found" means absent.
+    // The attributes, not an open: a page asks this for every row's icon, and an open and a
+    // close cost far more than the question.
+    if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return TRUE;
+    // A file that is there but cannot be asked about still exists; only "not found" means absent.
     const DWORD error = ::GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }

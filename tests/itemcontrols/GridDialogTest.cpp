@@ -140,6 +140,29 @@ TEST_F(GridDialogTest, ARowButtonBringsItsNameAndTheHandlerFindsItsRow)
     EXPECT_EQ(1002, pGrid->GetRowInfo(pGrid->GetHoverRow())->nSoftId);
 }
 
+// Controls hosted after the list was painted ask for the paint that shows them, by themselves:
+// one hosted right after a paint, and one more before the next paint came.
+TEST_F(GridDialogTest, AControlHostedAfterAPaintShowsAtTheNextPaint)
+{
+    Fill(4, 0);
+    Paint();
+    for (int nRow : {1, 2}) {
+        CControlBase* pLate = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
+        ASSERT_NE(nullptr, pLate);
+        pLate->SetAttribute(L"pos", L"10, 5, 60, 25", FALSE);
+        ASSERT_TRUE(pGrid->AddSubItemControl(nRow, 1, pLate));
+    }
+    CControlBase* pAfterPaint = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
+    ASSERT_NE(nullptr, pAfterPaint);
+    pAfterPaint->SetAttribute(L"pos", L"10, 5, 60, 25", FALSE);
+    pDialog->UpdateWindow();
+    VxTest::PumpPending();
+    ASSERT_TRUE(pGrid->AddSubItemControl(3, 1, pAfterPaint));
+    pDialog->UpdateWindow();
+    VxTest::PumpPending();
+    for (int nRow : {1, 2, 3}) EXPECT_TRUE(pGrid->GetSubItem(nRow, 1)->vecControl.back()->GetVisible()) << nRow;
+}
+
 TEST_F(GridDialogTest, APressRightAfterAWheelTurnActsOnTheRowUnderThePointer)
 {
     Fill(kRows, 0);
