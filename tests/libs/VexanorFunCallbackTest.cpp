@@ -149,6 +149,18 @@ int __stdcall SlowNotice(const DownloadEvent*) {
 }
 }  // namespace
 
+namespace {
+
+// A thread start routine of its own: a lambda has the wrong calling convention on 32-bit Windows.
+DWORD WINAPI UnregisterFromHere(void*)
+{
+    SoftLib::SetDownloadEventCallback(nullptr);
+    g_unregisterReturned = true;
+    return 0;
+}
+
+}  // namespace
+
 TEST_F(VexanorFunCallbacks, UnregisteringWaitsForTheCallbackInFlight) {
     g_entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -156,14 +168,7 @@ TEST_F(VexanorFunCallbacks, UnregisteringWaitsForTheCallbackInFlight) {
     ASSERT_EQ(1, VxFunTest_FireNotice(1001, L"C:\\x\\a.exe", 1));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_entered, 10000));
 
-    HANDLE unregister = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-            SoftLib::SetDownloadEventCallback(nullptr);
-            g_unregisterReturned = true;
-            return 0;
-        },
-        nullptr, 0, nullptr);
+    HANDLE unregister = CreateThread(nullptr, 0, &UnregisterFromHere, nullptr, 0, nullptr);
     ASSERT_NE(nullptr, unregister);
     SetEvent(g_release);
     // Bounded: a gate that never opens fails here rather than holding the run.
