@@ -8,6 +8,7 @@ namespace {
 // pictures pushes the oldest out.
 constexpr SIZE_T kBudgetBytes = 24 * 1024 * 1024;
 constexpr SIZE_T kLargestKept = 4 * 1024 * 1024;
+constexpr size_t kMostSeen = 4096;  // names remembered; forgotten all at once beyond it
 
 BOOL HasOneFrame(Gdiplus::Image& image)
 {
@@ -59,6 +60,18 @@ Gdiplus::Image* CDuiImageCache::CopyOf(const CString& strKey, ULONGLONG ullStamp
     return nullptr;
 }
 
+BOOL CDuiImageCache::SeenBefore(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
+{
+    if (ullStamp == 0) return FALSE;
+    CString strUpper = strKey;
+    strUpper.MakeUpper();
+    const std::wstring strName =
+        std::wstring(strUpper.GetString()) + L"|" + std::to_wstring(ullStamp) + (bUseEcm ? L"|1" : L"|0");
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_seen.size() >= kMostSeen) m_seen.clear();
+    return m_seen.insert(strName).second ? FALSE : TRUE;
+}
+
 void CDuiImageCache::Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded)
 {
     if (ullStamp == 0 || decoded.GetType() != Gdiplus::ImageTypeBitmap || !HasOneFrame(decoded)) return;
@@ -88,6 +101,7 @@ void CDuiImageCache::Clear()
     std::lock_guard<std::mutex> lock(m_lock);
     for (Entry& entry : m_entries) delete entry.pImage;
     m_entries.clear();
+    m_seen.clear();
     m_nBytes = 0;
 }
 

@@ -12,6 +12,8 @@
 
 #include <list>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 class CDuiImageCache {
 public:
@@ -20,6 +22,9 @@ public:
 
     // A new copy of the picture kept for strKey, stamp and bUseEcm; null when none is kept.
     Gdiplus::Image* CopyOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
+    // TRUE from the second load of a picture on: a picture loaded once (most of a skin) is not
+    // worth the copy that keeping it costs.
+    BOOL SeenBefore(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // Keeps a copy of a picture just decoded. Animations and metafiles are not kept: a copy
     // would lose their frames. The oldest pictures go when the cache grows past its budget.
     void Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded);
@@ -39,6 +44,7 @@ private:
 
     std::mutex m_lock;
     std::list<Entry> m_entries;  // most recently used first
+    std::unordered_set<std::wstring> m_seen;  // pictures loaded once and not kept
     SIZE_T m_nBytes = 0;
 };
 

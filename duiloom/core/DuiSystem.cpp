@@ -959,7 +959,8 @@ BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Ima
     if (pImage != nullptr) return TRUE;
     const BOOL bLoaded = bOnDisk ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
                                  : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
-    if (bLoaded && pImage != nullptr) SkinImageCache().Keep(strKey, ullStamp, bUseEcm, *pImage);
+    if (bLoaded && pImage != nullptr && SkinImageCache().SeenBefore(strKey, ullStamp, bUseEcm))
+        SkinImageCache().Keep(strKey, ullStamp, bUseEcm, *pImage);
     return bLoaded;
 }
 
