@@ -55,8 +55,7 @@ void CDlgBase::OnPaint()
 
 void CDlgBase::InvalidateContent(LPCRECT lpRect, BOOL bErase)
 {
-    MarkChanged(lpRect);
-    if (m_hWnd != nullptr) CDialog::InvalidateRect(lpRect, bErase);
+    InvalidateChanged(lpRect, bErase);
 }
 
 void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)

@@ -282,11 +282,11 @@ void CDuiWindowHost::MarkChanged(LPCRECT lpRect)
     m_rcChanged.UnionRect(&m_rcChanged, &rc);
 }
 
-void CDuiWindowHost::InvalidateChanged(LPCRECT lpRect)
+void CDuiWindowHost::InvalidateChanged(LPCRECT lpRect, BOOL bErase)
 {
     MarkChanged(lpRect);
     CWnd* pWnd = GetHostWnd();
-    if (pWnd->m_hWnd != nullptr) pWnd->InvalidateRect(lpRect, TRUE);
+    if (pWnd->m_hWnd != nullptr) pWnd->InvalidateRect(lpRect, bErase);
 }
 
 BOOL CDuiWindowHost::TakeChangedRect(const CRect& rcClient, CRect& rcChanged)

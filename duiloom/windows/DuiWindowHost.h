@@ -148,7 +148,7 @@ protected:
     // The controls' look changed in the rectangle (null: the whole window); InvalidateChanged
     // also invalidates it in the window.
     void MarkChanged(LPCRECT lpRect);
-    void InvalidateChanged(LPCRECT lpRect);
+    void InvalidateChanged(LPCRECT lpRect, BOOL bErase = TRUE);
     // What changed within rcClient, forgotten once taken: the paint composes it. FALSE when
     // nothing did.
     BOOL TakeChangedRect(const CRect& rcClient, CRect& rcChanged);
