@@ -12,6 +12,7 @@
 #include "DuiHandlerDuiDownload.h"
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ protected:
         m_server.Stop();
         SaveDownloadPath(L"");
         ::DeleteFileW(GetSettingsFilePath());
+        VxTest::ScratchFolder::RemoveTree(m_folder);
         CurrentMainPage = 1;
     }
 

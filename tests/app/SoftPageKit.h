@@ -20,6 +20,7 @@
 #include "DuiWkeView.h"
 #include "LoopbackServer.h"
 #include "SoftRowActions.h"
+#include "ScratchFolder.h"
 
 namespace AppTest {
 
@@ -153,6 +154,7 @@ public:
         theDownManager.SetDownloadFolderSource(nullptr);
         SaveDownloadPath(L"");
         m_server.Stop();
+        VxTest::ScratchFolder::RemoveTree(m_folder);
     }
     bool Ready() const { return m_bServer && m_bEngine; }
     const std::wstring& Folder() const { return m_folder; }

@@ -318,9 +318,30 @@ TEST_F(UpgradeTest, StopEndsARunningDownloadWithinASecond)
     m_server.ReleaseHeld();
 }
 
+// Waits until the client connected to the listener has sent something, and answers that
+// connection (left open, never answered), or INVALID_SOCKET after the time-out.
+SOCKET AcceptFirstBytes(SOCKET listener, long timeoutSeconds)
+{
+    auto readable = [timeoutSeconds](SOCKET socket) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(socket, &set);
+        timeval wait{timeoutSeconds, 0};
+        return ::select(0, &set, nullptr, nullptr, &wait) == 1;
+    };
+    if (!readable(listener)) return INVALID_SOCKET;
+    SOCKET client = ::accept(listener, nullptr, nullptr);
+    char first = 0;
+    if (client != INVALID_SOCKET && readable(client) && ::recv(client, &first, 1, MSG_PEEK) == 1) return client;
+    if (client != INVALID_SOCKET) ::closesocket(client);
+    return INVALID_SOCKET;
+}
+
 // A server that takes the request and never answers keeps the check worker in the library.
 // Run in a process of its own by the next test: ending a thread that is stuck in a library call
 // may leave a lock of that library or of the runtime held for the rest of the process.
+// The stop comes once the request has arrived, so the worker is waiting for the answer and not
+// still starting (a thread ended while the loader attaches it leaves the loader's lock held).
 TEST_F(UpgradeTest, DISABLED_StopEndsAWorkerStuckInTheLibrary)
 {
     SOCKET silent = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -334,9 +355,12 @@ TEST_F(UpgradeTest, DISABLED_StopEndsAWorkerStuckInTheLibrary)
     Upgrade()->SetUpdateUrl(L"http://127.0.0.1:" + std::to_wstring(ntohs(address.sin_port)) + L"/update/manifest.ini");
     Upgrade()->CheckSilently();
     ASSERT_TRUE(Upgrade()->IsCheckBusy());
+    const SOCKET request = AcceptFirstBytes(silent, 60);
+    ASSERT_NE(request, INVALID_SOCKET) << "the check worker sent its request";
     const ULONGLONG elapsed = MillisecondsOf([this] { Upgrade()->Stop(); });
     EXPECT_LT(elapsed, 7500u);
     EXPECT_FALSE(Upgrade()->IsCheckBusy());
+    ::closesocket(request);
     ::closesocket(silent);
 }
 
