@@ -26,6 +26,41 @@ BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
     return wcsncmp(strText, lpszPrefix, wcslen(lpszPrefix)) == 0;
 }
 
+// Whether the names from p on are such that the system keeps them as they are in a full path:
+// none empty, none ending in a dot or a space (so no "." or ".." either), no "/".
+bool HasPlainNames(LPCWSTR p)
+{
+    wchar_t chLast = L'\\';
+    for (; *p != L'\0'; ++p) {
+        if (*p == L'/' || *p == L':') return false;
+        if (*p == L'\\' && (chLast == L'\\' || chLast == L'.' || chLast == L' ')) return false;
+        chLast = *p;
+    }
+    return chLast != L'\\' && chLast != L'.' && chLast != L' ';
+}
+
+// The full form of a path. The program's folder and the names in a skin are plain paths,
+// full or relative to the current folder, whose full form is known without asking the system
+// to parse them (that costs as much as the rest of a lookup in the package).
+CString FullPathOf(const CString& strPath)
+{
+    const int nLength = strPath.GetLength();
+    const wchar_t chDrive = nLength >= 3 ? static_cast<wchar_t>(strPath[0] | 0x20) : L'\0';
+    const bool bDrive = chDrive >= L'a' && chDrive <= L'z' && strPath[1] == L':' && strPath[2] == L'\\';
+    if (nLength < MAX_PATH && bDrive && HasPlainNames(strPath.GetString() + 3)) return strPath;
+    wchar_t szFull[MAX_PATH * 2];
+    if (nLength > 0 && nLength < MAX_PATH && strPath[0] != L'\\' && HasPlainNames(strPath)) {
+        const DWORD dwFolder = GetCurrentDirectoryW(MAX_PATH, szFull);
+        if (dwFolder > 0 && dwFolder < MAX_PATH) {
+            CString strFull(szFull);
+            if (strFull.Right(1) != L"\\") strFull += L'\\';
+            return strFull + strPath;
+        }
+    }
+    const DWORD dwLength = GetFullPathNameW(strPath, MAX_PATH * 2, szFull, nullptr);
+    return (dwLength > 0 && dwLength < MAX_PATH * 2) ? CString(szFull) : strPath;
+}
+
 // The first of the paths that names an existing file or folder, "" when none does. Probing the
 // disk is the costly part of every skin lookup (a missing path costs more than inflating and
 // parsing a small dialog), so a path is not probed when the answer is already known: it
@@ -37,18 +72,18 @@ CString FirstExistingPath(std::initializer_list<CString> candidates, std::vector
 {
     // Enough for every folder a skin names; a caller probing ever new folders only loses speed.
     constexpr size_t kMaxMissingFolders = 64;
-    std::vector<CString> probed;
+    constexpr size_t kMaxProbed = 4;  // callers give at most three candidates
+    CString probed[kMaxProbed];
+    size_t nProbed = 0;
     for (const CString& strPath : candidates) {
         if (strPath.IsEmpty()) continue;
-        wchar_t szFull[MAX_PATH * 2];
-        const DWORD dwLength = GetFullPathNameW(strPath, MAX_PATH * 2, szFull, nullptr);
-        const CString strFull = (dwLength > 0 && dwLength < MAX_PATH * 2) ? CString(szFull) : strPath;
+        const CString strFull = FullPathOf(strPath);
         auto same = [&strFull](const CString& strOther) { return strOther.CompareNoCase(strFull) == 0; };
         auto below = [&strFull](const CString& strFolder) {
             return strFull.GetLength() > strFolder.GetLength() &&
                    _wcsnicmp(strFull, strFolder, strFolder.GetLength()) == 0;
         };
-        if (std::any_of(probed.begin(), probed.end(), same) ||
+        if (std::any_of(probed, probed + nProbed, same) ||
             std::any_of(missingFolders.begin(), missingFolders.end(), below)) {
             continue;
         }
@@ -59,7 +94,7 @@ CString FirstExistingPath(std::initializer_list<CString> candidates, std::vector
             if (missingFolders.size() >= kMaxMissingFolders) missingFolders.erase(missingFolders.begin());
             missingFolders.push_back(strFolder);
         }
-        probed.push_back(strFull);
+        if (nProbed < kMaxProbed) probed[nProbed++] = strFull;
     }
     return CString();
 }
@@ -76,12 +111,19 @@ CString PackageKey(const CString& strPath)
     return strKey;
 }
 
-// The in-memory file table's key: forward slashes, lower case.
+bool IsAscii(const CString& strText)
+{
+    return std::all_of(strText.GetString(), strText.GetString() + strText.GetLength(),
+                       [](wchar_t ch) { return ch < 0x80; });
+}
+
+// The in-memory file table's key: forward slashes, lower case. Only letters beyond ASCII need
+// the system's case mapping; for the rest it is the package key.
 CString MemFileKey(const CString& strPath)
 {
-    CString strKey = strPath;
-    strKey.Replace(L'\\', L'/');
-    return strKey.MakeLower();
+    CString strKey = PackageKey(strPath);
+    if (!IsAscii(strKey)) strKey.MakeLower();
+    return strKey;
 }
 
 }  // namespace
@@ -222,10 +264,14 @@ void DuiSystem::ClearTables()
 CString DuiSystem::GetExePath()
 {
     if (!s_strRootPath.IsEmpty()) return s_strRootPath;
-    wchar_t szModule[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, szModule, MAX_PATH);
-    CString strPath(szModule);
-    return strPath.Left(strPath.ReverseFind(L'\\') + 1);
+    // The program's file does not move while it runs; every skin lookup asks for its folder.
+    static const CString s_strModuleFolder = [] {
+        wchar_t szModule[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, szModule, MAX_PATH);
+        const CString strPath(szModule);
+        return strPath.Left(strPath.ReverseFind(L'\\') + 1);
+    }();
+    return s_strModuleFolder;
 }
 
 CString DuiSystem::GetSkinPath()
@@ -775,7 +821,7 @@ void DuiSystem::IndexPackage()
     const int nCount = entry.index;
     for (int i = 0; i < nCount; ++i) {
         if (ZipGetEntryW(m_hResourceZip, i, &entry) != ZIP_OK) continue;
-        m_mapPackageEntries.emplace(PackageKey(entry.name), PackageEntry{i, entry.uncompressedSize});
+        m_mapPackageEntries.emplace(PackageKey(entry.name), PackageEntry{i, entry.uncompressedSize, entry.compressedSize});
     }
 }
 
@@ -795,7 +841,8 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
 
     CString strEntry = strPath;
     strEntry.Replace(L'\\', L'/');
-    const CString strMemKey = MemFileKey(strEntry);
+    const CString strPackageKey = PackageKey(strEntry);
+    const CString strMemKey = IsAscii(strPackageKey) ? strPackageKey : MemFileKey(strEntry);
     auto itCached = m_mapMemFile.find(strMemKey);
     if (itCached != m_mapMemFile.end()) {
         dwSize = itCached->second.dwSize;
@@ -803,7 +850,7 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
     }
 
     // Names of 256 characters or more are never found, as in the zip reader's own lookup.
-    auto itEntry = strEntry.GetLength() < 256 ? m_mapPackageEntries.find(PackageKey(strEntry))
+    auto itEntry = strEntry.GetLength() < 256 ? m_mapPackageEntries.find(strPackageKey)
                                               : m_mapPackageEntries.end();
     if (itEntry == m_mapPackageEntries.end()) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
@@ -823,7 +870,8 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
     // answered where it lies in the package's bytes, checked but neither copied nor kept twice.
     const BYTE* pStored = nullptr;
     DWORD dwStored = 0;
-    if (ZipGetStoredEntry(m_hResourceZip, entry.nIndex, &pStored, &dwStored) == ZIP_OK && dwStored == entry.dwSize) {
+    if (entry.dwCompressedSize == entry.dwSize &&
+        ZipGetStoredEntry(m_hResourceZip, entry.nIndex, &pStored, &dwStored) == ZIP_OK && dwStored == entry.dwSize) {
         m_mapMemFile[strMemKey] = MemFileInfo{const_cast<BYTE*>(pStored), dwStored};
         dwSize = dwStored;
         return const_cast<BYTE*>(pStored);

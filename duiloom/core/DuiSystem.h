@@ -398,6 +398,7 @@ private:
     struct PackageEntry {
         int nIndex = -1;
         DWORD dwSize = 0;
+        DWORD dwCompressedSize = 0;  // equal to the size for a stored entry
     };
     std::unordered_map<CString, PackageEntry, DuiStringHash> m_mapPackageEntries;
     StringTable m_mapCfgPool;

@@ -1,7 +1,5 @@
 #include "DuiTaskManager.h"
 
-#include <process.h>
-
 using DuiLoom::IBaseTask;
 
 DuiTaskManager::DuiTaskManager()
@@ -24,14 +22,20 @@ BOOL DuiTaskManager::StartThread(int threadPriority)
 {
     if (IsThreadRunning())
         return FALSE;
-    uintptr_t thread = _beginthreadex(nullptr, 0, &DuiTaskManager::ThreadEntry, this, CREATE_SUSPENDED, nullptr);
-    if (thread == 0)
+    // A new thread starts at normal priority: only another one needs the thread held back
+    // until it is set (each of those calls, like the runtime's own thread start, is a trip
+    // to the system that the framework's start-up pays for). The worker never reads the
+    // handle, so it may run before the handle is stored.
+    const bool bHoldBack = threadPriority != THREAD_PRIORITY_NORMAL;
+    HANDLE thread = CreateThread(nullptr, 0, &DuiTaskManager::ThreadEntry, this, bHoldBack ? CREATE_SUSPENDED : 0,
+                                 nullptr);
+    if (thread == nullptr)
         return FALSE;
-    m_thread = reinterpret_cast<HANDLE>(thread);
-    // A new thread starts at normal priority; asking for it again costs a call to the system.
-    if (threadPriority != THREAD_PRIORITY_NORMAL)
+    m_thread = thread;
+    if (bHoldBack) {
         SetThreadPriority(m_thread, threadPriority);
-    ResumeThread(m_thread);
+        ResumeThread(m_thread);
+    }
     return TRUE;
 }
 
@@ -201,7 +205,7 @@ LRESULT DuiTaskManager::RunHandedOverTask(WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-unsigned __stdcall DuiTaskManager::ThreadEntry(void* queue)
+DWORD WINAPI DuiTaskManager::ThreadEntry(LPVOID queue)
 {
     return static_cast<DuiTaskManager*>(queue)->WorkerLoop();
 }

@@ -61,7 +61,7 @@ public:
 private:
     using TaskList = std::list<DuiLoom::IBaseTask*>;  // each element holds a reference
 
-    static unsigned __stdcall ThreadEntry(void* queue);
+    static DWORD WINAPI ThreadEntry(LPVOID queue);
     unsigned WorkerLoop();
     void RunTask(DuiLoom::IBaseTask* task);
     void HandToUIThread(DuiLoom::IBaseTask* task);

@@ -185,6 +185,11 @@ TEST(SkinPackageRead, AddedFilesAreCopiesKeptUnderTheLowerCasedPath)
     ASSERT_TRUE(framework->GetMemFile(L"skins\\added.bin", stored));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(stored.pData), stored.dwSize), "xb");
 
+    // Letters beyond ASCII fold as well.
+    framework->AddMemFile(L"Skins\\Ä皮肤.BIN", MemFileInfo{reinterpret_cast<BYTE*>(bytes), 1});
+    ASSERT_TRUE(framework->GetMemFile(L"skins/ä皮肤.bin", stored));
+    EXPECT_EQ(stored.dwSize, 1u);
+
     framework->FreeMemFiles();
     EXPECT_FALSE(framework->GetMemFile(L"skins\\added.bin", stored));
 }
@@ -365,6 +370,12 @@ TEST(SkinPackageXml, DiskSearchGoesProgramFolderThenXmlFolderThenCurrentFolder)
             {L"xml\\c.xml", L"xml folder"},  // found as xml\ + xml\c.xml
             {L"d.xml", L"current folder"},
             {L"sub\\d.xml", nullptr},  // a missing folder
+            // Names that only pass through the missing folder are still searched.
+            {L"sub\\..\\a.xml", L"program folder"},
+            {L"sub\\..\\d.xml", L"current folder"},
+            {L"sub.\\..\\d.xml", L"current folder"},
+            {L".\\d.xml", L"current folder"},
+            {L"xml/c.xml", L"xml folder"},
         };
         for (const auto& c : cases) {
             DuiXmlDocument xml;
