@@ -23,6 +23,7 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DownManager.h"
+#include "DuiFileStamp.h"
 
 namespace {
 
@@ -50,36 +51,9 @@ void (*s_pfnNotice)(const CString&) = &ShowFailureBox;
 // Parsing "Setting.xml" costs milliseconds and the pages ask for the folder on every row and
 // tick, so the folder read last is kept with the file's stamp and read again only when the
 // stamp changes (someone else wrote, replaced or removed the file).
-struct FileStamp {
-    BOOL bExists = FALSE;
-    FILETIME written{};
-    DWORD dwSizeHigh = 0;
-    DWORD dwSizeLow = 0;
-
-    bool operator==(const FileStamp& other) const
-    {
-        return bExists == other.bExists && written.dwLowDateTime == other.written.dwLowDateTime &&
-               written.dwHighDateTime == other.written.dwHighDateTime && dwSizeHigh == other.dwSizeHigh &&
-               dwSizeLow == other.dwSizeLow;
-    }
-};
-
-FileStamp StampOf(const CString& path)
-{
-    FileStamp stamp;
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
-        stamp.bExists = TRUE;
-        stamp.written = data.ftLastWriteTime;
-        stamp.dwSizeHigh = data.nFileSizeHigh;
-        stamp.dwSizeLow = data.nFileSizeLow;
-    }
-    return stamp;
-}
-
 struct ReadFolder {
     CString path;  // of the file read
-    FileStamp stamp;
+    ULONGLONG stamp;  // DuiFileStamp of the file when it was read
     CString folder;
 };
 
@@ -213,13 +187,13 @@ CString GetDownloadPath()
     }
     // The stamp is taken before the parse: a write racing with the parse leaves a stamp that no
     // longer matches, so the next call reads again.
-    const FileStamp stamp = StampOf(path);
+    const ULONGLONG stamp = DuiFileStamp(path);
     {
         std::lock_guard<std::mutex> lock(s_folderLock);
         if (s_readFolder && s_readFolder->path == path && s_readFolder->stamp == stamp) return s_readFolder->folder;
     }
-    const CString folder = stamp.bExists ? ParseDownloadPath(path) : CString();
-    if (!stamp.bExists) VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
+    const CString folder = stamp != 0 ? ParseDownloadPath(path) : CString();
+    if (stamp == 0) VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
     std::lock_guard<std::mutex> lock(s_folderLock);
     s_readFolder = ReadFolder{path, stamp, folder};
     return folder;

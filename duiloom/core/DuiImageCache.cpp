@@ -23,19 +23,6 @@ BOOL HasOneFrame(Gdiplus::Image& image)
 
 }  // namespace
 
-ULONGLONG CDuiImageCache::FileStamp(const CString& strPath)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(strPath, GetFileExInfoStandard, &data)) return 0;
-    const ULONGLONG ullWritten =
-        (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    const ULONGLONG ullSize = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    // Mixed so that a change of either changes the stamp, down to one tick of the time; never 0
-    // for a file that exists.
-    const ULONGLONG ullStamp = ullWritten ^ (ullSize * 0x9E3779B97F4A7C15ull);
-    return ullStamp != 0 ? ullStamp : 1;
-}
-
 Gdiplus::Image* CDuiImageCache::CopyPicture(Gdiplus::Image& source)
 {
     Gdiplus::Image* pCopy = source.Clone();

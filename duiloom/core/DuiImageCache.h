@@ -17,9 +17,6 @@
 
 class CDuiImageCache {
 public:
-    // The disk file's stamp; 0 when it cannot be read (then nothing is kept for it).
-    static ULONGLONG FileStamp(const CString& strPath);
-
     // A new copy of the picture kept for strKey, stamp and bUseEcm; null when none is kept.
     Gdiplus::Image* CopyOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // TRUE from the second load of a picture on: a picture loaded once (most of a skin) is not

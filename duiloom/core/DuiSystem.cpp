@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "DuiDraw.h"
+#include "DuiFileStamp.h"
 #include "DuiImageCache.h"
 #include "DuiLogWriter.h"
 
@@ -1001,7 +1002,7 @@ BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Ima
     const BOOL bOnDisk = !source.strDiskPath.IsEmpty();
     const CString strKey = bOnDisk ? source.strDiskPath : L"|package|" + strFile;
     // A package entry's bytes stay where they are until the package closes, which clears the cache.
-    const ULONGLONG ullStamp = bOnDisk ? CDuiImageCache::FileStamp(source.strDiskPath)
+    const ULONGLONG ullStamp = bOnDisk ? DuiFileStamp(source.strDiskPath)
                                        : (reinterpret_cast<ULONGLONG>(source.pData) ^ source.dwSize) | 1;
     pImage = SkinImageCache().CopyOf(strKey, ullStamp, bUseEcm);
     if (pImage != nullptr) return TRUE;
