@@ -10,7 +10,10 @@ namespace {
 
 int WriteLine(LogFile::Level level, const char* module, const char* format, va_list args) {
     try {
-        return LogFile::Instance().Write(level, module, BrLogFormat::Format(format, args)) ? 1 : 0;
+        // Callers trace in loops whether a log is open or not: nothing is formatted for no file.
+        LogFile& file = LogFile::Instance();
+        if (!file.Accepts(level)) return 0;
+        return file.Write(level, module, BrLogFormat::Format(format, args)) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -49,6 +49,11 @@ bool LogFile::Open(const char* path, const char* module, int level) {
     return m_file != INVALID_HANDLE_VALUE;
 }
 
+bool LogFile::Accepts(Level level) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_file != INVALID_HANDLE_VALUE && level >= m_level;
+}
+
 bool LogFile::Write(Level level, const char* module, const std::string& message) {
     SYSTEMTIME now;
     GetLocalTime(&now);

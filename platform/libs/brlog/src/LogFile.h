@@ -15,6 +15,8 @@ public:
 
     bool Open(const char* path, const char* module, int level);
     bool Write(Level level, const char* module, const std::string& message);
+    // Whether a line of the level would be written now (a file is open and the level passes).
+    bool Accepts(Level level);
 
 private:
     LogFile() = default;
