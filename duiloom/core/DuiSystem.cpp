@@ -50,7 +50,8 @@ CString FullPathOf(const CString& strPath)
     const bool bDrive = chDrive >= L'a' && chDrive <= L'z' && strPath[1] == L':' && strPath[2] == L'\\';
     if (nLength < MAX_PATH && bDrive && HasPlainNames(strPath.GetString() + 3)) return strPath;
     wchar_t szFull[MAX_PATH * 2];
-    if (nLength > 0 && nLength < MAX_PATH && strPath[0] != L'\\' && HasPlainNames(strPath)) {
+    // A relative path (no drive, not rooted: HasPlainNames refuses ":" and a leading "\").
+    if (nLength < MAX_PATH && HasPlainNames(strPath)) {
         const DWORD dwFolder = GetCurrentDirectoryW(MAX_PATH, szFull);
         if (dwFolder > 0 && dwFolder < MAX_PATH) {
             CString strFull(szFull);
@@ -118,13 +119,19 @@ bool IsAscii(const CString& strText)
                        [](wchar_t ch) { return ch < 0x80; });
 }
 
-// The in-memory file table's key: forward slashes, lower case. Only letters beyond ASCII need
-// the system's case mapping; for the rest it is the package key.
+// The in-memory file table's key made from the package key: only letters beyond ASCII still
+// need the system's case mapping, so for most names the two keys are one.
+CString MemFileKeyOf(const CString& strPackageKey)
+{
+    if (IsAscii(strPackageKey)) return strPackageKey;
+    CString strKey = strPackageKey;
+    return strKey.MakeLower();
+}
+
+// The in-memory file table's key: forward slashes, lower case.
 CString MemFileKey(const CString& strPath)
 {
-    CString strKey = PackageKey(strPath);
-    if (!IsAscii(strKey)) strKey.MakeLower();
-    return strKey;
+    return MemFileKeyOf(PackageKey(strPath));
 }
 
 }  // namespace
@@ -843,7 +850,7 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
     CString strEntry = strPath;
     strEntry.Replace(L'\\', L'/');
     const CString strPackageKey = PackageKey(strEntry);
-    const CString strMemKey = IsAscii(strPackageKey) ? strPackageKey : MemFileKey(strEntry);
+    const CString strMemKey = MemFileKeyOf(strPackageKey);
     auto itCached = m_mapMemFile.find(strMemKey);
     if (itCached != m_mapMemFile.end()) {
         dwSize = itCached->second.dwSize;
