@@ -128,18 +128,8 @@ bool CDuiFrame::OutlineInputs::operator==(const OutlineInputs& other) const
 void CDuiFrame::PutOutline(int nWidth, int nHeight)
 {
     const OutlineInputs inputs{nWidth, nHeight, m_clrFrame.GetValue(), m_nFrameWidth, m_nDashStyle};
-    if (!(inputs == m_outlineInputs)) {
-        m_outlineInk.Forget();
-        m_outlineInputs = inputs;
-    }
     auto render = [&](CDC& dcTarget, int) { DrawOutline(dcTarget, nWidth, nHeight); };
-    // A translucent pen is blended by GDI+ itself: drawn every time.
-    if (m_clrFrame.GetAlpha() != 255) {
-        render(m_drawBuffer.dc, 0);
-        return;
-    }
-    m_outlineInk.Put(m_drawBuffer.dc, 0, nWidth, nHeight,
-                     RGB(m_clrFrame.GetRed(), m_clrFrame.GetGreen(), m_clrFrame.GetBlue()), render);
+    m_outlineInk.Put(inputs, m_drawBuffer.dc, 0, nWidth, nHeight, m_clrFrame, false, render);
 }
 
 void CDuiFrame::DrawOutline(CDC& dcTarget, int nWidth, int nHeight)

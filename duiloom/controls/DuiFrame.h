@@ -61,8 +61,7 @@ private:
         int nDashStyle = 0;
         bool operator==(const OutlineInputs& other) const;
     };
-    OutlineInputs m_outlineInputs;
-    SolidInk m_outlineInk;
+    KeyedSolidInk<OutlineInputs> m_outlineInk;
 
     int m_nBeginTransparent = 50;  // not drawn
     int m_nEndTransparent = 50;  // not drawn

@@ -432,10 +432,6 @@ void CDuiText::PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const
 {
     const InkInputs inputs{CurrentLayoutInputs(), color.GetValue(), m_rc.Width(), m_nVirtualHeight, TextLeft(),
                            bClipped, m_bShadowColorSet ? true : false};
-    if (!(inputs == title.inputs)) {
-        title.ink.Forget();
-        title.inputs = inputs;
-    }
     auto render = [&](CDC& dcTarget, int x) {
         Gdiplus::Graphics graphics(dcTarget.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -445,13 +441,8 @@ void CDuiText::PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const
         }
         DrawPlainTitle(graphics, font, format, color);
     };
-    // A shadow or a colour GDI+ blends itself is more than one opaque ink: drawn every time.
-    if (m_bShadowColorSet || color.GetAlpha() != 255) {
-        render(m_drawBuffer.dc, nLeft);
-        return;
-    }
-    title.ink.Put(m_drawBuffer.dc, nLeft, m_rc.Width(), m_nVirtualHeight,
-                  RGB(color.GetRed(), color.GetGreen(), color.GetBlue()), render);
+    // A title with a shadow is more than one ink.
+    title.Put(inputs, m_drawBuffer.dc, nLeft, m_rc.Width(), m_nVirtualHeight, color, inputs.bShadow, render);
 }
 
 void CDuiText::PaintBackground(CDC& dc, int nOffset)

@@ -91,7 +91,7 @@ public:
     int GetMarkStart() const { return m_nStart; }
     int GetBackTransparency() const { return m_nBkTransparent; }
     // Whether the title in the text colour is put down from its ink (SolidInk) by rebuilds.
-    BOOL IsTitleInked() const { return m_inkNormal.ink.IsUsable(); }
+    BOOL IsTitleInked() const { return m_inkNormal.IsUsable(); }
     // The content height of the last paint, and the first content row it showed.
     int GetLastContentHeight() const { return m_nVirtualHeight; }
     int GetScrollOffset() const;
@@ -157,10 +157,7 @@ private:
         bool bShadow = false;
         bool operator==(const InkInputs& other) const;
     };
-    struct InkedTitle {
-        InkInputs inputs;
-        SolidInk ink;
-    };
+    using InkedTitle = KeyedSolidInk<InkInputs>;
     void PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nLeft,
                        Gdiplus::Color color, bool bClipped);
     void DrawIcon(Gdiplus::Graphics& graphics);

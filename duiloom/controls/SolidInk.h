@@ -13,6 +13,8 @@
 
 #include <afxwin.h>
 
+#include <gdiplus.h>
+
 #include <functional>
 #include <vector>
 
@@ -41,4 +43,31 @@ private:
     BYTE m_color[3] = {};  // blue, green, red of the drawing's colour
     CRect m_rcInk;  // the pixels the drawing changes, in the column
     std::vector<BYTE> m_ends;  // per pixel of m_rcInk and channel: over black, over white
+};
+
+// A SolidInk tied to the inputs of its drawing (text, layout, colour, size, ...): other inputs
+// void it. A drawing that GDI+ blends itself, in a translucent colour or one the owner knows to
+// be more than one ink, is made every time.
+template <class Inputs>
+class KeyedSolidInk {
+public:
+    BOOL IsUsable() const { return m_ink.IsUsable(); }
+
+    void Put(const Inputs& inputs, CDC& dcBuffer, int x, int nWidth, int nHeight, Gdiplus::Color color,
+             bool bDrawnEveryTime, const SolidInk::Render& render)
+    {
+        if (!(inputs == m_inputs)) {
+            m_ink.Forget();
+            m_inputs = inputs;
+        }
+        if (bDrawnEveryTime || color.GetAlpha() != 255) {
+            render(dcBuffer, x);
+            return;
+        }
+        m_ink.Put(dcBuffer, x, nWidth, nHeight, RGB(color.GetRed(), color.GetGreen(), color.GetBlue()), render);
+    }
+
+private:
+    Inputs m_inputs{};
+    SolidInk m_ink;
 };
