@@ -212,6 +212,48 @@ TEST_F(ProductSkin, InstalledPageControlsAndItsCategoryTemplate)
         EXPECT_TRUE(HasFile(path)) << CStringA(path).GetString();
 }
 
+// The dialogs opened from the menu and the skin button, with every control their handlers
+// look up by name: a name missing from the skin makes the handler's lookup quietly do nothing.
+TEST_F(ProductSkin, MenuDialogsHoldTheControlsTheirHandlersLookUp)
+{
+    const struct {
+        const wchar_t* dialog;
+        std::vector<const wchar_t*> controls;
+    } dialogs[] = {
+        {L"dlg_upgrade",
+         {L"ani.scanning", L"div.checking_version", L"img.icon", L"text.upgrade_tips", L"div.new_version",
+          L"text.lastest_version", L"text.network_error", L"button.retry", L"progress.upgrading",
+          L"text.current_version", L"text.loading_tips", L"button.upgrade", L"text.upgrade_log",
+          L"button.exit_upgrade"}},
+        {L"dlg_suggest", {L"button.commit", L"edit.suggest", L"edit.qq"}},
+        {L"dlg_aboutus", {L"soft.version"}},
+        {L"dlg_skin", {L"skin.box.image", L"skin.box.color", L"skin.button.customize"}},
+    };
+    for (const auto& entry : dialogs) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(Load(entry.dialog, doc)) << CStringA(entry.dialog).GetString();
+        for (const wchar_t* name : entry.controls)
+            EXPECT_TRUE(Named(doc, name)) << CStringA(entry.dialog).GetString() << ": " << CStringA(name).GetString();
+    }
+
+    pugi::xml_document main;
+    ASSERT_TRUE(Load(L"dlg_main", main));
+    pugi::xml_node base = main.child(L"dlg").child(L"base");
+    EXPECT_TRUE(Inside(Named(base, L"button.skin"), base)) << "the skin button is looked up among the base controls";
+
+    // A chosen picture is found as "SKIN_PIC_" followed by its place in the chooser.
+    pugi::xml_document chooser;
+    ASSERT_TRUE(Load(L"dlg_skin", chooser));
+    int nPlace = 0;
+    for (pugi::xml_node item : Named(chooser, L"skin.box.image").children(L"item")) {
+        const CString file = m_pSystem->GetSkin(L"SKIN_PIC_" + CString(std::to_wstring(nPlace).c_str()));
+        EXPECT_EQ(file, CString(item.attribute(L"image").value())) << nPlace;
+        EXPECT_TRUE(HasFile(file)) << nPlace;
+        ++nPlace;
+    }
+    EXPECT_GT(nPlace, 0);
+}
+
 TEST_F(ProductSkin, ThePackageHoldsItsResourceList)
 {
     EXPECT_TRUE(HasFile(L"xml\\resource.xml"));
