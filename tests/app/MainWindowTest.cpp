@@ -115,6 +115,31 @@ TEST(CategoryTabs, FilledInTheTabJustAppendedEvenAfterEarlierTabs)
     EXPECT_EQ(pCategories->GetSelectedTab(), 0);
 }
 
+// A catalogue of more categories than the strip's record holds: the first 50 become tabs.
+TEST(CategoryTabs, SixtyCategoriesGiveTheFirstFifty)
+{
+    std::string categories, software;
+    for (int i = 0; i < 60; ++i) {
+        const std::string id = std::to_string(100 + i);
+        categories += "<category id=\"" + id + "\" name=\"C" + id + "\"/>";
+        software += "<soft id=\"" + std::to_string(2000 + i) + "\" word=\"" + std::to_string(80000 + i) +
+                    "\" category=\"" + id + "\" score=\"50\" size=\"1024\" url=\"download/s" + id +
+                    ".exe\" name=\"S" + id + "\" description=\"d\"/>";
+    }
+    AppTest::ScopedCatalogue catalogue("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vexanorfun><categories>" + categories +
+                              "</categories><software>" + software + "</software><installed/><updates/></vexanorfun>\n");
+    MainWindow window;
+    auto* pCategories = window.Control<CDuiTabCtrl>(L"tabctrl.controls");
+    ASSERT_NE(pCategories, nullptr);
+    VxFunTest_SetReadyBits(kReadyLists);
+    InitTreasuryThread(window.Dialog());
+    ASSERT_EQ(pCategories->GetTabCount(), 50);
+    EXPECT_EQ(pCategories->GetTab(0)->nData1, 100);
+    EXPECT_EQ(pCategories->GetTab(49)->nData1, 149);
+    EXPECT_STREQ(pCategories->GetTab(49)->strTitle.GetString(), L"C149");
+    EXPECT_EQ(pCategories->GetTab(49)->nData2, 1);
+}
+
 TEST(CategoryTabs, AFailedListBuildsNoTabAndStillSelectsTheFirst)
 {
     MainWindow window;

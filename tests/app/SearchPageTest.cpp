@@ -14,41 +14,24 @@ namespace {
 
 using namespace AppTest;
 
-// Swaps the library's catalogue for one of 1000 programs while it lives: every name holds
-// "Alpha", the first 250 "Beta", the first 45 "Gamma".
-class SearchCatalogue {
-public:
-    SearchCatalogue()
-    {
-        wchar_t folder[MAX_PATH] = {};
-        VxFunTest_GetDataFolder(folder, MAX_PATH);
-        m_path = std::wstring(folder) + L"\\catalogue.xml";
-        m_original = ReadBytes(m_path);
-        std::ostringstream out;
-        out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vexanorfun>\n<categories>"
-               "<category id=\"1\" name=\"All\" all=\"1\"/></categories>\n<software>\n";
-        for (int i = 0; i < 1000; ++i) {
-            const int id = 5001 + i;
-            std::string name = "Alpha";
-            if (i < 250) name += " Beta";
-            if (i < 45) name += " Gamma";
-            out << "<soft id=\"" << id << "\" word=\"" << 70000 + id << "\" category=\"1\" score=\"" << (i % 101)
-                << "\" size=\"1048576\" url=\"download/Alpha_" << id << ".exe\" icon=\"skins\\icon\\soft\\1001.png\" name=\""
-                << name << " " << id << "\" description=\"Search fixture\"/>\n";
-        }
-        out << "</software>\n<installed/>\n<updates/>\n</vexanorfun>\n";
-        WriteBytes(m_path, out.str());
+// A catalogue of 1000 programs: every name holds "Alpha", the first 250 "Beta", the first 45 "Gamma".
+std::string SearchCatalogue()
+{
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vexanorfun>\n<categories>"
+           "<category id=\"1\" name=\"All\" all=\"1\"/></categories>\n<software>\n";
+    for (int i = 0; i < 1000; ++i) {
+        const int id = 5001 + i;
+        std::string name = "Alpha";
+        if (i < 250) name += " Beta";
+        if (i < 45) name += " Gamma";
+        out << "<soft id=\"" << id << "\" word=\"" << 70000 + id << "\" category=\"1\" score=\"" << (i % 101)
+            << "\" size=\"1048576\" url=\"download/Alpha_" << id << ".exe\" icon=\"skins\\icon\\soft\\1001.png\" name=\""
+            << name << " " << id << "\" description=\"Search fixture\"/>\n";
     }
-    ~SearchCatalogue()
-    {
-        WriteBytes(m_path, m_original);
-        VxFunTest_Reset(0);
-    }
-
-private:
-    std::wstring m_path;
-    std::string m_original;
-};
+    out << "</software>\n<installed/>\n<updates/>\n</vexanorfun>\n";
+    return out.str();
+}
 
 class SearchResults : public ::testing::Test {
 protected:
@@ -82,7 +65,7 @@ protected:
         return values;
     }
 
-    SearchCatalogue m_catalogue;
+    ScopedCatalogue m_catalogue{SearchCatalogue()};
     CatalogueWindow m_window;
 };
 
