@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "WkeTestKit.h"
 
+#include <imm.h>  // after the framework headers, which bring windows.h in their order
+
 using namespace WkeTest;
 
 namespace {
@@ -269,6 +271,26 @@ TEST_F(WkeViewTest, ChineseInputMethodKeysAreDroppedUnlessTheViewHasTheFocus)
     ::SendMessageW(hView, WM_KEYDOWN, VK_F2, KeyLParam(VK_F2));
     EXPECT_EQ(CountLines(pView->GetWebView(), L"48 113 "), 1);
     EXPECT_EQ(CountLines(pView->GetWebView(), L"49 "), 0);
+}
+
+TEST_F(WkeViewTest, TheCandidateListOfAnInputMethodOpensBelowTheCaretWithoutCoveringIt)
+{
+    OpenDialog(L"<wkeview name='web' pos='10,10,-10,-10'/>");
+    CDuiWkeView* pView = View(L"web");
+    HWND hView = pView->GetNativeHWnd();
+    wkeTestClearCallLog(pView->GetWebView());
+    ::SendMessageW(hView, WM_IME_STARTCOMPOSITION, 0, 0);
+    EXPECT_EQ(CountLines(pView->GetWebView(), L"52"), 1) << "the caret is asked of the view";
+    HIMC hImc = ::ImmGetContext(hView);
+    ASSERT_NE(hImc, nullptr);
+    CANDIDATEFORM form{};
+    ASSERT_TRUE(::ImmGetCandidateWindow(hImc, 0, &form));
+    ::ImmReleaseContext(hView, hImc);
+    // The stand-in's caret: 1 x 15 at (8, 8) of the view.
+    EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_EXCLUDE));
+    EXPECT_EQ(form.ptCurrentPos.x, 8);
+    EXPECT_EQ(form.ptCurrentPos.y, 23);
+    EXPECT_EQ(CRect(form.rcArea), CRect(8, 8, 9, 23));
 }
 
 TEST_F(WkeViewTest, TheWheelGoesToTheTargetViewAtItsOwnPoint)
