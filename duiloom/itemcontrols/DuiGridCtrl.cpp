@@ -519,15 +519,6 @@ BOOL CDuiGridCtrl::AddSubItemControl(int nRow, int nItem, CControlBase* pControl
     if (pItem == nullptr) return FALSE;
     if (pControl == nullptr) return TRUE;
     HostInCell(*this, pItem->vecControl, pControl);
-    // Only the grid's own picture and the newcomer's are out of date: the other children look
-    // as they did, and telling each of them again (as a full rebuild would) costs a pass over
-    // every hosted control per control added, while a page fills thousands. One repaint asked
-    // for the grid where it stands serves every control hosted before that paint.
-    m_bCacheValid = FALSE;
-    pControl->SetCacheValid(FALSE, 0);
-    if (m_bRepaintAsked && m_rcRepaintAsked == m_rc) return TRUE;
-    UpdateControl(FALSE);
-    m_bRepaintAsked = m_bIsVisible;
-    m_rcRepaintAsked = m_rc;
+    m_hostedRepaint.Ask(*this, m_bCacheValid, *pControl);
     return TRUE;
 }

@@ -19,6 +19,7 @@
 #include "GridColumn.h"
 #include "GridItem.h"
 #include "GridRow.h"
+#include "ItemCells.h"
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
 #include "ItemXml.h"
@@ -280,10 +281,7 @@ private:
     int m_nShownFirstRow = 0;
     int m_nShownLastRow = -1;
     BOOL m_bHostedScanDue = TRUE;
-    // A repaint of the whole grid, at m_rcRepaintAsked, was asked for since the last paint:
-    // controls hosted meanwhile need not ask again.
-    BOOL m_bRepaintAsked = FALSE;
-    CRect m_rcRepaintAsked;
+    HostedRepaint m_hostedRepaint;  // asked once for the controls hosted since the last paint
     int m_nXmlDepth = 0;  // nested loads of this grid's XML
     ItemTextWidthCache m_textWidths;  // of the cell font
     ItemDrawSurface m_surface;  // the header and the visible rows

@@ -169,7 +169,7 @@ BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL)
 
 void CDuiGridCtrl::DrawControl(CDC& dc, CRect)
 {
-    m_bRepaintAsked = FALSE;
+    m_hostedRepaint.Painted();
     if (m_bHotRowStale) RefreshHotRowFromCursor();
     ComputeScrollOffsets();
     if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);

@@ -698,7 +698,7 @@ BOOL CDuiTreeCtrlBase<Traits>::AddNodeItemControl(int nNodeId, int nItem, CContr
     if (pItem == nullptr) return FALSE;
     if (pControl == nullptr) return TRUE;
     HostInCell(*this, pItem->vecControl, pControl);
-    UpdateControl(TRUE);
+    m_hostedRepaint.Ask(*this, m_bCacheValid, *pControl);
     return TRUE;
 }
 

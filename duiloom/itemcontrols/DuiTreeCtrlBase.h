@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DuiPanel.h"
+#include "ItemCells.h"
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
 #include "ItemPaint.h"
@@ -273,6 +274,7 @@ private:
     int m_nXmlDepth = 0;
     ItemTextWidthCache m_textWidths;  // of the cell font
     ItemDrawSurface m_surface;  // the rows to draw
+    HostedRepaint m_hostedRepaint;  // asked once for the controls hosted since the last paint
     ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;
     ItemFont m_cellFont;

@@ -198,6 +198,7 @@ BOOL CDuiTreeCtrlBase<Traits>::EnsureVisible(int nNodeId)
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::DrawControl(CDC& dc, CRect)
 {
+    m_hostedRepaint.Painted();
     if (m_bHotRowStale) RefreshHotRowFromCursor();
     ComputeScrollOffsets();
     if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);

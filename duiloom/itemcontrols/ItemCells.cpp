@@ -22,6 +22,17 @@ void HostInCell(CControlBase& owner, std::vector<CControlBase*>& cellControls, C
     cellControls.push_back(pControl);
 }
 
+void HostedRepaint::Ask(CControlBase& owner, BOOL& bOwnerCacheValid, CControlBase& newcomer)
+{
+    bOwnerCacheValid = FALSE;
+    newcomer.SetCacheValid(FALSE, 0);
+    const CRect rcOwner = owner.GetRect();
+    if (m_bAsked && m_rcAsked == rcOwner) return;
+    owner.UpdateControl(FALSE);
+    m_bAsked = owner.GetVisible();
+    m_rcAsked = rcOwner;
+}
+
 void RemoveCellControls(CControlBase& owner, std::vector<CControlBase*>& cellControls)
 {
     for (CControlBase* pControl : cellControls) owner.RemoveControl(pControl);

@@ -38,6 +38,23 @@ void SetCellLook(Cell& item, int nImageIndex, Gdiplus::ARGB clrText, const CStri
 // invalidations when a page fills its list.
 void HostInCell(CControlBase& owner, std::vector<CControlBase*>& cellControls, CControlBase* pControl);
 
+// Controls hosted after the owner's last paint show at its next one. Only the owner's picture
+// and the newcomer's are out of date: the other children look as they did, and telling each of
+// them again (as a full rebuild does) costs a pass over every hosted control per control added,
+// while a page fills thousands. One repaint asked for the owner where it stands serves every
+// control hosted before that paint; the owner's paint clears it.
+class HostedRepaint {
+public:
+    // Marks the owner's and the newcomer's pictures stale through the owner (bOwnerCacheValid)
+    // and asks for a repaint unless one is pending at the owner's place.
+    void Ask(CControlBase& owner, BOOL& bOwnerCacheValid, CControlBase& newcomer);
+    void Painted() { m_bAsked = FALSE; }
+
+private:
+    BOOL m_bAsked = FALSE;
+    CRect m_rcAsked;
+};
+
 // Removes the cell's hosted controls from the owner. RemoveControl deletes only a control that
 // is still a child, so one already removed by other means is not deleted twice; focus and
 // tooltips held by it are dropped with it.

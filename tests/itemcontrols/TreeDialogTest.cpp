@@ -142,6 +142,26 @@ protected:
 
 }  // namespace
 
+// Controls hosted between paints, and one hosted right after a paint, all show at the next paint.
+TEST_F(TreeDialogTest, AControlHostedAfterAPaintShowsAtTheNextPaint)
+{
+    Fill(2);
+    Paint();
+    auto hostIn = [this](const wchar_t* lpszNodeId) {
+        CControlBase* pLate = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
+        pLate->SetAttribute(L"pos", L"10, 5, 60, 25", FALSE);
+        EXPECT_TRUE(pTree->AddNodeItemControl(pTree->GetNodeById(lpszNodeId), 1, pLate));
+        return pLate;
+    };
+    std::vector<CControlBase*> late = {hostIn(L"soft0"), hostIn(L"soft1")};
+    pDialog->UpdateWindow();
+    VxTest::PumpPending();
+    late.push_back(hostIn(L"soft2"));
+    pDialog->UpdateWindow();
+    VxTest::PumpPending();
+    for (size_t i = 0; i < late.size(); ++i) EXPECT_TRUE(late[i]->GetVisible()) << i;
+}
+
 TEST_F(TreeDialogTest, ARowButtonBringsItsNameAndTheHandlerFindsItsNode)
 {
     Fill(3);
