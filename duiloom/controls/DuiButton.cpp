@@ -164,15 +164,72 @@ void CDuiButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     CDC& dcStrip = m_drawBuffer.dc;
     dcStrip.SetBkMode(TRANSPARENT);
     DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc, SlotCount());
+    const BOOL bBlended = BlendFaces(dcStrip, nWidth, nHeight);
 
     Gdiplus::Graphics graphics(dcStrip.GetSafeHdc());
-    RenderFaces(graphics, nWidth, nHeight);
+    RenderFaces(graphics, nWidth, nHeight, bBlended);
     RenderAnimationFrames(graphics, nWidth, nHeight);
     RenderBtnImage(graphics, nWidth, nHeight);
     RenderTitle(graphics, nWidth, nHeight);
 }
 
-void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+BOOL CDuiButton::SetImage(const CString& strImage)
+{
+    m_premultiplied.Release();
+    return CControlBaseFont::SetImage(strImage);
+}
+
+BOOL CDuiButton::SetImageFromResource(UINT nResourceID, const CString& strType)
+{
+    m_premultiplied.Release();
+    return CControlBaseFont::SetImageFromResource(nResourceID, strType);
+}
+
+BOOL CDuiButton::PreparePremultiplied()
+{
+    if (m_premultiplied.HasBitmap()) return TRUE;
+    if (m_pImage->GetType() != Gdiplus::ImageTypeBitmap || m_pImage->GetPixelFormat() != PixelFormat32bppARGB)
+        return FALSE;
+    auto* pBitmap = static_cast<Gdiplus::Bitmap*>(m_pImage);
+    const int nWidth = static_cast<int>(pBitmap->GetWidth()), nHeight = static_cast<int>(pBitmap->GetHeight());
+    if (!m_premultiplied.RecreateArgb(nullptr, nWidth, nHeight)) return FALSE;
+    Gdiplus::Rect rcAll(0, 0, nWidth, nHeight);
+    Gdiplus::BitmapData data = {};
+    data.Width = static_cast<UINT>(nWidth);
+    data.Height = static_cast<UINT>(nHeight);
+    data.Stride = nWidth * 4;
+    data.PixelFormat = PixelFormat32bppPARGB;
+    data.Scan0 = m_premultiplied.pBits;
+    // GDI+ converts straight into the caller's rows.
+    if (pBitmap->LockBits(&rcAll, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                          PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
+        m_premultiplied.Release();
+        return FALSE;
+    }
+    pBitmap->UnlockBits(&data);
+    ::GdiFlush();
+    return TRUE;
+}
+
+BOOL CDuiButton::BlendFaces(CDC& dcStrip, int nWidth, int nHeight)
+{
+    // Unscaled, the nine parts of a face lie side by side and give the frame as one copy.
+    if (m_pImage == nullptr || m_sizeImage != CSize(nWidth, nHeight) || nWidth < 2 * kFaceCornerSize ||
+        nHeight < 2 * kFaceCornerSize || !PreparePremultiplied())
+        return FALSE;
+    const int nFrames = DuiButtonFace::CountFrames(m_pImage, nWidth);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
+        const int nFrame = std::min(i, nFrames - 1);
+        // A strip the system cannot blend into is left to GDI+ from the first face on.
+        if (!::AlphaBlend(dcStrip.GetSafeHdc(), i * nWidth, 0, nWidth, nHeight, m_premultiplied.dc.GetSafeHdc(),
+                          nFrame * nWidth, 0, nWidth, nHeight, blend))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, BOOL bBlended)
 {
     const int nFrameWidth = m_sizeImage.cx;
     const int nFrameHeight = m_sizeImage.cy;
@@ -180,7 +237,7 @@ void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeigh
     const int nFrames = DuiButtonFace::CountFrames(m_pImage, nFrameWidth);
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
         const CRect rcSlot(i * nWidth, 0, (i + 1) * nWidth, nHeight);
-        if (bHasFace) {
+        if (bHasFace && !bBlended) {
             const int nFrame = std::min(i, nFrames - 1);
             DrawImageFrame(graphics, m_pImage, rcSlot, nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight,
                            kFaceCornerSize);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
+#include "vx/MemoryCanvas.h"
 
 class CDuiButton : public CControlBaseFont {
 public:
@@ -41,6 +42,8 @@ public:
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier) override;
     BOOL OnTimerTick() override;
+    BOOL SetImage(const CString& strImage) override;
+    BOOL SetImageFromResource(UINT nResourceID, const CString& strType) override;
 
     // ---- The picture drawn on every face ("img-btn") ----------------------------------------
     // Skin name, file (contains ".") or resource id ("PNG", then "BMP"); E_FAIL when nothing loads.
@@ -75,6 +78,10 @@ protected:
     CSize m_sizeBtnImage;
 
 private:
+    // The strip image premultiplied, as GDI+ converts it for every unscaled DrawImage into a
+    // DC: a rebuild then blends each face once instead of converting the image nine times.
+    vx::MemoryCanvas m_premultiplied;
+
     void InitButtonDefaults();
 
     HRESULT SetTextColorAttribute(const CString& strValue, BOOL bLoading);
@@ -87,7 +94,12 @@ private:
     int SlotCount() const { return m_nMaxIndex + 4; }
     int ShownSlot() const;
     void RenderStrip(CDC& dc, int nWidth, int nHeight);
-    void RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    // bBlended: the faces are in the strip already and only the focus rectangles are drawn.
+    void RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, BOOL bBlended);
+    // Faces as large as the button, blended from the premultiplied strip image; FALSE when
+    // they are stretched or the image is no 32-bit ARGB bitmap, and GDI+ must draw them.
+    BOOL BlendFaces(CDC& dcStrip, int nWidth, int nHeight);
+    BOOL PreparePremultiplied();
     void RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void RenderBtnImage(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeight);

@@ -108,6 +108,7 @@ BOOL CDuiTabCtrl::FindOwnerWindow(HWND& hWnd) const
 
 HRESULT CDuiTabCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
+    m_bCacheValid = FALSE;  // colours, pictures and sizes all go into the rendered strip
     const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
     if (SUCCEEDED(hr)) return hr;
 
@@ -233,27 +234,40 @@ BOOL CDuiTabCtrl::FramedImage::LoadResource(UINT nResourceID, const CString& str
     return Accept(LoadSkinImageResource(nResourceID, strType, bUseEcm), nFrames);
 }
 
-BOOL CDuiTabCtrl::SetSepImage(const CString& strFile) { return m_sepImage.LoadFile(strFile, m_bImageUseECM, 1); }
+// The strip's bands are rendered from these pictures: a new one renders them again.
+BOOL CDuiTabCtrl::SetSepImage(const CString& strFile)
+{
+    m_bCacheValid = FALSE;
+    return m_sepImage.LoadFile(strFile, m_bImageUseECM, 1);
+}
 
 BOOL CDuiTabCtrl::SetSepImage(UINT nResourceID, const CString& strType)
 {
+    m_bCacheValid = FALSE;
     return m_sepImage.LoadResource(nResourceID, strType, m_bImageUseECM, 1);
 }
 
-BOOL CDuiTabCtrl::SetHoverImage(const CString& strFile) { return m_hoverImage.LoadFile(strFile, m_bImageUseECM, 2); }
+BOOL CDuiTabCtrl::SetHoverImage(const CString& strFile)
+{
+    m_bCacheValid = FALSE;
+    return m_hoverImage.LoadFile(strFile, m_bImageUseECM, 2);
+}
 
 BOOL CDuiTabCtrl::SetHoverImage(UINT nResourceID, const CString& strType)
 {
+    m_bCacheValid = FALSE;
     return m_hoverImage.LoadResource(nResourceID, strType, m_bImageUseECM, 2);
 }
 
 BOOL CDuiTabCtrl::SetTabBtnImage(const CString& strFile)
 {
+    m_bCacheValid = FALSE;
     return m_tabBtnImage.LoadFile(strFile, m_bImageUseECM, 4);
 }
 
 BOOL CDuiTabCtrl::SetTabBtnImage(UINT nResourceID, const CString& strType)
 {
+    m_bCacheValid = FALSE;
     return m_tabBtnImage.LoadResource(nResourceID, strType, m_bImageUseECM, 4);
 }
 
@@ -625,6 +639,7 @@ BOOL CDuiTabCtrl::SetTabImage(const CString& strName, const CString& strImage)
     }
     const int nWidth = item.nFrameWidth != 0 ? item.nFrameWidth : m_hoverImage.nFrameWidth;
     item.rc.SetRect(m_rc.left, m_rc.top, m_rc.left + nWidth, m_rc.bottom);
+    m_bCacheValid = FALSE;
     PlaceTabs();
     return (strImage.IsEmpty() || item.pImage != nullptr) ? TRUE : FALSE;
 }

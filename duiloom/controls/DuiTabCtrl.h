@@ -266,6 +266,8 @@ private:
     int m_nTabCtrlWidth = 0;  // "tab-width": the strip's and each box's width (vertical)
     int m_nHoverItem = 0;  // -1 none; never the selected tab while the mouse moves
     int m_nSelectedItem = 0;  // -1 none
+    int m_nRenderedHover = -2;  // the hover and selection the horizontal strip was rendered with
+    int m_nRenderedSelected = -2;
     int m_nAnimate = 0;  // "animate": non-zero slides the pages on a switch
     int m_nPreviousItem = -1;  // selected before the last switch
     int m_nAnimateCount = 10;  // "animate-count": steps of a slide

@@ -54,30 +54,39 @@ void CDuiTabCtrl::DrawHorizontal(CDC& dc, CRect)
 {
     const int nWidth = m_rc.Width();
     const int nBand = m_nTabCtrlHeight;
-    if (nWidth <= 0 || nBand <= 0 || !PrepareDrawBuffer(&dc, nWidth, 2 * kBandCount * nBand)) return;
-    CDC& dcCache = m_drawBuffer.dc;
-    {
-        Gdiplus::Graphics graphics(dcCache.GetSafeHdc());
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        const TextStyle text(*this);
-        for (int s = 0; s < kBandCount; ++s) {
-            dcCache.BitBlt(0, s * nBand, nWidth, nBand, &dc, m_rc.left, m_rc.top, SRCCOPY);
-            int x = m_nLeftPading;
-            const int y = s * nBand + m_nTopPading;
-            for (int i = 0; i < GetTabCount(); ++i) {
-                const TabItem& item = m_vecItem[i];
-                if (!item.bVisible) continue;
-                RenderTab(graphics, text, i, s, x, y);
-                x += item.rc.Width();
-                if (i < GetTabCount() - 1 && m_sepImage.pImage) {
-                    graphics.DrawImage(m_sepImage.pImage.get(), x, y, m_sepImage.nFrameWidth, item.rc.Height());
-                    x += m_sepImage.nFrameWidth;
+    if (nWidth <= 0 || nBand <= 0) return;
+    const BOOL bFits = m_drawBuffer.HasBitmap() && m_drawBuffer.size == CSize(nWidth, 2 * kBandCount * nBand);
+    // A paint of the pages below does not change the strip: only a stale image is rendered
+    // again, or one whose titles took their colours from another hover or selection.
+    const BOOL bSameLooks = m_nRenderedHover == m_nHoverItem && m_nRenderedSelected == m_nSelectedItem;
+    if (!m_bCacheValid || !bFits || !bSameLooks) {
+        if (!PrepareDrawBuffer(&dc, nWidth, 2 * kBandCount * nBand)) return;
+        m_nRenderedHover = m_nHoverItem;
+        m_nRenderedSelected = m_nSelectedItem;
+        CDC& dcCache = m_drawBuffer.dc;
+        {
+            Gdiplus::Graphics graphics(dcCache.GetSafeHdc());
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            const TextStyle text(*this);
+            for (int s = 0; s < kBandCount; ++s) {
+                dcCache.BitBlt(0, s * nBand, nWidth, nBand, &dc, m_rc.left, m_rc.top, SRCCOPY);
+                int x = m_nLeftPading;
+                const int y = s * nBand + m_nTopPading;
+                for (int i = 0; i < GetTabCount(); ++i) {
+                    const TabItem& item = m_vecItem[i];
+                    if (!item.bVisible) continue;
+                    RenderTab(graphics, text, i, s, x, y);
+                    x += item.rc.Width();
+                    if (i < GetTabCount() - 1 && m_sepImage.pImage) {
+                        graphics.DrawImage(m_sepImage.pImage.get(), x, y, m_sepImage.nFrameWidth, item.rc.Height());
+                        x += m_sepImage.nFrameWidth;
+                    }
                 }
             }
         }
+        dcCache.BitBlt(0, kBandCount * nBand, nWidth, kBandCount * nBand, &dcCache, 0, 0, SRCCOPY);
     }
-    dcCache.BitBlt(0, kBandCount * nBand, nWidth, kBandCount * nBand, &dcCache, 0, 0, SRCCOPY);
-    RenderTabButtons(dcCache, nBand, FALSE);
+    RenderTabButtons(m_drawBuffer.dc, nBand, FALSE);
     ComposeStrip(dc, nBand, FALSE);
 }
 
