@@ -164,82 +164,57 @@ void CDuiButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     CDC& dcStrip = m_drawBuffer.dc;
     dcStrip.SetBkMode(TRANSPARENT);
     DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc, SlotCount());
-    const BOOL bBlended = BlendFaces(dcStrip, nWidth, nHeight);
+    BlendedFaces blended = {};
+    BlendFaces(dc, nWidth, nHeight, blended);
 
     Gdiplus::Graphics graphics(dcStrip.GetSafeHdc());
-    RenderFaces(graphics, nWidth, nHeight, bBlended);
+    RenderFaces(graphics, nWidth, nHeight, blended);
     RenderAnimationFrames(graphics, nWidth, nHeight);
     RenderBtnImage(graphics, nWidth, nHeight);
     RenderTitle(graphics, nWidth, nHeight);
 }
 
-BOOL CDuiButton::SetImage(const CString& strImage)
+void CDuiButton::OnImageDropped() { m_premultiplied.Release(); }
+
+CRect CDuiButton::FaceFrameRect(int nState) const
 {
-    m_premultiplied.Release();
-    return CControlBaseFont::SetImage(strImage);
+    const int nFrames = DuiButtonFace::CountFrames(m_pImage, m_sizeImage.cx);
+    const int nFrame = std::min(nState, nFrames - 1);
+    return CRect(CPoint(nFrame * m_sizeImage.cx, 0), m_sizeImage);
 }
 
-BOOL CDuiButton::SetImageFromResource(UINT nResourceID, const CString& strType)
+void CDuiButton::BlendFaces(CDC& dc, int nWidth, int nHeight, BlendedFaces& blended)
 {
-    m_premultiplied.Release();
-    return CControlBaseFont::SetImageFromResource(nResourceID, strType);
-}
-
-BOOL CDuiButton::PreparePremultiplied()
-{
-    if (m_premultiplied.HasBitmap()) return TRUE;
-    if (m_pImage->GetType() != Gdiplus::ImageTypeBitmap || m_pImage->GetPixelFormat() != PixelFormat32bppARGB)
-        return FALSE;
-    auto* pBitmap = static_cast<Gdiplus::Bitmap*>(m_pImage);
-    const int nWidth = static_cast<int>(pBitmap->GetWidth()), nHeight = static_cast<int>(pBitmap->GetHeight());
-    if (!m_premultiplied.RecreateArgb(nullptr, nWidth, nHeight)) return FALSE;
-    Gdiplus::Rect rcAll(0, 0, nWidth, nHeight);
-    Gdiplus::BitmapData data = {};
-    data.Width = static_cast<UINT>(nWidth);
-    data.Height = static_cast<UINT>(nHeight);
-    data.Stride = nWidth * 4;
-    data.PixelFormat = PixelFormat32bppPARGB;
-    data.Scan0 = m_premultiplied.pBits;
-    // GDI+ converts straight into the caller's rows.
-    if (pBitmap->LockBits(&rcAll, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                          PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-        m_premultiplied.Release();
-        return FALSE;
-    }
-    pBitmap->UnlockBits(&data);
-    ::GdiFlush();
-    return TRUE;
-}
-
-BOOL CDuiButton::BlendFaces(CDC& dcStrip, int nWidth, int nHeight)
-{
-    // Unscaled, the nine parts of a face lie side by side and give the frame as one copy.
+    m_nBlendedFaces = 0;
+    // Unscaled, the nine parts of a face lie side by side and give its frame as one copy; a face
+    // smaller than its two corners has overlapping parts and is GDI+'s to draw.
     if (m_pImage == nullptr || m_sizeImage != CSize(nWidth, nHeight) || nWidth < 2 * kFaceCornerSize ||
-        nHeight < 2 * kFaceCornerSize || !PreparePremultiplied())
-        return FALSE;
-    const int nFrames = DuiButtonFace::CountFrames(m_pImage, nWidth);
-    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        nHeight < 2 * kFaceCornerSize || !m_premultiplied.Prepare(m_pImage))
+        return;
+    CDC& dcStrip = m_drawBuffer.dc;
+    // All faces or none: asked before any is drawn.
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
-        const int nFrame = std::min(i, nFrames - 1);
-        // A strip the system cannot blend into is left to GDI+ from the first face on.
-        if (!::AlphaBlend(dcStrip.GetSafeHdc(), i * nWidth, 0, nWidth, nHeight, m_premultiplied.dc.GetSafeHdc(),
-                          nFrame * nWidth, 0, nWidth, nHeight, blend))
-            return FALSE;
+        if (!m_premultiplied.CanBlend(dcStrip, FaceFrameRect(i))) return;
     }
-    return TRUE;
+    for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
+        blended[i] = m_premultiplied.Blend(dcStrip, i * nWidth, 0, FaceFrameRect(i));
+        // Whatever a refused blend left there goes, so that GDI+ draws the face over the background alone.
+        if (blended[i]) {
+            ++m_nBlendedFaces;
+        } else {
+            dcStrip.BitBlt(i * nWidth, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        }
+    }
 }
 
-void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, BOOL bBlended)
+void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, const BlendedFaces& blended)
 {
-    const int nFrameWidth = m_sizeImage.cx;
-    const int nFrameHeight = m_sizeImage.cy;
-    const BOOL bHasFace = m_pImage != nullptr && nFrameWidth > 0 && nFrameHeight > 0;
-    const int nFrames = DuiButtonFace::CountFrames(m_pImage, nFrameWidth);
+    const BOOL bHasFace = m_pImage != nullptr && m_sizeImage.cx > 0 && m_sizeImage.cy > 0;
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
         const CRect rcSlot(i * nWidth, 0, (i + 1) * nWidth, nHeight);
-        if (bHasFace && !bBlended) {
-            const int nFrame = std::min(i, nFrames - 1);
-            DrawImageFrame(graphics, m_pImage, rcSlot, nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight,
+        if (bHasFace && !blended[i]) {
+            const CRect rcFrame = FaceFrameRect(i);
+            DrawImageFrame(graphics, m_pImage, rcSlot, rcFrame.left, 0, rcFrame.Width(), rcFrame.Height(),
                            kFaceCornerSize);
         }
         if (m_bIsFocus && m_bShowFocus) {

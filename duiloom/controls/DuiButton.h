@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
-#include "vx/MemoryCanvas.h"
+#include "PremultipliedCopy.h"
 
 class CDuiButton : public CControlBaseFont {
 public:
@@ -42,8 +42,6 @@ public:
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier) override;
     BOOL OnTimerTick() override;
-    BOOL SetImage(const CString& strImage) override;
-    BOOL SetImageFromResource(UINT nResourceID, const CString& strType) override;
 
     // ---- The picture drawn on every face ("img-btn") ----------------------------------------
     // Skin name, file (contains ".") or resource id ("PNG", then "BMP"); E_FAIL when nothing loads.
@@ -55,6 +53,9 @@ public:
     int GetButtonState() const { return m_enButtonState; }
     int GetAnimationFrame() const { return m_nIndex; }
     int GetMaxIndex() const { return m_nMaxIndex; }
+    // Faces of the last strip rendering blended from the premultiplied image (0 to 4), the rest
+    // drawn by GDI+.
+    int GetBlendedFaceCount() const { return m_nBlendedFaces; }
     BOOL GetAnimate() const { return m_bAnimate; }
     BOOL GetShowFocus() const { return m_bShowFocus; }
     BOOL GetFocusFlag() const { return m_bIsFocus; }
@@ -78,9 +79,12 @@ protected:
     CSize m_sizeBtnImage;
 
 private:
-    // The strip image premultiplied, as GDI+ converts it for every unscaled DrawImage into a
-    // DC: a rebuild then blends each face once instead of converting the image nine times.
-    vx::MemoryCanvas m_premultiplied;
+    // The strip image premultiplied: a rebuild blends each face once instead of GDI+ converting
+    // the whole image for each of its nine parts.
+    CPremultipliedCopy m_premultiplied;
+    int m_nBlendedFaces = 0;  // of the last rendering of the strip
+
+    void OnImageDropped() override;
 
     void InitButtonDefaults();
 
@@ -94,12 +98,14 @@ private:
     int SlotCount() const { return m_nMaxIndex + 4; }
     int ShownSlot() const;
     void RenderStrip(CDC& dc, int nWidth, int nHeight);
-    // bBlended: the faces are in the strip already and only the focus rectangles are drawn.
-    void RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, BOOL bBlended);
-    // Faces as large as the button, blended from the premultiplied strip image; FALSE when
-    // they are stretched or the image is no 32-bit ARGB bitmap, and GDI+ must draw them.
-    BOOL BlendFaces(CDC& dcStrip, int nWidth, int nHeight);
-    BOOL PreparePremultiplied();
+    // Which of the four faces are in the strip already, blended rather than drawn by GDI+.
+    using BlendedFaces = BOOL[STATE_DISABLED + 1];
+    // Faces as large as the button, blended from the premultiplied strip image when every one of
+    // them can be; a face the system still refuses gets its slot's background back from dc.
+    void BlendFaces(CDC& dc, int nWidth, int nHeight, BlendedFaces& blended);
+    void RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, const BlendedFaces& blended);
+    // The frame of the strip image a state's face shows; a strip with fewer frames repeats its last.
+    CRect FaceFrameRect(int nState) const;
     void RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void RenderBtnImage(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeight);

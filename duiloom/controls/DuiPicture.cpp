@@ -142,7 +142,7 @@ void CDuiPicture::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
     if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        if (!BlendUnscaled(m_drawBuffer.dc, nWidth, nHeight)) {
+        if (!BlendUnscaled(dc, nWidth, nHeight)) {
             Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
             graphics.SetPageUnit(Gdiplus::UnitPixel);
             DrawFrame(graphics, nWidth, nHeight);
@@ -260,56 +260,31 @@ void CDuiPicture::ForEachUnscaledCopy(int nWidth, int nHeight, Place place) cons
     place(x, y, nFrameWidth, nFrameHeight);
 }
 
-BOOL CDuiPicture::SetImage(const CString& strImage)
-{
-    m_premultiplied.Release();
-    return CControlBaseFont::SetImage(strImage);
-}
+void CDuiPicture::OnImageDropped() { m_premultiplied.Release(); }
 
-BOOL CDuiPicture::SetImageFromResource(UINT nResourceID, const CString& strType)
-{
-    m_premultiplied.Release();
-    return CControlBaseFont::SetImageFromResource(nResourceID, strType);
-}
-
-BOOL CDuiPicture::PreparePremultiplied()
-{
-    if (m_premultiplied.HasBitmap()) return TRUE;
-    // Other formats take other ways through GDI+; they keep being drawn by it.
-    if (m_pImage->GetType() != Gdiplus::ImageTypeBitmap || m_pImage->GetPixelFormat() != PixelFormat32bppARGB)
-        return FALSE;
-    auto* pBitmap = static_cast<Gdiplus::Bitmap*>(m_pImage);
-    const int nWidth = static_cast<int>(pBitmap->GetWidth()), nHeight = static_cast<int>(pBitmap->GetHeight());
-    if (!m_premultiplied.RecreateArgb(nullptr, nWidth, nHeight)) return FALSE;
-    Gdiplus::Rect rcAll(0, 0, nWidth, nHeight);
-    Gdiplus::BitmapData data = {};
-    data.Width = static_cast<UINT>(nWidth);
-    data.Height = static_cast<UINT>(nHeight);
-    data.Stride = nWidth * 4;
-    data.PixelFormat = PixelFormat32bppPARGB;
-    data.Scan0 = m_premultiplied.pBits;
-    // GDI+ converts straight into the caller's rows.
-    if (pBitmap->LockBits(&rcAll, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                          PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-        m_premultiplied.Release();
-        return FALSE;
-    }
-    pBitmap->UnlockBits(&data);
-    ::GdiFlush();
-    return TRUE;
-}
-
-BOOL CDuiPicture::BlendUnscaled(CDC& dcBuffer, int nWidth, int nHeight)
+BOOL CDuiPicture::BlendUnscaled(CDC& dc, int nWidth, int nHeight)
 {
     if (m_nShowMode != MODE_NORMAL && m_nShowMode != MODE_TILE) return FALSE;
     // Without a frame to show every mode leaves the background alone.
     if (m_pImage == nullptr || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0) return TRUE;
-    if (!PreparePremultiplied()) return FALSE;
-    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const HDC hDest = dcBuffer.GetSafeHdc(), hSource = m_premultiplied.dc.GetSafeHdc();
+    if (!m_premultiplied.Prepare(m_pImage)) return FALSE;
+    CDC& dcBuffer = m_drawBuffer.dc;
+    // Every copy or none: asked before any is drawn.
+    BOOL bBlendable = TRUE;
+    ForEachUnscaledCopy(nWidth, nHeight, [&](int, int, int nCopyWidth, int nCopyHeight) {
+        const CRect rcSource(0, 0, nCopyWidth, nCopyHeight);
+        if (!rcSource.IsRectEmpty() && !m_premultiplied.CanBlend(dcBuffer, rcSource)) bBlendable = FALSE;
+    });
+    if (!bBlendable) return FALSE;
     ForEachUnscaledCopy(nWidth, nHeight, [&](int x, int y, int nCopyWidth, int nCopyHeight) {
-        if (nCopyWidth > 0 && nCopyHeight > 0)
-            ::AlphaBlend(hDest, x, y, nCopyWidth, nCopyHeight, hSource, 0, 0, nCopyWidth, nCopyHeight, blend);
+        if (nCopyWidth <= 0 || nCopyHeight <= 0 ||
+            m_premultiplied.Blend(dcBuffer, x, y, CRect(0, 0, nCopyWidth, nCopyHeight)))
+            return;
+        // Refused after all: the copy's background comes back and GDI+ draws the copy over it alone.
+        dcBuffer.BitBlt(x, y, nCopyWidth, nCopyHeight, &dc, m_rc.left + x, m_rc.top + y, SRCCOPY);
+        Gdiplus::Graphics graphics(dcBuffer.GetSafeHdc());
+        graphics.SetPageUnit(Gdiplus::UnitPixel);
+        DrawUnscaled(graphics, m_pImage, x, y, 0, nCopyWidth, nCopyHeight);
     });
     return TRUE;
 }

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
-#include "vx/MemoryCanvas.h"
+#include "PremultipliedCopy.h"
 
 class CDuiPicture : public CControlBaseFont {
 public:
@@ -33,9 +33,6 @@ public:
     LPCTSTR GetBaseClassTag() const override;
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
-    // A new image also drops the premultiplied copy of the old one.
-    BOOL SetImage(const CString& strImage) override;
-    BOOL SetImageFromResource(UINT nResourceID, const CString& strType) override;
 
     // FALSE, nothing stored, when the mode is the current one (and for the frame mode the
     // frame size too); otherwise stores both and repaints with a rebuilt image.
@@ -71,15 +68,15 @@ private:
     // source always starting at the image's top-left corner.
     template <class Place>
     void ForEachUnscaledCopy(int nWidth, int nHeight, Place place) const;
-    // The unscaled modes blended from the premultiplied copy; FALSE when that cannot be done
-    // (another mode, no 32-bit ARGB image) and GDI+ must draw.
-    BOOL BlendUnscaled(CDC& dcBuffer, int nWidth, int nHeight);
-    BOOL PreparePremultiplied();
+    // The unscaled modes blended from the premultiplied copy over the buffer's background (taken
+    // from dc); FALSE when that cannot be done (another mode, no 32-bit ARGB image, a copy the
+    // system would refuse) and GDI+ must draw.
+    BOOL BlendUnscaled(CDC& dc, int nWidth, int nHeight);
 
-    // The image premultiplied, as GDI+ converts it before it blends an unscaled ARGB picture
-    // into a DC: with it a rebuild is one AlphaBlend per copy, where DrawImage converts the
+    // The image premultiplied: a rebuild is one AlphaBlend per copy, where DrawImage converts the
     // whole image again every time.
-    vx::MemoryCanvas m_premultiplied;
+    CPremultipliedCopy m_premultiplied;
+    void OnImageDropped() override;
 
     int m_nShowMode = MODE_NORMAL;
     int m_nFrameSize = 3;  // "framesize"

@@ -198,6 +198,7 @@ void CControlBaseFont::SetImageCount(int nCount) { m_nImagePicCount = std::max(n
 
 void CControlBaseFont::DeleteImage()
 {
+    OnImageDropped();
     delete m_pImage;
     m_pImage = nullptr;
 }

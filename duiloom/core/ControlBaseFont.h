@@ -70,6 +70,8 @@ public:
 protected:
     // Takes pImage (may be null), measures its frames and repaints; FALSE without a usable image.
     BOOL AcceptImage(DuiImagePtr pImage);
+    // The strip image goes (replaced, or the control ends): whatever was made from it goes too.
+    virtual void OnImageDropped() {}
     void RequestRepaint();
 
     CString m_strTitle;

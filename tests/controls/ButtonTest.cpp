@@ -2,9 +2,12 @@
 // the hover fade stepped by timer ticks, the button picture and title, attributes and tags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "DuiButton.h"
+#include "DuiDraw.h"
 #include "ImageButton.h"
 #include "InputControlsTestKit.h"
 
@@ -221,6 +224,106 @@ TEST_F(ButtonTest, AnImageCountBelowOneCountsAsOne)
             surface.Clear();
             surface.Paint(*pButton);
             EXPECT_TRUE(IsRed(surface.Pixel(11, 20))) << std::hex << surface.Pixel(11, 20);
+        }
+    }
+}
+
+// Faces as large as the button are blended from a premultiplied copy of the strip picture; every
+// face must be what GDI+ draws for it (a nine-part frame with corners of 4), translucent pixels
+// included, over a background of many colours, whether the button draws into a DIB or into a
+// bitmap like a window's. A stretched face is left to GDI+ and still drawn right.
+TEST_F(ButtonTest, FacesGiveThePixelsGdiplusDrawsForThemBlendedOrNot)
+{
+    // Frames of 24 x 20 in every alpha, each frame in other colours.
+    auto writeFrames = [](const std::wstring& path, int nFrames) {
+        Gdiplus::Bitmap bitmap(24 * nFrames, 20, PixelFormat32bppARGB);
+        for (int f = 0; f < nFrames; ++f) {
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 24; ++x) {
+                    bitmap.SetPixel(f * 24 + x, y,
+                                    Gdiplus::Color(static_cast<BYTE>((x * 23 + y * 11 + f * 60) % 256),
+                                                   static_cast<BYTE>(x * 10 + f * 20), static_cast<BYTE>(y * 12),
+                                                   static_cast<BYTE>(255 - f * 60)));
+                }
+            }
+        }
+        return SavePng(bitmap, path);
+    };
+    ASSERT_TRUE(writeFrames(s_pSkin->Path(L"skins\\alpha4.png"), 4));
+    ASSERT_TRUE(writeFrames(s_pSkin->Path(L"skins\\alpha3.png"), 3));
+    struct Case {
+        const char* pszWhat;
+        LPCWSTR lpszPicture;
+        int nImageCount;
+        CRect rc;
+        int nBlended;  // faces the button blends itself
+    };
+    const Case cases[] = {
+        {"four frames", L"skins\\alpha4.png", 4, CRect(5, 7, 29, 27), 4},
+        // As a library row's buttons are made: three frames, the disabled face repeating the last.
+        {"three frames", L"skins\\alpha3.png", 3, CRect(11, 3, 35, 23), 4},
+        {"stretched", L"skins\\alpha4.png", 4, CRect(3, 4, 43, 34), 0},
+    };
+    auto paintBackground = [](CDC& dc) {
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 48; ++x) dc.SetPixel(x, y, RGB(x * 5, y * 6, (x * y) % 256));
+        }
+    };
+    // The state's face as GDI+ draws it, over the background, into a buffer compatible with the target.
+    auto drawExpected = [&](Surface& expected, Gdiplus::Image* pImage, const CRect& rc, int nFrame) {
+        paintBackground(expected.DC());
+        CDC dcBuffer;
+        CBitmap bitmap;
+        dcBuffer.CreateCompatibleDC(&expected.DC());
+        bitmap.CreateCompatibleBitmap(&expected.DC(), rc.Width(), rc.Height());
+        HGDIOBJ hOld = dcBuffer.SelectObject(bitmap.GetSafeHandle());
+        dcBuffer.BitBlt(0, 0, rc.Width(), rc.Height(), &expected.DC(), rc.left, rc.top, SRCCOPY);
+        {
+            Gdiplus::Graphics graphics(dcBuffer.GetSafeHdc());
+            DrawImageFrame(graphics, pImage, CRect(0, 0, rc.Width(), rc.Height()), nFrame * 24, 0, 24, 20, 4);
+        }
+        expected.DC().BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &dcBuffer, 0, 0, SRCCOPY);
+        dcBuffer.SelectObject(hOld);
+    };
+    struct Look {
+        const char* pszState;
+        void (*act)(CDuiButton& button, CPoint ptInside);
+        int nState;
+    };
+    const Look looks[] = {
+        {"normal", [](CDuiButton&, CPoint) {}, CDuiButton::STATE_NORMAL},
+        {"hover", [](CDuiButton& b, CPoint pt) { b.DispatchMouseMove(0, pt); }, CDuiButton::STATE_HOVER},
+        {"down", [](CDuiButton& b, CPoint pt) { b.DispatchLButtonDown(0, pt); }, CDuiButton::STATE_PRESSED},
+        {"disabled", [](CDuiButton& b, CPoint) { b.SetDisable(TRUE); }, CDuiButton::STATE_DISABLED},
+    };
+    for (const bool bLikeWindow : {false, true})
+    for (const Case& c : cases) {
+        FakeDialog local;
+        CDuiButton* pButton = AddTo<CDuiButton>(local);
+        pButton->SetImageCount(c.nImageCount);
+        ASSERT_TRUE(pButton->SetImageFromValue(s_pSkin->Path(c.lpszPicture).c_str())) << c.pszWhat;
+        pButton->SetRect(c.rc);
+        const std::string strWhere = std::string(c.pszWhat) + (bLikeWindow ? " like a window" : " in a DIB");
+        for (const Look& look : looks) {
+            look.act(*pButton, c.rc.CenterPoint());
+            ASSERT_EQ(look.nState, pButton->GetButtonState()) << strWhere << " " << look.pszState;
+            Surface shown(48, 40, 0, bLikeWindow);
+            paintBackground(shown.DC());
+            shown.Paint(*pButton);
+            EXPECT_EQ(c.nBlended, pButton->GetBlendedFaceCount()) << strWhere;
+            Surface expected(48, 40, 0, bLikeWindow);
+            drawExpected(expected, pButton->GetImage(), c.rc, std::min(look.nState, c.nImageCount - 1));
+            if (look.nState == CDuiButton::STATE_PRESSED && !bLikeWindow && c.nBlended == 4)
+                shown.Save(L"controls_button_blended_faces_down");
+            int nDiffering = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 48; ++x) {
+                    if (shown.Pixel(x, y) != expected.Pixel(x, y) && nDiffering++ < 3)
+                        ADD_FAILURE() << strWhere << " " << look.pszState << " at " << x << "," << y << ": 0x"
+                                      << std::hex << shown.Pixel(x, y) << " instead of 0x" << expected.Pixel(x, y);
+                }
+            }
+            EXPECT_EQ(0, nDiffering) << strWhere << " " << look.pszState;
         }
     }
 }

@@ -1,0 +1,32 @@
+// CPremultipliedCopy: a 32-bit ARGB picture premultiplied once into a DIB section, as GDI+
+// converts it for every unscaled DrawImage into a DC. Parts of it blended with AlphaBlend give
+// the pixels GDI+ would, without converting the whole picture again for each part: a control
+// that draws many unscaled parts of one picture (a button's faces, a tiled picture) keeps one.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gdiplus.h>
+
+#include "vx/MemoryCanvas.h"
+
+class CPremultipliedCopy {
+public:
+    // The picture changed: the next Prepare makes the copy again.
+    void Release();
+    // The copy of pImage, made unless it is held already. FALSE, and no copy, when pImage is no
+    // 32-bit ARGB bitmap (GDI+ takes other ways for other formats) or the copy cannot be made.
+    BOOL Prepare(Gdiplus::Image* pImage);
+    // Whether Blend would draw rcSource onto dcTarget; asked before a control draws anything, so
+    // that it never has to draw a part twice. The system refuses source rectangles that are empty
+    // or reach outside the source bitmap; a target that is no 32-bit bitmap would not get GDI+'s
+    // pixels.
+    BOOL CanBlend(CDC& dcTarget, const CRect& rcSource) const;
+    // rcSource of the copy onto dcTarget at (x, y), unscaled, over what is there; FALSE when the
+    // system drew nothing.
+    BOOL Blend(CDC& dcTarget, int x, int y, const CRect& rcSource) const;
+
+private:
+    vx::MemoryCanvas m_canvas;  // the premultiplied pixels, top-down
+    const Gdiplus::Image* m_pSource = nullptr;  // not owned: the picture the copy was made from
+};
