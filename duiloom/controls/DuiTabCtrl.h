@@ -226,8 +226,10 @@ private:
     CControlBase* PageOf(int nIndex) const;
 
     // Drawing (DuiTabCtrlPaint.cpp).
-    void DrawHorizontal(CDC& dc, CRect rcUpdate);
-    void DrawVertical(CDC& dc, CRect rcUpdate);
+    // The strip: bands of nBand pixels, rows (bColumns FALSE) or columns.
+    CSize StripSize(int nBand, BOOL bColumns) const;
+    BOOL IsStripCurrent(int nBand, BOOL bColumns) const;
+    BOOL RenderBands(CDC& dc, int nBand, BOOL bColumns);
     struct TextStyle;
     void RenderTab(Gdiplus::Graphics& graphics, const TextStyle& text, int nIndex, int nState, int x, int y);
     void RenderTabImage(Gdiplus::Graphics& graphics, const TabItem& item, int nState, int x, int y,
@@ -266,7 +268,7 @@ private:
     int m_nTabCtrlWidth = 0;  // "tab-width": the strip's and each box's width (vertical)
     int m_nHoverItem = 0;  // -1 none; never the selected tab while the mouse moves
     int m_nSelectedItem = 0;  // -1 none
-    int m_nRenderedHover = -2;  // the hover and selection the horizontal strip was rendered with
+    int m_nRenderedHover = -2;  // the hover and selection the strip's titles were rendered with
     int m_nRenderedSelected = -2;
     int m_nAnimate = 0;  // "animate": non-zero slides the pages on a switch
     int m_nPreviousItem = -1;  // selected before the last switch

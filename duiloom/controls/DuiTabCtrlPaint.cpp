@@ -39,91 +39,69 @@ struct CDuiTabCtrl::TextStyle {
     Gdiplus::StringFormat format;
 };
 
-void CDuiTabCtrl::DrawControl(CDC& dc, CRect rcUpdate)
+void CDuiTabCtrl::DrawControl(CDC& dc, CRect)
 {
-    if (m_nTabType == TAB_VERTICAL) {
-        DrawVertical(dc, rcUpdate);
-    } else {
-        DrawHorizontal(dc, rcUpdate);
-    }
+    const BOOL bColumns = m_nTabType == TAB_VERTICAL ? TRUE : FALSE;
+    const int nBand = bColumns ? m_nTabCtrlWidth : m_nTabCtrlHeight;
+    const CSize sizeBand = bColumns ? CSize(nBand, m_rc.Height()) : CSize(m_rc.Width(), nBand);
+    if (sizeBand.cx <= 0 || sizeBand.cy <= 0) return;
+    if (!IsStripCurrent(nBand, bColumns) && !RenderBands(dc, nBand, bColumns)) return;
+    RenderTabButtons(m_drawBuffer.dc, nBand, bColumns);
+    ComposeStrip(dc, nBand, bColumns);
 }
 
 // ---- The strip ---------------------------------------------------------------------------------
 
-void CDuiTabCtrl::DrawHorizontal(CDC& dc, CRect)
+CSize CDuiTabCtrl::StripSize(int nBand, BOOL bColumns) const
 {
-    const int nWidth = m_rc.Width();
-    const int nBand = m_nTabCtrlHeight;
-    if (nWidth <= 0 || nBand <= 0) return;
-    const BOOL bFits = m_drawBuffer.HasBitmap() && m_drawBuffer.size == CSize(nWidth, 2 * kBandCount * nBand);
-    // A paint of the pages below does not change the strip: only a stale image is rendered
-    // again, or one whose titles took their colours from another hover or selection.
-    const BOOL bSameLooks = m_nRenderedHover == m_nHoverItem && m_nRenderedSelected == m_nSelectedItem;
-    if (!m_bCacheValid || !bFits || !bSameLooks) {
-        if (!PrepareDrawBuffer(&dc, nWidth, 2 * kBandCount * nBand)) return;
-        m_nRenderedHover = m_nHoverItem;
-        m_nRenderedSelected = m_nSelectedItem;
-        CDC& dcCache = m_drawBuffer.dc;
-        {
-            Gdiplus::Graphics graphics(dcCache.GetSafeHdc());
-            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-            const TextStyle text(*this);
-            for (int s = 0; s < kBandCount; ++s) {
-                dcCache.BitBlt(0, s * nBand, nWidth, nBand, &dc, m_rc.left, m_rc.top, SRCCOPY);
-                int x = m_nLeftPading;
-                const int y = s * nBand + m_nTopPading;
-                for (int i = 0; i < GetTabCount(); ++i) {
-                    const TabItem& item = m_vecItem[i];
-                    if (!item.bVisible) continue;
-                    RenderTab(graphics, text, i, s, x, y);
-                    x += item.rc.Width();
-                    if (i < GetTabCount() - 1 && m_sepImage.pImage) {
-                        graphics.DrawImage(m_sepImage.pImage.get(), x, y, m_sepImage.nFrameWidth, item.rc.Height());
-                        x += m_sepImage.nFrameWidth;
-                    }
-                }
-            }
-        }
-        dcCache.BitBlt(0, kBandCount * nBand, nWidth, kBandCount * nBand, &dcCache, 0, 0, SRCCOPY);
-    }
-    RenderTabButtons(m_drawBuffer.dc, nBand, FALSE);
-    ComposeStrip(dc, nBand, FALSE);
+    return bColumns ? CSize(2 * kBandCount * nBand, m_rc.Height()) : CSize(m_rc.Width(), 2 * kBandCount * nBand);
 }
 
-void CDuiTabCtrl::DrawVertical(CDC& dc, CRect)
+BOOL CDuiTabCtrl::IsStripCurrent(int nBand, BOOL bColumns) const
 {
-    const int nBand = m_nTabCtrlWidth;
-    const int nHeight = m_rc.Height();
-    if (nBand <= 0 || nHeight <= 0) return;
-    const BOOL bFits = m_drawBuffer.HasBitmap() && m_drawBuffer.size == CSize(2 * kBandCount * nBand, nHeight);
-    // Only a stale image is rendered again: hover and selection changes just compose anew.
-    if (!m_bCacheValid || !bFits) {
-        if (!PrepareDrawBuffer(&dc, 2 * kBandCount * nBand, nHeight)) return;
-        CDC& dcCache = m_drawBuffer.dc;
-        {
-            Gdiplus::Graphics graphics(dcCache.GetSafeHdc());
-            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-            const TextStyle text(*this);
-            for (int s = 0; s < kBandCount; ++s) {
-                dcCache.BitBlt(s * nBand, 0, nBand, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-                const int x = s * nBand + m_nLeftPading;
-                int y = m_nTopPading;
-                for (int i = 0; i < GetTabCount(); ++i) {
-                    const TabItem& item = m_vecItem[i];
-                    if (!item.bVisible) continue;
-                    RenderTab(graphics, text, i, s, x, y);
-                    y += item.rc.Height();
-                    if (i < GetTabCount() - 1 && m_sepImage.pImage) {
-                        graphics.DrawImage(m_sepImage.pImage.get(), x, y, item.rc.Width(), m_sepImage.nHeight);
-                        y += m_sepImage.nHeight;
-                    }
+    // A paint of the pages below leaves the strip as it was: only a stale image is rendered
+    // again, or one whose titles took their colours from another hover or selection.
+    return m_bCacheValid && m_drawBuffer.HasBitmap() && m_drawBuffer.size == StripSize(nBand, bColumns) &&
+           m_nRenderedHover == m_nHoverItem && m_nRenderedSelected == m_nSelectedItem;
+}
+
+BOOL CDuiTabCtrl::RenderBands(CDC& dc, int nBand, BOOL bColumns)
+{
+    const CSize sizeStrip = StripSize(nBand, bColumns);
+    if (!PrepareDrawBuffer(&dc, sizeStrip.cx, sizeStrip.cy)) return FALSE;
+    m_nRenderedHover = m_nHoverItem;
+    m_nRenderedSelected = m_nSelectedItem;
+    const CSize sizeBand = bColumns ? CSize(nBand, sizeStrip.cy) : CSize(sizeStrip.cx, nBand);
+    CDC& dcCache = m_drawBuffer.dc;
+    {
+        Gdiplus::Graphics graphics(dcCache.GetSafeHdc());
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        const TextStyle text(*this);
+        for (int s = 0; s < kBandCount; ++s) {
+            const CPoint ptBand = bColumns ? CPoint(s * nBand, 0) : CPoint(0, s * nBand);
+            dcCache.BitBlt(ptBand.x, ptBand.y, sizeBand.cx, sizeBand.cy, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            int x = ptBand.x + m_nLeftPading;
+            int y = ptBand.y + m_nTopPading;
+            for (int i = 0; i < GetTabCount(); ++i) {
+                const TabItem& item = m_vecItem[i];
+                if (!item.bVisible) continue;
+                RenderTab(graphics, text, i, s, x, y);
+                (bColumns ? y : x) += bColumns ? item.rc.Height() : item.rc.Width();
+                if (i == GetTabCount() - 1 || !m_sepImage.pImage) continue;
+                if (bColumns) {
+                    graphics.DrawImage(m_sepImage.pImage.get(), x, y, item.rc.Width(), m_sepImage.nHeight);
+                    y += m_sepImage.nHeight;
+                } else {
+                    graphics.DrawImage(m_sepImage.pImage.get(), x, y, m_sepImage.nFrameWidth, item.rc.Height());
+                    x += m_sepImage.nFrameWidth;
                 }
             }
         }
-        dcCache.BitBlt(kBandCount * nBand, 0, kBandCount * nBand, nHeight, &dcCache, 0, 0, SRCCOPY);
     }
-    RenderTabButtons(m_drawBuffer.dc, nBand, TRUE);
-    ComposeStrip(dc, nBand, TRUE);
+    // The second three bands keep the strip without tab buttons.
+    const CPoint ptCopy = bColumns ? CPoint(kBandCount * nBand, 0) : CPoint(0, kBandCount * nBand);
+    dcCache.BitBlt(ptCopy.x, ptCopy.y, sizeStrip.cx - ptCopy.x, sizeStrip.cy - ptCopy.y, &dcCache, 0, 0, SRCCOPY);
+    return TRUE;
 }
 
 void CDuiTabCtrl::RenderTab(Gdiplus::Graphics& graphics, const TextStyle& text, int nIndex, int nState, int x, int y)

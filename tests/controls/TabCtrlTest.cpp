@@ -658,6 +658,61 @@ TEST_F(TabCtrlTest, TitlesTakeTheHoverAndPushColours)
     EXPECT_EQ(0, count(2, kRed) + count(2, kGreen));
 }
 
+// The strip is rendered once and kept: a paint after a change to what it shows must look as a
+// strip rendered anew in that state does, in a row and in a column.
+TEST_F(TabCtrlTest, AChangeAfterAPaintShowsInTheNextPaint)
+{
+    struct Case {
+        const char* pszWhat;
+        void (*change)(CDuiTabCtrl& tab);
+    };
+    const Case cases[] = {
+        {"hover", [](CDuiTabCtrl& t) { t.DispatchMouseMove(0, t.GetTab(1)->rc.CenterPoint()); }},
+        {"selection", [](CDuiTabCtrl& t) { t.SelectTab(2); }},
+        {"tab picture", [](CDuiTabCtrl& t) { t.SetTabImage(L"b", L"skins\\btn.png"); }},
+        {"hover picture", [](CDuiTabCtrl& t) { t.SetHoverImage(CString(L"skins\\btn.png")); }},
+        {"separator", [](CDuiTabCtrl& t) { t.SetSepImage(CString(L"skins\\sep.png")); }},
+        {"colour", [](CDuiTabCtrl& t) { t.SetAttribute(L"crtext", L"FF00FF", FALSE); }},
+        {"title", [](CDuiTabCtrl& t) { t.SetTabTitle(0, L"WW"); }},
+    };
+    const LPCTSTR strips[] = {L"", L"tab-type='vertical' item-height='40'"};
+    for (LPCTSTR lpszStrip : strips) {
+        CString strXml;
+        strXml.Format(L"<c pos='0,0,300,200' item-width='100' tab-height='30' fontwidth='18' crtext='000000' "
+                      L"crhover='A00000' crpush='FFFF00' img-hover='skins\\hover.png' %s>"
+                      L"<tab name='a' title='MMMM' active='true'/><tab name='b' title='MMMM'/>"
+                      L"<tab name='c' title='MMMM'/></c>",
+                      lpszStrip);
+        for (const Case& c : cases) {
+            const std::string strWhat = std::string(c.pszWhat) + (*lpszStrip != 0 ? " in a column" : " in a row");
+            CDuiTabCtrl* pCached = Load(strXml);
+            DrawingTest::Surface before(300, 200);
+            before.Draw(*pCached);
+            c.change(*pCached);
+            DrawingTest::Surface after(300, 200);
+            after.Draw(*pCached);
+
+            CDuiTabCtrl* pFresh = Load(strXml);
+            c.change(*pFresh);
+            DrawingTest::Surface fresh(300, 200);
+            fresh.Draw(*pFresh);
+            if (c.change == cases[0].change && *lpszStrip == 0) after.Save(L"controls_tab_hover_after_paint");
+
+            int nChanged = 0, nDiffering = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 300; ++x) {
+                    if (before.Pixel(x, y) != fresh.Pixel(x, y)) ++nChanged;
+                    if (after.Pixel(x, y) != fresh.Pixel(x, y) && nDiffering++ < 3)
+                        ADD_FAILURE() << strWhat << " at " << x << "," << y << ": 0x" << std::hex << after.Pixel(x, y)
+                                      << " instead of 0x" << fresh.Pixel(x, y);
+                }
+            }
+            EXPECT_GT(nChanged, 0) << strWhat << ": the change shows nothing";
+            EXPECT_EQ(0, nDiffering) << strWhat;
+        }
+    }
+}
+
 // ---- Tooltips ----------------------------------------------------------------------------------
 
 TEST_F(TabCtrlTest, TooltipsShowCutTitlesAndPageTips)
