@@ -6,6 +6,7 @@
 
 #include "AppPaths.h"
 #include "BrLog.h"
+#include "DuiButton.h"
 #include "DuiComboBox.h"
 #include "DuiWkeView.h"
 #include "SoftPageKit.h"
@@ -251,6 +252,21 @@ TEST(LibraryPictures, TheFirstCategoryWithItsRows)
     window.Treasury()->OnTimer(window.Treasury()->GetTimerId(), L"");
     window.Redraw();
     EXPECT_FALSE(VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_page").empty());
+
+    // The rows' buttons are as large as their three-frame faces: every face of those painted is
+    // blended from the premultiplied picture, none left to GDI+.
+    CDuiGridCtrl* pGrid = window.Treasury()->GetCurrentGrid();
+    int nPainted = 0;
+    for (int nRow = 0; nRow < pGrid->GetRowCount(); ++nRow) {
+        for (int nSlot = 0; nSlot < SlotCount; ++nSlot) {
+            auto* pButton = dynamic_cast<CDuiButton*>(CSoftRowActions::CellControl(*pGrid, nRow, nSlot));
+            if (pButton == nullptr || !pButton->GetVisible() || !pButton->GetCacheValid()) continue;
+            ++nPainted;
+            EXPECT_EQ(3, pButton->GetImageCount()) << "row " << nRow << " slot " << nSlot;
+            EXPECT_EQ(4, pButton->GetBlendedFaceCount()) << "row " << nRow << " slot " << nSlot;
+        }
+    }
+    EXPECT_GT(nPainted, 0);
 }
 
 // ---- State display ------------------------------------------------------------------------------
