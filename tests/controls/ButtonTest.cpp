@@ -257,12 +257,15 @@ TEST_F(ButtonTest, FacesGiveThePixelsGdiplusDrawsForThemBlendedOrNot)
         int nImageCount;
         CRect rc;
         int nBlended;  // faces the button blends itself
+        LPCWSTR lpszFirstPicture;  // painted with three frames before the picture: null for none
     };
     const Case cases[] = {
-        {"four frames", L"skins\\alpha4.png", 4, CRect(5, 7, 29, 27), 4},
+        {"four frames", L"skins\\alpha4.png", 4, CRect(5, 7, 29, 27), 4, nullptr},
         // As a library row's buttons are made: three frames, the disabled face repeating the last.
-        {"three frames", L"skins\\alpha3.png", 3, CRect(11, 3, 35, 23), 4},
-        {"stretched", L"skins\\alpha4.png", 4, CRect(3, 4, 43, 34), 0},
+        {"three frames", L"skins\\alpha3.png", 3, CRect(11, 3, 35, 23), 4, nullptr},
+        {"stretched", L"skins\\alpha4.png", 4, CRect(3, 4, 43, 34), 0, nullptr},
+        // The copy made of a smaller picture must not serve the larger one that replaced it.
+        {"four frames after three", L"skins\\alpha4.png", 4, CRect(5, 7, 29, 27), 4, L"skins\\alpha3.png"},
     };
     auto paintBackground = [](CDC& dc) {
         for (int y = 0; y < 40; ++y) {
@@ -300,6 +303,14 @@ TEST_F(ButtonTest, FacesGiveThePixelsGdiplusDrawsForThemBlendedOrNot)
     for (const Case& c : cases) {
         FakeDialog local;
         CDuiButton* pButton = AddTo<CDuiButton>(local);
+        pButton->SetRect(c.rc);
+        if (c.lpszFirstPicture != nullptr) {
+            pButton->SetImageCount(3);
+            ASSERT_TRUE(pButton->SetImageFromValue(s_pSkin->Path(c.lpszFirstPicture).c_str())) << c.pszWhat;
+            Surface first(48, 40, 0, bLikeWindow);
+            first.Paint(*pButton);
+            ASSERT_EQ(4, pButton->GetBlendedFaceCount()) << c.pszWhat;
+        }
         pButton->SetImageCount(c.nImageCount);
         ASSERT_TRUE(pButton->SetImageFromValue(s_pSkin->Path(c.lpszPicture).c_str())) << c.pszWhat;
         pButton->SetRect(c.rc);
