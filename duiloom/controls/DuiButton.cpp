@@ -193,8 +193,9 @@ void CDuiButton::BlendFaces(CDC& dc, int nWidth, int nHeight, BlendedFaces& blen
         return;
     CDC& dcStrip = m_drawBuffer.dc;
     // All faces or none: asked before any is drawn.
+    if (!m_premultiplied.CanBlendInto(dcStrip)) return;
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
-        if (!m_premultiplied.CanBlend(dcStrip, FaceFrameRect(i))) return;
+        if (!m_premultiplied.Holds(FaceFrameRect(i))) return;
     }
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
         blended[i] = m_premultiplied.Blend(dcStrip, i * nWidth, 0, FaceFrameRect(i));

@@ -270,10 +270,11 @@ BOOL CDuiPicture::BlendUnscaled(CDC& dc, int nWidth, int nHeight)
     if (!m_premultiplied.Prepare(m_pImage)) return FALSE;
     CDC& dcBuffer = m_drawBuffer.dc;
     // Every copy or none: asked before any is drawn.
+    if (!m_premultiplied.CanBlendInto(dcBuffer)) return FALSE;
     BOOL bBlendable = TRUE;
     ForEachUnscaledCopy(nWidth, nHeight, [&](int, int, int nCopyWidth, int nCopyHeight) {
         const CRect rcSource(0, 0, nCopyWidth, nCopyHeight);
-        if (!rcSource.IsRectEmpty() && !m_premultiplied.CanBlend(dcBuffer, rcSource)) bBlendable = FALSE;
+        if (!rcSource.IsRectEmpty() && !m_premultiplied.Holds(rcSource)) bBlendable = FALSE;
     });
     if (!bBlendable) return FALSE;
     ForEachUnscaledCopy(nWidth, nHeight, [&](int x, int y, int nCopyWidth, int nCopyHeight) {

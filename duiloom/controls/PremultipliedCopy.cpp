@@ -35,11 +35,9 @@ BOOL CPremultipliedCopy::Prepare(Gdiplus::Image* pImage)
     return TRUE;
 }
 
-BOOL CPremultipliedCopy::CanBlend(CDC& dcTarget, const CRect& rcSource) const
+BOOL CPremultipliedCopy::CanBlendInto(CDC& dcTarget) const
 {
-    if (!m_canvas.HasBitmap() || rcSource.IsRectEmpty() || rcSource.left < 0 || rcSource.top < 0 ||
-        rcSource.right > m_canvas.size.cx || rcSource.bottom > m_canvas.size.cy)
-        return FALSE;
+    if (!m_canvas.HasBitmap()) return FALSE;
     BITMAP target = {};
     const HGDIOBJ hTarget = ::GetCurrentObject(dcTarget.GetSafeHdc(), OBJ_BITMAP);
     return hTarget != nullptr && ::GetObject(hTarget, sizeof(target), &target) == sizeof(target) &&
@@ -48,9 +46,17 @@ BOOL CPremultipliedCopy::CanBlend(CDC& dcTarget, const CRect& rcSource) const
                : FALSE;
 }
 
+BOOL CPremultipliedCopy::Holds(const CRect& rcSource) const
+{
+    return m_canvas.HasBitmap() && !rcSource.IsRectEmpty() && rcSource.left >= 0 && rcSource.top >= 0 &&
+                   rcSource.right <= m_canvas.size.cx && rcSource.bottom <= m_canvas.size.cy
+               ? TRUE
+               : FALSE;
+}
+
 BOOL CPremultipliedCopy::Blend(CDC& dcTarget, int x, int y, const CRect& rcSource) const
 {
-    if (!CanBlend(dcTarget, rcSource)) return FALSE;
+    if (!Holds(rcSource)) return FALSE;
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return ::AlphaBlend(dcTarget.GetSafeHdc(), x, y, rcSource.Width(), rcSource.Height(), m_canvas.dc.GetSafeHdc(),
                         rcSource.left, rcSource.top, rcSource.Width(), rcSource.Height(), blend);

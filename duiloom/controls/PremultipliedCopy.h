@@ -17,13 +17,14 @@ public:
     // The copy of pImage, made unless it is held already. FALSE, and no copy, when pImage is no
     // 32-bit ARGB bitmap (GDI+ takes other ways for other formats) or the copy cannot be made.
     BOOL Prepare(Gdiplus::Image* pImage);
-    // Whether Blend would draw rcSource onto dcTarget; asked before a control draws anything, so
-    // that it never has to draw a part twice. The system refuses source rectangles that are empty
-    // or reach outside the source bitmap; a target that is no 32-bit bitmap would not get GDI+'s
-    // pixels.
-    BOOL CanBlend(CDC& dcTarget, const CRect& rcSource) const;
+    // Both asked before a control draws anything, so that it never has to draw a part twice.
+    // Whether the copy is made and dcTarget is a 32-bit bitmap: another target would not get
+    // GDI+'s pixels. Asked once per drawing, not per part.
+    BOOL CanBlendInto(CDC& dcTarget) const;
+    // Whether rcSource is neither empty nor reaches outside the copy: the system refuses those.
+    BOOL Holds(const CRect& rcSource) const;
     // rcSource of the copy onto dcTarget at (x, y), unscaled, over what is there; FALSE when the
-    // system drew nothing.
+    // system drew nothing. The caller asked CanBlendInto for the target.
     BOOL Blend(CDC& dcTarget, int x, int y, const CRect& rcSource) const;
 
 private:
