@@ -61,28 +61,15 @@ std::wstring ProgramFileFolder()
 
 BOOL CVexanorApp::InitInstance()
 {
-    AuthorizeDownloadEngine(L"Brasko Software Download");  // a refusal leaves downloads to the user's firewall
+    // Only what the single-instance check needs runs before it: a second start must leave
+    // without writing the settings, the registry or the firewall, and without an engine of
+    // its own, or it would pull the running instance's download folder from under it.
     ::SetCurrentDirectoryW(DuiSystem::GetExePath());
     setlocale(LC_ALL, "");
     CrashDumpHandler crashHandler(ProgramFileFolder(), nullptr, OnMinidumpWritten, nullptr, CrashDumpHandler::kHandlerAll);
 
     InitLog("log\\ZyvVexanor.log", "Vexanor", 0);
     VX_TRACE(kSource, 105, "======>CVexanorApp::InitInstance[%d]", static_cast<int>(::GetTickCount()));
-
-    const CString strFolder = SettleDownloadFolder();
-
-    theDownManager.SetDownloadFolderSource([] { return std::wstring(GetDownloadPath().GetString()); });
-    if (theDownManager.Init()) {
-        VX_TRACE(kSource, 120, "%S", L"下载组件初始化成功");
-        char szOem[kPathChars] = {};
-        WideToMultiByte(strFolder, szOem, kPathChars, CP_OEMCP);
-        theDownManager.SetSavePath(szOem);
-    } else {
-        VX_WARN(kSource, 129, "%S", L"下载组件初始化失败");
-    }
-
-    SoftLib::InitLibrary(0, 2);
-    SoftLib::SetServerUrl(GetContentServerRoot());
 
     CWinApp::InitInstance();
     AfxEnableControlContainer();
@@ -100,11 +87,18 @@ BOOL CVexanorApp::InitInstance()
             DuiSystem::WriteLog(1, L"Command line:%s", strText.GetString());
             pSystem->NotifyRunningInstance(0, kAppId, 1, strMutex, strText);
             VX_TRACE(kSource, 160, "second start handed over to the running instance [%S]", strText.GetString());
-            // Nothing of this start may outlive it: its framework, then its engine.
+            // Nothing of this start may outlive it; its engine was never started.
             ShutDownFrameworkAndEngine(theDownManager);
             return FALSE;
         }
     }
+
+    AuthorizeDownloadEngine(L"Brasko Software Download");  // a refusal leaves downloads to the user's firewall
+    const CString strFolder = SettleDownloadFolder();
+    StartDownloadEngine(theDownManager, strFolder);
+
+    SoftLib::InitLibrary(0, 2);
+    SoftLib::SetServerUrl(GetContentServerRoot());
 
     pSystem->AddControlFactory(NewWkeViewFactory());
 

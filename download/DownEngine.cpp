@@ -211,6 +211,43 @@ size_t CDownManager::CountLiveWatches() {
     return live;
 }
 
+std::vector<std::wstring> CDownManager::DeleteLeftoverParts(const std::wstring& folder) {
+    std::vector<std::wstring> removed;
+    Poco::Mutex::ScopedLock lock(EngineMutex());
+    if (!m_pWrapper || folder.empty()) return removed;
+    const std::wstring suffix = XLDL_TEMP_SUFFIX;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(JoinPath(folder, L"*" + suffix).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return removed;
+    std::vector<std::wstring> names;
+    do {
+        std::wstring name = data.cFileName;
+        // The pattern also matches longer extensions through their short names.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= suffix.size() ||
+            _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
+            continue;
+        names.push_back(name.substr(0, name.size() - suffix.size()));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    for (const std::wstring& name : names) {
+        bool ours = false;
+        for (const auto& task : m_engineTasks) {
+            XlTaskInfo info;
+            ClearInfo(info, XL_STATE_NONE);
+            m_pWrapper->QueryTaskInfoEx(task.first, &info);
+            if (_wcsicmp(JoinPath(task.second, info.fileName).c_str(), JoinPath(folder, name).c_str()) == 0) ours = true;
+        }
+        if (ours) continue;
+        std::unique_ptr<XlTaskParam> param = MakeParam();
+        CopyText(param->fileName, std::size(param->fileName), name.c_str());
+        CopyText(param->saveFolder, std::size(param->saveFolder), folder.c_str());
+        m_pWrapper->DelTempFile(param.get());
+        if (GetFileAttributesW((JoinPath(folder, name) + suffix).c_str()) == INVALID_FILE_ATTRIBUTES)
+            removed.push_back(name);
+    }
+    return removed;
+}
+
 // Deletes the task and its temporary file; the engine names the file, the table the folder.
 void CDownManager::DeleteEngineTask(XlTaskHandle task, const wchar_t* engineFileName) {
     m_pWrapper->DeleteTask(task);

@@ -31,6 +31,12 @@ const wchar_t* FileNameOfUrl(const wchar_t* url) {
     return name;
 }
 
+std::wstring FolderOf(const wchar_t* path) {
+    std::wstring text = path;
+    size_t slash = text.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : text.substr(0, slash + 1);
+}
+
 int AnswerForStatus(int status) {
     if (status == kSoftInstalled) return SoftInstalled;
     if (status == kSoftNewerVersion) return SoftUpdatable;
@@ -126,7 +132,10 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     ++m_nActive;
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
-    record->hTask = CreateTask(url, FileNameOfUrl(url), nullptr);
+    // The engine writes where this record and every page look for the installer, whatever
+    // its default folder says: the settings file may have changed since it was handed over.
+    const std::wstring folder = FolderOf(target);
+    record->hTask = CreateTask(url, FileNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
     XlTaskHandle task = record->hTask;
     {
         SoftLock lock(m_softLock);

@@ -68,6 +68,9 @@ public:
     BOOL StopAndWatch(XlTaskHandle task);
     int SetTaskNotify(TaskNotifyHook hook);
     size_t CountEngineTasks();
+    // Removes, through the engine, the temporary files in the folder that belong to no task
+    // of this run, and answers the names of the files they were to become.
+    std::vector<std::wstring> DeleteLeftoverParts(const std::wstring& folder);
     size_t CountLiveWatches();
 
     // Software layer.

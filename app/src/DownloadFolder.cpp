@@ -14,6 +14,7 @@
 #include <Poco/Util/XMLConfiguration.h>
 #include <Poco/XML/XMLWriter.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -273,6 +274,21 @@ BOOL IsExistingDirectory(const wchar_t* path)
     while (folder.GetLength() > 3 && (folder.Right(1) == L"\\" || folder.Right(1) == L"/"))
         folder = folder.Left(folder.GetLength() - 1);
     return PathExistsAs(folder, 1);
+}
+
+BOOL CreateFolderPath(const wchar_t* path)
+{
+    if (path == nullptr || *path == L'\0') return FALSE;
+    if (IsExistingDirectory(path)) return TRUE;
+    CString folder(path);
+    while (folder.GetLength() > 1 && (folder.Right(1) == L"\\" || folder.Right(1) == L"/"))
+        folder = folder.Left(folder.GetLength() - 1);
+    const int slash = std::max(folder.ReverseFind(L'\\'), folder.ReverseFind(L'/'));
+    // A drive root or a share that is not there cannot be made; its parent is tried first.
+    if (slash > 0 && folder[slash - 1] != L':' && folder[slash - 1] != L'\\' && !CreateFolderPath(folder.Left(slash)))
+        return FALSE;
+    ::CreateDirectoryW(folder, nullptr);
+    return IsExistingDirectory(folder);
 }
 
 void FindBestDownloadDrive(char* out)

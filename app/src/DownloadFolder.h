@@ -28,6 +28,8 @@ CString GetDownloadPath();
 BOOL SaveDownloadPath(const CString& folder);
 void GetDefaultDownloadFolder(CString& out);
 BOOL IsExistingDirectory(const wchar_t* path);
+// Creates the folder with every missing folder above it; TRUE when it exists afterwards.
+BOOL CreateFolderPath(const wchar_t* path);
 void FindBestDownloadDrive(char* out);  // out of 260 bytes, untouched when no drive qualifies
 int GetStorageBusType(const char* device, WORD& bus);
 // The registry key of the machine-wide default, below HKEY_LOCAL_MACHINE.

@@ -67,10 +67,22 @@ CString CDuiHandlerSetting::PathText()
 
 LRESULT CDuiHandlerSetting::OnDuiMsgSure()
 {
-    // Saved as typed: a folder that does not exist is replaced by the default at the next start.
-    SaveDownloadPath(PathText());
+    // The dialog stays open on a refusal, so the user can correct the folder.
+    if (!SaveChosenFolder(PathText())) return 1;
     if (m_pDlg != nullptr && m_pDlg->GetSafeHwnd() != nullptr) ::PostMessageW(m_pDlg->GetSafeHwnd(), WM_USER + 5, 1, 0);
     return 1;
+}
+
+// A saved folder that does not exist would be replaced by the default at the next start while
+// downloads still go where the user chose, so it is made now or not saved at all.
+BOOL CDuiHandlerSetting::SaveChosenFolder(const CString& folder)
+{
+    if (!CreateFolderPath(folder)) {
+        AppShell().pfnMessageBox(L"无法创建下载目录：" + folder + L"\n请选择其他目录。", L"提示", MB_OK);
+        return FALSE;
+    }
+    SaveDownloadPath(folder);
+    return TRUE;
 }
 
 void CDuiHandlerSetting::ChooseFolder()
@@ -92,7 +104,7 @@ void CDuiHandlerSetting::RestoreDefaultFolder()
     GetDefaultDownloadFolder(folder);
     m_chosenFolder = folder.GetString();
     pEdit->SetTitle(folder);
-    SaveDownloadPath(folder);
+    SaveChosenFolder(folder);
 }
 
 void CDuiHandlerSetting::UpdateFreeSpaceText()

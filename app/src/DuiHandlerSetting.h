@@ -29,6 +29,7 @@ private:
     void ChooseFolder();
     void RestoreDefaultFolder();
     void UpdateFreeSpaceText();
+    BOOL SaveChosenFolder(const CString& folder);
     CString PathText();
 
     CDlgBase* m_pDlg = nullptr;  // not owned: the settings dialog

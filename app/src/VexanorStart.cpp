@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "AppLog.h"
+#include "AppPaths.h"
 #include "DownManager.h"
 #include "DownloadFolder.h"
 #include "DuiSystem.h"
@@ -19,6 +20,24 @@ CString SettleDownloadFolder()
         strFolder = strStored;
     }
     return strFolder;
+}
+
+BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder)
+{
+    downManager.SetDownloadFolderSource([] { return std::wstring(GetDownloadPath().GetString()); });
+    if (!downManager.Init()) {
+        VX_WARN("Vexanor", 129, "%S", L"下载组件初始化失败");
+        return FALSE;
+    }
+    VX_TRACE("Vexanor", 120, "%S", L"下载组件初始化成功");
+    char szOem[kPathChars] = {};
+    WideToMultiByte(strFolder, szOem, kPathChars, CP_OEMCP);
+    downManager.SetSavePath(szOem);
+    // Downloads live only in this run's memory, so a part left by a run that was killed or
+    // crashed can never be resumed: it is removed, and its software offers a fresh download.
+    for (const std::wstring& name : downManager.DeleteLeftoverParts(strFolder.GetString()))
+        VX_TRACE("Vexanor", 136, "removed the unfinished download of an earlier run [%S]", name.c_str());
+    return TRUE;
 }
 
 CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL bHasMainDialog)

@@ -10,6 +10,10 @@ class DuiSystem;
 // The stored download folder when it exists, else the default computed and saved.
 CString SettleDownloadFolder();
 
+// Loads the download engine, hands it the download folder and clears the parts that an
+// earlier run left unfinished there. FALSE when the engine cannot be used.
+BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder);
+
 // Why the skin cannot give a main window ("" when it can): the package missing or unreadable,
 // or no "dlg_main" in it.
 CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL bHasMainDialog);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppGlobals.h"
+#include "AppPaths.h"
 #include "AppTestKit.h"
 #include "DownloadFolder.h"
 #include "DuiHandlerDuiDownload.h"
@@ -371,6 +372,26 @@ TEST_F(DownloadPage, Picture)
     Tick();
     Redraw();
     EXPECT_FALSE(VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_download_page").empty());
+}
+
+// Another writer (an older second start, a hand edit) may change the settings file after the
+// engine got its folder: the download still lands where the program looks for its installer.
+TEST_F(DownloadPage, ADownloadLandsWhereTheProgramLooksAfterTheSettingsChangedBehindIt)
+{
+    VxTest::ScratchFolder other;
+    const std::string settings = "<?xml version='1.0' encoding='UTF-8'?>\n<!--Setting-->\n<Root>\n\t<DownLoadPath>" +
+                                 WideToUtf8String(other.Path().c_str()) + "</DownLoadPath>\n</Root>\n";
+    ASSERT_TRUE(WriteBytes(GetSettingsFilePath().GetString(), settings));
+    ASSERT_EQ(SettingsFolder(), other.Path());
+    const int id = NotInstalled(0);
+    ASSERT_NE(theDownManager.StartDownloadById(id, 1), 0);
+    ASSERT_TRUE(VxTest::PumpUntil([] {
+        theDownManager.PollFinished();
+        return CountOf(Journal(), L"14 Install(") > 0;
+    }, DownTest::kWaitMs)) << CStringA(Journal().c_str()).GetString();
+    EXPECT_TRUE(DownTest::ReadBytes(other / NameOf(id)) == Expected(NameOf(id)));
+    EXPECT_FALSE(DownTest::FileExists(PathOf(id)));
+    EXPECT_EQ(SoftLib::GetSoftStatus(id), kSoftInstalled) << CStringA(Journal().c_str()).GetString();
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
 // The real program under Wine, started from a fresh copy of its folder.
+#include <winsock2.h>
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "AppPaths.h"
 #include "AppTestKit.h"
+#include "DownManager.h"
+#include "DownloadFolder.h"
+#include "LoopbackServer.h"
+#include "ScratchFolder.h"
+#include "VexanorStart.h"
+#include "Xldl.h"
 
 namespace {
 
@@ -309,6 +319,242 @@ TEST(ProgramProcess, ADamagedSkinPackageIsReportedAndEndsWithAnErrorCode)
     ExpectInOrder(log, {"shutdown: framework released", "shutdown: download manager uninitialised"});
     ::PostMessageW(hBox, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.WaitForExit(first), 2u);
+}
+
+// ---- The program beside this test program --------------------------------------------------
+// Vexanor.exe copied beside the test program shares its "Setting.xml", its function library's
+// files and its engine, so this process can be the running instance (the program's mutex, its
+// main window, its download manager) that a real start of the program meets.
+class ProgramBesideTests {
+public:
+    ProgramBesideTests()
+    {
+        const CString here = CString(VxTest::ExeDir().c_str()) + L"\\";
+        for (const wchar_t* name : {L"Vexanor.exe", L"Vexanor.ui", L"Version.ini"}) {
+            if (::GetFileAttributesW(here + name) != INVALID_FILE_ATTRIBUTES) continue;
+            if (::CopyFileW(ProgramFolder() + name, here + name, TRUE)) m_copied.push_back(here + name);
+        }
+        // The program logs into "log\" beside itself; a folder made here goes again at the end.
+        if (::CreateDirectoryW(here + L"log", nullptr)) m_madeLogFolder = here + L"log";
+        m_log = here + L"log\\ZyvVexanor.log";
+        m_logStart = ReadFile(m_log).size();
+        m_program = here + L"Vexanor.exe";
+    }
+    ~ProgramBesideTests()
+    {
+        for (PROCESS_INFORMATION& process : m_processes) {
+            if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(process.hProcess, 99);
+            ::WaitForSingleObject(process.hProcess, 30000);
+            ::CloseHandle(process.hProcess);
+            ::CloseHandle(process.hThread);
+        }
+        for (const CString& path : m_copied) ::DeleteFileW(path);
+        if (!m_madeLogFolder.IsEmpty()) VxTest::ScratchFolder::RemoveTree(m_madeLogFolder.GetString());
+    }
+    ProgramBesideTests(const ProgramBesideTests&) = delete;
+    ProgramBesideTests& operator=(const ProgramBesideTests&) = delete;
+
+    // Starts a program with a command line; its index, -1 when it cannot start.
+    int Start(const CString& commandLine)
+    {
+        STARTUPINFOW startup{sizeof(startup)};
+        PROCESS_INFORMATION process{};
+        CString line = commandLine;
+        if (!::CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\", &startup,
+                              &process))
+            return -1;
+        line.ReleaseBuffer();
+        m_processes.push_back(process);
+        return static_cast<int>(m_processes.size()) - 1;
+    }
+    int StartProgram() { return Start(L"\"" + m_program + L"\""); }
+    // This test program again, running only the named child test.
+    int StartChild(const wchar_t* lpszTest)
+    {
+        wchar_t self[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        return Start(L"\"" + CString(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + lpszTest);
+    }
+    HANDLE Process(int index) const { return m_processes[index].hProcess; }
+    bool Ended(int index) const { return ::WaitForSingleObject(Process(index), 0) == WAIT_OBJECT_0; }
+    // Waits while this thread answers its windows; the exit code, or 0xFFFFFFFF.
+    DWORD WaitForExit(int index) const
+    {
+        if (!VxTest::PumpUntil([&] { return Ended(index); }, 60000)) return 0xFFFFFFFF;
+        DWORD code = 0;
+        ::GetExitCodeProcess(Process(index), &code);
+        return code;
+    }
+    HWND WaitForWindow(int index, int minWidth = 600) const
+    {
+        WindowSearch search{m_processes[index].dwProcessId, minWidth, nullptr};
+        VxTest::PumpUntil([&] {
+            ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr || Ended(index);
+        }, 60000);
+        return search.found;
+    }
+    // What the program logged since this object was made.
+    std::string BrLog() const
+    {
+        const std::string log = ReadFile(m_log);
+        return log.size() > m_logStart ? log.substr(m_logStart) : std::string();
+    }
+
+private:
+    CString m_program;
+    CString m_log;
+    size_t m_logStart = 0;
+    CString m_madeLogFolder;
+    std::vector<CString> m_copied;
+    std::vector<PROCESS_INFORMATION> m_processes;
+};
+
+bool RegistryKeyExists(const wchar_t* lpszKey)
+{
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, lpszKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(hKey);
+    return true;
+}
+
+// The first software of the catalogue that is not installed.
+int NotInstalledSoftware()
+{
+    for (int id = 1001; id < 1400; ++id)
+        if (SoftLib::GetSoftStatus(id) == kSoftNotInstalled) return id;
+    return 0;
+}
+
+std::wstring InstallerNameOf(int id)
+{
+    SoftInfo info{};
+    SoftLib::GetSoftInfo(id, &info);
+    const std::wstring url = info.downloadUrl;
+    return url.substr(url.find_last_of(L"\\/") + 1);
+}
+
+// The running instance (this process) has saved a folder that does not exist yet when the
+// user starts the program again: the second start hands over and leaves the settings, the
+// registry and the folder alone, and the running instance's downloads still install.
+TEST(ProgramBesideTests, ASecondStartHandsOverWithoutTouchingTheSettingsOrTheRegistry)
+{
+    ProgramBesideTests program;
+    AppTest::MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    VxDemo::LoopbackServer server;
+    ASSERT_TRUE(server.Start());
+    SoftLib::SetServerUrl(server.RootUrlW().c_str());
+    SoftLib::SetDownloadEventCallback(&CDownManager::DownloadEventCallback);
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey());
+    VxTest::ScratchFolder scratch;
+    const std::wstring chosen = scratch / L"选择的目录";
+    ASSERT_NE(theDownManager.Init(), 0);
+    theDownManager.SetDownloadFolderSource([] { return std::wstring(GetDownloadPath().GetString()); });
+    ASSERT_TRUE(SaveDownloadPath(chosen.c_str()));
+    const std::string settings = ReadFile(GetSettingsFilePath());
+    const CString mutexName = L"Global\\" + DuiSystem::GetInstance()->GetConfig(L"appMutex");
+    HANDLE hMutex = ::CreateMutexW(nullptr, TRUE, mutexName);
+    ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    window.Dialog()->ShowWindow(SW_MINIMIZE);
+
+    const int second = program.StartProgram();
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(program.WaitForExit(second), 0u);
+    ExpectInOrder(program.BrLog(), {"second start handed over to the running instance"});
+    EXPECT_TRUE(VxTest::PumpUntil([&] { return !window.Dialog()->IsIconic(); }, 5000)) << "not handed over";
+    EXPECT_EQ(ReadFile(GetSettingsFilePath()), settings);
+    EXPECT_FALSE(RegistryKeyExists(DefaultFolderRegistryKey()));
+    EXPECT_FALSE(IsExistingDirectory(chosen.c_str()));
+
+    const int id = NotInstalledSoftware();
+    ASSERT_NE(theDownManager.StartDownloadById(id, 1), 0);
+    EXPECT_TRUE(VxTest::PumpUntil([id] {
+        theDownManager.PollFinished();
+        DownTaskRecord record{};
+        return theDownManager.GetTaskRecord(id, &record) && !record.bActive;
+    }, 30000)) << "not handed over for installation";
+    EXPECT_TRUE(::GetFileAttributesW((chosen + L"\\" + InstallerNameOf(id)).c_str()) != INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(SoftLib::GetSoftStatus(id), kSoftInstalled);
+
+    ::ReleaseMutex(hMutex);
+    ::CloseHandle(hMutex);
+    theDownManager.RemoveAllTaskRecords();
+    theDownManager.Uninit();
+    theDownManager.SetDownloadFolderSource(nullptr);
+    SaveDownloadPath(L"");
+    ::DeleteFileW(GetSettingsFilePath());
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey());
+    server.Stop();
+}
+
+// Run only by the test below, in a process of its own that it kills: downloads one software
+// into the saved folder from a server that holds the body half-way, and waits to be killed.
+TEST(ProgramChild, DISABLED_DownloadsUntilKilled)
+{
+    wchar_t root[256] = {}, soft[16] = {};
+    ASSERT_NE(::GetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", root, 256), 0u);
+    ASSERT_NE(::GetEnvironmentVariableW(L"VX_CHILD_SOFT", soft, 16), 0u);
+    SoftLib::SetServerUrl(root);
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, GetDownloadPath()));
+    SoftInfo info{};
+    SoftLib::GetSoftInfo(_wtoi(soft), &info);
+    const std::wstring url = std::wstring(root) + L"download/held/" + InstallerNameOf(_wtoi(soft));
+    wcsncpy(info.downloadUrl, url.c_str(), std::size(info.downloadUrl) - 1);
+    ASSERT_NE(theDownManager.StartDownload(&info, 1), 0);
+    HANDLE hNever = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::WaitForSingleObject(hNever, 120000);  // the parent kills this process long before
+    ::CloseHandle(hNever);
+}
+
+// A download cut off by a kill: the program's records live only in its memory and the
+// library announces only finished installers, so the next start cannot resume it. It
+// removes the part instead, and the software offers a fresh download.
+TEST(ProgramBesideTests, TheStartAfterAKilledDownloadRemovesItsPart)
+{
+    ProgramBesideTests program;
+    VxDemo::LoopbackServer server;
+    ASSERT_TRUE(server.Start());
+    VxFunTest_Reset(0);
+    VxTest::ScratchFolder folder;
+    ASSERT_TRUE(SaveDownloadPath(folder.Path().c_str()));
+    const int id = NotInstalledSoftware();
+    const std::wstring part = folder / (InstallerNameOf(id) + XLDL_TEMP_SUFFIX);
+    ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", server.RootUrlW().c_str());
+    ::SetEnvironmentVariableW(L"VX_CHILD_SOFT", std::to_wstring(id).c_str());
+    const int child = program.StartChild(L"ProgramChild.DISABLED_DownloadsUntilKilled");
+    ::SetEnvironmentVariableW(L"VX_CHILD_SOFT", nullptr);
+    ASSERT_GE(child, 0);
+    const bool bHeld = VxTest::PumpUntil([&] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        return server.HeldNow() == 1 && ::GetFileAttributesExW(part.c_str(), GetFileExInfoStandard, &data) &&
+               data.nFileSizeLow > 0;
+    }, 60000);
+    ::TerminateProcess(program.Process(child), 9);
+    program.WaitForExit(child);
+    ASSERT_TRUE(bHeld) << "the child's download did not get half-way";
+    ASSERT_TRUE(::GetFileAttributesW(part.c_str()) != INVALID_FILE_ATTRIBUTES);
+
+    const int restart = program.StartProgram();
+    ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", nullptr);
+    ASSERT_GE(restart, 0);
+    HWND hWnd = program.WaitForWindow(restart);
+    ASSERT_NE(hWnd, nullptr) << program.BrLog();
+    EXPECT_EQ(::GetFileAttributesW(part.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW((folder / InstallerNameOf(id)).c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectInOrder(program.BrLog(),
+                  {"removed the unfinished download of an earlier run [" + WideToUtf8String(InstallerNameOf(id)) + "]"});
+    ::WaitForInputIdle(program.Process(restart), 10000);  // painted once
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::SaveWindowPng(hWnd, L"app_process_after_killed_download");
+    ::PostMessageW(hWnd, WM_USER + 5, 2, 0);
+    EXPECT_EQ(program.WaitForExit(restart), 0u);
+
+    server.ReleaseHeld();
+    server.Stop();
+    SaveDownloadPath(L"");
+    ::DeleteFileW(GetSettingsFilePath());
+    VxFunTest_Reset(0);
 }
 
 }  // namespace

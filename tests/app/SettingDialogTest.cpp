@@ -10,6 +10,7 @@
 #include "DownManager.h"
 #include "DownloadFolder.h"
 #include "DuiHandlerSetting.h"
+#include "ScratchFolder.h"
 #include "ShellCalls.h"
 
 namespace {
@@ -75,6 +76,20 @@ protected:
         m_pHandler->OnInit();
     }
     LRESULT Click(const wchar_t* name) { return m_pHandler->OnDuiMessage(0, name, 2, 0, 0); }
+    // The user's press of a control: the pointer over its centre, the button down and up.
+    void Press(const wchar_t* name)
+    {
+        CControlBase* pControl = m_pDlg->GetControl(name);
+        ASSERT_NE(pControl, nullptr) << CStringA(name).GetString();
+        const CPoint point = pControl->GetRect().CenterPoint();
+        const HWND hWnd = m_pDlg->GetSafeHwnd();
+        CPoint screen = point;
+        ::ClientToScreen(hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    }
     CControlBaseFont* Edit() { return dynamic_cast<CControlBaseFont*>(m_pDlg->GetControl(L"edit.path")); }
     CString EditText() { return Edit() ? Edit()->GetTitle() : CString(L"<no edit>"); }
 
@@ -110,16 +125,78 @@ TEST_F(SettingDialog, SureSavesTheTextReachesTheEngineAndEndsWithOk)
     theDownManager.Uninit();
 }
 
-TEST_F(SettingDialog, SureSavesAMissingFolderUnchecked)
+// A folder saved but never made is replaced by the default at the next start, while the
+// engine still writes where the user chose: "button.sure" makes it first.
+TEST_F(SettingDialog, SureMakesAMissingFolderThenSavesItAndEndsWithOk)
 {
+    VxTest::ScratchFolder scratch;
+    const CString folder = CString((scratch / L"新的下载").c_str()) + L"\\软件\\";
+    ASSERT_FALSE(IsExistingDirectory(folder));
     Open();
-    Edit()->SetTitle(L"Q:\\nowhere\\at all");
-    EXPECT_EQ(Click(L"button.sure"), 1);
-    EXPECT_STREQ(GetDownloadPath().GetString(), L"Q:\\nowhere\\at all");
-    // Opening it afterwards tells the user instead of opening anything.
+    Edit()->SetTitle(folder);
+    Press(L"button.sure");
+    EXPECT_TRUE(IsExistingDirectory(folder));
+    EXPECT_STREQ(GetDownloadPath().GetString(), folder.GetString());
+    EXPECT_TRUE(g_shell.messages.empty());
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessageW(&msg, m_pDlg->GetSafeHwnd(), WM_USER + 5, WM_USER + 5, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+}
+
+struct RefusedCase {
+    const char* name;
+    const wchar_t* folder;  // "<exe>" stands for the test program's own path
+};
+
+class RefusedFolder : public SettingDialog, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFolder, SureTellsTheUserSavesNothingAndStaysOpen)
+{
+    const CString saved = ModuleFolder();
+    ASSERT_TRUE(SaveDownloadPath(saved));
+    CString folder = GetParam().folder;
+    wchar_t exe[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    folder.Replace(L"<exe>", exe);
+    Open();
+    Edit()->SetTitle(folder);
+    Press(L"button.sure");
+    EXPECT_STREQ(GetDownloadPath().GetString(), saved.GetString());
+    EXPECT_EQ(g_shell.messages,
+              std::vector<std::wstring>{(L"无法创建下载目录：" + folder + L"\n请选择其他目录。|提示|0").GetString()});
+    MSG msg{};
+    EXPECT_FALSE(::PeekMessageW(&msg, m_pDlg->GetSafeHwnd(), WM_USER + 5, WM_USER + 5, PM_REMOVE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedFolder,
+                         ::testing::Values(RefusedCase{"empty", L""}, RefusedCase{"missing_drive", L"Q:\\nowhere\\at all"},
+                                           RefusedCase{"below_a_file", L"<exe>\\downloads"}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingDialog, OpenDirOnASavedFolderThatIsGoneTellsTheUser)
+{
+    ASSERT_TRUE(SaveDownloadPath(L"Q:\\nowhere\\at all"));
+    Open();
     EXPECT_EQ(Click(L"opendir"), 1);
     EXPECT_TRUE(g_shell.opened.empty());
     EXPECT_EQ(g_shell.messages, std::vector<std::wstring>{L"目录未创建。|提示|0"});
+}
+
+TEST_F(SettingDialog, DefaultMakesTheStoredDefaultFolderWhenItIsGone)
+{
+    VxTest::ScratchFolder scratch;
+    const std::wstring folder = scratch / L"默认\\";
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &hKey, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(hKey, L"DownLoadPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(hKey);
+    Open();
+    Press(L"default_dir");
+    EXPECT_TRUE(IsExistingDirectory(folder.c_str()));
+    EXPECT_STREQ(GetDownloadPath().GetString(), folder.c_str());
 }
 
 TEST_F(SettingDialog, OpenDirOpensTheSavedFolderNotTheTypedOne)
