@@ -1,6 +1,9 @@
 // The engine layer: loading, the save folder, and the monitor's clearing of finished tasks.
 #include "DownloadTestKit.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ScratchFolder.h"
 
 using namespace DownTest;
@@ -67,6 +70,40 @@ TEST_F(DownEngineTest, MonitorForgetsACompleteTaskAndDeletesAFailedOne) {
     EXPECT_EQ(XL_STATE_NONE, StateOf(failed)) << "a failed task is deleted";
     EXPECT_EQ(Expected(good), ReadBytes(m_folder + L"\\" + good));
     EXPECT_FALSE(FileExists(m_folder + L"\\" + bad + XLDL_TEMP_SUFFIX));
+}
+
+// Parts left by a run that ended without its engine go; the part of a task of this run, the
+// finished files and names that only look alike stay.
+TEST_F(DownEngineTest, LeftoverPartsGoThroughTheEngineAndAPartOfThisRunStays) {
+    std::wstring running = L"running.exe";
+    XlTaskHandle task = m_manager->CreateTask((m_server.RootUrlW() + L"download/held/" + running).c_str(),
+                                              running.c_str(), m_folder.c_str());
+    ASSERT_NE(0, task);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return FileExists(m_folder + L"\\" + running + XLDL_TEMP_SUFFIX); }, kWaitMs));
+    struct Leftover {
+        const wchar_t* file;
+        bool removed;
+    };
+    const Leftover files[] = {{L"killed.exe" XLDL_TEMP_SUFFIX, true},
+                              {L"中文安装包.exe" XLDL_TEMP_SUFFIX, true},
+                              {L"finished.exe", false},
+                              {L"lookalike.exe" XLDL_TEMP_SUFFIX L"x", false}};
+    for (const Leftover& file : files) ASSERT_TRUE(WriteBytes(m_folder + L"\\" + file.file, "part"));
+    std::vector<std::wstring> removed = m_manager->DeleteLeftoverParts(m_folder + L"\\");
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::wstring>{L"killed.exe", L"中文安装包.exe"}));
+    for (const Leftover& file : files)
+        EXPECT_EQ(FileExists(m_folder + L"\\" + file.file), !file.removed) << ::testing::PrintToString(std::wstring(file.file));
+    EXPECT_TRUE(FileExists(m_folder + L"\\" + running + XLDL_TEMP_SUFFIX));
+    m_server.ReleaseHeld();
+}
+
+TEST(DownEngineBare, LeftoverPartsNeedTheEngine) {
+    VxTest::ScratchFolder folder;
+    ASSERT_TRUE(WriteBytes(folder / (L"killed.exe" XLDL_TEMP_SUFFIX), "part"));
+    CDownManager manager;
+    EXPECT_TRUE(manager.DeleteLeftoverParts(folder.Path()).empty());
+    EXPECT_TRUE(FileExists(folder / (L"killed.exe" XLDL_TEMP_SUFFIX)));
 }
 
 TEST_F(DownEngineTest, FolderWithoutSeparatorStillClearsTheOldFile) {
