@@ -79,6 +79,8 @@ CControlBase* MakeCellControl(const CellControlSpec& spec)
     } else if (wcscmp(spec.lpszTag, L"text") == 0) {
         // "100%" fits the 30 pixels of the per-cent text on one line only in a small size.
         pControl->SetAttribute(L"fontwidth", L"10", FALSE);
+        // It only shows: the row's buttons keep every click.
+        pControl->SetAttribute(L"response", L"0", FALSE);
     }
     // Hidden only: the row actions enable what they show.
     if (spec.bHidden) pControl->SetHide(TRUE);
