@@ -234,6 +234,9 @@ void CDuiHandlerDuiUpdate::AddEntryRow(CDuiMyTreeCtrl& tree, int nPosition, cons
     if (CControlBase* pWhatsNew = DuiSystem::CreateControlByTag(L"text", nullptr, nullptr)) {
         if (auto* pText = dynamic_cast<CControlBaseFont*>(pWhatsNew)) pText->SetTitle(L"新版功能");
         pWhatsNew->SetPosString(L"40, 30, 105, 45");
+        // One line that fits the 15 pixels: a taller title would show the text's own hidden
+        // bar, which then takes the wheel from the list under the pointer.
+        pWhatsNew->SetAttribute(L"fontwidth", L"11", FALSE);
         pWhatsNew->SetAttribute(L"tip", WhatsNewTip(entry), FALSE);
         pWhatsNew->SetAttribute(L"tip-width", L"150", FALSE);
         tree.AddNodeItemControl(nNodeId, 2, pWhatsNew);
