@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 
 #include "DuiEditBase.h"
+#include "DuiHandlerDuiDownload.h"
 #include "DuiHandlerDuiUninstall.h"
 #include "DuiHandlerDuiUpdate.h"
 #include "DuiMyTreeCtrl.h"
@@ -42,15 +44,21 @@ std::string ListsCatalogue()
 
 // ---- The pages ----------------------------------------------------------------------------------
 
-CDuiPanel* ShowLibrary(CatalogueWindow& window)
+class ListsWindow;
+CatalogueWindow& WindowOf(ListsWindow& lists);
+DownloadSetup& DownloadsOf(ListsWindow& lists);
+
+CDuiPanel* ShowLibrary(ListsWindow& lists)
 {
+    CatalogueWindow& window = WindowOf(lists);
     window.ShowMainTab(L"tab.treasury");
     return window.Treasury()->GetCurrentGrid();
 }
 
 // As the user searches: the keyword typed in the box, Enter with the focus in it.
-CDuiPanel* ShowSearch(CatalogueWindow& window)
+CDuiPanel* ShowSearch(ListsWindow& lists)
 {
+    CatalogueWindow& window = WindowOf(lists);
     auto* pBox = window.Control<CDuiEditBase>(L"edit-search");
     if (pBox == nullptr) return nullptr;
     pBox->SetTitle(L"Soft");
@@ -59,21 +67,42 @@ CDuiPanel* ShowSearch(CatalogueWindow& window)
     return window.Control<CDuiGridCtrl>(L"gridctrl.search");
 }
 
-CDuiPanel* ShowInstalled(CatalogueWindow& window)
+CDuiPanel* ShowInstalled(ListsWindow& lists)
 {
+    CatalogueWindow& window = WindowOf(lists);
     window.ShowMainTab(L"tab.uninstall");
     if (UninstallPageInstance == nullptr) return nullptr;
     UninstallPageInstance->RefreshUninstallPage();
     return UninstallPageInstance->GetCurrentGrid();
 }
 
-CDuiPanel* ShowUpdates(CatalogueWindow& window)
+CDuiPanel* ShowUpdates(ListsWindow& lists)
 {
+    CatalogueWindow& window = WindowOf(lists);
     window.ShowMainTab(L"tab.update");
     return UpdatePageInstance ? UpdatePageInstance->GetTree() : nullptr;
 }
 
 std::wstring Wide(const char* lpszAscii) { return std::wstring(lpszAscii, lpszAscii + strlen(lpszAscii)); }
+
+// Every program's installer announced by the library as downloaded: the downloads page's first
+// tab lists them all.
+CDuiPanel* ShowDownloads(ListsWindow& lists)
+{
+    DownloadSetup& downloads = DownloadsOf(lists);
+    if (!downloads.Ready()) return nullptr;
+    for (int i = 0; i < kPrograms; ++i) {
+        const int nId = 3001 + i;
+        const std::wstring path = downloads.PathOf(L"s" + Num(nId) + L".exe");
+        DownloadEvent event{1, 2, nId, {}};
+        wcsncpy(event.path, path.c_str(), 259);
+        if (!DownloadSetup::PutFile(path) || !theDownManager.RegisterDownloadedFile(&event)) return nullptr;
+    }
+    CatalogueWindow& window = WindowOf(lists);
+    window.ShowMainTab(L"tab.download");
+    auto* pPage = window.PageHandler<CDuiHandlerDuiDownload>(L"tab.download");
+    return pPage ? pPage->GetCurrentGrid() : nullptr;
+}
 
 // How far the list is scrolled, in pixels.
 int ScrollOffset(CDuiPanel* pList)
@@ -104,7 +133,7 @@ enum class Focus {
 
 struct ListCase {
     const char* name;
-    CDuiPanel* (*show)(CatalogueWindow&);
+    CDuiPanel* (*show)(ListsWindow&);
 };
 
 const ListCase kLists[] = {
@@ -112,6 +141,7 @@ const ListCase kLists[] = {
     {"search", ShowSearch},
     {"installed", ShowInstalled},
     {"updates", ShowUpdates},
+    {"downloads", ShowDownloads},
 };
 
 // The main window over the catalogue above, one page's list shown.
@@ -128,7 +158,7 @@ public:
         } else {
             ::SetFocus(m_window.Dialog()->GetSafeHwnd());
         }
-        CDuiPanel* pList = list.show(m_window);
+        CDuiPanel* pList = list.show(*this);
         m_window.Dialog()->SetFocusControl(nullptr);
         m_window.Redraw();
         return pList;
@@ -162,11 +192,21 @@ public:
                               Wide(lpszPrefix) + Wide(list.name));
     }
     CatalogueWindow& Window() { return m_window; }
+    // Made on first use: only the downloads page needs the engine and the loopback server.
+    DownloadSetup& Downloads()
+    {
+        if (!m_pDownloads) m_pDownloads = std::make_unique<DownloadSetup>();
+        return *m_pDownloads;
+    }
 
 private:
     ScopedCatalogue m_catalogue{ListsCatalogue()};
     CatalogueWindow m_window;
+    std::unique_ptr<DownloadSetup> m_pDownloads;  // before the window goes
 };
+
+CatalogueWindow& WindowOf(ListsWindow& lists) { return lists.Window(); }
+DownloadSetup& DownloadsOf(ListsWindow& lists) { return lists.Downloads(); }
 
 class ListWheel : public ::testing::TestWithParam<std::tuple<ListCase, Focus>> {};
 
