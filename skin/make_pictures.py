@@ -577,6 +577,19 @@ def sort_drop():
     return strip(frames)
 
 
+def scroll_vertical(width=8, part=8):
+    """The lists' vertical bar: four frames side by side (track, thumb normal, under the mouse,
+    dragged), each cut into top cap, middle and bottom cap, as the bar reads them."""
+    frames = []
+    for state in range(4):
+        c = Canvas(width, 3 * part)
+        colour, alpha = [((226, 231, 238), 1.0), ((188, 197, 210), 1.0), (BLUE_LIGHT, 1.0), (BLUE, 1.0)][state]
+        inset = 0.5 if state == 0 else 1.0
+        c.rrect(inset, 0.5, width - inset, 3 * part - 0.5, width / 2 - inset, colour, alpha)
+        frames.append(c)
+    return strip(frames)
+
+
 def default_soft_icon():
     c = Canvas(48, 48)
     c.rrect(1, 1, 47, 47, 10, BLUE)
@@ -760,6 +773,7 @@ def main(out):
     for name, draw in [("empty_uninstall", icon_uninstall), ("empty_update", icon_update), ("empty_download", icon_download), ("empty_search", icon_search)]:
         empty_state(draw).save(os.path.join(base, name + ".png"))
     logo(32).save(os.path.join(base, "logo.png"))
+    scroll_vertical().save(os.path.join(base, "scroll_v.png"))
     page_arrow(True).save(os.path.join(base, "page_up.png"))
     page_arrow(False).save(os.path.join(base, "page_down.png"))
     subtab_hover().save(os.path.join(base, "subtab_hover.png"))

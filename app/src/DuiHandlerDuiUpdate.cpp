@@ -79,6 +79,8 @@ CControlBase* MakeCellControl(const CellControlSpec& spec)
     } else if (wcscmp(spec.lpszTag, L"text") == 0) {
         // "100%" fits the 30 pixels of the per-cent text on one line only in a small size.
         pControl->SetAttribute(L"fontwidth", L"10", FALSE);
+        // It only shows: the row's buttons keep every click.
+        pControl->SetAttribute(L"response", L"0", FALSE);
     }
     // Hidden only: the row actions enable what they show.
     if (spec.bHidden) pControl->SetHide(TRUE);
@@ -232,6 +234,9 @@ void CDuiHandlerDuiUpdate::AddEntryRow(CDuiMyTreeCtrl& tree, int nPosition, cons
     if (CControlBase* pWhatsNew = DuiSystem::CreateControlByTag(L"text", nullptr, nullptr)) {
         if (auto* pText = dynamic_cast<CControlBaseFont*>(pWhatsNew)) pText->SetTitle(L"新版功能");
         pWhatsNew->SetPosString(L"40, 30, 105, 45");
+        // One line that fits the 15 pixels: a taller title would show the text's own hidden
+        // bar, which then takes the wheel from the list under the pointer.
+        pWhatsNew->SetAttribute(L"fontwidth", L"11", FALSE);
         pWhatsNew->SetAttribute(L"tip", WhatsNewTip(entry), FALSE);
         pWhatsNew->SetAttribute(L"tip-width", L"150", FALSE);
         tree.AddNodeItemControl(nNodeId, 2, pWhatsNew);

@@ -48,6 +48,10 @@ CControlBase* MakeCellControl(const wchar_t* lpszTag, const CString& strName, co
         pButton->SetImageCount(3);
         if (!strPicture.IsEmpty()) pButton->SetImageFromValue(strPicture);
         pButton->EnableDuiMsg(L"mouseldown");
+    } else if (wcscmp(lpszTag, L"text") == 0) {
+        // The per-cent text only shows; on the library page it lies over the pause and resume
+        // buttons, which must keep their clicks.
+        pControl->SetAttribute(L"response", L"0", FALSE);
     }
     return pControl;
 }

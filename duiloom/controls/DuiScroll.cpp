@@ -152,6 +152,8 @@ BOOL CDuiScroll::SetScrollPos(int nPos)
 BOOL CDuiScroll::SetScrollRange(int nMaxRange)
 {
     m_nMaxRange = nMaxRange;
+    // A list refilled with fewer rows would otherwise stay scrolled past its end, an empty strip.
+    if (m_nCurrentPos > m_nMaxRange) m_nCurrentPos = std::max(m_nMaxRange, 0);
     if (m_bAutoPage) m_nPageRange = 0;
     return ApplyScrollChange();
 }

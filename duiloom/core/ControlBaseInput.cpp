@@ -170,7 +170,8 @@ BOOL CControlBase::DispatchMouseMove(UINT nFlags, CPoint point)
     for (CControlBase* pControl : m_vecControl) {
         const CPoint ptChild = ChildPoint(pControl, ptRaw, point);
         if (pControl->DispatchMouseMove(nFlags, ptChild)) bResult = TRUE;
-        if (pControl->PtInRect(ptChild)) m_pActiveControl = pControl;
+        // A mute child (a text that only shows) over others would keep the pointer from them.
+        if (pControl->m_bResponse && pControl->PtInRect(ptChild)) m_pActiveControl = pControl;
     }
     return (pOldActive != nullptr || m_pActiveControl != nullptr) ? TRUE : bResult;
 }
@@ -252,12 +253,15 @@ BOOL CControlBase::DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point)
     if (!TakesInput()) return FALSE;
     // The wheel works in window coordinates: the point is not adjusted.
     CControlBase* pActive = m_pActiveControl;
-    if (pActive != nullptr && pActive->PtInRect(point) && pActive->AcceptsMouse(nFlags, point))
-        return Normalize(pActive->DispatchScroll(bVertical, nFlags, point));
+    if (pActive != nullptr && pActive->PtInRect(point) && pActive->AcceptsMouse(nFlags, point) &&
+        pActive->DispatchScroll(bVertical, nFlags, point))
+        return TRUE;
+    // A child that does not scroll (a row's button) leaves the wheel to the list it sits in.
     if (!PtInRect(point)) return FALSE;
     if (OnScroll(bVertical, nFlags, point)) return TRUE;
     for (CControlBase* pControl : m_vecControl) {
-        if (pControl->PtInRect(point) && pControl->DispatchScroll(bVertical, nFlags, point)) return TRUE;
+        if (pControl != pActive && pControl->PtInRect(point) && pControl->DispatchScroll(bVertical, nFlags, point))
+            return TRUE;
     }
     return FALSE;
 }

@@ -452,6 +452,8 @@ BOOL CDuiGridCtrl::DeleteRow(int nRow)
     } else if (m_nDownRow > nRow) {
         --m_nDownRow;
     }
+    // The tip's row is gone or moved: its rectangle and text would stay up over another row.
+    if (m_nTipRow >= nRow) ClearCellTooltip();
     LayoutRows(nRow);
     MarkHotRowStale();
     UpdateControl(TRUE);
@@ -467,8 +469,7 @@ void CDuiGridCtrl::ClearRows()
     m_nHoverRow = -1;
     m_nDownRow = -1;
     m_bHotRowStale = FALSE;
-    m_nTipRow = -1;
-    m_nTipItem = -1;
+    if (m_nTipRow != -1) ClearCellTooltip();
     if (CDuiScrollVertical* pBar = GetVScrollBar()) {
         if (pBar->GetVisible()) pBar->SetVisible(FALSE);
     }

@@ -473,6 +473,37 @@ TEST(LibraryActions, PauseResumeAndDeleteSetTheButtons)
     EXPECT_FALSE(theDownManager.GetTaskRecord(pGrid->GetRowInfo(nRow)->nSoftId, &record));
 }
 
+// The per-cent text of a running download lies over the pause button; it only shows, so a
+// click there reaches the button through the window's own mouse handling.
+TEST(LibraryActions, ARealClickOnThePauseButtonOfARunningDownloadPausesIt)
+{
+    CatalogueWindow window;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    window.ShowMainTab(L"tab.treasury");
+    CDuiHandlerDuiTreasury* pPage = window.Treasury();
+    CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
+    const int nRow = PlainRow(*pGrid);
+    ASSERT_GE(nRow, 0);
+    const int nId = pGrid->GetRowInfo(nRow)->nSoftId;
+    window.MouseTo(CatalogueWindow::CellPoint(*pGrid, nRow, 1));
+    ASSERT_EQ(pPage->OnDuiMessage(0, L"SetupSoft", DUIMSG_PRESS, 0, 0), 1);
+    ASSERT_NE(DownloadSetup::SetTaskState(nId, XL_STATE_DOWNLOADING, 0.5f), 0);
+    pPage->OnTimer(pPage->GetTimerId(), L"");
+    window.Redraw();
+    CControlBase* pPause = CSoftRowActions::CellControl(*pGrid, nRow, SlotPauseUpdate);
+    CControlBase* pPercent = CSoftRowActions::CellControl(*pGrid, nRow, SlotPercent);
+    ASSERT_TRUE(Shown(pPause) && pPause->GetVisible());
+    ASSERT_TRUE(Shown(pPercent) && pPercent->GetVisible());
+    const CPoint ptPause = pPause->GetRect().CenterPoint();
+    ASSERT_TRUE(pPercent->GetRect().PtInRect(ptPause));  // what made the fault
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_running_row");
+
+    window.PostClick(ptPause);
+    EXPECT_EQ(theDownManager.GetSoftState(nId), SoftPaused);
+    EXPECT_EQ(CellPattern(*pGrid, nRow).substr(1, 3), "110");
+}
+
 TEST(LibraryTimer, OtherTicksInstallFinishedDownloadsOnAnyPage)
 {
     CatalogueWindow window;

@@ -130,6 +130,19 @@ public:
         ::SendMessageW(Dialog()->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
         VxTest::PumpPending();
     }
+    // A user's click as the system delivers it: the move, press and release posted to the
+    // window and taken by its own mouse handling.
+    void PostClick(CPoint point)
+    {
+        CPoint screen = point;
+        ::ClientToScreen(Dialog()->GetSafeHwnd(), &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        const LPARAM lPoint = MAKELPARAM(point.x, point.y);
+        ::PostMessageW(Dialog()->GetSafeHwnd(), WM_MOUSEMOVE, 0, lPoint);
+        ::PostMessageW(Dialog()->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+        ::PostMessageW(Dialog()->GetSafeHwnd(), WM_LBUTTONUP, 0, lPoint);
+        VxTest::PumpPending();
+    }
 };
 
 // A loopback server the catalogue points at, a scratch download folder in the settings and

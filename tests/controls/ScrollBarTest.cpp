@@ -168,6 +168,24 @@ TEST_F(ScrollBarTest, ScrollRowsStaysWithinTheRangeAndIsSilent)
     }
 }
 
+// A list refilled with fewer rows while scrolled down: its position comes back inside the
+// smaller range, silently, and a larger range leaves it where it is.
+TEST_F(ScrollBarTest, ARangeShrunkBelowThePositionBringsThePositionToItsEnd)
+{
+    const struct {
+        int nPos, nNewMax;
+        int nExpected;
+    } cases[] = {{1440, 576, 576}, {300, 576, 300}, {576, 576, 576}, {400, 2000, 400}, {400, 0, 0}};
+    for (const auto& c : cases) {
+        FakeDialog local;
+        auto* pBar = AddTo<CDuiScrollVertical>(local, kBarID, CRect(0, 0, 20, 200));
+        pBar->SetScrollInfo(1440, c.nPos, 0, 0);
+        pBar->SetScrollRange(c.nNewMax);
+        EXPECT_EQ(c.nExpected, pBar->GetScrollPos()) << c.nPos << " in " << c.nNewMax;
+        EXPECT_TRUE(ReportedPositions(local).empty());
+    }
+}
+
 TEST_F(ScrollBarTest, SetScrollSizeKeepsTheRowWhenGivenZero)
 {
     auto* pBar = AddVertical();

@@ -211,6 +211,48 @@ TEST(ControlRoutingMouse, TheWheelGoesToTheFirstChildUnderThePointerThatScrolls)
     EXPECT_FALSE(panel.DispatchScroll(TRUE, 1, CPoint(300, 10)));
 }
 
+// A list under a hidden view (a page's closed web page) or under a mute text: the move does not
+// make the covering child the active one, so the wheel still reaches the list.
+TEST(ControlRoutingMouse, AChildThatTakesNoInputNeverBecomesActiveAndTheWheelGoesOnBelow)
+{
+    const struct {
+        const char* pszWhat;
+        void (*cover)(TestControl&);
+    } cases[] = {
+        {"hidden", [](TestControl& cover) { cover.SetVisibleState(FALSE); }},
+        {"mute", [](TestControl& cover) { cover.SetAttribute(L"response", L"0", TRUE); }},
+    };
+    for (const auto& c : cases) {
+        TestControl panel(nullptr, L"div");
+        panel.SetRect(CRect(0, 0, 200, 200));
+        TestControl* pList = AddAt(&panel, CRect(0, 0, 200, 200));
+        pList->bScrollAnswer = TRUE;
+        TestControl* pCover = AddAt(&panel, CRect(0, 0, 200, 200));
+        c.cover(*pCover);
+
+        panel.DispatchMouseMove(0, CPoint(50, 50));
+        EXPECT_EQ(pList, panel.GetActiveControl()) << c.pszWhat;
+        EXPECT_TRUE(panel.DispatchScroll(TRUE, 1, CPoint(50, 50))) << c.pszWhat;
+        EXPECT_EQ((std::vector<CString>{L"scroll"}), pList->calls) << c.pszWhat;
+    }
+}
+
+// A row's button under the pointer takes moves and presses but not the wheel: the list it
+// sits in scrolls.
+TEST(ControlRoutingMouse, TheWheelTheActiveChildLeavesGoesToTheControlItself)
+{
+    TestControl panel(nullptr, L"div");
+    panel.SetRect(CRect(0, 0, 200, 200));
+    panel.bScrollAnswer = TRUE;
+    TestControl* pButton = AddAt(&panel, CRect(10, 10, 60, 40));
+
+    panel.DispatchMouseMove(0, CPoint(20, 20));
+    ASSERT_EQ(pButton, panel.GetActiveControl());
+    EXPECT_TRUE(panel.DispatchScroll(TRUE, 1, CPoint(20, 20)));
+    EXPECT_EQ((std::vector<CString>{L"scroll"}), pButton->calls);  // offered once
+    EXPECT_EQ((std::vector<CString>{L"scroll"}), panel.calls);
+}
+
 TEST(ControlRoutingMouse, InvisibleOrMuteControlsTakeNothing)
 {
     TestControl control(nullptr);

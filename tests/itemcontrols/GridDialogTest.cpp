@@ -11,6 +11,7 @@
 
 #include "DlgBase.h"
 #include "DuiHandler.h"
+#include "DuiScrollVertical.h"
 #include "GridTestKit.h"
 
 using namespace GridTest;
@@ -180,6 +181,26 @@ TEST_F(GridDialogTest, APressRightAfterAWheelTurnActsOnTheRowUnderThePointer)
     ASSERT_FALSE(handler.presses.empty()) << "row 3's button lies under the pointer";
     for (const RowButtonHandler::Press& press : handler.presses)
         EXPECT_EQ(L"soft3", press.strRowId) << "not the row that was hot before the wheel";
+}
+
+// Scrolled to the end, then refilled with fewer rows that still overflow: the list is scrolled
+// by no more than its rows hide, so no empty strip shows below them.
+TEST_F(GridDialogTest, ARefillWithFewerRowsWhileScrolledDownKeepsTheRowsInView)
+{
+    Fill(kRows, 0);
+    Paint();
+    const CPoint point(100, 200);
+    Move(point);
+    Wheel(point, kRows);
+    Paint();
+    ASSERT_EQ(30 + kRows * 72 - 340, pGrid->GetVirtualTop()) << "at the end";
+
+    pGrid->ClearRows();
+    Fill(8, 0);
+    Paint();
+    EXPECT_LE(pGrid->GetVScrollBar()->GetScrollPos(), pGrid->GetVScrollBar()->GetScrollMaxRange());
+    EXPECT_LE(pGrid->GetVirtualTop(), 30 + 8 * 72 - 340) << "no more than the rows hide";
+    VxTest::SaveWindowPng(pDialog->m_hWnd, L"grid_dialog_refilled");
 }
 
 TEST_F(GridDialogTest, GdiObjectsStayFlatOverFillsAndClears)

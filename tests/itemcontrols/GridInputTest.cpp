@@ -196,6 +196,32 @@ TEST_F(GridInputTest, ATruncatedCellShowsItsTooltipOncePerPlace)
     EXPECT_EQ(3, dialog.nTooltipsShown) << "back again after another cell";
 }
 
+// A page that refills its grid must not leave the old row's tip up: removing the row it stands
+// for, or one above it (which moves it), takes the tip down; a row below leaves it.
+TEST_F(GridInputTest, RemovingTheRowsUnderAShownTipTakesTheTipDown)
+{
+    const struct {
+        const char* pszWhat;
+        int nDelete;  // -1: every row
+        bool bCleared;
+    } cases[] = {{"cleared", -1, true}, {"its row", 1, true}, {"a row above", 0, true}, {"a row below", 2, false}};
+    const CString strLong = L"a title far too long to fit into a hundred pixels";
+    for (const auto& c : cases) {
+        CDuiGridCtrl* pGrid = Grid(L"font='font.cell'", 3);
+        pGrid->SetSubItem(1, 0, strLong);
+        Paint(*pGrid);
+        pGrid->DispatchMouseMove(0, CPoint(40, 75));
+        pGrid->DispatchMouseMove(0, CPoint(41, 75));
+        ASSERT_EQ(strLong, dialog.tooltip.strText) << c.pszWhat;
+        const int nCleared = dialog.nTooltipsCleared;
+        if (c.nDelete < 0)
+            pGrid->ClearRows();
+        else
+            pGrid->DeleteRow(c.nDelete);
+        EXPECT_EQ(c.bCleared, dialog.nTooltipsCleared > nCleared) << c.pszWhat;
+    }
+}
+
 TEST_F(GridInputTest, TheHotRowFollowsRowsThatMoveUnderAStillPointer)
 {
     RowEventDialog owner(true);  // a real window at the screen's origin
