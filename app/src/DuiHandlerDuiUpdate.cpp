@@ -26,6 +26,8 @@ constexpr UINT kPress = 1;
 constexpr UINT kMouseMove = 7;
 constexpr Gdiplus::ARGB kMarkColor = 0xFF00CD00;
 constexpr int kUpdatesPage = 4;
+// A download record still downloading (DownTaskRecord::nState).
+constexpr int kDownloadingRecord = 0;
 
 // A text field of a library record, read no further than the field even without a terminator.
 template <size_t N>
@@ -170,8 +172,30 @@ void CDuiHandlerDuiUpdate::OnTimer(UINT uTimerID, const CString&)
     theDownManager.PollFinished();
     if (CurrentMainPage != kUpdatesPage || m_uTimerID == 0 || uTimerID != m_uTimerID) return;
     // Taken before the rebuild, so an end reported while it runs brings another one.
-    if (m_nInstallDone.exchange(0) == 1) RefreshUpdateList();
+    if (m_nInstallDone.exchange(0) == 1 || HasInstalledDownload()) RefreshUpdateList();
     m_actions.RefreshRows(GetTree());
+}
+
+// The manager's poll, which runs before any page's tick, hands most finished downloads to the
+// library without a completion callback: the page learns of such an installation from the row's
+// record, handed over and settled as installed by the rows' pass once the library said so. The
+// library is asked as well, since a settled record keeps its answer while the list may offer
+// the program anew.
+BOOL CDuiHandlerDuiUpdate::HasInstalledDownload()
+{
+    CDuiMyTreeCtrl* pTree = GetTree();
+    if (pTree == nullptr) return FALSE;
+    // A record holds a whole SoftInfo: too much for the stack of a handler, once per row.
+    std::unique_ptr<DownTaskRecord> record(new (std::nothrow) DownTaskRecord());
+    if (!record) return FALSE;
+    for (int nIndex = 0; nIndex < pTree->GetNodeCount(); ++nIndex) {
+        const MyTreeNode* pNode = pTree->GetNodeInfo(nIndex);
+        if (pNode == nullptr || pNode->nParentId == 0) continue;
+        if (!theDownManager.GetTaskRecord(pNode->nSoftId, record.get())) continue;
+        if (record->bActive || record->nState == kDownloadingRecord || record->nSubState != SoftInstalled) continue;
+        if ((SoftLib::GetSoftStatus(pNode->nSoftId) & kSoftNewerVersion) == 0) return TRUE;
+    }
+    return FALSE;
 }
 
 int __stdcall CDuiHandlerDuiUpdate::OnInstallDone(void*, int)

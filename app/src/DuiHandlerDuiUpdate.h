@@ -53,6 +53,8 @@ public:
 private:
     LRESULT OnDuiMsgRowAction(const CString& strName);
     LRESULT OnDuiMsgIgnore();
+    // A row's update installed from a finished download without the page being told.
+    BOOL HasInstalledDownload();
 
     void AddEntryRow(CDuiMyTreeCtrl& tree, int nPosition, const UpdateSoftInfo& entry);
     void AddEntryControls(CDuiMyTreeCtrl& tree, int nNodeId);

@@ -1,5 +1,7 @@
 #include "WideText.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +9,10 @@
 CWideText::CWideText() : m_pText(m_inline) { m_inline[0] = L'\0'; }
 
 CWideText::CWideText(const wchar_t* text) : CWideText() { Assign(text, -1); }
+
+CWideText::CWideText(const wchar_t* text, int length) : CWideText() { Assign(text, length); }
+
+CWideText::CWideText(wchar_t ch) : CWideText() { *this = ch; }
 
 CWideText::CWideText(const CWideText& other) : CWideText() { Assign(other.m_pText, -1); }
 
@@ -119,4 +125,143 @@ int CWideText::Replace(const wchar_t* oldText, const wchar_t* newText)
     }
     if (count > 0) Assign(text.c_str(), static_cast<int>(text.size()));
     return count;
+}
+
+// ---- Further assignments and appends -----------------------------------------------------------
+
+namespace {
+
+std::wstring FromAnsi(const char* text)
+{
+    if (text == nullptr || *text == '\0') return std::wstring();
+    const int count = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (count <= 1) return std::wstring();
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], count);
+    wide.resize(static_cast<size_t>(count - 1));
+    return wide;
+}
+
+int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+}  // namespace
+
+CWideText& CWideText::operator=(wchar_t ch)
+{
+    const wchar_t text[2] = {ch, L'\0'};
+    Assign(text, 1);
+    return *this;
+}
+
+CWideText& CWideText::AssignAnsi(const char* text)
+{
+    Assign(FromAnsi(text).c_str(), -1);
+    return *this;
+}
+
+CWideText& CWideText::operator+=(wchar_t ch)
+{
+    const wchar_t text[2] = {ch, L'\0'};
+    Append(text);
+    return *this;
+}
+
+CWideText& CWideText::operator+=(const CWideText& other)
+{
+    Append(other.m_pText);
+    return *this;
+}
+
+CWideText& CWideText::AppendAnsi(const char* text)
+{
+    Append(FromAnsi(text).c_str());
+    return *this;
+}
+
+CWideText CWideText::operator+(const wchar_t* text) const
+{
+    CWideText result(*this);
+    result += text;
+    return result;
+}
+
+CWideText CWideText::operator+(const CWideText& other) const { return *this + other.m_pText; }
+
+// ---- Comparing and case ------------------------------------------------------------------------
+
+int CWideText::Compare(const wchar_t* text) const
+{
+    const wchar_t* other = text ? text : L"";
+    const wchar_t* mine = m_pText;
+    while (*mine != L'\0' && *mine == *other) {
+        ++mine;
+        ++other;
+    }
+    // Code unit values, whatever the C library's collation says.
+    return Sign(static_cast<int>(static_cast<unsigned short>(*mine)) - static_cast<int>(static_cast<unsigned short>(*other)));
+}
+
+int CWideText::CompareNoCase(const wchar_t* text) const { return Sign(_wcsicmp(m_pText, text ? text : L"")); }
+
+void CWideText::MakeUpper() { _wcsupr(m_pText); }
+
+void CWideText::MakeLower() { _wcslwr(m_pText); }
+
+// ---- Searching and parts -------------------------------------------------------------------------
+
+int CWideText::Find(wchar_t ch, int start) const
+{
+    if (start < 0 || start >= GetLength()) return -1;
+    const wchar_t* found = wcschr(m_pText + start, ch);
+    return (found == nullptr || ch == L'\0') ? -1 : static_cast<int>(found - m_pText);
+}
+
+int CWideText::Find(const wchar_t* text, int start) const
+{
+    if (text == nullptr || start < 0 || start > GetLength()) return -1;
+    // An empty text is found where the search starts, whatever the C library's wcsstr says.
+    if (*text == L'\0') return start;
+    const wchar_t* found = wcsstr(m_pText + start, text);
+    return found == nullptr ? -1 : static_cast<int>(found - m_pText);
+}
+
+int CWideText::ReverseFind(wchar_t ch) const
+{
+    const wchar_t* found = ch == L'\0' ? nullptr : wcsrchr(m_pText, ch);
+    return found == nullptr ? -1 : static_cast<int>(found - m_pText);
+}
+
+CWideText CWideText::Left(int count) const
+{
+    const int length = GetLength();
+    return CWideText(m_pText, count < 0 ? 0 : (count > length ? length : count));
+}
+
+CWideText CWideText::Mid(int start, int count) const
+{
+    const int length = GetLength();
+    if (start < 0 || start > length) return CWideText();
+    const int left = length - start;
+    return CWideText(m_pText + start, (count < 0 || count > left) ? left : count);
+}
+
+CWideText CWideText::Right(int count) const
+{
+    const int length = GetLength();
+    if (count < 0) return CWideText();
+    if (count > length) count = length;
+    return CWideText(m_pText + length - count, count);
+}
+
+int CWideText::FormatSystem(const wchar_t* format, ...)
+{
+    if (format == nullptr) return -1;
+    // The system's formatter writes at most 1024 characters.
+    wchar_t buffer[1025] = {};
+    va_list args;
+    va_start(args, format);
+    const int written = wvsprintfW(buffer, format, args);
+    va_end(args);
+    Assign(buffer, kInlineMax + 1);
+    return written;
 }

@@ -447,6 +447,7 @@ BOOL CDuiEditBase::OnFocusChange(BOOL bFocus)
 {
     CControlBaseFont::OnFocusChange(bFocus);
     const LookSnapshot before = TakeLook();
+    BOOL bTextChanged = FALSE;
     if (bFocus) {
         m_bEditing = TRUE;
         SetLook(SMALL_DOWN, EDIT_EDITING);
@@ -454,9 +455,14 @@ BOOL CDuiEditBase::OnFocusChange(BOOL bFocus)
     } else {
         m_bEditing = FALSE;
         SetLook(SMALL_NORMAL, EDIT_NORMAL);
+        const CString strShown = m_strTitle;
         HideEditWnd();
+        // What was typed is drawn from now on, also when the look stays as it was: the pointer
+        // leaving the field has already given it the normal look, and the hidden window
+        // uncovers the picture drawn before the typing.
+        bTextChanged = m_strTitle != strShown;
     }
-    if (!LookChanged(before)) return FALSE;
+    if (!LookChanged(before) && !bTextChanged) return FALSE;
     InvalidateRect(&m_rc, TRUE);
     return TRUE;
 }

@@ -415,15 +415,20 @@ HRESULT CDuiRichEdit::SendTextServicesMessage(UINT uMsg, WPARAM wParam, LPARAM l
 }
 
 // Enter goes as the character it types. Some engines break the line on the key itself and
-// ignore that character: then, and only then, the key follows, so no engine breaks twice.
+// ignore that character: then, and only then, the key follows, so no engine breaks twice. A
+// character taken over a one-character selection leaves the length as it was but moves the
+// selection, so both are compared.
 HRESULT CDuiRichEdit::SendEnter(LPARAM lParam, LRESULT* plResult)
 {
     const BOOL bCtrl = ::GetKeyState(VK_CONTROL) < 0;
     if (!m_bWantReturn || (bCtrl && !m_bWantCtrlReturn)) return S_OK;
     ITextServices* pServices = m_pHost->GetTextServices();
     const long nLength = GetTextLength();
+    const CHARRANGE before = GetSel();
     const HRESULT hr = pServices->TxSendMessage(WM_CHAR, VK_RETURN, lParam, plResult);
-    if (GetTextLength() != nLength) return hr;
+    const CHARRANGE after = GetSel();
+    const bool bTaken = GetTextLength() != nLength || after.cpMin != before.cpMin || after.cpMax != before.cpMax;
+    if (bTaken) return hr;
     return pServices->TxSendMessage(WM_KEYDOWN, VK_RETURN, lParam, plResult);
 }
 
@@ -438,7 +443,8 @@ BOOL CDuiRichEdit::OnTxViewChange(BOOL) { return TRUE; }
 
 void CDuiRichEdit::OnTxNotify(DWORD dwCode, void* pData)
 {
-    if (dwCode < EN_MSGFILTER || dwCode > EN_ALIGNRTL || pData == nullptr) return;
+    // The engine's notifications up to EN_DRAGDROPDONE; the later ones are not the control's.
+    if (dwCode < EN_MSGFILTER || dwCode > EN_DRAGDROPDONE || pData == nullptr) return;
     if (dwCode == EN_REQUESTRESIZE || dwCode == EN_CORRECTTEXT || dwCode == EN_IMECHANGE) return;
     HWND hHost = GetHostHWnd();
     if (hHost == nullptr) return;

@@ -13,8 +13,19 @@
 
 CDuiWkeView* WheelTargetWebView = nullptr;
 
-bool CDuiWkeView::s_bWkeInitialised = false;
 std::vector<CDuiWkeView*> CDuiWkeView::s_views;
+
+namespace {
+bool g_bWkeInitialised = false;  // UI thread only, as every view
+}  // namespace
+
+BOOL InitWkeOnce()
+{
+    if (g_bWkeInitialised) return FALSE;
+    wkeInit();
+    g_bWkeInitialised = true;
+    return TRUE;
+}
 
 namespace {
 
@@ -54,10 +65,7 @@ unsigned int MouseFlags(WPARAM wParam)
 CDuiWkeView::CDuiWkeView(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent)
 {
     m_bTabStop = TRUE;
-    if (!s_bWkeInitialised) {
-        wkeInit();
-        s_bWkeInitialised = true;
-    }
+    InitWkeOnce();
     s_views.push_back(this);
 }
 

@@ -21,6 +21,10 @@ class CDuiWkeView;
 // Written by the application, read by the view window procedure.
 extern CDuiWkeView* WheelTargetWebView;
 
+// Starts wke.dll once for the process (every view's construction asks first); answers TRUE
+// for the call that started it.
+BOOL InitWkeOnce();
+
 class CDuiWkeView : public CControlBase, public _wkeBufHandler {
 public:
     CDuiWkeView(HWND hWnd, CDuiObject* pParent);
@@ -114,6 +118,5 @@ private:
     CRenderGDI m_render;
     CString m_strUrl;  // "url", replaced by every URL notification
 
-    static bool s_bWkeInitialised;
     static std::vector<CDuiWkeView*> s_views;  // not owned: every web view, in construction order
 };

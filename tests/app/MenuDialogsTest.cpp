@@ -1,6 +1,8 @@
 // The feedback and about dialogs of the main window's menu, run modally from the product skin.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "AppTestKit.h"
@@ -52,6 +54,162 @@ void CALLBACK ReadVersionAndClose(HWND, UINT, UINT_PTR id, DWORD)
     VxTest::SaveWindowPng(pDlg->GetSafeHwnd(), L"app_about_dialog");
     if (auto* pControl = dynamic_cast<CControlBaseFont*>(pDlg->GetControl(L"soft.version"))) g_seenVersion = pControl->GetTitle();
     pDlg->EndWithOk();
+}
+
+// ---- A user's hand inside a modal run ------------------------------------------------------------
+
+// What a test does inside a dialog's modal run, and the dialog it runs in.
+std::function<void(CDlgBase&)> g_steps;
+CDlgBase* g_pRunning = nullptr;
+constexpr INT_PTR kStillOpen = 99;
+
+// Comes only after every message the steps caused was handled: a dialog still open then did
+// not answer, and ends with kStillOpen so the test does not wait for ever.
+void CALLBACK EndStillOpen(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (g_pRunning != nullptr && ::IsWindow(g_pRunning->GetSafeHwnd()))
+        ::PostMessageW(g_pRunning->GetSafeHwnd(), WM_USER + 5, kStillOpen, 0);
+}
+
+UINT_PTR g_guard = 0;
+
+void CALLBACK RunSteps(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (g_pRunning == nullptr) return;
+    VxTest::PumpPending();
+    if (g_steps) g_steps(*g_pRunning);
+    g_guard = ::SetTimer(nullptr, 0, 10, &EndStillOpen);
+}
+
+void SetLeftButton(bool bDown)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_LBUTTON] = bDown ? 0x80 : 0;
+    ::SetKeyboardState(state);
+}
+
+// A press and release as the window receives them, with the cursor really there.
+void ClickAt(CDlgBase& dlg, CPoint point)
+{
+    CPoint screen = point;
+    ::ClientToScreen(dlg.GetSafeHwnd(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    // The dialog captures the mouse only while the button is really down in an active window.
+    dlg.SetActiveWindow();
+    SetLeftButton(true);
+    dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    SetLeftButton(false);
+    dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    VxTest::PumpPending();
+}
+
+void ClickControl(CDlgBase& dlg, const wchar_t* lpszName)
+{
+    CControlBase* pControl = dlg.GetControl(lpszName);
+    ASSERT_NE(pControl, nullptr) << CStringA(lpszName).GetString();
+    ClickAt(dlg, pControl->GetRect().CenterPoint());
+}
+
+// Typed into the native edit that holds the keyboard focus.
+void Type(const wchar_t* lpszText)
+{
+    HWND hFocus = ::GetFocus();
+    ASSERT_NE(hFocus, nullptr);
+    for (const wchar_t* p = lpszText; *p; ++p) ::SendMessageW(hFocus, WM_CHAR, *p, 1);
+    VxTest::PumpPending();
+}
+
+// The skin's dialog run modally under the main window with its handler, the steps inside the
+// run; answers the end code, kStillOpen when the steps left it open.
+template <typename Handler>
+INT_PTR RunDialog(MainWindow& window, const wchar_t* lpszDialog, std::function<void(CDlgBase&)> steps)
+{
+    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(lpszDialog, window.Dialog(), L"", TRUE, 0, TRUE);
+    EXPECT_NE(pDlg, nullptr);
+    if (pDlg == nullptr) return -1;
+    auto* pHandler = new Handler;
+    pHandler->SetDialog(pDlg);
+    DuiSystem::BindDuiHandler(pDlg, pHandler, L"", FALSE);
+    g_steps = std::move(steps);
+    g_pRunning = pDlg;
+    ::SetTimer(nullptr, 0, 50, &RunSteps);
+    const INT_PTR nEnd = pDlg->DoModal();
+    const HWND hWnd = pDlg->GetSafeHwnd();
+    g_pRunning = nullptr;
+    if (g_guard != 0) ::KillTimer(nullptr, g_guard);
+    g_guard = 0;
+    g_steps = nullptr;
+    EXPECT_FALSE(hWnd != nullptr && ::IsWindow(hWnd)) << "the window is gone after the run";
+    DuiSystem::GetInstance()->RemoveDuiHandler(pHandler);
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDlg);
+    return nEnd;
+}
+
+// An edit that does not hold the focus, as its dialog shows it: its normal face (a white field
+// in a grey rim) and its text.
+void ExpectDrawnAtRest(CDlgBase& dlg, const wchar_t* lpszName)
+{
+    auto* pEdit = dynamic_cast<CDuiEditBase*>(dlg.GetControl(lpszName));
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_FALSE(::IsWindowVisible(pEdit->GetNativeEdit() ? pEdit->GetNativeEdit()->GetSafeHwnd() : nullptr));
+    EXPECT_EQ(pEdit->GetEditState(), CDuiEditBase::EDIT_NORMAL);
+    const VxTest::Capture capture = VxTest::Capture::FromWindow(dlg.GetSafeHwnd());
+    ASSERT_FALSE(capture.IsEmpty());
+    const CRect rc = pEdit->GetRect();
+    const CString strName(lpszName);
+    EXPECT_TRUE(VxTest::ColorNear(RGB(255, 255, 255), capture.Pixel(rc.right - 5, rc.bottom - 5), 6))
+        << CStringA(strName).GetString() << ": field " << std::hex << capture.Pixel(rc.right - 5, rc.bottom - 5);
+    // The rim is grey, not the blue of the field being edited (nor missing).
+    const COLORREF rim = capture.Pixel(rc.right - 1, rc.CenterPoint().y);
+    EXPECT_TRUE(GetRValue(rim) < 235 && std::abs(GetRValue(rim) - GetGValue(rim)) <= 16 &&
+                GetBValue(rim) - GetRValue(rim) <= 30)
+        << CStringA(strName).GetString() << ": rim " << std::hex << rim;
+    int nInk = 0;
+    const CRect rcText = pEdit->GetTextRect();
+    for (int y = rcText.top; y < rcText.bottom; ++y)
+        for (int x = rcText.left; x < rcText.right; ++x) {
+            const COLORREF px = capture.Pixel(x, y);
+            if (GetRValue(px) < 0x90 && GetGValue(px) < 0x90 && GetBValue(px) < 0x90) ++nInk;
+        }
+    EXPECT_GT(nInk, 30) << CStringA(strName).GetString() << ": its text is drawn";
+
+}
+
+TEST(FeedbackDialog, TypedTextStaysDrawnOnTheNormalFaceAndCommitSendsBoth)
+{
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    VxFunTest_ClearJournal();
+    const INT_PTR nEnd = RunDialog<CDuiHandlerSuggest>(window, L"dlg_suggest", [](CDlgBase& dlg) {
+        ClickControl(dlg, L"edit.suggest");
+        Type(L"界面很好 nice");
+        ClickControl(dlg, L"edit.qq");
+        Type(L"12345");
+        ExpectDrawnAtRest(dlg, L"edit.suggest");
+        VxTest::SaveWindowPng(dlg.GetSafeHwnd(), L"app_feedback_dialog_contact_focused");
+        ClickControl(dlg, L"edit.suggest");
+        ExpectDrawnAtRest(dlg, L"edit.qq");
+        VxTest::SaveWindowPng(dlg.GetSafeHwnd(), L"app_feedback_dialog_text_focused");
+        ClickControl(dlg, L"button.commit");
+    });
+    EXPECT_EQ(nEnd, 2) << "提交 ends the dialog";
+    const std::wstring journal = Journal();
+    EXPECT_EQ(Count(journal, L"6 SubmitFeedback(1.0.0.1, 12345, 9 characters) = 1"), 1) << journal;
+}
+
+TEST(AboutDialogOk, ClosesTheDialog)
+{
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    const INT_PTR nEnd = RunDialog<CDuiHandlerAboutUS>(window, L"dlg_aboutus", [](CDlgBase& dlg) {
+        VxTest::SaveWindowPng(dlg.GetSafeHwnd(), L"app_about_dialog_ok");
+        ClickControl(dlg, L"button.ok");
+    });
+    EXPECT_EQ(nEnd, IDOK);
 }
 
 TEST(FeedbackDialog, EmptyEditsStillSendOnceAndEndTheDialog)

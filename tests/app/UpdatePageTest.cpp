@@ -83,6 +83,15 @@ public:
                            pTree->GetRect().top + rcRow.CenterPoint().y - pTree->GetScrollOffset());
         m_window.MouseTo(point);
     }
+    // A press and release at the centre of one of the row's controls, as painted last.
+    void ClickControl(int nSoftId, int nSlot)
+    {
+        m_window.Redraw();
+        CControlBase* pControl = TreeActionRow(*Tree(), RowOf(nSoftId)).Control(nSlot);
+        ASSERT_NE(pControl, nullptr);
+        ASSERT_FALSE(pControl->GetHide());
+        m_window.Click(pControl->GetRect().CenterPoint());
+    }
     LRESULT Press(int nSoftId, const wchar_t* lpszControl)
     {
         Hover(RowOf(nSoftId));
@@ -345,32 +354,59 @@ TEST(UpdateRows, PauseResumeAndDeleteSetTheButtons)
     EXPECT_EQ(updates.Tree()->GetNodeInfo(updates.RowOf(kHeldId))->nProgress, 0);
 }
 
-// Update, download, "Setup" once the installer is there, install with the page's callback,
-// and the list rebuilt on the page's next tick.
-TEST(UpdateRows, UpdateDownloadsThenSetupInstallsWithTheCallbackAndTheListIsRebuilt)
+// Update with a real click, the download, the manager's poll installing it (without a callback,
+// so the page is not told), and the row gone from the list on the page's next ticks, with the
+// counters, the summary and the badge.
+TEST(UpdateRows, AnUpdateThePollInstalledLeavesTheListWithItsCountsAndBadge)
+{
+    UpdatesWindow updates;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    updates.Window().ShowMainTab(L"tab.update");
+    updates.ClickControl(kOfficialId, SlotState);
+    EXPECT_EQ(updates.Pattern(kOfficialId), "0011011");
+    ASSERT_TRUE(VxTest::PumpUntil(
+        [&] {
+            updates.Tick();
+            return updates.RowOf(kOfficialId) < 0;
+        },
+        30000))
+        << updates.Pattern(kOfficialId) << "\n" << Journal();
+    EXPECT_EQ(InstallCalls(kOfficialId, L"null") + InstallCalls(kOfficialId, L"callback"), 1) << Journal();
+    EXPECT_EQ(SoftLib::GetSoftStatus(kOfficialId), kSoftInstalled);
+    EXPECT_GE(updates.RowOf(kHeldId), 0);
+    EXPECT_STREQ(updates.Title(L"free.count").GetString(), L"0");
+    EXPECT_STREQ(updates.Title(L"pay.count").GetString(), L"1");
+    EXPECT_STREQ(updates.Title(L"update.dsc").GetString(), L"1款软件可升级，其中0款可升级为正式版");
+    EXPECT_STREQ(updates.Window().Control<CControlBaseFont>(L"button.point")->GetTitle().GetString(), L"1");
+    // Settled: further ticks leave the list as it is.
+    const int nNodes = updates.Tree()->GetNodeCount();
+    updates.Tick();
+    updates.Tick();
+    EXPECT_EQ(updates.Tree()->GetNodeCount(), nNodes);
+    updates.Window().Redraw();
+    VxTest::SaveWindowPng(updates.Window().Dialog()->GetSafeHwnd(), L"app_update_page_installed");
+}
+
+// "Setup" over an installer already in the folder installs with the page's callback; the
+// callback's flag rebuilds the list on the page's own next tick while the page shows.
+TEST(UpdateRows, SetupInstallsWithTheCallbackAndTheOwnTickRebuilds)
 {
     UpdatesWindow updates;
     DownloadSetup downloads;
     ASSERT_TRUE(downloads.Ready());
     updates.Window().ShowMainTab(L"tab.update");
     CDuiHandlerDuiUpdate* pPage = updates.Page();
-    EXPECT_EQ(updates.Press(kOfficialId, L"OneUpdateSoft"), 1);
-    ASSERT_TRUE(VxTest::PumpUntil(
-        [&] {
-            updates.Tick();
-            return updates.Pattern(kOfficialId) == "0000101";
-        },
-        30000))
-        << updates.Pattern(kOfficialId) << "\n" << Journal();
-    // The manager's poll installed the download once; the page's tick did not again.
-    EXPECT_EQ(InstallCalls(kOfficialId, L"null") + InstallCalls(kOfficialId, L"callback"), 1) << Journal();
-    EXPECT_FALSE(updates.Percent(kOfficialId)->GetHide() == FALSE);
+    VxFunTest_ForceSoftStatus(kOfficialId, kSoftNewerVersion);
+    const std::wstring installer = downloads.PathOf(updates.Installer(kOfficialId).c_str());
+    ASSERT_TRUE(WriteBytes(installer, std::string(static_cast<size_t>(VxDemo::InstallerSize(L"u1001.exe")), 'x')));
+    updates.Tick();
+    ASSERT_EQ(updates.Pattern(kOfficialId), "0000101");
     updates.Window().Redraw();
     VxTest::SaveWindowPng(updates.Window().Dialog()->GetSafeHwnd(), L"app_update_page_setup");
 
-    const std::wstring installer = downloads.PathOf(updates.Installer(kOfficialId).c_str());
     VxFunTest_ClearJournal();
-    EXPECT_EQ(updates.Press(kOfficialId, L"Setup"), 1);
+    updates.ClickControl(kOfficialId, SlotSetup);
     EXPECT_EQ(CountOf(Journal(), L"14 Install(" + installer + L", 66537, 1001, callback) = 1"), 1) << Journal();
     EXPECT_TRUE(pPage->IsInstallDone());
     EXPECT_GE(updates.RowOf(kOfficialId), 0);  // the list waits for the page's own tick
@@ -386,6 +422,7 @@ TEST(UpdateRows, UpdateDownloadsThenSetupInstallsWithTheCallbackAndTheListIsRebu
     EXPECT_LT(updates.RowOf(kOfficialId), 0);
     EXPECT_STREQ(updates.Title(L"free.count").GetString(), L"0");
     EXPECT_STREQ(updates.Window().Control<CControlBaseFont>(L"button.point")->GetTitle().GetString(), L"1");
+    VxFunTest_ForceSoftStatus(kOfficialId, -1);
 }
 
 struct InstallerCase {

@@ -139,4 +139,141 @@ TEST(WideText, NullAssignmentEmptiesAndNullAppendIsIgnored)
     EXPECT_TRUE(text.IsEmpty());
 }
 
+// ---- The operations the program has beside those it calls ---------------------------------------
+
+struct FindCase {
+    const wchar_t* text;
+    const wchar_t* what;  // one character when whatIsChar
+    bool whatIsChar;
+    int start;
+    int expected;
+};
+
+class WideTextFind : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(WideTextFind, AnswersTheIndexOrMinusOne)
+{
+    const FindCase& c = GetParam();
+    const CWideText text(c.text);
+    EXPECT_EQ(c.whatIsChar ? text.Find(c.what[0], c.start) : text.Find(c.what, c.start), c.expected)
+        << static_cast<const void*>(c.text) << " start " << c.start;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WideTextFind,
+    ::testing::Values(FindCase{L"a\\b\\c", L"\\", true, 0, 1}, FindCase{L"a\\b\\c", L"\\", true, 2, 3},
+                      FindCase{L"a\\b\\c", L"x", true, 0, -1},
+                      // The start of a character search lies inside the text; a substring's may be the length.
+                      FindCase{L"abc", L"c", true, 3, -1}, FindCase{L"abc", L"", false, 3, 3},
+                      FindCase{L"abc", L"bc", false, 0, 1}, FindCase{L"abc", L"bc", false, 2, -1},
+                      FindCase{L"abc", L"a", false, 4, -1}, FindCase{L"abc", L"a", true, -1, -1}));
+
+TEST(WideText, ReverseFindAnswersTheLastOccurrence)
+{
+    const CWideText text(L"C:\\dir\\file.exe");
+    EXPECT_EQ(text.ReverseFind(L'\\'), 6);
+    EXPECT_EQ(text.ReverseFind(L'/'), -1);
+}
+
+struct PartCase {
+    const char* name;
+    int start;  // Mid only
+    int count;
+    const wchar_t* left;
+    const wchar_t* mid;
+    const wchar_t* right;
+};
+
+class WideTextParts : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(WideTextParts, LeftMidAndRightClampTheirCounts)
+{
+    const PartCase& c = GetParam();
+    const CWideText text(L"hello");
+    EXPECT_STREQ(text.Left(c.count).GetBuffer(), c.left);
+    EXPECT_STREQ(text.Mid(c.start, c.count).GetBuffer(), c.mid);
+    EXPECT_STREQ(text.Right(c.count).GetBuffer(), c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, WideTextParts,
+    ::testing::Values(PartCase{"two", 1, 2, L"he", L"el", L"lo"}, PartCase{"zero", 0, 0, L"", L"", L""},
+                      PartCase{"beyond", 3, 9, L"hello", L"lo", L"hello"},
+                      PartCase{"negative", 2, -1, L"", L"llo", L""},  // Mid: to the end
+                      PartCase{"at_end", 5, 1, L"h", L"", L"o"},
+                      PartCase{"outside", 6, 1, L"h", L"", L"o"}),
+    [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
+
+TEST(WideText, ALongPartLivesOnTheHeapAndAShortOneInside)
+{
+    const CWideText text(Repeat(L'x', 100).c_str());
+    EXPECT_FALSE(text.Mid(10).IsInline());
+    EXPECT_EQ(text.Mid(10).GetLength(), 90);
+    EXPECT_TRUE(text.Right(62).IsInline());
+    EXPECT_FALSE(text.Left(63).IsInline());
+}
+
+TEST(WideText, ComparesByCodeUnitAndCaseBlind)
+{
+    const CWideText text(L"abc");
+    EXPECT_EQ(text.Compare(L"abc"), 0);
+    EXPECT_EQ(text.Compare(L"abd"), -1);
+    EXPECT_EQ(text.Compare(L"ab"), 1);
+    EXPECT_EQ(text.Compare(L"ABC"), 1);
+    EXPECT_EQ(CWideText(L"\x4E2D").Compare(L"z"), 1) << "by value, not by collation";
+    EXPECT_EQ(CWideText(L"\xFFFF").Compare(L"\x0100"), 1) << "code units are unsigned";
+    EXPECT_TRUE(text == L"abc");
+    EXPECT_TRUE(text != L"abd");
+    EXPECT_TRUE(text < L"abd");
+    EXPECT_TRUE(text <= L"abc");
+    EXPECT_TRUE(text > L"ab");
+    EXPECT_TRUE(text >= L"abc");
+    EXPECT_EQ(text.CompareNoCase(L"ABC"), 0);
+    EXPECT_EQ(text.CompareNoCase(L"ABD"), -1);
+    CWideText upper(L"Mixed Case 1");
+    upper.MakeUpper();
+    EXPECT_STREQ(upper.GetBuffer(), L"MIXED CASE 1");
+    upper.MakeLower();
+    EXPECT_STREQ(upper.GetBuffer(), L"mixed case 1");
+}
+
+TEST(WideText, CharactersAnsiTextsAndSums)
+{
+    CWideText text(L'a');
+    EXPECT_STREQ(text.GetBuffer(), L"a");
+    text += L'b';
+    text += CWideText(L"cd");
+    text.AppendAnsi("ef");
+    EXPECT_STREQ(text.GetBuffer(), L"abcdef");
+    EXPECT_EQ(text.GetAt(2), L'c');
+    EXPECT_EQ(text[3], L'd');
+    text.SetAt(0, L'A');
+    EXPECT_STREQ(text.GetBuffer(), L"Abcdef");
+    EXPECT_STREQ((text + L"!").GetBuffer(), L"Abcdef!");
+    EXPECT_STREQ((CWideText(L"x") + CWideText(Repeat(L'y', 70).c_str())).GetBuffer(), (L"x" + Repeat(L'y', 70)).c_str());
+    EXPECT_STREQ(text.GetBuffer(), L"Abcdef") << "a sum is a new object";
+    text = L'z';
+    EXPECT_STREQ(text.GetBuffer(), L"z");
+    // Chinese in the ANSI code page of the test machine (936).
+    text.AssignAnsi("\xD6\xD0\xCE\xC4 ok");
+    EXPECT_STREQ(text.GetBuffer(), L"\x4E2D\x6587 ok");
+    text.AssignAnsi(nullptr);
+    EXPECT_TRUE(text.IsEmpty());
+    CWideText longText(Repeat(L'q', 80).c_str());
+    longText.Empty();
+    EXPECT_TRUE(longText.IsEmpty());
+    EXPECT_TRUE(longText.IsInline());
+    EXPECT_STREQ(CWideText(L"abcdef", 3).GetBuffer(), L"abc");
+}
+
+TEST(WideText, TheSystemFormatterKeepsAtMost63Characters)
+{
+    CWideText text;
+    EXPECT_EQ(text.FormatSystem(L"%s-%d", L"drive", 7), 7);
+    EXPECT_STREQ(text.GetBuffer(), L"drive-7");
+    const std::wstring longText = Repeat(L'k', 100);
+    EXPECT_EQ(text.FormatSystem(L"%s", longText.c_str()), 100);
+    EXPECT_EQ(text.GetLength(), 63);
+}
+
 }  // namespace

@@ -303,6 +303,59 @@ TEST_F(RichEditTest, EnterFollowsWantReturnAndWantCtrlReturn)
     }
 }
 
+// Enter over a selection replaces it with one line break, whatever the selection's length.
+TEST_F(RichEditTest, EnterOverASelectionBreaksTheLineOnce)
+{
+    struct Case {
+        long nStart;
+        long nEnd;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {{1, 1, L"a\rbc"}, {1, 2, L"a\rc"}, {0, 3, L"\r"}, {1, 3, L"a\r"}};
+    for (const Case& c : cases) {
+        OpenDialog(L"<richedit name='edit' multiline='1' pos='10,10,-10,100'/>");
+        CDuiRichEdit* pEdit = Edit();
+        Focus(pEdit);
+        Type(pEdit, {'A', 'B', 'C'});
+        pEdit->SetSel(c.nStart, c.nEnd);
+        Type(pEdit, {VK_RETURN});
+        EXPECT_EQ(std::wstring(c.expected), Text(pEdit)) << c.nStart << ".." << c.nEnd;
+    }
+}
+
+// What the host window hears of the engine's notifications: the codes up to EN_DRAGDROPDONE,
+// less the three the control keeps to itself, each with the host's own window and id.
+TEST_F(RichEditTest, NotificationsUpToDragDropDoneReachTheHostWindow)
+{
+    OpenDialog(L"<richedit name='edit' multiline='1' pos='10,10,-10,100'/>");
+    CDuiRichEdit* pEdit = Edit();
+    static std::vector<UINT> s_codes;
+    static WNDPROC s_pfnOld = nullptr;
+    s_codes.clear();
+    const HWND hHost = pDialog->GetSafeHwnd();
+    s_pfnOld = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        hHost, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (uMsg == WM_NOTIFY) s_codes.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
+            return ::CallWindowProcW(s_pfnOld, hWnd, uMsg, wParam, lParam);
+        })));
+    const struct {
+        UINT code;
+        bool forwarded;
+    } cases[] = {{0x6FF, false},           {EN_MSGFILTER, true},  {EN_REQUESTRESIZE, false}, {EN_SELCHANGE, true},
+                 {EN_CORRECTTEXT, false},  {EN_IMECHANGE, false}, {EN_LINK, true},           {EN_DRAGDROPDONE, true},
+                 {EN_DRAGDROPDONE + 1, false}, {EN_ALIGNRTL, false}};
+    for (const auto& c : cases) {
+        s_codes.clear();
+        BYTE data[256] = {};
+        pEdit->OnTxNotify(c.code, data);
+        EXPECT_EQ(c.forwarded ? 1u : 0u, s_codes.size()) << std::hex << c.code;
+        if (!c.forwarded || s_codes.empty()) continue;
+        EXPECT_EQ(c.code, s_codes[0]);
+        EXPECT_EQ(hHost, reinterpret_cast<NMHDR*>(data)->hwndFrom);
+    }
+    ::SetWindowLongPtrW(hHost, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_pfnOld));
+}
+
 TEST_F(RichEditTest, LineZoomAndSelectionOperationsReachTheEngine)
 {
     OpenDialog(L"<richedit name='edit' multiline='1' pos='10,10,-10,120'/>");

@@ -132,6 +132,14 @@ TEST_F(WkeViewTest, CreationSetsUpTheViewInOrderAndLoadsTheXmlUrl)
     EXPECT_EQ(pView->GetUrl(), CString(page.Path().c_str()));
 }
 
+TEST_F(WkeViewTest, TheFirstViewStartsTheLibraryOnceForTheProcess)
+{
+    OpenDialog(L"<wkeview name='web' pos='10,10,-10,-10'/>");
+    ASSERT_NE(View(L"web"), nullptr);
+    EXPECT_FALSE(InitWkeOnce()) << "the view's construction started it";
+    EXPECT_FALSE(InitWkeOnce());
+}
+
 TEST_F(WkeViewTest, AttributesTakeWhatThePartAllows)
 {
     OpenDialog(L"");

@@ -35,6 +35,34 @@ TEST_F(VexanorFunState, ChangesSurviveARestart) {
     EXPECT_EQ(15u, Updates()->count);
 }
 
+// As the real library answers: an update installed from its installer is up to date, and an
+// ignored one is offered no more; both stay so after a restart.
+TEST_F(VexanorFunState, InstalledAndIgnoredUpdatesLeaveTheListForGood) {
+    auto before = Updates();
+    ASSERT_GE(before->count, 2u);
+    const int installed = before->entries[0].soft.softId;
+    const int ignored = before->entries[1].soft.softId;
+    ASSERT_EQ(kSoftInstalled | kSoftNewerVersion, SoftLib::GetSoftStatus(installed));
+    ASSERT_EQ(1, SoftLib::Install(WriteInstaller(installed).c_str(), before->entries[0].soft.recordWord, installed, nullptr));
+    ASSERT_EQ(1, SoftLib::IgnoreUpdate(ignored));
+
+    auto offers = [&](const UpdatePage& page, int id) {
+        for (uint32_t i = 0; i < page.count; ++i)
+            if (page.entries[i].soft.softId == id) return true;
+        return false;
+    };
+    for (int restart = 0; restart < 2; ++restart) {
+        if (restart) ASSERT_EQ(1, VxFunTest_Reset(1));
+        auto after = Updates();
+        EXPECT_EQ(before->count - 2, after->count) << "restart " << restart;
+        EXPECT_FALSE(offers(*after, installed)) << "restart " << restart;
+        EXPECT_FALSE(offers(*after, ignored)) << "restart " << restart;
+        EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(installed)) << "restart " << restart;
+        EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(ignored)) << "restart " << restart;
+        EXPECT_EQ(0, SoftLib::IgnoreUpdate(installed)) << "nothing left to ignore";
+    }
+}
+
 TEST_F(VexanorFunState, ClearingTheHistoryIsKept) {
     ASSERT_EQ(1, SoftLib::SetSoftStatus(1003, 4));
     ASSERT_EQ(1, SoftLib::ClearDownloadList());
