@@ -355,11 +355,25 @@ def search_button():
 
 
 def header(width=900, height=96):
+    """A see-through shade over the window background the user chose: it darkens towards the
+    tab strip, so white titles stay readable on light colours too, and lets the choice show."""
     c = Canvas(width, height)
-    c.gradient(BLUE_LIGHT, BLUE)
+    for y in range(height):
+        a = 0.10 + 0.14 * y / (height - 1)
+        for x in range(width):
+            c.blend(x, y, (0, 20, 60), a)
     # soft circles give the band some depth without drawing attention
     for (x, y, r, a) in [(760, -20, 120, 0.07), (860, 80, 90, 0.06), (120, 110, 140, 0.05)]:
         c.circle(x, y, r, WHITE, a)
+    return c
+
+
+def window_border(size=12):
+    """The frame of a white dialog: one grey line round the edge, see-through inside."""
+    c = Canvas(size, size)
+    for i in range(size):
+        for (x, y) in ((i, 0), (i, size - 1), (0, i), (size - 1, i)):
+            c.px[y * size + x] = [168, 178, 194, 255]
     return c
 
 
@@ -752,6 +766,7 @@ def skin_pictures(out):
 def main(out):
     base = os.path.join(out, "skins", "Vexanor")
     header().save(os.path.join(base, "bg_header.png"))
+    window_border().save(os.path.join(base, "window_border.png"))
     tab_hover().save(os.path.join(base, "tab_hover.png"))
     category_hover().save(os.path.join(base, "category_hover.png"))
     badge().save(os.path.join(base, "badge.png"))

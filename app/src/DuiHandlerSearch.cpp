@@ -49,6 +49,7 @@ void CDuiHandlerSearch::OnInit()
     for (int i = kFirstButton; i <= kLastButton; ++i) ShowControl(GetControl(Number(i)), FALSE);
     ShowControl(GetControl(L"soft.pageupSearch"), FALSE);
     ShowControl(GetControl(L"soft.pagedownSearch"), FALSE);
+    ShowControl(GetControl(L"search.empty"), FALSE);
 }
 
 LRESULT CDuiHandlerSearch::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -102,6 +103,22 @@ void CDuiHandlerSearch::FillRows(CDuiGridCtrl& grid, const SoftPage& page)
             nState = FirstSetup;
         m_actions.AddCell(grid, nRow, nState, TRUE, L"");
     }
+    ShowEmptyNote(grid.GetTitle(), grid.GetRowCount() == 0);
+}
+
+void CDuiHandlerSearch::ShowEmptyNote(const CString& strKeyword, BOOL bEmpty)
+{
+    auto* pNote = dynamic_cast<CControlBaseFont*>(GetControl(L"search.empty"));
+    if (pNote == nullptr) return;
+    if (bEmpty) {
+        CString strNote;
+        if (strKeyword.IsEmpty())
+            strNote = L"请先在上方输入要搜索的软件名称";
+        else
+            strNote.Format(L"没有找到与“%s”相关的软件，换个关键词试试", strKeyword.GetString());
+        pNote->SetTitle(strNote);
+    }
+    ShowControl(pNote, bEmpty);
 }
 
 LRESULT CDuiHandlerSearch::OnDuiMsgGoToPage(const CString& strButton)

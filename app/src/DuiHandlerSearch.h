@@ -40,10 +40,13 @@ public:
 
     // The result line: "搜索结果 共为您找到" total "款" keyword "软件", the total marked.
     void ShowResultLine(unsigned int uTotal, const CString& strKeyword, Gdiplus::ARGB clrMark);
-    // Empties the grid and builds the rows of an answer, at most twenty.
+    // Empties the grid and builds the rows of an answer, at most twenty; an answer without
+    // rows is said in the grid's place.
     void FillRows(CDuiGridCtrl& grid, const SoftPage& page);
 
 private:
+    // "search.empty": shown with what the search lacked while the grid has no rows.
+    void ShowEmptyNote(const CString& strKeyword, BOOL bEmpty);
     void SetPageButton(int nButton, int nTitle, BOOL bShow);
     int TitleNumber(const CString& strName);
 

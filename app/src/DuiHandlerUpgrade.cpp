@@ -30,6 +30,12 @@ constexpr DWORD kAfterTerminateMs = 1000;
 constexpr unsigned kMinDescriptionBytes = 2;
 constexpr unsigned kMaxDescriptionBytes = 65536;
 constexpr int kTargetVersionBytes = 64;
+// Reports that are no state of the dialog: only show it; the up-to-date view after an update
+// the library applied.
+constexpr int kReportShow = -1;
+constexpr int kReportApplied = -2;
+// Short of the completed line: only the library's end of the download completes it.
+constexpr int kMostBeforeTheEnd = 99;
 
 const wchar_t kBackground[] = L"skins\\upgrade\\bkgnd.png";
 const wchar_t kBackgroundWarning[] = L"skins\\upgrade\\bkgnd_warning.png";
@@ -238,6 +244,15 @@ void CDuiHandlerUpgrade::SetState(int nState, const void* pData)
     if (m_observer) m_observer(nState);
 }
 
+// The up-to-date view, told apart from a check that found nothing: the new version was just
+// applied, so neither "已是最新版本" nor the note that no upgrade was needed is true of it.
+void CDuiHandlerUpgrade::ShowApplied()
+{
+    SetState(kUpToDate);
+    SetControlTitle(L"text.upgrade_tips", L"更新成功");
+    ShowControl(L"text.lastest_version", FALSE);
+}
+
 void CDuiHandlerUpgrade::LoadCurrentVersion()
 {
     m_strCurrentVersion = ReadCurrentVersion();
@@ -401,7 +416,7 @@ void CDuiHandlerUpgrade::RunCheck()
         PostReport(kNewVersion, ToWide(strDescription) + L'\n' + ToWide(strTarget));
         if (!bManual) {
             if (code == 8 || silent != 0) StartDownload();  // the dialog stays hidden
-            else PostReport(-1);
+            else PostReport(kReportShow);
         }
     } else if (code == 5) {
         PostReport(kUpToDate);
@@ -422,7 +437,10 @@ int CDuiHandlerUpgrade::ReadProgress(BOOL bFinalReport, BOOL& bFinished) const
         return 100;
     }
     if (first.GetTotal() == 0) return 0;
-    return static_cast<int>(std::ceil(static_cast<double>(first.GetDone()) / first.GetTotal() * 100.0));
+    // A library that received more than it expected would otherwise show the download
+    // complete, tick and all, before it ended.
+    const int nProgress = static_cast<int>(std::ceil(static_cast<double>(first.GetDone()) / first.GetTotal() * 100.0));
+    return std::min(nProgress, kMostBeforeTheEnd);
 }
 
 void CDuiHandlerUpgrade::RunDownload()
@@ -456,7 +474,7 @@ void CDuiHandlerUpgrade::RunDownload()
         PostReport(kApplying);
         int applied = 0;
         ZyvApplyUpdate(&applied);
-        PostReport(kUpToDate);
+        PostReport(kReportApplied);
     }
     m_downloadBusy = 0;
 }
@@ -501,8 +519,10 @@ void CDuiHandlerUpgrade::ApplyReports()
         const Report report = m_reports.front();
         m_reports.pop_front();
         ::LeaveCriticalSection(&m_reportLock);
-        if (report.state == -1) {
+        if (report.state == kReportShow) {
             ShowDialog(TRUE);
+        } else if (report.state == kReportApplied) {
+            ShowApplied();
         } else if (report.state == kNewVersion) {
             const size_t split = report.text.rfind(L'\n');  // description, then the target version
             m_strTargetVersion = report.text.substr(split + 1);

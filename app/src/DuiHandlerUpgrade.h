@@ -40,6 +40,8 @@ public:
     // UI thread, at exit: the timer first, then the workers (waited for, or ended).
     void Stop();
     void LoadCurrentVersion();
+    // State 5 after the library applied a new version, headlined "更新成功".
+    void ShowApplied();
     BOOL GetNewVersionInfo(std::string& strDescription);
 
     BOOL IsCheckBusy() const { return m_checkBusy.load() != 0; }
@@ -57,7 +59,7 @@ public:
 
 private:
     struct Report {
-        int state;          // -1: only show the dialog
+        int state;          // or kReportShow, kReportApplied
         std::wstring text;  // state 1
         int progress;       // state 2
     };

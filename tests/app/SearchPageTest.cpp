@@ -218,6 +218,58 @@ TEST_F(SearchResults, TheNameCellOpensTheContentPage)
     EXPECT_EQ(SearchWebPageOpen, 0);
 }
 
+// The back button of the title band, pressed with the mouse, closes the content page.
+TEST_F(SearchResults, TheBackButtonClosesTheContentPageWhenClicked)
+{
+    ASSERT_EQ(Search(L"Gamma"), 1);
+    m_window.Redraw();
+    CControlBase* pPage = m_window.Control<CControlBase>(L"tab.search");
+    auto* pView = dynamic_cast<CDuiWkeView*>(pPage->GetControl(L"webkit_soft"));
+    ASSERT_NE(pView, nullptr);
+    m_window.Click(CatalogueWindow::CellPoint(*Grid(), 2, 0));
+    ASSERT_TRUE(pView->GetVisible());
+    m_window.Search()->OnTimer(m_window.Search()->GetTimerId(), L"");  // the page enables the button
+    CControlBase* pBack = m_window.Control<CControlBase>(L"button.back");
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_FALSE(pBack->GetDisable());
+    m_window.Redraw();
+    m_window.Click(pBack->GetRect().CenterPoint());
+    EXPECT_FALSE(pView->GetVisible());
+    EXPECT_EQ(SearchWebPageOpen, 0);
+    m_window.Redraw();
+    VxTest::SaveWindowPng(m_window.Dialog()->GetSafeHwnd(), L"app_search_back");
+}
+
+// A search that finds nothing, or has nothing to look for, says so where the results would be.
+TEST_F(SearchResults, NothingFoundIsSaidWhereTheResultsWouldBe)
+{
+    const struct {
+        const wchar_t* keyword;
+        const wchar_t* picture;
+    } cases[] = {{L"", L"app_search_empty_keyword"}, {L"Zeta", L"app_search_no_results"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Search(c.keyword), 1);
+        EXPECT_EQ(Grid()->GetRowCount(), 0);
+        auto* pNote = m_window.Control<CControlBaseFont>(L"search.empty");
+        ASSERT_NE(pNote, nullptr) << "a line for an empty result";
+        EXPECT_TRUE(Shown(pNote));
+        EXPECT_FALSE(pNote->GetTitle().IsEmpty());
+        m_window.Redraw();
+        VxTest::SaveWindowPng(m_window.Dialog()->GetSafeHwnd(), c.picture);
+        // The line is drawn: its rectangle holds text-coloured pixels on the white page.
+        const VxTest::Capture shot = VxTest::Capture::FromWindow(m_window.Dialog()->GetSafeHwnd());
+        const CRect rc = pNote->GetRect();
+        int nInk = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                if (GetRValue(shot.Pixel(x, y)) < 200) ++nInk;
+        EXPECT_GT(nInk, 20) << CStringA(c.keyword).GetString();
+    }
+    // Results hide it again.
+    ASSERT_EQ(Search(L"Gamma"), 1);
+    EXPECT_FALSE(Shown(m_window.Control<CControlBase>(L"search.empty")));
+}
+
 TEST_F(SearchResults, TheTimerIsIdleOffItsPage)
 {
     ASSERT_EQ(Search(L"Gamma"), 1);

@@ -115,6 +115,7 @@ protected:
         if (Upgrade()) Upgrade()->Stop();
         ZyvTest_SetAppFolder(nullptr);
         ZyvTest_SetTaskListPadding(0);
+        ZyvTest_SetReportedTotal(0);
         ::DeleteFileW(IniPath().c_str());
     }
 
@@ -435,6 +436,103 @@ TEST_F(UpgradeTest, ProgressIsShownWithinZeroToAHundred)
     }
     Upgrade()->SetState(2, nullptr);
     EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"正在下载：0%");
+}
+
+// A library that reports more bytes done than it expected: the bar is full, yet the download
+// is complete only when the library says it ended, and only then the tick and "下载完成" show.
+TEST_F(UpgradeTest, CompletionIsShownOnlyWhenTheLibraryReportsTheEnd)
+{
+    Offer("1.0.1.0");
+    UseManifest("update/held/manifest.ini");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_EQ(ShownStates(), "0 1");
+    ZyvTest_SetReportedTotal(1024);  // far less than the half held back by the server
+    std::vector<std::wstring> lines;
+    Upgrade()->SetStateObserver([this, &lines](int state) {
+        if (state == 2) lines.push_back(Title(Dialog(), L"text.upgrade_tips").GetString());
+    });
+    Click(L"button.upgrade");
+    ASSERT_TRUE(VxTest::PumpUntil([this] { return m_server.HeldNow() > 0; }, 20000)) << "the download is under way";
+    ASSERT_TRUE(VxTest::PumpUntil([&lines] { return !lines.empty(); }, 20000)) << "a progress report while held";
+    for (const std::wstring& line : lines) EXPECT_EQ(line.find(L"下载完成"), std::wstring::npos) << CStringA(line.c_str()).GetString();
+    const size_t nWhileHeld = lines.size();
+    m_server.ReleaseHeld();
+    WaitForWorkers();
+    ASSERT_GT(lines.size(), nWhileHeld);
+    EXPECT_EQ(lines.back(), L"下载完成：100%") << "the library's end";
+    EXPECT_EQ(IniVersion(), L"1.0.1.0");
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find(L"下载完成"), std::wstring::npos) << "report " << i << ": " << CStringA(lines[i].c_str()).GetString();
+}
+
+// After the library applied the new version the dialog says the upgrade succeeded, not that
+// there was nothing to do.
+TEST_F(UpgradeTest, AnAppliedUpgradeIsReportedAsSucceeded)
+{
+    Offer("1.0.1.0");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_EQ(ShownStates(), "0 1");
+    Click(L"button.upgrade");
+    WaitForWorkers();
+    ASSERT_EQ(IniVersion(), L"1.0.1.0");
+    EXPECT_EQ(Upgrade()->GetUiState(), 5);
+    EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"更新成功");
+    EXPECT_FALSE(Visible(Dialog(), L"text.lastest_version")) << "no \"nothing to upgrade\" note";
+    EXPECT_EQ(Title(Dialog(), L"text.current_version"), L"当前版本：v1.0.1.0");
+    VxTest::SaveWindowPng(Dialog()->GetSafeHwnd(), L"app_upgrade_applied");
+    // A later check that finds nothing new says so again.
+    m_shown.clear();
+    MenuCheck();
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "0 5");
+    EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"已是最新版本");
+    EXPECT_TRUE(Visible(Dialog(), L"text.lastest_version"));
+}
+
+// The dialog covered by another real window and uncovered again: every pixel of it comes back,
+// the title band and the state's headline included.
+TEST_F(UpgradeTest, UncoveredItRepaintsAllOfItself)
+{
+    Offer("1.0.0.0");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_EQ(ShownStates(), "0 5");
+    HWND hDlg = Dialog()->GetSafeHwnd();
+    ASSERT_TRUE(DialogShown());
+    VxTest::PumpPending();
+    const VxTest::Capture before = VxTest::Capture::FromWindow(hDlg);
+    before.SavePng(L"app_upgrade_before_cover");
+
+    CRect rcDialog;
+    ::GetWindowRect(hDlg, &rcDialog);
+    HWND hCover = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT,
+                                    rcDialog.left - 20, rcDialog.top - 20, rcDialog.Width() + 40, rcDialog.Height() + 40,
+                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hCover, nullptr);
+    ::UpdateWindow(hCover);
+    VxTest::PumpPending();
+    ::DestroyWindow(hCover);
+    VxTest::PumpPending();
+    const VxTest::Capture after = VxTest::Capture::FromWindow(hDlg);
+    after.SavePng(L"app_upgrade_uncovered");
+
+    ASSERT_EQ(after.Width(), before.Width());
+    ASSERT_EQ(after.Height(), before.Height());
+    const struct {
+        const char* part;
+        CRect rc;
+    } parts[] = {{"title band", CRect(0, 0, before.Width(), 36)},
+                 {"headline", CRect(90, 56, before.Width() - 16, 82)},
+                 {"whole dialog", CRect(0, 0, before.Width(), before.Height())}};
+    for (const auto& part : parts) {
+        int nDiffer = 0;
+        for (int y = part.rc.top; y < part.rc.bottom; ++y)
+            for (int x = part.rc.left; x < part.rc.right; ++x)
+                if (!VxTest::ColorNear(after.Pixel(x, y), before.Pixel(x, y))) ++nDiffer;
+        EXPECT_EQ(nDiffer, 0) << part.part << ": pixels not repainted";
+    }
 }
 
 struct ButtonCase {

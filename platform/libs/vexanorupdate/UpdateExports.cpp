@@ -64,4 +64,6 @@ void ZYV_CALL ZyvTest_SetAppFolder(const char* folder) {
 
 void ZYV_CALL ZyvTest_SetTaskListPadding(unsigned int bytes) { Updater::Instance().SetTaskListPadding(bytes); }
 
+void ZYV_CALL ZyvTest_SetReportedTotal(int bytes) { Updater::Instance().SetReportedTotal(bytes); }
+
 }  // extern "C"

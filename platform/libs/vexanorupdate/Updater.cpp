@@ -263,7 +263,10 @@ int Updater::Tasks(void* buffer, unsigned int* size) {
         return 2;
     }
     std::memset(buffer, 0, needed);
-    if (records) std::memcpy(buffer, &m_task, sizeof(m_task));
+    if (records) {
+        std::memcpy(buffer, &m_task, sizeof(m_task));
+        if (m_reportedTotal != 0) static_cast<UpdateTaskRecord*>(buffer)->total = m_reportedTotal;
+    }
     *size = needed;
     return 0;
 }
@@ -336,6 +339,11 @@ void Updater::SetAppFolder(const char* folder) {
 void Updater::SetTaskListPadding(unsigned int bytes) {
     VxNet::Lock lock(m_lock);
     m_padding = bytes;
+}
+
+void Updater::SetReportedTotal(int bytes) {
+    VxNet::Lock lock(m_lock);
+    m_reportedTotal = bytes;
 }
 
 }  // namespace VxUpdate

@@ -26,6 +26,7 @@ public:
 
     void SetAppFolder(const char* folder);
     void SetTaskListPadding(unsigned int bytes);
+    void SetReportedTotal(int bytes);
 
 private:
     Updater() = default;
@@ -56,6 +57,7 @@ private:
     unsigned m_generation = 0;  // a worker left behind by Destroy no longer writes here
     std::string m_appFolder;    // test hook; empty: the program's folder
     unsigned m_padding = 0;
+    int m_reportedTotal = 0;  // test hook; 0: the real total
     VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
     VxNet::OwnedHandle m_doneEvent;  // our copy of the caller's event
     VxNet::OwnedHandle m_worker;

@@ -96,6 +96,9 @@ ZYV_API int ZYV_CALL ZyvDestroyUpdater(void);
 ZYV_API void ZYV_CALL ZyvTest_SetAppFolder(const char* folder);
 // Adds bytes to the reported size of the task list, which then is no multiple of a record.
 ZYV_API void ZYV_CALL ZyvTest_SetTaskListPadding(unsigned int bytes);
+// The total the task list reports instead of the real one (0: the real one), as a library
+// that expected fewer bytes than came.
+ZYV_API void ZYV_CALL ZyvTest_SetReportedTotal(int bytes);
 
 #ifdef __cplusplus
 }

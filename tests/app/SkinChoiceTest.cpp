@@ -1,0 +1,149 @@
+// The skin chooser of the main window, used as a user does: the skin button, the chooser's
+// page button and one of its cells, all pressed with real mouse messages. The choice must
+// change what the main window shows, at once and after a restart.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppTestKit.h"
+
+namespace {
+
+using AppTest::MainWindow;
+
+const wchar_t kKey[] = L"Software\\Vexanor\\DuiLoom\\Config";
+
+// Points of the main window where the background the user chose must show: the title band
+// above the tabs, and the window's frame beside and below the pages.
+const POINT kHeaderPoint = {330, 20};
+const POINT kFramePoints[] = {{2, 400}, {897, 400}, {450, 617}};
+
+struct Sample {
+    COLORREF header;
+    std::vector<COLORREF> frame;
+};
+
+Sample Take(const VxTest::Capture& capture)
+{
+    Sample sample{capture.Pixel(kHeaderPoint.x, kHeaderPoint.y), {}};
+    for (const POINT& point : kFramePoints) sample.frame.push_back(capture.Pixel(point.x, point.y));
+    return sample;
+}
+
+// Warm colours (the red of the colour page, the orange picture): red well above blue, which
+// neither the default blue picture nor the page's white has.
+bool Warm(COLORREF colour) { return GetRValue(colour) > GetBValue(colour) + 60; }
+
+std::string Hex(COLORREF colour)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+void MouseTo(HWND hWnd, POINT point)
+{
+    POINT screen = point;
+    ::ClientToScreen(hWnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+}
+
+void Click(HWND hWnd, POINT point)
+{
+    MouseTo(hWnd, point);
+    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    VxTest::PumpPending();
+}
+
+// The visible window the main window owns: the chooser.
+HWND FindChooser(HWND hOwner)
+{
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search{hOwner, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            if (hWnd == pSearch->owner || !::IsWindowVisible(hWnd) || ::GetWindow(hWnd, GW_OWNER) != pSearch->owner)
+                return TRUE;
+            pSearch->found = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct ChoiceCase {
+    const char* name;
+    POINT pageButton;  // in the chooser
+    POINT cell;        // in the chooser: the colour or picture chosen
+};
+
+class SkinChoice : public ::testing::TestWithParam<ChoiceCase> {
+protected:
+    void SetUp() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+    void TearDown() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+
+    static VxTest::Capture Shot(MainWindow& window)
+    {
+        window.Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        VxTest::PumpPending();
+        return VxTest::Capture::FromWindow(window.Dialog()->GetSafeHwnd());
+    }
+};
+
+TEST_P(SkinChoice, ChangesTheMainWindowAtOnceAndAfterARestart)
+{
+    const std::string name = GetParam().name;
+    Sample before;
+    {
+        MainWindow window;
+        ASSERT_NE(window.Dialog(), nullptr);
+        HWND hMain = window.Dialog()->GetSafeHwnd();
+        const VxTest::Capture shot = Shot(window);
+        shot.SavePng(L"app_skin_choice_before");
+        before = Take(shot);
+        EXPECT_FALSE(Warm(before.header)) << Hex(before.header);
+
+        // The skin button in the title band opens the chooser under it.
+        CControlBase* pSkinButton = window.Dialog()->GetBaseControl(L"button.skin");
+        ASSERT_NE(pSkinButton, nullptr);
+        Click(hMain, pSkinButton->GetRect().CenterPoint());
+        HWND hChooser = FindChooser(hMain);
+        ASSERT_NE(hChooser, nullptr) << "the chooser opened";
+        Click(hChooser, GetParam().pageButton);
+        MouseTo(hChooser, GetParam().cell);  // the select box picks the cell under the mouse
+        Click(hChooser, GetParam().cell);
+
+        const VxTest::Capture after = Shot(window);
+        after.SavePng(L"app_skin_choice_" + std::wstring(name.begin(), name.end()));
+        const Sample chosen = Take(after);
+        EXPECT_TRUE(Warm(chosen.header)) << "title band " << Hex(chosen.header);
+        for (size_t i = 0; i < chosen.frame.size(); ++i)
+            EXPECT_TRUE(Warm(chosen.frame[i])) << "frame point " << i << " " << Hex(chosen.frame[i]);
+        if (::IsWindow(hChooser)) ::SendMessageW(hChooser, WM_CLOSE, 0, 0);
+        VxTest::PumpPending();
+    }
+    MainWindow restarted;
+    ASSERT_NE(restarted.Dialog(), nullptr);
+    const VxTest::Capture shot = Shot(restarted);
+    shot.SavePng(L"app_skin_choice_" + std::wstring(name.begin(), name.end()) + L"_restarted");
+    const Sample kept = Take(shot);
+    EXPECT_TRUE(Warm(kept.header)) << "title band after a restart " << Hex(kept.header);
+    for (size_t i = 0; i < kept.frame.size(); ++i)
+        EXPECT_TRUE(Warm(kept.frame[i])) << "frame point " << i << " after a restart " << Hex(kept.frame[i]);
+}
+
+// The chooser's layout ("dlg_skin"): page buttons at the top, a 4 x 2 colour grid (red third)
+// and a 2 x 2 picture grid (orange third) at (10, 36) - (222, 132).
+INSTANTIATE_TEST_SUITE_P(Cases, SkinChoice,
+                         ::testing::Values(ChoiceCase{"colour", {70, 17}, {142, 60}},
+                                           ChoiceCase{"picture", {30, 17}, {63, 108}}),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
