@@ -1,16 +1,26 @@
 #include "DownloadTask.h"
 
+#include <atomic>
 #include <memory>
-
-#include "HttpGet.h"
+#include <set>
 
 namespace VxXl {
 
 namespace {
 
-// Long enough for tests that hold a body at the server while they look at the program.
-constexpr DWORD kIdleTimeoutMs = 120000;
+// A connection that delivers nothing for this long fails its task, so that the user sees a
+// failed download instead of a frozen one.
+constexpr DWORD kStallTimeoutMs = 30000;
+constexpr int kRedirectLimit = 5;
 constexpr size_t kBufferSize = 256 * 1024;
+
+std::atomic<DWORD> g_stallTimeoutMs{kStallTimeoutMs};
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void Trace(const std::wstring& text) { ::OutputDebugStringW((L"xldl: " + text + L"\n").c_str()); }
 
 int64_t FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -40,7 +50,8 @@ DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring f
     : m_url(std::move(url)),
       m_fileName(fileName),
       m_finalPath(JoinPath(folder, fileName)),
-      m_tempPath(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX) {
+      m_tempPath(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX),
+      m_recordPath(JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX) {
     m_history.push_back(m_state);
 }
 
@@ -49,6 +60,10 @@ DownloadTask::~DownloadTask() { EndTransfer(); }
 std::wstring DownloadTask::JoinPath(const std::wstring& folder, const std::wstring& fileName) {
     if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + fileName;
     return folder + L"\\" + fileName;
+}
+
+void DownloadTask::SetStallTimeout(DWORD milliseconds) {
+    g_stallTimeoutMs = milliseconds ? milliseconds : kStallTimeoutMs;
 }
 
 bool DownloadTask::Start() {
@@ -134,6 +149,8 @@ DWORD WINAPI DownloadTask::Worker(void* task) {
 void DownloadTask::Run() {
     Outcome outcome = Transfer();
     VxNet::Lock lock(m_lock);
+    // The final name and the complete state appear together: no query sees one without the other.
+    if (outcome == Outcome::Complete && !TakeFinalName()) outcome = Outcome::Failed;
     if (outcome == Outcome::Complete) {
         m_received = m_total;
         SetState(XL_STATE_COMPLETE);
@@ -145,45 +162,66 @@ void DownloadTask::Run() {
 }
 
 DownloadTask::Outcome DownloadTask::Transfer() {
-    // Only this task's own part is resumed: a part left by an earlier task of the same name
-    // may come from another URL, so a task's first transfer starts from byte 0.
-    bool retryFromStart = false;
-    int64_t have = m_resumable ? FileSize(m_tempPath) : 0;
+    // A part is resumed only with the record of the answer it came from, for this URL: a part
+    // left by another download of the same name starts over. Across a restart the record
+    // must also hold a validator, so that the server can tell whether the file changed.
+    PartRecord kept;
+    int64_t have = 0;
+    if (PartRecord::Read(m_recordPath, kept) && kept.url == m_url &&
+        (m_resumable || !kept.IfRange().empty()))
+        have = FileSize(m_tempPath);
     m_resumable = true;
-    Outcome outcome = Attempt(have, retryFromStart);
-    if (retryFromStart) outcome = Attempt(0, retryFromStart);
-    if (outcome != Outcome::Complete) return outcome;
-    return ::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING) ? Outcome::Complete
-                                                                                             : Outcome::Failed;
+    Outcome outcome = Attempt(have, kept);
+    // Once, from byte 0: a request without a range cannot ask for another start-over.
+    if (outcome == Outcome::StartOver) outcome = Attempt(0, kept);
+    return outcome == Outcome::StartOver ? Outcome::Failed : outcome;
 }
 
-// One request: resumes after `have` bytes when the server answers 206 from there, starts
-// over on 200, and asks for a fresh start when the server finds nothing left to send.
-DownloadTask::Outcome DownloadTask::Attempt(int64_t have, bool& retryFromStart) {
-    retryFromStart = false;
-    VxNet::HttpUrl url;
-    if (!VxNet::HttpUrl::Parse(m_url, url)) return Outcome::Failed;
+bool DownloadTask::TakeFinalName() {
+    if (!::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+    ::DeleteFileW(m_recordPath.c_str());
+    return true;
+}
+
+// One request, with its redirects: resumes after `have` bytes when the server answers 206
+// from there for the same version, starts over on 200 and asks for a start-over when the
+// part is of another version or longer than the file.
+DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
     VxNet::HttpGet get;
-    VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), kIdleTimeoutMs);
+    VxNet::IoResult opened = OpenFollowingRedirects(get, have, have > 0 ? kept.IfRange() : std::string());
     if (opened == VxNet::IoResult::Cancelled) return Outcome::Stopped;
     if (opened != VxNet::IoResult::Ok) return Outcome::Failed;
     const VxNet::HttpHead& head = get.Head();
-    if (head.status == 416 && have > 0) {
-        retryFromStart = true;
-        return Outcome::Failed;
+    if (head.status == 416) {
+        if (have <= 0) return Outcome::Failed;
+        // Nothing left to send: the part is whole when it has exactly the file's bytes.
+        if (head.rangeTotal == have && kept.SameVersion(head, head.rangeTotal, true)) {
+            Progress(have, have, true);
+            return Outcome::Complete;
+        }
+        return Outcome::StartOver;
     }
-    int64_t offset = 0, total = head.contentLength;
+    int64_t offset = 0, total = head.chunked ? -1 : head.contentLength;
     if (head.status == 206 && have > 0) {
         if (head.rangeStart != have) return Outcome::Failed;
+        if (!kept.SameVersion(head, head.rangeTotal, false)) return Outcome::StartOver;
         offset = have;
         total = head.rangeTotal;
     } else if (head.status != 200) {
         return Outcome::Failed;
     }
-    if (head.chunked) return Outcome::Failed;
+    return ReceiveBody(get, offset, total, kept);
+}
 
+// Writes the body after `offset` bytes of the part. A fresh part is cut to nothing before
+// its record names the new version, so a record never vouches for another version's bytes.
+DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept) {
     VxNet::OwnedHandle file = OpenTempFile(m_tempPath, offset);
     if (!file) return Outcome::Failed;
+    if (offset == 0) {
+        kept = PartRecord::FromHead(m_url, get.Head(), total);
+        if (!kept.Write(m_recordPath)) return Outcome::Failed;
+    }
     Progress(offset, total, true);
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     int64_t received = offset;
@@ -192,6 +230,7 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, bool& retryFromStart) 
         VxNet::IoResult result = get.Read(buffer.get(), kBufferSize, got);
         if (result == VxNet::IoResult::Closed) break;
         if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
+        if (result == VxNet::IoResult::TimedOut) Trace(L"nothing received for a while: " + m_url);
         if (result != VxNet::IoResult::Ok || !WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
         received += static_cast<int64_t>(got);
         if (total >= 0 && received > total) return Outcome::Failed;
@@ -201,6 +240,33 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, bool& retryFromStart) 
     if (total >= 0 && received != total) return Outcome::Failed;  // the server dropped us
     Progress(received, received, false);
     return Outcome::Complete;
+}
+
+// Follows 301, 302, 303, 307 and 308 for at most five hops, each with the same range and
+// validator; a URL met twice is a loop. Other hosts stay out of reach: Open refuses them.
+VxNet::IoResult DownloadTask::OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange) {
+    VxNet::HttpUrl url;
+    if (!VxNet::HttpUrl::Parse(m_url, url)) return VxNet::IoResult::Failed;
+    std::set<std::string> seen{url.ToString()};
+    for (int hop = 0;; ++hop) {
+        VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), g_stallTimeoutMs, ifRange);
+        if (opened != VxNet::IoResult::Ok || !IsRedirect(get.Head().status)) return opened;
+        get.Close();
+        if (hop == kRedirectLimit) {
+            Trace(L"more than 5 redirects: " + m_url);
+            return VxNet::IoResult::Failed;
+        }
+        VxNet::HttpUrl next;
+        if (get.Head().location.empty() || !VxNet::HttpUrl::Parse(url.Resolve(get.Head().location), next)) {
+            Trace(L"redirect to nowhere usable: " + m_url);
+            return VxNet::IoResult::Failed;
+        }
+        if (!seen.insert(next.ToString()).second) {
+            Trace(L"redirect loop: " + m_url);
+            return VxNet::IoResult::Failed;
+        }
+        url = next;
+    }
 }
 
 // The first answer turns "starting" into "downloading", unless a stop came in between.

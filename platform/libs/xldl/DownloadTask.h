@@ -1,12 +1,16 @@
 // One engine task: a GET of one URL into "<folder>\<name>.xltd", renamed to "<folder>\<name>"
-// when every byte promised by the server has arrived. The transfer runs on its own thread;
-// queries read the last figures under a short lock and never wait on the network.
+// when every byte promised by the server has arrived. Beside the part, "<name>.xltd.cfg" keeps
+// what a resume needs to ask for the rest of the same version (PartRecord). The transfer runs
+// on its own thread; queries read the last figures under a short lock and never wait on the
+// network.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "HttpGet.h"
 #include "OwnedHandle.h"
+#include "PartRecord.h"
 #include "Xldl.h"
 
 namespace VxXl {
@@ -25,14 +29,20 @@ public:
     std::vector<int> History();
 
     static std::wstring JoinPath(const std::wstring& folder, const std::wstring& fileName);
+    // How long a transfer may receive nothing before it fails; 0 restores the usual time.
+    static void SetStallTimeout(DWORD milliseconds);
 
 private:
-    enum class Outcome { Complete, Failed, Stopped };
+    // StartOver: the part belongs to another version of the file than the server now has.
+    enum class Outcome { Complete, Failed, Stopped, StartOver };
 
     static DWORD WINAPI Worker(void* task);
     void Run();
     Outcome Transfer();
-    Outcome Attempt(int64_t have, bool& retryFromStart);
+    bool TakeFinalName();  // caller holds the lock
+    Outcome Attempt(int64_t have, PartRecord& kept);
+    VxNet::IoResult OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange);
+    Outcome ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept);
     bool WorkerAlive() const;
     void EndTransfer();  // waits for the worker after it was told to stop
     void SetState(int state);  // caller holds the lock
@@ -42,6 +52,7 @@ private:
     const std::wstring m_fileName;
     const std::wstring m_finalPath;
     const std::wstring m_tempPath;
+    const std::wstring m_recordPath;
 
     VxNet::CriticalSection m_lock;  // guards the figures below
     int m_state = XL_STATE_PAUSED;

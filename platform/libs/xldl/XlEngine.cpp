@@ -115,6 +115,7 @@ int XLDL_CALL XL_UnInit(void) {
         engine.unanswered.clear();
         engine.refuseStarts = false;
     }
+    DownloadTask::SetStallTimeout(0);
     for (auto& entry : ending) entry.second->Stop();
     ending.clear();  // each task waits for its transfer, which the stop has cut short
     VxNet::Lock lock(engine.lock);
@@ -194,7 +195,9 @@ int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
     if (!ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
         !ValidFileName(fileName))
         return 0;
-    std::wstring temp = DownloadTask::JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX;
+    std::wstring path = DownloadTask::JoinPath(folder, fileName);
+    ::DeleteFileW((path + XLDL_RECORD_SUFFIX).c_str());
+    std::wstring temp = path + XLDL_TEMP_SUFFIX;
     return ::DeleteFileW(temp.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
 }
 
@@ -240,6 +243,11 @@ int XLDL_CALL XLTest_RefuseStarts(int refuse) {
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
     engine.refuseStarts = refuse != 0;
+    return 1;
+}
+
+int XLDL_CALL XLTest_SetStallTimeout(unsigned long milliseconds) {
+    DownloadTask::SetStallTimeout(milliseconds);
     return 1;
 }
 
