@@ -122,11 +122,13 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     record->nState = 0;
     record->bActive = active;
     wmemcpy(record->szFilePath, target, MAX_PATH);
-    SoftLib::SetSoftStatus(softId, 4);
-    ++m_nActive;
+    // The transfer starts before the library hears of it: the library's calls write its files
+    // and take longer than creating the task, and the download need not wait for them.
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
     record->hTask = CreateTask(url, FileNameOfUrl(url), nullptr);
+    SoftLib::SetSoftStatus(softId, 4);
+    ++m_nActive;
     XlTaskHandle task = record->hTask;
     {
         SoftLock lock(m_softLock);

@@ -148,17 +148,22 @@ DWORD WINAPI DownloadTask::Worker(void* task) {
 
 void DownloadTask::Run() {
     Outcome outcome = Transfer();
-    VxNet::Lock lock(m_lock);
-    // The final name and the complete state appear together: no query sees one without the other.
-    if (outcome == Outcome::Complete && !TakeFinalName()) outcome = Outcome::Failed;
-    if (outcome == Outcome::Complete) {
-        m_received = m_total;
-        SetState(XL_STATE_COMPLETE);
-    } else if (outcome == Outcome::Stopped || VxNet::IsSignalled(m_cancel.Get())) {
-        SetState(XL_STATE_PAUSED);
-    } else {
-        SetState(XL_STATE_FAILED);
+    {
+        VxNet::Lock lock(m_lock);
+        // The final name and the complete state appear together: no query sees one without the other.
+        if (outcome == Outcome::Complete && !TakeFinalName()) outcome = Outcome::Failed;
+        if (outcome == Outcome::Complete) {
+            m_received = m_total;
+            SetState(XL_STATE_COMPLETE);
+        } else if (outcome == Outcome::Stopped || VxNet::IsSignalled(m_cancel.Get())) {
+            SetState(XL_STATE_PAUSED);
+        } else {
+            SetState(XL_STATE_FAILED);
+        }
     }
+    // The record is of no use once the file has its name. Deleting a file costs several
+    // milliseconds under Wine, so it goes after the completion is out, not before.
+    if (outcome == Outcome::Complete) ::DeleteFileW(m_recordPath.c_str());
 }
 
 DownloadTask::Outcome DownloadTask::Transfer() {
@@ -178,9 +183,7 @@ DownloadTask::Outcome DownloadTask::Transfer() {
 }
 
 bool DownloadTask::TakeFinalName() {
-    if (!::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
-    ::DeleteFileW(m_recordPath.c_str());
-    return true;
+    return ::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 // One request, with its redirects: resumes after `have` bytes when the server answers 206
