@@ -46,12 +46,13 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
 
 }  // namespace
 
-DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName)
+DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName, WorkerPool& workers)
     : m_url(std::move(url)),
       m_fileName(fileName),
       m_finalPath(JoinPath(folder, fileName)),
       m_tempPath(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX),
-      m_recordPath(JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX) {
+      m_recordPath(JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX),
+      m_workers(workers) {
     m_history.push_back(m_state);
 }
 
@@ -70,15 +71,16 @@ bool DownloadTask::Start() {
     {
         VxNet::Lock lock(m_lock);
         if (m_state == XL_STATE_COMPLETE) return false;
-        if ((m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) && WorkerAlive()) return true;
+        if ((m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) && Transferring()) return true;
     }
     EndTransfer();  // a stopping transfer first finishes writing its part
     VxNet::Lock lock(m_lock);
     ::ResetEvent(m_cancel.Get());
     m_forcedFraction = -1.0f;
     SetState(XL_STATE_STARTING);
-    m_worker.Reset(::CreateThread(nullptr, 0, Worker, this, 0, nullptr));
-    if (!m_worker) {
+    ::ResetEvent(m_idle.Get());
+    if (!m_workers.Run(Work, this)) {
+        ::SetEvent(m_idle.Get());
         SetState(XL_STATE_FAILED);
         return false;
     }
@@ -92,7 +94,7 @@ bool DownloadTask::Stop() {
         SetState(XL_STATE_STOPPING);
         ::SetEvent(m_cancel.Get());
         // A state set by the test hook has no transfer behind it to finish the stop.
-        if (!WorkerAlive()) SetState(XL_STATE_PAUSED);
+        if (!Transferring()) SetState(XL_STATE_PAUSED);
         return true;
     }
     return m_state == XL_STATE_PAUSED || m_state == XL_STATE_STOPPING;
@@ -126,24 +128,21 @@ std::vector<int> DownloadTask::History() {
     return m_history;
 }
 
-bool DownloadTask::WorkerAlive() const {
-    return m_worker && ::WaitForSingleObject(m_worker.Get(), 0) == WAIT_TIMEOUT;
-}
+bool DownloadTask::Transferring() const { return !VxNet::IsSignalled(m_idle.Get()); }
 
-void DownloadTask::EndTransfer() {
-    if (!m_worker) return;
-    ::WaitForSingleObject(m_worker.Get(), INFINITE);
-    m_worker.Reset();
-}
+void DownloadTask::EndTransfer() { ::WaitForSingleObject(m_idle.Get(), INFINITE); }
 
 void DownloadTask::SetState(int state) {
     m_state = state;
     m_history.push_back(state);
 }
 
-DWORD WINAPI DownloadTask::Worker(void* task) {
-    static_cast<DownloadTask*>(task)->Run();
-    return 0;
+// Setting the event is the job's last touch of the task: the task may be gone right after.
+void DownloadTask::Work(void* task) {
+    DownloadTask* self = static_cast<DownloadTask*>(task);
+    HANDLE idle = self->m_idle.Get();
+    self->Run();
+    ::SetEvent(idle);
 }
 
 void DownloadTask::Run() {

@@ -11,13 +11,14 @@
 #include "HttpGet.h"
 #include "OwnedHandle.h"
 #include "PartRecord.h"
+#include "WorkerPool.h"
 #include "Xldl.h"
 
 namespace VxXl {
 
 class DownloadTask {
 public:
-    DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName);
+    DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName, WorkerPool& workers);
     ~DownloadTask();  // ends the transfer; the files stay
     DownloadTask(const DownloadTask&) = delete;
     DownloadTask& operator=(const DownloadTask&) = delete;
@@ -36,15 +37,15 @@ private:
     // StartOver: the part belongs to another version of the file than the server now has.
     enum class Outcome { Complete, Failed, Stopped, StartOver };
 
-    static DWORD WINAPI Worker(void* task);
+    static void Work(void* task);
     void Run();
     Outcome Transfer();
     bool TakeFinalName();  // caller holds the lock
     Outcome Attempt(int64_t have, PartRecord& kept);
     VxNet::IoResult OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange);
     Outcome ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept);
-    bool WorkerAlive() const;
-    void EndTransfer();  // waits for the worker after it was told to stop
+    bool Transferring() const;
+    void EndTransfer();  // waits for the transfer after it was told to stop
     void SetState(int state);  // caller holds the lock
     void Progress(int64_t received, int64_t total, bool head);
 
@@ -62,7 +63,8 @@ private:
     std::vector<int> m_history;
 
     VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
-    VxNet::OwnedHandle m_worker;  // touched only by the caller's thread
+    WorkerPool& m_workers;  // not owned: the engine's
+    VxNet::OwnedHandle m_idle = VxNet::MakeManualEvent(true);  // set while no transfer runs
     bool m_resumable = false;     // the worker's: a part of ours may be on disk
 };
 
