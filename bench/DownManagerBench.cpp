@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BenchClock.h"
 #include "DownManager.h"
 #include "LoopbackServer.h"
 #include "PlainGet.h"
@@ -18,7 +20,7 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;  // odd, for a plain median
 constexpr int kRecords = 50;
 const char* const kPath = "download/sized/52428800/Bench50M.exe";
 
@@ -67,7 +69,7 @@ int wmain() {
     std::string url = server.RootUrl() + kPath;
 
     VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);  // the server generates the file once; neither side pays for it
-    double bestPlain = 1e9, bestManager = 1e9;
+    std::vector<double> plains, viaManagers;
     for (int round = 0; round < kRounds; ++round) {
         DeleteFileW(plainFile.c_str());
         DeleteFileW(managerFile.c_str());
@@ -78,13 +80,15 @@ int wmain() {
             return 1;
         }
         std::printf("round %d: plain GET %.1f ms, CDownManager %.1f ms\n", round + 1, plain * 1000, viaManager * 1000);
-        if (plain < bestPlain) bestPlain = plain;
-        if (viaManager < bestManager) bestManager = viaManager;
+        plains.push_back(plain);
+        viaManagers.push_back(viaManager);
     }
+    // Medians: the machine is shared, and one lucky or unlucky round says little.
+    double medianPlain = VxBench::Median(plains), medianManager = VxBench::Median(viaManagers);
     double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
-    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), CDownManager %.1f ms (%.0f MB/s)\n", bestPlain * 1000,
-                mb / bestPlain, bestManager * 1000, mb / bestManager);
-    std::printf("ratio manager/plain: %.3f (goal <= 1.2)\n", bestManager / bestPlain);
+    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), CDownManager %.1f ms (%.0f MB/s)\n", medianPlain * 1000,
+                mb / medianPlain, medianManager * 1000, mb / medianManager);
+    std::printf("ratio manager/plain: %.3f (goal <= 1.2)\n", medianManager / medianPlain);
 
     // 50 live downloads, held by the server half-way, then one tick's pass over their rows.
     for (int i = 0; i < kRecords; ++i) {

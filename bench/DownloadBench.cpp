@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BenchClock.h"
 #include "LoopbackServer.h"
 #include "PlainGet.h"
 #include "Xldl.h"
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;  // odd, for a plain median
 const char* const kPath = "download/sized/52428800/Bench50M.bin";
 
 std::wstring Folder() {
@@ -82,7 +84,7 @@ int wmain() {
     std::wstring plainFile = folder + L"\\plain.bin", engineFile = folder + L"\\Bench50M.bin";
 
     VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);  // the server generates the file once; neither side pays for it
-    double bestPlain = 1e9, bestEngine = 1e9;
+    std::vector<double> plains, viaEngines;
     for (int round = 0; round < kRounds; ++round) {
         DeleteFileW(plainFile.c_str());
         DeleteFileW(engineFile.c_str());
@@ -93,16 +95,18 @@ int wmain() {
             return 1;
         }
         std::printf("round %d: plain GET %.1f ms, xldl.dll %.1f ms\n", round + 1, plain * 1000, viaEngine * 1000);
-        if (plain < bestPlain) bestPlain = plain;
-        if (viaEngine < bestEngine) bestEngine = viaEngine;
+        plains.push_back(plain);
+        viaEngines.push_back(viaEngine);
     }
     engine.unInit();
     DeleteFileW(plainFile.c_str());
     DeleteFileW(engineFile.c_str());
     RemoveDirectoryW(folder.c_str());
+    // Medians: the machine is shared, and one lucky or unlucky round says little.
+    double medianPlain = VxBench::Median(plains), medianEngine = VxBench::Median(viaEngines);
     double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
-    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), xldl.dll %.1f ms (%.0f MB/s)\n", bestPlain * 1000, mb / bestPlain,
-                bestEngine * 1000, mb / bestEngine);
-    std::printf("ratio xldl/plain: %.3f (goal <= 1.1)\n", bestEngine / bestPlain);
+    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), xldl.dll %.1f ms (%.0f MB/s)\n", medianPlain * 1000, mb / medianPlain,
+                medianEngine * 1000, mb / medianEngine);
+    std::printf("ratio xldl/plain: %.3f (goal <= 1.1)\n", medianEngine / medianPlain);
     return 0;
 }

@@ -215,6 +215,55 @@ TEST_F(DownManagerTest, RandomPausesKeepTheFileIntact) {
     EXPECT_FALSE(FileExists(TempOf(id)));
 }
 
+TEST_F(DownManagerTest, RandomPausesWithTheFileChangedMidwayGiveTheNewFile) {
+    unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    // The largest installer, so that the pauses fall inside the transfer.
+    int id = 0;
+    for (int candidate = 1001; candidate < 1100; ++candidate) {
+        if (Info(candidate)->downloadUrl[0] && (!id || VxDemo::InstallerSize(NameOf(candidate)) > VxDemo::InstallerSize(NameOf(id))))
+            id = candidate;
+    }
+    ASSERT_NE(0, id);
+    const std::wstring name = NameOf(id);
+    std::unique_ptr<SoftInfo> info = Info(id);
+    // The server hands out a second version of the file from the second request on.
+    std::wstring url = m_server.RootUrlW() + L"download/throttled/changed/" + name;
+    wcsncpy(info->downloadUrl, url.c_str(), 127);
+    XlTaskHandle task = m_manager->StartDownload(info.get(), 1);
+    ASSERT_NE(0, task);
+    float pausedAt = -1.0f;
+    for (int cycle = 0; cycle < 20 && StateOf(task) != XL_STATE_COMPLETE; ++cycle) {
+        // Each pause falls after some bytes arrived: one before would change nothing on disk.
+        XlTaskInfo progress{};
+        ASSERT_TRUE(VxTest::PumpUntil([&] {
+            m_manager->QueryDownloadInfo(id, &progress);
+            return progress.state == XL_STATE_COMPLETE || (progress.state == XL_STATE_DOWNLOADING &&
+                                                           progress.fraction > 0.0f && progress.fraction != pausedAt);
+        }, kWaitMs)) << "cycle " << cycle;
+        int polls = static_cast<int>(random() % 5);
+        for (int i = 0; i < polls; ++i) m_manager->GetSoftState(id);
+        m_manager->StopDownload(id);
+        ASSERT_TRUE(VxTest::PumpUntil([&] {
+            int state = StateOf(task);
+            return state == XL_STATE_PAUSED || state == XL_STATE_COMPLETE;
+        }, kWaitMs)) << "cycle " << cycle;
+        m_manager->QueryDownloadInfo(id, &progress);
+        pausedAt = progress.fraction;
+        m_manager->ResumeDownload(id);
+    }
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return StateOf(task) == XL_STATE_COMPLETE; }, 120000));
+    std::wstring key = VxDemo::VersionKey(name, 1);
+    std::string expected(static_cast<size_t>(VxDemo::InstallerSize(name)), '\0');
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>(VxDemo::InstallerByte(key, i));
+    EXPECT_TRUE(ReadBytes(PathOf(id)) == expected) << "the second version, byte-identical";
+    int resumed = 0;
+    for (const auto& request : m_server.Requests()) resumed += request.rangeStart > 0 ? 1 : 0;
+    EXPECT_LE(2, resumed) << "pauses fell inside the transfer";
+    EXPECT_FALSE(FileExists(TempOf(id)));
+}
+
 TEST_F(DownManagerTest, DeleteAtARandomPointLeavesNothing) {
     unsigned seed = std::random_device{}();
     SCOPED_TRACE(::testing::Message() << "seed " << seed);

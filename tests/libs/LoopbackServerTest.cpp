@@ -136,6 +136,115 @@ TEST_F(LoopbackServerTest, InstallersFollowTheContentRuleAndRangesGet206) {
     EXPECT_TRUE(sized.body == Installer(name, 0).substr(0, 3000));
 }
 
+std::string HeaderValue(const Response& response, const std::string& name) {
+    size_t at = response.head.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return std::string();
+    at += name.size() + 4;
+    return response.head.substr(at, response.head.find("\r\n", at) - at);
+}
+
+// "size[;ext]\r\n data \r\n" ... "0\r\n\r\n", or "!" when the framing is broken.
+std::string Unchunk(const std::string& body) {
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t lineEnd = body.find("\r\n", at);
+        if (lineEnd == std::string::npos) return "!";
+        std::string line = body.substr(at, lineEnd - at);
+        line = line.substr(0, line.find(';'));
+        if (line.empty() || line.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return "!";
+        size_t size = std::strtoul(line.c_str(), nullptr, 16);
+        at = lineEnd + 2;
+        if (size == 0) return body.compare(at, std::string::npos, "\r\n") == 0 ? out : "!";
+        if (body.size() < at + size + 2 || body.compare(at + size, 2, "\r\n") != 0) return "!";
+        out += body.substr(at, size);
+        at += size + 2;
+    }
+}
+
+TEST_F(LoopbackServerTest, RedirectVariantsSayWhereToGo) {
+    const struct {
+        const char* target;
+        int status;
+        std::string location;
+    } cases[] = {
+        {"/download/redirect301/held/X.exe", 301, m_server.RootUrl() + "download/held/X.exe"},
+        {"/download/redirect308/X%20Y.exe", 308, m_server.RootUrl() + "download/X%20Y.exe"},
+        {"/download/relredirect303/X.exe", 303, "../X.exe"},
+        {"/download/relredirect307/redirect302/X.exe", 307, "../../redirect302/X.exe"},
+        {"/download/loop/X.exe", 302, "/download/loop/X.exe"},
+        {"/download/away/X.exe", 302, "http://vexanor.invalid/download/X.exe"},
+    };
+    for (const auto& c : cases) {
+        Response response = Get(m_server.Port(), c.target);
+        EXPECT_EQ(c.status, response.status) << c.target;
+        EXPECT_EQ(c.location, HeaderValue(response, "Location")) << c.target;
+    }
+    EXPECT_EQ(404, Get(m_server.Port(), "/download/redirect304/X.exe").status);
+}
+
+TEST_F(LoopbackServerTest, ValidatorsDecideWhetherARangeIsHonoured) {
+    const std::wstring name = L"Tagged.exe";
+    const uint64_t size = VxDemo::InstallerSize(name);
+    Response whole = Get(m_server.Port(), "/download/Tagged.exe");
+    std::string etag = HeaderValue(whole, "ETag"), date = HeaderValue(whole, "Last-Modified");
+    ASSERT_EQ('"', etag.empty() ? 0 : etag[0]);
+    ASSERT_FALSE(date.empty());
+    const struct {
+        std::string target, ifRange;
+        int status;
+    } cases[] = {
+        {"/download/Tagged.exe", etag, 206},
+        {"/download/Tagged.exe", date, 206},
+        {"/download/Tagged.exe", "\"another\"", 200},
+        {"/download/Tagged.exe", "W/" + etag, 200},
+        {"/download/noifrange/Tagged.exe", "\"another\"", 206},
+    };
+    for (const auto& c : cases) {
+        Response response = Get(m_server.Port(), c.target, "Range: bytes=1000-\r\nIf-Range: " + c.ifRange + "\r\n");
+        EXPECT_EQ(c.status, response.status) << c.ifRange;
+        EXPECT_TRUE(response.body == Installer(name, c.status == 206 ? 1000 : 0)) << c.ifRange;
+    }
+    Response past = Get(m_server.Port(), "/download/Tagged.exe", "Range: bytes=" + std::to_string(size) + "-\r\n");
+    EXPECT_EQ(416, past.status);
+    EXPECT_EQ("bytes */" + std::to_string(size), HeaderValue(past, "Content-Range"));
+    EXPECT_EQ(etag, HeaderValue(past, "ETag"));
+    EXPECT_EQ(416, Get(m_server.Port(), "/download/unsatisfiable/Tagged.exe").status);
+    EXPECT_TRUE(HeaderValue(Get(m_server.Port(), "/download/weaktag/Tagged.exe"), "ETag").compare(0, 3, "W/\"") == 0);
+}
+
+TEST_F(LoopbackServerTest, ChangingFilesServeTheirSecondVersionFromTheSecondRequestOn) {
+    const std::wstring name = L"Changing.exe";
+    const uint64_t size = VxDemo::InstallerSize(name);
+    for (const char* variant : {"changed", "grown"}) {
+        bool grown = std::string(variant) == "grown";
+        std::string target = std::string("/download/") + variant + "/Changing.exe";
+        Response first = Get(m_server.Port(), target), second = Get(m_server.Port(), target),
+                 third = Get(m_server.Port(), target);
+        EXPECT_TRUE(first.body == Installer(name, 0)) << variant;
+        EXPECT_EQ(VxDemo::VersionSize(size, grown, 1), second.body.size()) << variant;
+        std::wstring key = VxDemo::VersionKey(name, 1);
+        bool secondIsNew = second.body.size() > 2 && static_cast<uint8_t>(second.body[2]) == VxDemo::InstallerByte(key, 2);
+        EXPECT_TRUE(secondIsNew) << variant;
+        EXPECT_NE(HeaderValue(first, "ETag"), HeaderValue(second, "ETag")) << variant;
+        EXPECT_NE(HeaderValue(first, "Last-Modified"), HeaderValue(second, "Last-Modified")) << variant;
+        EXPECT_TRUE(second.body == third.body) << variant;
+    }
+}
+
+TEST_F(LoopbackServerTest, ChunkedVariantsFrameTheSameBytes) {
+    const std::wstring name = L"Chunky.exe";
+    Response good = Get(m_server.Port(), "/download/chunked/Chunky.exe");
+    EXPECT_EQ(200, good.status);
+    EXPECT_EQ("chunked", HeaderValue(good, "Transfer-Encoding"));
+    EXPECT_EQ("", HeaderValue(good, "Content-Length"));
+    EXPECT_TRUE(Unchunk(good.body) == Installer(name, 0));
+    Response tail = Get(m_server.Port(), "/download/chunked/Chunky.exe", "Range: bytes=500-\r\n");
+    EXPECT_EQ(206, tail.status);
+    EXPECT_TRUE(Unchunk(tail.body) == Installer(name, 500));
+    EXPECT_EQ("!", Unchunk(Get(m_server.Port(), "/download/badchunk/Chunky.exe").body));
+}
+
 TEST_F(LoopbackServerTest, PagesCallTheThreeNatives) {
     Response home = Get(m_server.Port(), "/");
     EXPECT_EQ(200, home.status);

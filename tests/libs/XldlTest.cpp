@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ struct XldlLibrary {
     XLTest_SetTaskState_t setTaskState = nullptr;
     XLTest_StateHistory_t history = nullptr;
     XLTest_CompanionProcessId_t companionId = nullptr;
+    XLTest_SetStallTimeout_t setStallTimeout = nullptr;
 
     template <typename T>
     void Find(T& entry, const char* name) {
@@ -67,6 +69,7 @@ struct XldlLibrary {
         Find(setTaskState, "XLTest_SetTaskState");
         Find(history, "XLTest_StateHistory");
         Find(companionId, "XLTest_CompanionProcessId");
+        Find(setStallTimeout, "XLTest_SetStallTimeout");
     }
     ~XldlLibrary() {
         if (module) FreeLibrary(module);
@@ -161,8 +164,10 @@ TEST_P(XldlFullDownloadTest, FileIsByteIdenticalAndTakesItsNameOnlyWhenComplete)
     bool earlyFile = false;
     ASSERT_TRUE(VxTest::PumpUntil(
         [&] {
+            // The file first: a task that completes between the two looks is not early.
+            bool named = VxTest::PathExists(finalPath);
             XlTaskInfo info = Query(task);
-            if (info.state != XL_STATE_COMPLETE && VxTest::PathExists(finalPath)) earlyFile = true;
+            if (info.state != XL_STATE_COMPLETE && named) earlyFile = true;
             return info.state == XL_STATE_COMPLETE;
         },
         kWaitMs));
@@ -225,6 +230,142 @@ TEST_F(XldlTest, ServerIgnoringRangeMakesTheTaskStartOver) {
     ASSERT_NE(nullptr, restarted);
     EXPECT_EQ(static_cast<int64_t>(size / 2), restarted->rangeStart) << "the engine asked to resume";
     EXPECT_EQ(200, restarted->status) << "the server sent everything";
+}
+
+// What a task meets at the server, and what it must make of it: a complete file of exactly
+// one version, byte-identical, or a failure without a final file; never a mix of versions.
+enum class Meets {
+    Run,            // started once and left alone
+    PauseResume,    // stopped while the server holds the body at the middle, then started again
+    NewTask,        // stopped there, deleted, and a new task of the same URL started (a restart)
+    WholePart,      // stopped there; the part then holds the whole file (all bytes had arrived)
+    LongerPart,     // stopped there; the part then holds more bytes than the file has
+};
+enum class Ends { Complete, Failed };
+
+struct ServerCase {
+    const char* variant;  // the path between the root and the file name
+    Meets meets;
+    Ends ends;
+    int version;          // the version a complete file has
+    bool grown;
+    const char* ifRange;  // how the resume validates: "etag", "date", or "" for no resume request
+    const char* why;
+};
+
+class XldlServerBehaviourTest : public XldlTest, public ::testing::WithParamInterface<ServerCase> {
+protected:
+    static std::string Version(const std::wstring& name, int version, bool grown) {
+        std::wstring key = VxDemo::VersionKey(name, version);
+        uint64_t size = VxDemo::VersionSize(VxDemo::InstallerSize(name), grown, version);
+        std::string bytes(static_cast<size_t>(size), '\0');
+        for (uint64_t i = 0; i < size; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(VxDemo::InstallerByte(key, i));
+        return bytes;
+    }
+
+    // Chunked bodies tell no size, so the part on disk shows where the transfer is.
+    void PauseAtTheMiddle(XlTaskHandle task, const std::wstring& name) {
+        ASSERT_NE(0, m_engine.startTask(task));
+        const int64_t half = static_cast<int64_t>(VxDemo::InstallerSize(name) / 2);
+        ASSERT_TRUE(VxTest::PumpUntil(
+            [&] { return m_server.HeldNow() == 1 && FileSize(m_folder / name + XLDL_TEMP_SUFFIX) == half; }, kWaitMs));
+        ASSERT_NE(0, m_engine.stopTask(task));
+        ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
+        m_server.ReleaseHeld();  // whatever comes next flows
+    }
+};
+
+TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
+    const ServerCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    const std::wstring name = L"Behaviour.exe";
+    const std::string path = std::string(c.variant) + "Behaviour.exe";
+    const std::wstring finalPath = m_folder / name, part = finalPath + XLDL_TEMP_SUFFIX;
+    if (std::string(c.variant).find("stalled") != std::string::npos) {
+        ASSERT_NE(nullptr, m_engine.setStallTimeout);
+        m_engine.setStallTimeout(1000);
+    }
+    XlTaskHandle task = Create(path, name);
+    ASSERT_NE(0, task);
+    if (c.meets == Meets::Run) {
+        ASSERT_NE(0, m_engine.startTask(task));
+    } else {
+        PauseAtTheMiddle(task, name);
+        if (c.meets == Meets::WholePart) ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false)));
+        if (c.meets == Meets::LongerPart)
+            ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false) + "and some bytes more"));
+        if (c.meets == Meets::NewTask) {
+            ASSERT_NE(0, m_engine.deleteTask(task));
+            task = Create(path, name);
+            ASSERT_NE(0, task);
+        }
+        ASSERT_NE(0, m_engine.startTask(task));
+    }
+    int ended = XL_STATE_NONE;
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        ended = Query(task).state;
+        return ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED;
+    }, kWaitMs));
+    if (c.ends == Ends::Complete) {
+        ASSERT_EQ(XL_STATE_COMPLETE, ended);
+        EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == Version(name, c.version, c.grown))
+            << "byte-identical to version " << c.version;
+        EXPECT_FALSE(VxTest::PathExists(part));
+    } else {
+        EXPECT_EQ(XL_STATE_FAILED, ended);
+        EXPECT_FALSE(VxTest::PathExists(finalPath)) << "no file takes the final name";
+    }
+    if (*c.ifRange) {
+        std::string sent;
+        for (const auto& request : m_server.Requests())
+            if (request.rangeStart > 0) sent = request.ifRange;
+        if (std::string(c.ifRange) == "etag") EXPECT_EQ('"', sent.empty() ? 0 : sent[0]) << sent;
+        else EXPECT_EQ("Thu, 01 Jan 2026 08:00:00 GMT", sent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
+    ServerCase{"download/held/changed/", Meets::PauseResume, Ends::Complete, 1, false, "etag", "same size changed during a pause, If-Range honoured"},
+    ServerCase{"download/held/grown/", Meets::PauseResume, Ends::Complete, 1, true, "etag", "larger file during a pause, If-Range honoured"},
+    ServerCase{"download/held/noifrange/changed/", Meets::PauseResume, Ends::Complete, 1, false, "etag", "206 of a changed file with another ETag"},
+    ServerCase{"download/held/noifrange/grown/", Meets::PauseResume, Ends::Complete, 1, true, "etag", "206 of a larger file"},
+    ServerCase{"download/held/weaktag/changed/", Meets::PauseResume, Ends::Complete, 1, false, "date", "weak ETag: validated by the date"},
+    ServerCase{"download/held/noifrange/weaktag/changed/", Meets::PauseResume, Ends::Complete, 1, false, "date", "206 with another date"},
+    ServerCase{"download/held/", Meets::NewTask, Ends::Complete, 0, false, "etag", "a restart resumes its own part"},
+    ServerCase{"download/held/noifrange/changed/", Meets::NewTask, Ends::Complete, 1, false, "etag", "a restart finds the file changed"},
+    ServerCase{"download/held/", Meets::WholePart, Ends::Complete, 0, false, "etag", "416 with the whole file in the part"},
+    ServerCase{"download/held/", Meets::LongerPart, Ends::Complete, 0, false, "etag", "416 with a stale part: start over once"},
+    ServerCase{"download/unsatisfiable/", Meets::Run, Ends::Failed, 0, false, "", "416 to every request"},
+    ServerCase{"download/redirect301/", Meets::Run, Ends::Complete, 0, false, "", "301"},
+    ServerCase{"download/redirect302/", Meets::Run, Ends::Complete, 0, false, "", "302"},
+    ServerCase{"download/redirect303/", Meets::Run, Ends::Complete, 0, false, "", "303"},
+    ServerCase{"download/redirect307/", Meets::Run, Ends::Complete, 0, false, "", "307"},
+    ServerCase{"download/redirect308/", Meets::Run, Ends::Complete, 0, false, "", "308"},
+    ServerCase{"download/relredirect301/relredirect302/relredirect303/relredirect307/relredirect308/", Meets::Run, Ends::Complete, 0, false, "", "five relative hops"},
+    ServerCase{"download/redirect301/redirect302/redirect303/redirect307/redirect308/redirect301/", Meets::Run, Ends::Failed, 0, false, "", "a sixth hop"},
+    ServerCase{"download/loop/", Meets::Run, Ends::Failed, 0, false, "", "a redirect loop"},
+    ServerCase{"download/away/", Meets::Run, Ends::Failed, 0, false, "", "a redirect to another host"},
+    ServerCase{"download/relredirect307/held/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a redirect on the resume too"},
+    ServerCase{"download/chunked/", Meets::Run, Ends::Complete, 0, false, "", "chunked body"},
+    ServerCase{"download/held/chunked/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "chunked 206"},
+    ServerCase{"download/badchunk/", Meets::Run, Ends::Failed, 0, false, "", "malformed chunk"},
+    ServerCase{"download/stalled/", Meets::Run, Ends::Failed, 0, false, "", "a body that stops coming"}),
+    [](const ::testing::TestParamInfo<ServerCase>& info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+        return name;
+    });
+
+TEST_F(XldlTest, PauseEndsAStallAtOnce) {
+    const std::wstring name = L"Stalled.exe";
+    XlTaskHandle task = Create(std::string(VxDemo::kStalledPath) + "Stalled.exe", name);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kWaitMs));
+    DWORD before = GetTickCount();
+    ASSERT_NE(0, m_engine.stopTask(task));
+    ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
+    EXPECT_GT(2000u, GetTickCount() - before);
 }
 
 TEST_F(XldlTest, AFreshTaskIgnoresAPartLeftByAnother) {

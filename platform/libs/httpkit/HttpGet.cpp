@@ -29,10 +29,11 @@ bool ParseNumber(const std::string& text, int64_t& value) {
     return true;
 }
 
-// "bytes 100-199/1000"
+// "bytes 100-199/1000", or "bytes */1000" in a 416
 bool ParseContentRange(const std::string& value, HttpHead& head) {
     std::string text = Lower(value);
     if (text.compare(0, 6, "bytes ") != 0) return false;
+    if (text.compare(6, 2, "*/") == 0) return ParseNumber(Trim(text.substr(8)), head.rangeTotal);
     size_t dash = text.find('-', 6), slash = text.find('/', 6);
     if (dash == std::string::npos || slash == std::string::npos || slash < dash) return false;
     return ParseNumber(Trim(text.substr(6, dash - 6)), head.rangeStart) &&
@@ -63,16 +64,25 @@ bool HttpGet::ParseHead(const std::string& text, HttpHead& head) {
             if (!ParseContentRange(value, head)) return false;
         } else if (name == "transfer-encoding") {
             head.chunked = Lower(value).find("chunked") != std::string::npos;
+        } else if (name == "etag") {
+            head.etag = value;
+        } else if (name == "last-modified") {
+            head.lastModified = value;
+        } else if (name == "location") {
+            head.location = value;
         }
     }
     return true;
 }
 
-IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs) {
+IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs,
+                       const std::string& ifRange) {
     m_cancel = cancel;
     m_timeoutMs = idleTimeoutMs;
     m_early.clear();
     m_earlyUsed = 0;
+    m_head = HttpHead{};
+    m_chunks = ChunkedDecoder();
     sockaddr_in address;
     if (!url.ResolveLoopback(address)) return IoResult::Failed;
     IoResult result = m_socket.Connect(address, cancel, idleTimeoutMs);
@@ -80,7 +90,10 @@ IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DW
 
     std::string request = "GET " + url.path + " HTTP/1.1\r\nHost: " + url.host + ":" + std::to_string(url.port) +
                           "\r\nUser-Agent: Vexanor\r\nAccept: */*\r\nConnection: close\r\n";
-    if (rangeStart > 0) request += "Range: bytes=" + std::to_string(rangeStart) + "-\r\n";
+    if (rangeStart > 0) {
+        request += "Range: bytes=" + std::to_string(rangeStart) + "-\r\n";
+        if (!ifRange.empty()) request += "If-Range: " + ifRange + "\r\n";
+    }
     request += "\r\n";
     result = m_socket.SendAll(request.data(), request.size(), cancel, idleTimeoutMs);
     if (result != IoResult::Ok) return result;
@@ -103,6 +116,20 @@ IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DW
 }
 
 IoResult HttpGet::Read(void* buffer, size_t capacity, size_t& got) {
+    if (!m_head.chunked) return ReadRaw(buffer, capacity, got);
+    for (;;) {
+        if (m_chunks.Done()) return IoResult::Closed;
+        IoResult result = ReadRaw(buffer, capacity, got);
+        if (result == IoResult::Closed) return IoResult::Failed;  // cut before the last chunk
+        if (result != IoResult::Ok) return result;
+        size_t decoded = 0;
+        if (!m_chunks.Decode(static_cast<char*>(buffer), got, decoded)) return IoResult::Failed;
+        got = decoded;
+        if (decoded > 0) return IoResult::Ok;
+    }
+}
+
+IoResult HttpGet::ReadRaw(void* buffer, size_t capacity, size_t& got) {
     if (m_earlyUsed < m_early.size()) {
         got = std::min(capacity, m_early.size() - m_earlyUsed);
         std::memcpy(buffer, m_early.data() + m_earlyUsed, got);

@@ -1,9 +1,11 @@
 // One HTTP/1.1 GET over a fresh connection ("Connection: close"): the head is read by Open,
-// the body piece by piece by Read, each wait ending early on the cancel event.
+// the body piece by piece by Read (chunked bodies decoded), each wait ending early on the
+// cancel event.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "ChunkedDecoder.h"
 #include "HttpUrl.h"
 #include "Socket.h"
 
@@ -13,16 +15,21 @@ struct HttpHead {
     int status = 0;
     int64_t contentLength = -1;  // -1: not given
     int64_t rangeStart = -1;     // from Content-Range of a 206
-    int64_t rangeTotal = -1;
+    int64_t rangeTotal = -1;     // of a 206, and of a 416's "bytes */N"
     bool chunked = false;
+    std::string etag;            // as sent, quotes and "W/" included
+    std::string lastModified;
+    std::string location;
 };
 
 class HttpGet {
 public:
-    // Sends "GET" (with "Range: bytes=N-" when rangeStart > 0) and reads the head.
-    IoResult Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs);
+    // Sends "GET" (with "Range: bytes=N-" when rangeStart > 0, and then "If-Range" when
+    // `ifRange` is not empty) and reads the head.
+    IoResult Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs,
+                  const std::string& ifRange = std::string());
     const HttpHead& Head() const { return m_head; }
-    // The next body bytes; Closed once the server ended the stream.
+    // The next body bytes; Closed once the body ended (a chunked one with its last chunk).
     IoResult Read(void* buffer, size_t capacity, size_t& got);
     void Close() { m_socket.Close(); }
 
@@ -32,7 +39,10 @@ public:
     static bool ParseHead(const std::string& text, HttpHead& head);
 
 private:
+    IoResult ReadRaw(void* buffer, size_t capacity, size_t& got);
+
     Socket m_socket;
+    ChunkedDecoder m_chunks;
     HttpHead m_head;
     std::string m_early;  // body bytes that arrived with the head
     size_t m_earlyUsed = 0;

@@ -16,6 +16,32 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
+// "/a/b/../c/./d" -> "/a/c/d": a relative Location may climb out of its folder, never out of "/".
+std::string RemoveDotSegments(const std::string& path) {
+    size_t queryAt = path.find('?');
+    std::string query = queryAt == std::string::npos ? std::string() : path.substr(queryAt);
+    std::string rest = path.substr(0, queryAt);
+    std::string out;
+    size_t start = 1;
+    while (start <= rest.size()) {
+        size_t slash = rest.find('/', start);
+        std::string segment = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        bool last = slash == std::string::npos;
+        if (segment == "..") {
+            size_t cut = out.rfind('/');
+            out.erase(cut == std::string::npos ? 0 : cut);
+            if (last) out += '/';
+        } else if (segment == ".") {
+            if (last) out += '/';
+        } else {
+            out += '/' + segment;
+        }
+        if (last) break;
+        start = slash + 1;
+    }
+    return (out.empty() ? "/" : out) + query;
+}
+
 }  // namespace
 
 bool HttpUrl::Parse(const std::string& text, HttpUrl& url) {
@@ -73,6 +99,7 @@ std::string HttpUrl::Resolve(const std::string& reference) const {
     } else {
         target.path = path.substr(0, path.rfind('/') + 1) + reference;
     }
+    target.path = RemoveDotSegments(target.path);
     return target.ToString();
 }
 

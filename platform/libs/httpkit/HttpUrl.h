@@ -21,7 +21,7 @@ struct HttpUrl {
     bool ResolveLoopback(sockaddr_in& address) const;
 
     // The URL of `reference` seen from this one: absolute URLs as they are, "/x" from the root,
-    // anything else beside this URL's last segment.
+    // anything else beside this URL's last segment; "." and ".." segments are taken out.
     std::string Resolve(const std::string& reference) const;
     std::string ToString() const;
 };

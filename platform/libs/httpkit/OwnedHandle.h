@@ -37,8 +37,10 @@ private:
     HANDLE m_handle = nullptr;  // owned
 };
 
-// A manual-reset event, non-signalled.
-inline OwnedHandle MakeManualEvent() { return OwnedHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
+// A manual-reset event, non-signalled unless asked.
+inline OwnedHandle MakeManualEvent(bool signalled = false) {
+    return OwnedHandle(::CreateEventW(nullptr, TRUE, signalled ? TRUE : FALSE, nullptr));
+}
 
 // Holds a critical section for one scope.
 class CriticalSection {

@@ -8,6 +8,7 @@ namespace {
 constexpr long kAllEvents = FD_READ | FD_WRITE | FD_CLOSE | FD_CONNECT | FD_ACCEPT;
 constexpr int kChunkLimit = 1 << 20;  // send/recv take an int length
 constexpr DWORD kAcceptRecheckMs = 200;
+constexpr unsigned kCancelLookEvery = 8;
 }
 
 Socket::Socket(SOCKET socket) { Attach(socket); }
@@ -137,8 +138,8 @@ IoResult Socket::SendAll(const void* data, size_t size, HANDLE cancel, DWORD tim
 IoResult Socket::Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs) {
     got = 0;
     int part = capacity > static_cast<size_t>(kChunkLimit) ? kChunkLimit : static_cast<int>(capacity);
+    if (m_receives++ % kCancelLookEvery == 0 && IsSignalled(cancel)) return IoResult::Cancelled;
     for (;;) {
-        if (IsSignalled(cancel)) return IoResult::Cancelled;
         int received = ::recv(m_socket, static_cast<char*>(buffer), part, 0);
         if (received > 0) {
             got = static_cast<size_t>(received);

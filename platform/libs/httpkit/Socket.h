@@ -34,7 +34,9 @@ public:
     Socket Accept(HANDLE cancel);
 
     IoResult SendAll(const void* data, size_t size, HANDLE cancel, DWORD timeoutMs);
-    // Ok with got > 0, Closed when the peer ended the stream.
+    // Ok with got > 0, Closed when the peer ended the stream. While data keeps arriving,
+    // `cancel` is looked at every few calls only (each look is a trip to the Wine server);
+    // a wait for data always ends on it at once.
     IoResult Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs);
 
     // Waits while the peer stays connected: answers the index of the first of `handles` that is
@@ -49,6 +51,7 @@ private:
     SOCKET m_socket = INVALID_SOCKET;  // owned
     WSAEVENT m_event = WSA_INVALID_EVENT;  // owned
     bool m_peerClosed = false;
+    unsigned m_receives = 0;
 };
 
 // True once the event is signalled; a null event is never signalled.

@@ -17,6 +17,22 @@ constexpr const char* kMissingPath = "download/missing/";     // always 404
 constexpr const char* kNoRangePath = "download/norange/";     // ignores Range, always 200
 // "download/sized/<bytes>/<name>": the same content rule at a chosen size (benchmarks).
 constexpr const char* kSizedPath = "download/sized/";
+// Content that changes after the first request for its path: "changed" keeps the size,
+// "grown" adds half of it. Every later request gets version 1 (see VersionKey).
+constexpr const char* kChangedPath = "download/changed/";
+constexpr const char* kGrownPath = "download/grown/";
+constexpr const char* kNoIfRangePath = "download/noifrange/";  // Range honoured whatever If-Range says
+constexpr const char* kWeakTagPath = "download/weaktag/";      // only a weak ETag beside Last-Modified
+constexpr const char* kChunkedPath = "download/chunked/";      // "Transfer-Encoding: chunked"
+constexpr const char* kBadChunkPath = "download/badchunk/";    // chunked, a malformed chunk at the middle
+constexpr const char* kStalledPath = "download/stalled/";      // the body stops at the middle for good
+constexpr const char* kUnsatisfiablePath = "download/unsatisfiable/";  // 416 to every request
+// Redirects: "redirect<code>/" answers <code> with an absolute Location to the same path
+// without that segment, "relredirect<code>/" with a relative one ("../"), for 301, 302, 303,
+// 307 and 308; "loop/" sends a request back to itself and "away/" to a host that is not this
+// machine. "download/redirect301/relredirect307/<name>" takes two hops.
+constexpr const char* kLoopPath = "download/loop/";
+constexpr const char* kAwayPath = "download/away/";
 // The variants above combine: "download/held/norange/<name>" holds and ignores Range.
 
 // FNV-1a over the name's UTF-16 units: stable across builds and targets.
@@ -43,6 +59,16 @@ inline uint8_t InstallerByte(const std::wstring& name, uint64_t offset) {
     x *= 0x5bd1e995u;
     x ^= x >> 15;
     return static_cast<uint8_t>(x);
+}
+
+// The content rule's key for a version of a changing file: version 0 is the name itself.
+inline std::wstring VersionKey(const std::wstring& name, int version) {
+    return version == 0 ? name : name + L"~v" + std::to_wstring(version);
+}
+
+// The size of a version: "grown" files add half of their first size from version 1 on.
+inline uint64_t VersionSize(uint64_t firstSize, bool grown, int version) {
+    return grown && version > 0 ? firstSize + firstSize / 2 : firstSize;
 }
 
 }  // namespace VxDemo

@@ -94,7 +94,9 @@ bool HttpRequest::Parse(const std::string& head, HttpRequest& request) {
         if (header.empty()) break;
         size_t colon = header.find(':');
         if (colon == std::string::npos || colon == 0) return false;
-        if (Lower(Trim(header.substr(0, colon))) == "range") ParseRange(header.substr(colon + 1), request);
+        std::string name = Lower(Trim(header.substr(0, colon)));
+        if (name == "range") ParseRange(header.substr(colon + 1), request);
+        else if (name == "if-range") request.ifRange = Trim(header.substr(colon + 1));
     }
     return true;
 }

@@ -12,6 +12,7 @@ struct HttpRequest {
     std::string target;   // as sent, e.g. "/download/a.exe"
     int64_t rangeStart = -1;  // "Range: bytes=N-" or "bytes=N-M"; -1 when absent or unusable
     int64_t rangeEnd = -1;    // inclusive; -1 for "to the end"
+    std::string ifRange;      // the "If-Range" value as sent, empty when absent
 
     // False for a head that is not a well-formed HTTP/1.x request.
     static bool Parse(const std::string& head, HttpRequest& request);

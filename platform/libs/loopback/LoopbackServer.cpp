@@ -33,6 +33,7 @@ bool LoopbackServer::Start(uint16_t port, const std::wstring& contentFolder) {
     ::ResetEvent(m_state->stopEvent.Get());
     if (!m_listener.Listen(port)) return false;
     m_port = m_listener.LocalPort();
+    m_state->rootUrl = RootUrl();
     m_acceptThread.Reset(::CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr));
     if (!m_acceptThread) {
         m_listener.Close();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "DemoContent.h"
@@ -20,11 +21,20 @@ constexpr size_t kThrottledChunk = 16 * 1024;
 constexpr DWORD kThrottlePauseMs = 20;
 constexpr uint64_t kSizeLimit = 1ull << 30;
 constexpr uint64_t kFileLimit = 64ull * 1024 * 1024;
+constexpr uint64_t kChunkedLength = ~0ull;
+// Chunk sizes vary so that a client's decoder meets chunks smaller and larger than its reads.
+constexpr size_t kChunkSizes[] = {7, 65536, 1000, 250000};
+constexpr int kRedirectCodes[] = {301, 302, 303, 307, 308};
 
 const char* StatusText(int status) {
     switch (status) {
     case 200: return "OK";
     case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
@@ -57,6 +67,61 @@ const char* ContentType(const std::wstring& path) {
     return "application/octet-stream";
 }
 
+std::string Hex(uint64_t value, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 15]);
+        value >>= 4;
+    } while (value);
+    return text;
+}
+
+// Path segments back into a request target: everything but unreserved characters escaped.
+std::string EncodePath(const std::vector<std::string>& segments, size_t skip) {
+    std::string path;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (i == skip) continue;
+        if (!path.empty()) path += '/';
+        for (unsigned char ch : segments[i]) {
+            if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') path += static_cast<char>(ch);
+            else path += "%" + Hex(ch >> 4, true) + Hex(ch & 15, true);
+        }
+    }
+    return path;
+}
+
+// "redirect<code>" or "relredirect<code>": the code, else 0.
+int RedirectCode(const std::string& segment, bool& relative) {
+    std::string code;
+    relative = segment.compare(0, 11, "relredirect") == 0;
+    if (relative) code = segment.substr(11);
+    else if (segment.compare(0, 8, "redirect") == 0) code = segment.substr(8);
+    for (int known : kRedirectCodes) {
+        if (code == std::to_string(known)) return known;
+    }
+    return 0;
+}
+
+// Strong for every version unless asked otherwise; both change with the version.
+struct Validators {
+    std::string etag;
+    std::string lastModified;
+
+    Validators(const std::wstring& key, uint64_t size, int version, bool weak)
+        : etag((weak ? "W/\"" : "\"") + Hex(NameHash(key), false) + "-" + Hex(size, false) + "\""),
+          lastModified(version == 0 ? "Thu, 01 Jan 2026 08:00:00 GMT" : "Fri, 02 Jan 2026 08:00:00 GMT") {}
+
+    std::string Headers() const { return "ETag: " + etag + "\r\nLast-Modified: " + lastModified + "\r\n"; }
+
+    // A weak tag never matches (a range needs the very same bytes); a date must be the same text.
+    bool Match(const std::string& ifRange) const {
+        if (ifRange.empty() || ifRange.compare(0, 2, "W/") == 0) return false;
+        if (ifRange[0] == '"') return etag[0] == '"' && ifRange == etag;
+        return ifRange == lastModified;
+    }
+};
+
 }  // namespace
 
 bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t end, TransferVariant& variant) {
@@ -68,6 +133,14 @@ bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t
         else if (name == "missing") variant.missing = true;
         else if (name == "norange") variant.noRange = true;
         else if (name == "garbled") variant.garbled = true;
+        else if (name == "changed") variant.changed = true;
+        else if (name == "grown") variant.grown = true;
+        else if (name == "noifrange") variant.noIfRange = true;
+        else if (name == "weaktag") variant.weakTag = true;
+        else if (name == "chunked") variant.chunked = true;
+        else if (name == "badchunk") variant.chunked = variant.badChunk = true;
+        else if (name == "stalled") variant.stalled = true;
+        else if (name == "unsatisfiable") variant.unsatisfiable = true;
         else if (name == "sized" && i + 1 < end && AllDigits(segments[i + 1])) {
             variant.size = std::strtoull(segments[++i].c_str(), nullptr, 10);
             if (variant.size == 0 || variant.size > kSizeLimit) return false;
@@ -92,6 +165,7 @@ void RequestHandler::Serve() {
     m_record.method = m_request.method;
     m_record.target = m_request.target;
     m_record.rangeStart = m_request.rangeStart;
+    m_record.ifRange = m_request.ifRange;
     m_headOnly = m_request.method == "HEAD";
     std::vector<std::string> segments;
     if (m_request.method != "GET" && !m_headOnly) {
@@ -133,6 +207,8 @@ void RequestHandler::Route(const std::vector<std::string>& segments) {
             SendText(200, "text/html; charset=utf-8", DetailPage(std::atoi(id.c_str())));
             return;
         }
+    } else if (top == "download" && segments.size() >= 3 && ServeRedirect(segments)) {
+        return;
     } else if (top == "download" && segments.size() >= 2) {
         TransferVariant variant;
         std::wstring name = Utf8ToWide(last);
@@ -150,6 +226,30 @@ void RequestHandler::Route(const std::vector<std::string>& segments) {
         return;
     }
     ServeFile(segments);
+}
+
+// A redirect named by the segment after "download/"; false when that segment names none.
+bool RequestHandler::ServeRedirect(const std::vector<std::string>& segments) {
+    const std::string& hop = segments[1];
+    bool relative = false;
+    int code = RedirectCode(hop, relative);
+    std::string location;
+    if (hop == "loop") {
+        code = 302;
+        location = "/" + EncodePath(segments, std::string::npos);
+    } else if (hop == "away") {
+        code = 302;  // ".invalid" never names a host, so nothing could answer anyway
+        location = "http://vexanor.invalid/" + EncodePath(segments, 1);
+    } else if (code == 0) {
+        return false;
+    } else if (relative) {
+        for (size_t up = 2; up < segments.size(); ++up) location += "../";
+        location += EncodePath(std::vector<std::string>(segments.begin() + 1, segments.end()), 0);
+    } else {
+        location = m_state.rootUrl + EncodePath(segments, 1);
+    }
+    SendText(code, "text/plain", "moved\n", "Location: " + location + "\r\n");
+    return true;
 }
 
 // "update/[variants/]manifest.ini" and the package it names beside it; the variants act on
@@ -206,10 +306,16 @@ void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVari
         SendText(404, "text/plain", "not found\n");
         return;
     }
-    uint64_t size = variant.size ? variant.size : defaultSize;
+    const int version = variant.changed || variant.grown ? m_state.NextVersion(m_request.target) : 0;
+    const std::wstring key = VersionKey(name, version);
+    const uint64_t size = VersionSize(variant.size ? variant.size : defaultSize, variant.grown, version);
+    const Validators validators(key, size, version, variant.weakTag);
     int64_t start = variant.noRange ? -1 : m_request.rangeStart;
-    if (start >= 0 && static_cast<uint64_t>(start) >= size) {
-        SendText(416, "text/plain", "", "Content-Range: bytes */" + std::to_string(size) + "\r\n");
+    // A range of another version than ours would splice two files: send the whole one instead.
+    if (start >= 0 && !m_request.ifRange.empty() && !variant.noIfRange && !validators.Match(m_request.ifRange))
+        start = -1;
+    if (variant.unsatisfiable || (start >= 0 && static_cast<uint64_t>(start) >= size)) {
+        SendText(416, "text/plain", "", "Content-Range: bytes */" + std::to_string(size) + "\r\n" + validators.Headers());
         return;
     }
     uint64_t from = 0, to = size;
@@ -221,33 +327,65 @@ void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVari
         status = 206;
         extra = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to - 1) + "/" + std::to_string(size) + "\r\n";
     }
-    extra += "Accept-Ranges: " + std::string(variant.noRange ? "none" : "bytes") + "\r\n";
+    extra += "Accept-Ranges: " + std::string(variant.noRange ? "none" : "bytes") + "\r\n" + validators.Headers();
     m_record.status = status;
-    if (!SendHead(status, "application/octet-stream", to - from, extra) || m_headOnly) return;
-    auto data = m_state.Installer(name, size);
+    if (!SendHead(status, "application/octet-stream", variant.chunked ? kChunkedLength : to - from, extra) || m_headOnly)
+        return;
+    auto data = m_state.Installer(key, size);
     SendBody(*data, from, to, variant);
 }
 
-// Dropped bodies stop half-way through what was promised; held ones pause at the middle of
-// the file until a test releases them (a request that starts past the middle is not held).
+// Dropped bodies stop half-way through what was promised, stalled ones stop there for good
+// and bad chunks break the framing there; held ones pause at the middle of the file until a
+// test releases them (a request that starts past the middle is not held).
 void RequestHandler::SendBody(const std::vector<uint8_t>& data, uint64_t from, uint64_t to, const TransferVariant& variant) {
-    const uint64_t dropAt = variant.dropped ? from + (to - from) / 2 : to;
+    const uint64_t middle = from + (to - from) / 2;
+    const uint64_t dropAt = variant.dropped ? middle : to;
+    const uint64_t breakAt = variant.stalled || variant.badChunk ? middle : to;
     uint64_t holdAt = variant.held && from < data.size() / 2 ? data.size() / 2 : to;
-    const size_t chunk = variant.throttled ? kThrottledChunk : kFullSpeedChunk;
     HANDLE stop = m_state.stopEvent.Get();
     uint64_t position = from;
+    size_t pieces = 0;
     while (position < dropAt) {
         if (position == holdAt) {
             if (!WaitForRelease()) return;
             holdAt = to;
         }
-        uint64_t end = std::min<uint64_t>({position + chunk, dropAt, holdAt});
-        if (m_socket.SendAll(data.data() + position, static_cast<size_t>(end - position), stop, kIdleTimeoutMs) !=
-            VxNet::IoResult::Ok)
+        if (position == breakAt) {
+            if (variant.badChunk) SendRaw("zz\r\nnot a chunk size\r\n");
+            else WaitForStop();
             return;
+        }
+        size_t piece = variant.throttled ? kThrottledChunk
+                       : variant.chunked ? kChunkSizes[pieces % (sizeof(kChunkSizes) / sizeof(kChunkSizes[0]))]
+                                         : kFullSpeedChunk;
+        uint64_t end = std::min<uint64_t>({position + piece, dropAt, holdAt, breakAt});
+        if (!SendPiece(data.data() + position, static_cast<size_t>(end - position), variant.chunked, pieces++)) return;
         position = end;
         if (variant.throttled && ::WaitForSingleObject(stop, kThrottlePauseMs) == WAIT_OBJECT_0) return;
     }
+    if (variant.chunked && position == to) SendRaw("0\r\n\r\n");
+}
+
+bool RequestHandler::SendPiece(const uint8_t* data, size_t size, bool chunked, size_t n) {
+    if (chunked) {
+        // Upper- and lower-case sizes and an extension now and then, as servers send them.
+        if (!SendRaw(Hex(size, n % 2 == 0) + (n % 3 == 0 ? ";part=" + std::to_string(n) : std::string()) + "\r\n"))
+            return false;
+    }
+    if (m_socket.SendAll(data, size, m_state.stopEvent.Get(), kIdleTimeoutMs) != VxNet::IoResult::Ok) return false;
+    return !chunked || SendRaw("\r\n");
+}
+
+bool RequestHandler::SendRaw(const std::string& text) {
+    return m_socket.SendAll(text.data(), text.size(), m_state.stopEvent.Get(), kIdleTimeoutMs) == VxNet::IoResult::Ok;
+}
+
+void RequestHandler::WaitForStop() {
+    m_state.HoldBegins();
+    HANDLE stop = m_state.stopEvent.Get();
+    m_socket.WaitPeerOr(&stop, 1, INFINITE);
+    m_state.HoldEnds();
 }
 
 bool RequestHandler::WaitForRelease() {
@@ -265,9 +403,10 @@ void RequestHandler::SendText(int status, const char* type, const std::string& b
 }
 
 bool RequestHandler::SendHead(int status, const char* type, uint64_t length, const std::string& extraHeaders) {
+    std::string framing = length == kChunkedLength ? "Transfer-Encoding: chunked\r\n"
+                                                   : "Content-Length: " + std::to_string(length) + "\r\n";
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
-                       "\r\nServer: VexanorDemoServer\r\nContent-Type: " + type +
-                       "\r\nContent-Length: " + std::to_string(length) + "\r\n" + extraHeaders +
+                       "\r\nServer: VexanorDemoServer\r\nContent-Type: " + type + "\r\n" + framing + extraHeaders +
                        "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     return m_socket.SendAll(head.data(), head.size(), m_state.stopEvent.Get(), kIdleTimeoutMs) == VxNet::IoResult::Ok;
 }

@@ -19,6 +19,14 @@ struct TransferVariant {
     bool noRange = false;
     bool garbled = false;  // update manifests only
     uint64_t size = 0;     // 0: the content rule's own size
+    bool changed = false;  // later requests get a second version of the same size
+    bool grown = false;    // later requests get a larger second version
+    bool noIfRange = false;
+    bool weakTag = false;
+    bool chunked = false;
+    bool badChunk = false;  // chunked, a malformed chunk at the middle
+    bool stalled = false;
+    bool unsatisfiable = false;
 };
 
 // False for a segment that names no variant.
@@ -34,10 +42,15 @@ private:
     void Route(const std::vector<std::string>& segments);
     void ServeUpdate(const std::vector<std::string>& segments);
     void ServeFile(const std::vector<std::string>& segments);
+    bool ServeRedirect(const std::vector<std::string>& segments);
     void ServeInstaller(const std::wstring& name, const TransferVariant& variant, uint64_t defaultSize);
     void SendBody(const std::vector<uint8_t>& data, uint64_t from, uint64_t to, const TransferVariant& variant);
+    bool SendPiece(const uint8_t* data, size_t size, bool chunked, size_t index);
+    bool SendRaw(const std::string& text);
     bool WaitForRelease();
+    void WaitForStop();
     void SendText(int status, const char* type, const std::string& body, const std::string& extraHeaders = "");
+    // A length of kChunkedLength announces a chunked body instead of a Content-Length.
     bool SendHead(int status, const char* type, uint64_t length, const std::string& extraHeaders);
 
     VxNet::Socket& m_socket;  // not owned: the connection thread's

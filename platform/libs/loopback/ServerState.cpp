@@ -43,6 +43,11 @@ int ServerState::HeldNow() {
     return m_held;
 }
 
+int ServerState::NextVersion(const std::string& target) {
+    VxNet::Lock lock(m_lock);
+    return m_versionRequests[target]++ == 0 ? 0 : 1;
+}
+
 std::shared_ptr<const std::vector<uint8_t>> ServerState::Installer(const std::wstring& name, uint64_t size) {
     auto key = std::make_pair(name, size);
     {

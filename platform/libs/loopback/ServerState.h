@@ -16,6 +16,7 @@ struct RequestRecord {
     std::string method;
     std::string target;
     int64_t rangeStart = -1;
+    std::string ifRange;
     int status = 0;
 };
 
@@ -24,6 +25,7 @@ public:
     VxNet::OwnedHandle stopEvent = VxNet::MakeManualEvent();
     VxNet::OwnedHandle releaseEvent = VxNet::MakeManualEvent();  // signalled: held bodies flow
     std::wstring contentFolder;  // static files; empty for none
+    std::string rootUrl;         // "http://127.0.0.1:<port>/", set before the first connection
 
     void Record(const RequestRecord& record);
     std::vector<RequestRecord> Requests();
@@ -39,6 +41,10 @@ public:
     // so that serving a large file costs copies, not the content rule per byte.
     std::shared_ptr<const std::vector<uint8_t>> Installer(const std::wstring& name, uint64_t size);
 
+    // The version of a changing file this request gets: 0 for the first request of the
+    // target, 1 for every later one.
+    int NextVersion(const std::string& target);
+
 private:
     VxNet::CriticalSection m_lock;
     std::vector<RequestRecord> m_requests;
@@ -46,6 +52,7 @@ private:
     int m_held = 0;
     std::map<std::pair<std::wstring, uint64_t>, std::shared_ptr<const std::vector<uint8_t>>> m_installers;
     uint64_t m_cachedBytes = 0;
+    std::map<std::string, int> m_versionRequests;
 };
 
 }  // namespace VxDemo

@@ -1,16 +1,26 @@
 #include "DownloadTask.h"
 
+#include <atomic>
 #include <memory>
-
-#include "HttpGet.h"
+#include <set>
 
 namespace VxXl {
 
 namespace {
 
-// Long enough for tests that hold a body at the server while they look at the program.
-constexpr DWORD kIdleTimeoutMs = 120000;
+// A connection that delivers nothing for this long fails its task, so that the user sees a
+// failed download instead of a frozen one.
+constexpr DWORD kStallTimeoutMs = 30000;
+constexpr int kRedirectLimit = 5;
 constexpr size_t kBufferSize = 256 * 1024;
+
+std::atomic<DWORD> g_stallTimeoutMs{kStallTimeoutMs};
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void Trace(const std::wstring& text) { ::OutputDebugStringW((L"xldl: " + text + L"\n").c_str()); }
 
 int64_t FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -36,11 +46,13 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
 
 }  // namespace
 
-DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName)
+DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName, WorkerPool& workers)
     : m_url(std::move(url)),
       m_fileName(fileName),
       m_finalPath(JoinPath(folder, fileName)),
-      m_tempPath(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX) {
+      m_tempPath(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX),
+      m_recordPath(JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX),
+      m_workers(workers) {
     m_history.push_back(m_state);
 }
 
@@ -51,19 +63,24 @@ std::wstring DownloadTask::JoinPath(const std::wstring& folder, const std::wstri
     return folder + L"\\" + fileName;
 }
 
+void DownloadTask::SetStallTimeout(DWORD milliseconds) {
+    g_stallTimeoutMs = milliseconds ? milliseconds : kStallTimeoutMs;
+}
+
 bool DownloadTask::Start() {
     {
         VxNet::Lock lock(m_lock);
         if (m_state == XL_STATE_COMPLETE) return false;
-        if ((m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) && WorkerAlive()) return true;
+        if ((m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) && Transferring()) return true;
     }
     EndTransfer();  // a stopping transfer first finishes writing its part
     VxNet::Lock lock(m_lock);
     ::ResetEvent(m_cancel.Get());
     m_forcedFraction = -1.0f;
     SetState(XL_STATE_STARTING);
-    m_worker.Reset(::CreateThread(nullptr, 0, Worker, this, 0, nullptr));
-    if (!m_worker) {
+    ::ResetEvent(m_idle.Get());
+    if (!m_workers.Run(Work, this)) {
+        ::SetEvent(m_idle.Get());
         SetState(XL_STATE_FAILED);
         return false;
     }
@@ -77,7 +94,7 @@ bool DownloadTask::Stop() {
         SetState(XL_STATE_STOPPING);
         ::SetEvent(m_cancel.Get());
         // A state set by the test hook has no transfer behind it to finish the stop.
-        if (!WorkerAlive()) SetState(XL_STATE_PAUSED);
+        if (!Transferring()) SetState(XL_STATE_PAUSED);
         return true;
     }
     return m_state == XL_STATE_PAUSED || m_state == XL_STATE_STOPPING;
@@ -111,79 +128,102 @@ std::vector<int> DownloadTask::History() {
     return m_history;
 }
 
-bool DownloadTask::WorkerAlive() const {
-    return m_worker && ::WaitForSingleObject(m_worker.Get(), 0) == WAIT_TIMEOUT;
-}
+bool DownloadTask::Transferring() const { return !VxNet::IsSignalled(m_idle.Get()); }
 
-void DownloadTask::EndTransfer() {
-    if (!m_worker) return;
-    ::WaitForSingleObject(m_worker.Get(), INFINITE);
-    m_worker.Reset();
-}
+void DownloadTask::EndTransfer() { ::WaitForSingleObject(m_idle.Get(), INFINITE); }
 
 void DownloadTask::SetState(int state) {
     m_state = state;
     m_history.push_back(state);
 }
 
-DWORD WINAPI DownloadTask::Worker(void* task) {
-    static_cast<DownloadTask*>(task)->Run();
-    return 0;
+// Setting the event is the job's last touch of the task: the task may be gone right after.
+void DownloadTask::Work(void* task) {
+    DownloadTask* self = static_cast<DownloadTask*>(task);
+    HANDLE idle = self->m_idle.Get();
+    self->Run();
+    ::SetEvent(idle);
 }
 
 void DownloadTask::Run() {
     Outcome outcome = Transfer();
-    VxNet::Lock lock(m_lock);
-    if (outcome == Outcome::Complete) {
-        m_received = m_total;
-        SetState(XL_STATE_COMPLETE);
-    } else if (outcome == Outcome::Stopped || VxNet::IsSignalled(m_cancel.Get())) {
-        SetState(XL_STATE_PAUSED);
-    } else {
-        SetState(XL_STATE_FAILED);
+    {
+        VxNet::Lock lock(m_lock);
+        // The final name and the complete state appear together: no query sees one without the other.
+        if (outcome == Outcome::Complete && !TakeFinalName()) outcome = Outcome::Failed;
+        if (outcome == Outcome::Complete) {
+            m_received = m_total;
+            SetState(XL_STATE_COMPLETE);
+        } else if (outcome == Outcome::Stopped || VxNet::IsSignalled(m_cancel.Get())) {
+            SetState(XL_STATE_PAUSED);
+        } else {
+            SetState(XL_STATE_FAILED);
+        }
     }
+    // The record is of no use once the file has its name. Deleting a file costs several
+    // milliseconds under Wine, so it goes after the completion is out, not before.
+    if (outcome == Outcome::Complete) ::DeleteFileW(m_recordPath.c_str());
 }
 
 DownloadTask::Outcome DownloadTask::Transfer() {
-    // Only this task's own part is resumed: a part left by an earlier task of the same name
-    // may come from another URL, so a task's first transfer starts from byte 0.
-    bool retryFromStart = false;
-    int64_t have = m_resumable ? FileSize(m_tempPath) : 0;
+    // A part is resumed only with the record of the answer it came from, for this URL: a part
+    // left by another download of the same name starts over. Across a restart the record
+    // must also hold a validator, so that the server can tell whether the file changed.
+    PartRecord kept;
+    int64_t have = 0;
+    if (PartRecord::Read(m_recordPath, kept) && kept.url == m_url &&
+        (m_resumable || !kept.IfRange().empty()))
+        have = FileSize(m_tempPath);
     m_resumable = true;
-    Outcome outcome = Attempt(have, retryFromStart);
-    if (retryFromStart) outcome = Attempt(0, retryFromStart);
-    if (outcome != Outcome::Complete) return outcome;
-    return ::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING) ? Outcome::Complete
-                                                                                             : Outcome::Failed;
+    Outcome outcome = Attempt(have, kept);
+    // Once, from byte 0: a request without a range cannot ask for another start-over.
+    if (outcome == Outcome::StartOver) outcome = Attempt(0, kept);
+    return outcome == Outcome::StartOver ? Outcome::Failed : outcome;
 }
 
-// One request: resumes after `have` bytes when the server answers 206 from there, starts
-// over on 200, and asks for a fresh start when the server finds nothing left to send.
-DownloadTask::Outcome DownloadTask::Attempt(int64_t have, bool& retryFromStart) {
-    retryFromStart = false;
-    VxNet::HttpUrl url;
-    if (!VxNet::HttpUrl::Parse(m_url, url)) return Outcome::Failed;
+bool DownloadTask::TakeFinalName() {
+    return ::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+// One request, with its redirects: resumes after `have` bytes when the server answers 206
+// from there for the same version, starts over on 200 and asks for a start-over when the
+// part is of another version or longer than the file.
+DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
     VxNet::HttpGet get;
-    VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), kIdleTimeoutMs);
+    VxNet::IoResult opened = OpenFollowingRedirects(get, have, have > 0 ? kept.IfRange() : std::string());
     if (opened == VxNet::IoResult::Cancelled) return Outcome::Stopped;
     if (opened != VxNet::IoResult::Ok) return Outcome::Failed;
     const VxNet::HttpHead& head = get.Head();
-    if (head.status == 416 && have > 0) {
-        retryFromStart = true;
-        return Outcome::Failed;
+    if (head.status == 416) {
+        if (have <= 0) return Outcome::Failed;
+        // Nothing left to send: the part is whole when it has exactly the file's bytes.
+        if (head.rangeTotal == have && kept.SameVersion(head, head.rangeTotal, true)) {
+            Progress(have, have, true);
+            return Outcome::Complete;
+        }
+        return Outcome::StartOver;
     }
-    int64_t offset = 0, total = head.contentLength;
+    int64_t offset = 0, total = head.chunked ? -1 : head.contentLength;
     if (head.status == 206 && have > 0) {
         if (head.rangeStart != have) return Outcome::Failed;
+        if (!kept.SameVersion(head, head.rangeTotal, false)) return Outcome::StartOver;
         offset = have;
         total = head.rangeTotal;
     } else if (head.status != 200) {
         return Outcome::Failed;
     }
-    if (head.chunked) return Outcome::Failed;
+    return ReceiveBody(get, offset, total, kept);
+}
 
+// Writes the body after `offset` bytes of the part. A fresh part is cut to nothing before
+// its record names the new version, so a record never vouches for another version's bytes.
+DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept) {
     VxNet::OwnedHandle file = OpenTempFile(m_tempPath, offset);
     if (!file) return Outcome::Failed;
+    if (offset == 0) {
+        kept = PartRecord::FromHead(m_url, get.Head(), total);
+        if (!kept.Write(m_recordPath)) return Outcome::Failed;
+    }
     Progress(offset, total, true);
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     int64_t received = offset;
@@ -192,6 +232,7 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, bool& retryFromStart) 
         VxNet::IoResult result = get.Read(buffer.get(), kBufferSize, got);
         if (result == VxNet::IoResult::Closed) break;
         if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
+        if (result == VxNet::IoResult::TimedOut) Trace(L"nothing received for a while: " + m_url);
         if (result != VxNet::IoResult::Ok || !WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
         received += static_cast<int64_t>(got);
         if (total >= 0 && received > total) return Outcome::Failed;
@@ -201,6 +242,33 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, bool& retryFromStart) 
     if (total >= 0 && received != total) return Outcome::Failed;  // the server dropped us
     Progress(received, received, false);
     return Outcome::Complete;
+}
+
+// Follows 301, 302, 303, 307 and 308 for at most five hops, each with the same range and
+// validator; a URL met twice is a loop. Other hosts stay out of reach: Open refuses them.
+VxNet::IoResult DownloadTask::OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange) {
+    VxNet::HttpUrl url;
+    if (!VxNet::HttpUrl::Parse(m_url, url)) return VxNet::IoResult::Failed;
+    std::set<std::string> seen{url.ToString()};
+    for (int hop = 0;; ++hop) {
+        VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), g_stallTimeoutMs, ifRange);
+        if (opened != VxNet::IoResult::Ok || !IsRedirect(get.Head().status)) return opened;
+        get.Close();
+        if (hop == kRedirectLimit) {
+            Trace(L"more than 5 redirects: " + m_url);
+            return VxNet::IoResult::Failed;
+        }
+        VxNet::HttpUrl next;
+        if (get.Head().location.empty() || !VxNet::HttpUrl::Parse(url.Resolve(get.Head().location), next)) {
+            Trace(L"redirect to nowhere usable: " + m_url);
+            return VxNet::IoResult::Failed;
+        }
+        if (!seen.insert(next.ToString()).second) {
+            Trace(L"redirect loop: " + m_url);
+            return VxNet::IoResult::Failed;
+        }
+        url = next;
+    }
 }
 
 // The first answer turns "starting" into "downloading", unless a stop came in between.

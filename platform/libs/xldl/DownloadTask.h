@@ -1,19 +1,24 @@
 // One engine task: a GET of one URL into "<folder>\<name>.xltd", renamed to "<folder>\<name>"
-// when every byte promised by the server has arrived. The transfer runs on its own thread;
-// queries read the last figures under a short lock and never wait on the network.
+// when every byte promised by the server has arrived. Beside the part, "<name>.xltd.cfg" keeps
+// what a resume needs to ask for the rest of the same version (PartRecord). The transfer runs
+// on its own thread; queries read the last figures under a short lock and never wait on the
+// network.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "HttpGet.h"
 #include "OwnedHandle.h"
+#include "PartRecord.h"
+#include "WorkerPool.h"
 #include "Xldl.h"
 
 namespace VxXl {
 
 class DownloadTask {
 public:
-    DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName);
+    DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName, WorkerPool& workers);
     ~DownloadTask();  // ends the transfer; the files stay
     DownloadTask(const DownloadTask&) = delete;
     DownloadTask& operator=(const DownloadTask&) = delete;
@@ -25,16 +30,22 @@ public:
     std::vector<int> History();
 
     static std::wstring JoinPath(const std::wstring& folder, const std::wstring& fileName);
+    // How long a transfer may receive nothing before it fails; 0 restores the usual time.
+    static void SetStallTimeout(DWORD milliseconds);
 
 private:
-    enum class Outcome { Complete, Failed, Stopped };
+    // StartOver: the part belongs to another version of the file than the server now has.
+    enum class Outcome { Complete, Failed, Stopped, StartOver };
 
-    static DWORD WINAPI Worker(void* task);
+    static void Work(void* task);
     void Run();
     Outcome Transfer();
-    Outcome Attempt(int64_t have, bool& retryFromStart);
-    bool WorkerAlive() const;
-    void EndTransfer();  // waits for the worker after it was told to stop
+    bool TakeFinalName();  // caller holds the lock
+    Outcome Attempt(int64_t have, PartRecord& kept);
+    VxNet::IoResult OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange);
+    Outcome ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept);
+    bool Transferring() const;
+    void EndTransfer();  // waits for the transfer after it was told to stop
     void SetState(int state);  // caller holds the lock
     void Progress(int64_t received, int64_t total, bool head);
 
@@ -42,6 +53,7 @@ private:
     const std::wstring m_fileName;
     const std::wstring m_finalPath;
     const std::wstring m_tempPath;
+    const std::wstring m_recordPath;
 
     VxNet::CriticalSection m_lock;  // guards the figures below
     int m_state = XL_STATE_PAUSED;
@@ -51,7 +63,8 @@ private:
     std::vector<int> m_history;
 
     VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
-    VxNet::OwnedHandle m_worker;  // touched only by the caller's thread
+    WorkerPool& m_workers;  // not owned: the engine's
+    VxNet::OwnedHandle m_idle = VxNet::MakeManualEvent(true);  // set while no transfer runs
     bool m_resumable = false;     // the worker's: a part of ours may be on disk
 };
 

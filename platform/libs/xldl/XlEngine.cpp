@@ -12,17 +12,21 @@
 #include "DownloadTask.h"
 #include "HttpUrl.h"
 #include "WinsockSession.h"
+#include "WorkerPool.h"
 #include "Xldl.h"
 
 namespace VxXl {
 
 namespace {
 
+constexpr int kIdleWorkers = 2;  // threads kept waiting for transfers
+
 struct Engine {
     VxNet::CriticalSection lock;  // guards everything below
     bool ready = false;
     std::unique_ptr<VxNet::WinsockSession> winsock;
     Companion companion;
+    WorkerPool workers;
     std::map<XlTaskHandle, std::unique_ptr<DownloadTask>> tasks;
     XlTaskHandle nextHandle = 1;  // handles are never reused
     std::set<XlTaskHandle> unanswered;  // test hook: queries of these answer nothing
@@ -96,7 +100,8 @@ int XLDL_CALL XL_Init(void) {
         return 0;
     }
     engine.winsock.reset(new VxNet::WinsockSession);
-    if (!engine.winsock->Ready() || !engine.companion.Start(companion)) {
+    if (!engine.winsock->Ready() || !engine.workers.Start(kIdleWorkers) || !engine.companion.Start(companion)) {
+        engine.workers.Stop();
         engine.winsock.reset();
         return 0;
     }
@@ -115,8 +120,10 @@ int XLDL_CALL XL_UnInit(void) {
         engine.unanswered.clear();
         engine.refuseStarts = false;
     }
+    DownloadTask::SetStallTimeout(0);
     for (auto& entry : ending) entry.second->Stop();
     ending.clear();  // each task waits for its transfer, which the stop has cut short
+    engine.workers.Stop();
     VxNet::Lock lock(engine.lock);
     engine.companion.End();
     engine.winsock.reset();
@@ -137,7 +144,7 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
     VxNet::Lock lock(engine.lock);
     if (!engine.ready || !EnsureFolder(folder)) return 0;
     XlTaskHandle handle = engine.nextHandle++;
-    engine.tasks[handle].reset(new DownloadTask(url, folder, fileName));
+    engine.tasks[handle].reset(new DownloadTask(url, folder, fileName, engine.workers));
     return handle;
 }
 
@@ -194,7 +201,9 @@ int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
     if (!ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
         !ValidFileName(fileName))
         return 0;
-    std::wstring temp = DownloadTask::JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX;
+    std::wstring path = DownloadTask::JoinPath(folder, fileName);
+    ::DeleteFileW((path + XLDL_RECORD_SUFFIX).c_str());
+    std::wstring temp = path + XLDL_TEMP_SUFFIX;
     return ::DeleteFileW(temp.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
 }
 
@@ -240,6 +249,11 @@ int XLDL_CALL XLTest_RefuseStarts(int refuse) {
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
     engine.refuseStarts = refuse != 0;
+    return 1;
+}
+
+int XLDL_CALL XLTest_SetStallTimeout(unsigned long milliseconds) {
+    DownloadTask::SetStallTimeout(milliseconds);
     return 1;
 }
 

@@ -83,8 +83,8 @@ typedef int(XLDL_CALL* XL_StopTask_t)(XlTaskHandle task);   // non-zero: stoppin
 // Answers non-zero for a known task. An unknown handle (or 0) gets state 0, fraction 0 and
 // an empty name, and 0.
 typedef int(XLDL_CALL* XL_QueryTaskInfoEx_t)(XlTaskHandle task, XlTaskInfo* info);
-// Removes the temporary file of the file named by the parameter's file name and folder
-// (never the finished file).
+// Removes the temporary file of the file named by the parameter's file name and folder, and
+// the record beside it (never the finished file).
 typedef int(XLDL_CALL* XL_DelTempFile_t)(const XlTaskParam* param);
 // The nine entry points the program looks up but never calls take nothing and answer 0:
 // XL_QueryTaskInfo, XL_SetSpeedLimit, XL_SetUploadSpeedLimit, XL_SetProxy, XL_SetUserAgent,
@@ -93,11 +93,13 @@ typedef int(XLDL_CALL* XL_Unused_t)(void);
 
 // Where the engine keeps a download until it is complete: the final path plus this suffix.
 #define XLDL_TEMP_SUFFIX L".xltd"
+// Beside a temporary file: the URL and the validators a resume of it needs.
+#define XLDL_RECORD_SUFFIX L".xltd.cfg"
 // The companion program, relative to the folder of xldl.dll.
 #define XLDL_COMPANION L"download\\MiniThunderPlatform.exe"
 
 // Test hooks (exported under these names; the program never calls them). XL_UnInit ends
-// every refusal.
+// every refusal and restores the usual stall time.
 // Stops the task's transfer and makes it report the state and fraction until it is started,
 // stopped or deleted. 0 for an unknown task.
 typedef int(XLDL_CALL* XLTest_SetTaskState_t)(XlTaskHandle task, int state, float fraction);
@@ -108,6 +110,8 @@ typedef int(XLDL_CALL* XLTest_StateHistory_t)(XlTaskHandle task, int* states, in
 typedef int(XLDL_CALL* XLTest_SetQueryAnswered_t)(XlTaskHandle task, int answered);
 // refuse non-zero: every XL_StartTask answers 0 and starts nothing, until called with 0.
 typedef int(XLDL_CALL* XLTest_RefuseStarts_t)(int refuse);
+// A transfer that receives nothing for this long fails (0: back to the usual 30 s).
+typedef int(XLDL_CALL* XLTest_SetStallTimeout_t)(unsigned long milliseconds);
 // The companion's process id while the engine is initialised, else 0.
 typedef unsigned long(XLDL_CALL* XLTest_CompanionProcessId_t)(void);
 

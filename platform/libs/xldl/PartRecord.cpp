@@ -1,0 +1,96 @@
+#include "PartRecord.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "OwnedHandle.h"
+
+namespace VxXl {
+
+namespace {
+
+constexpr DWORD kRecordLimit = 64 * 1024;
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+// Header values never hold line breaks, so one "key=value" per line is enough.
+bool Clean(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
+
+}  // namespace
+
+PartRecord PartRecord::FromHead(const std::wstring& url, const VxNet::HttpHead& head, int64_t total) {
+    PartRecord record;
+    record.url = url;
+    if (Clean(head.etag)) record.etag = head.etag;
+    if (Clean(head.lastModified)) record.lastModified = head.lastModified;
+    record.total = total;
+    return record;
+}
+
+bool PartRecord::Read(const std::wstring& path, PartRecord& record) {
+    record = PartRecord{};
+    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    std::string text(kRecordLimit, '\0');
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), &text[0], kRecordLimit, &read, nullptr)) return false;
+    text.resize(read);
+    bool hasUrl = false;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) return false;  // cut short while written
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) return false;
+        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (key == "url") {
+            record.url = FromUtf8(value);
+            hasUrl = true;
+        } else if (key == "etag") {
+            record.etag = value;
+        } else if (key == "last-modified") {
+            record.lastModified = value;
+        } else if (key == "total") {
+            record.total = value.empty() ? -1 : std::strtoll(value.c_str(), nullptr, 10);
+        }
+    }
+    return hasUrl;
+}
+
+bool PartRecord::Write(const std::wstring& path) const {
+    std::string text = "url=" + ToUtf8(url) + "\netag=" + etag + "\nlast-modified=" + lastModified +
+                       "\ntotal=" + (total >= 0 ? std::to_string(total) : std::string()) + "\n";
+    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+bool PartRecord::SameVersion(const VxNet::HttpHead& head, int64_t answerTotal, bool lenient) const {
+    if (total >= 0 && answerTotal >= 0 && total != answerTotal) return false;
+    if (lenient && head.etag.empty() && head.lastModified.empty()) return true;
+    if (HasStrongTag()) return head.etag == etag;
+    if (!lastModified.empty()) return head.lastModified == lastModified;
+    return true;
+}
+
+}  // namespace VxXl

@@ -1,0 +1,32 @@
+// What the engine keeps beside a partial file ("<name>.xltd.cfg"): the URL it came from and
+// the first answer's validators and total size. A resume, in this task or in a task made
+// after a restart, asks the server for the rest of exactly that version, and a part whose
+// record is missing or names another URL is never resumed.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "HttpGet.h"
+
+namespace VxXl {
+
+struct PartRecord {
+    std::wstring url;
+    std::string etag;          // as the server sent it
+    std::string lastModified;
+    int64_t total = -1;        // -1: the server did not say
+
+    static PartRecord FromHead(const std::wstring& url, const VxNet::HttpHead& head, int64_t total);
+    static bool Read(const std::wstring& path, PartRecord& record);
+    bool Write(const std::wstring& path) const;
+
+    bool HasStrongTag() const { return etag.size() >= 2 && etag[0] == '"'; }
+    // "If-Range": the strong ETag, else the date; empty when there is neither.
+    std::string IfRange() const { return HasStrongTag() ? etag : lastModified; }
+    // Whether an answer describes the version this record kept: the validator If-Range used
+    // and the total size must agree. `lenient`: an answer without validators agrees (a 416,
+    // which a server sends only after If-Range matched).
+    bool SameVersion(const VxNet::HttpHead& head, int64_t total, bool lenient) const;
+};
+
+}  // namespace VxXl
