@@ -335,6 +335,15 @@ BOOL CDownManager::ClaimForInstall(int softId) {
     return FALSE;
 }
 
+BOOL CDownManager::ReturnClaim(int softId) {
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    if (!record || record->nState != 1 || record->bActive) return FALSE;
+    record->nState = 2;
+    record->nSubState = SoftDownloaded;
+    return TRUE;
+}
+
 int CDownManager::StopDownload(int softId) {
     XlTaskHandle task = 0;
     {

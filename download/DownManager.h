@@ -89,6 +89,9 @@ public:
     // For a page that installs a finished download itself: takes the record over once.
     // TRUE when the caller should install now; a second claim or a poll answers nothing more.
     BOOL ClaimForInstall(int softId);
+    // Gives a claimed download back after its installation was refused or failed, so the
+    // user can try again; a claim whose installation runs stays taken.
+    BOOL ReturnClaim(int softId);
     int StopDownload(int softId);
     int StartDownloadAgain(int softId) { return ResumeDownload(softId); }
     int ResumeDownload(int softId);
