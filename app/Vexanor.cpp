@@ -24,14 +24,9 @@
 
 // One translation unit, so the runtime builds them in this order before InitInstance and
 // destroys them in reverse after it; their priority puts the framework's own statics after them.
-// The download engine layer's lock: first built, last destroyed.
-struct CEngineMutex {
-    CRITICAL_SECTION cs;
-    CEngineMutex() { ::InitializeCriticalSection(&cs); }
-    ~CEngineMutex() { ::DeleteCriticalSection(&cs); }
-};
 #define VX_APP_STATIC __attribute__((init_priority(200)))
-CEngineMutex EngineMutex VX_APP_STATIC;
+// The download engine layer's lock: first built, last destroyed.
+Poco::Mutex EngineMutex VX_APP_STATIC;
 CWideText SettingFolderText VX_APP_STATIC;
 CVexanorApp theApp VX_APP_STATIC;
 AppTaskQueues theTaskQueues VX_APP_STATIC;

@@ -22,6 +22,7 @@
 #include "VexanorFunTest.h"
 #include "WkeViewFactory.h"
 
+Poco::Mutex EngineMutex;  // built before the manager, destroyed after it
 CDownManager theDownManager;
 
 namespace {

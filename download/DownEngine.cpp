@@ -3,8 +3,6 @@
 // software lock may be held when it is taken, never the other way round.
 #include "DownManager.h"
 
-#include <Poco/Mutex.h>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -18,12 +16,6 @@ constexpr DWORD kWatchPeriodMs = 1000;
 // watch nor the program's exit waits for it forever.
 constexpr int kWatchLooks = 30;
 constexpr DWORD kJoinLimitMs = 10000;
-
-// Built on first use, so it exists before any manager touches the engine.
-Poco::Mutex& EngineMutex() {
-    static Poco::Mutex mutex;
-    return mutex;
-}
 
 void CopyText(wchar_t* field, size_t capacity, const wchar_t* text) {
     if (!text) text = L"";
@@ -88,7 +80,7 @@ std::wstring CDownManager::ProgramFolder() const {
 int CDownManager::Init() { return InitFrom(JoinPath(ProgramFolder(), L"xldl.dll")); }
 
 int CDownManager::InitFrom(const std::wstring& libraryPath) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (m_pWrapper) return 0;
     try {
         m_pWrapper.reset(new CDownWrapper(libraryPath));
@@ -114,7 +106,7 @@ BOOL CDownManager::Uninit() {
         m_hMonitor = nullptr;
     }
     StopWatches();
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pWrapper) return FALSE;
     m_pWrapper->UnInit();
     m_pWrapper.reset();
@@ -123,12 +115,12 @@ BOOL CDownManager::Uninit() {
 }
 
 BOOL CDownManager::HasEngine() {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     return m_pWrapper ? TRUE : FALSE;
 }
 
 int CDownManager::SetSavePath(const wchar_t* folder) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pSavePath) return 0;  // start-up hands the folder over again after Init
     std::wstring chosen = (folder && *folder) ? std::wstring(folder) : ProgramFolder();
     CopyText(m_pSavePath.get(), MAX_PATH, chosen.c_str());
@@ -141,7 +133,7 @@ int CDownManager::SetSavePath(const char* oemFolder) {
 }
 
 std::wstring CDownManager::GetSavePath() {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     return m_pSavePath ? std::wstring(m_pSavePath.get()) : std::wstring();
 }
 
@@ -154,7 +146,7 @@ XlTaskHandle CDownManager::CreateTask(const char* url, const char* fileName, con
 
 XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder) {
     std::unique_ptr<XlTaskParam> param = MakeParam();
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!url || !fileName) return 0;
     std::wstring saveFolder = (folder && *folder) ? std::wstring(folder)
                                                   : (m_pSavePath ? std::wstring(m_pSavePath.get()) : ProgramFolder());
@@ -176,35 +168,35 @@ XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileNam
 }
 
 BOOL CDownManager::QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pWrapper || !info) return FALSE;
     m_pWrapper->QueryTaskInfoEx(task, info);
     return TRUE;
 }
 
 int CDownManager::StopTask(XlTaskHandle task) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     return (m_pWrapper && task) ? m_pWrapper->StopTask(task) : 0;
 }
 
 int CDownManager::StartTask(XlTaskHandle task) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     return (m_pWrapper && task) ? m_pWrapper->StartTask(task) : 0;
 }
 
 int CDownManager::SetTaskNotify(TaskNotifyHook hook) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     m_pNotify = hook;
     return 1;
 }
 
 size_t CDownManager::CountEngineTasks() {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     return m_engineTasks.size();
 }
 
 size_t CDownManager::CountLiveWatches() {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     size_t live = 0;
     for (auto& watch : m_watches)
         if (!watch->ended) ++live;
@@ -213,7 +205,7 @@ size_t CDownManager::CountLiveWatches() {
 
 std::vector<std::wstring> CDownManager::DeleteLeftoverParts(const std::wstring& folder) {
     std::vector<std::wstring> removed;
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pWrapper || folder.empty()) return removed;
     const std::wstring suffix = XLDL_TEMP_SUFFIX;
     WIN32_FIND_DATAW data;
@@ -273,7 +265,7 @@ DWORD WINAPI CDownManager::MonitorThread(void* self) {
 }
 
 void CDownManager::MonitorPass() {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pWrapper) return;
     XlTaskInfo info;
     for (auto entry = m_engineTasks.begin(); entry != m_engineTasks.end();) {
@@ -298,7 +290,7 @@ void CDownManager::MonitorPass() {
 }
 
 BOOL CDownManager::StopAndWatch(XlTaskHandle task) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!task) return FALSE;
     ForgetEndedWatches();
     std::shared_ptr<Watch> watch = std::make_shared<Watch>();
@@ -331,7 +323,7 @@ DWORD WINAPI CDownManager::WatchStoppedTask(void* param) {
 // One look at the watched task, under the engine mutex only for this look. Answers true
 // when the watch has nothing more to do.
 bool CDownManager::WatchStep(Watch& watch, bool lastChance) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     if (watch.cancelled || !m_pWrapper) return true;
     XlTaskInfo info;
     ClearInfo(info, XL_STATE_NONE);
@@ -347,7 +339,7 @@ bool CDownManager::WatchStep(Watch& watch, bool lastChance) {
 // (the engine waits for its transfer) and its file is left to the new task, which starts it
 // from the beginning.
 void CDownManager::CancelWatch(XlTaskHandle task) {
-    Poco::Mutex::ScopedLock lock(EngineMutex());
+    Poco::Mutex::ScopedLock lock(EngineMutex);
     bool watched = false;
     for (auto& watch : m_watches) {
         if (watch->task == task && !watch->ended && !watch->cancelled) {
@@ -374,7 +366,7 @@ void CDownManager::ForgetEndedWatches() {
 void CDownManager::StopWatches() {
     std::vector<std::shared_ptr<Watch>> watches;
     {
-        Poco::Mutex::ScopedLock lock(EngineMutex());
+        Poco::Mutex::ScopedLock lock(EngineMutex);
         watches.swap(m_watches);
     }
     if (m_hStop) SetEvent(m_hStop);

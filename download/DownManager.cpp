@@ -2,6 +2,8 @@
 // the hand-over of finished downloads to the function library.
 #include "DownManager.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "DownWrapper.h"
@@ -99,6 +101,17 @@ BOOL CDownManager::GetTargetPath(const SoftInfo* info, wchar_t* path) {
     return TRUE;
 }
 
+void CDownManager::LogStep(const char* format, ...) {
+    LocalLogSink sink = m_localLog;
+    if (!sink) return;
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    sink(line);
+}
+
 XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     if (!info) return 0;
     // A software the library does not know has no id and no installer to fetch.
@@ -106,7 +119,9 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     int softId = info->softId;
     wchar_t target[MAX_PATH] = {};
     GetTargetPath(info, target);
+    LogStep("StartDownload 1: software %d to %ls", softId, target);
     if (!FileExists(target)) {
+        LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
         {
             SoftLock lock(m_softLock);
@@ -121,8 +136,12 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     }
     {
         SoftLock lock(m_softLock);
-        if (DownTaskRecord* record = Find(softId)) return record->hTask;
+        if (DownTaskRecord* record = Find(softId)) {
+            LogStep("StartDownload 2.1: software %d keeps its download, task %d", softId, static_cast<int>(record->hTask));
+            return record->hTask;
+        }
     }
+    LogStep("StartDownload 3: new download of %d", softId);
     DownTaskRecord* record = NewRecord();
     record->softInfo = *info;
     record->nState = 0;
@@ -139,6 +158,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     SoftLib::SetSoftStatus(softId, 4);
     ++m_nActive;
     XlTaskHandle task = record->hTask;
+    LogStep("StartDownload 4: engine task %d in %ls", static_cast<int>(task), folder.c_str());
     {
         SoftLock lock(m_softLock);
         DownTaskRecord*& slot = m_records[softId];
@@ -146,6 +166,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         slot = record;
     }
     NotifyNewDownload(softId);
+    LogStep("StartDownload 5: software %d announced to the library", softId);
     return task;
 }
 
@@ -314,6 +335,15 @@ BOOL CDownManager::ClaimForInstall(int softId) {
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL CDownManager::ReturnClaim(int softId) {
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    if (!record || record->nState != 1 || record->bActive) return FALSE;
+    record->nState = 2;
+    record->nSubState = SoftDownloaded;
+    return TRUE;
 }
 
 int CDownManager::StopDownload(int softId) {

@@ -7,6 +7,8 @@
 #include <winsock2.h>  // before windows.h, as the engine mutex's headers want
 #include <windows.h>
 
+#include <Poco/Mutex.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -44,6 +46,9 @@ typedef std::map<int, DownTaskRecord*> DownTaskMap;
 // Where installers go; the application reads it from its settings on every call.
 typedef std::wstring (*DownloadFolderSource)();
 typedef void (*TaskNotifyHook)(XlTaskHandle* task, int state);
+// Where the steps of a download's start are written; the application appends them to its
+// local log.
+typedef void (*LocalLogSink)(const char* line);
 
 class CDownManager {
 public:
@@ -84,6 +89,9 @@ public:
     // For a page that installs a finished download itself: takes the record over once.
     // TRUE when the caller should install now; a second claim or a poll answers nothing more.
     BOOL ClaimForInstall(int softId);
+    // Gives a claimed download back after its installation was refused or failed, so the
+    // user can try again; a claim whose installation runs stays taken.
+    BOOL ReturnClaim(int softId);
     int StopDownload(int softId);
     int StartDownloadAgain(int softId) { return ResumeDownload(softId); }
     int ResumeDownload(int softId);
@@ -101,6 +109,7 @@ public:
     int GetActiveCount() const { return m_nActive.load(); }
 
     void SetDownloadFolderSource(DownloadFolderSource source) { m_folderSource = source; }
+    void SetLocalLog(LocalLogSink sink) { m_localLog = sink; }
     static int __stdcall DownloadEventCallback(const DownloadEvent* event);
 
 private:
@@ -117,6 +126,7 @@ private:
     std::wstring DownloadFolder();
     DownTaskRecord* Find(int softId);
     int SettleFromStatus(DownTaskRecord* record, int status);
+    void LogStep(const char* format, ...);
     void CheckInstaller(int softId);
 
     // Engine layer, guarded by the engine mutex.
@@ -134,7 +144,12 @@ private:
     std::atomic<int> m_nActive{0};
     CRITICAL_SECTION m_softLock;
     DownloadFolderSource m_folderSource = nullptr;
+    std::atomic<LocalLogSink> m_localLog{nullptr};
 };
 
+// The lock of every call into the engine, one for the process. Each program defines it in the
+// same file as, and before, its download manager, so it is built first and destroyed last:
+// the manager's destructor still takes it.
+extern Poco::Mutex EngineMutex;
 // The program's one download manager.
 extern CDownManager theDownManager;

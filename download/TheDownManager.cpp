@@ -1,3 +1,4 @@
 #include "DownManager.h"
 
+Poco::Mutex EngineMutex;
 CDownManager theDownManager;

@@ -37,14 +37,14 @@ bool HasMainHandler() {
 }
 
 // A finished download is handed to the library once: a poll or a second click in between
-// must not install it again.
+// must not install it again. A refused installation hands it back for the next click.
 void InstallDownloaded(int softId) {
     std::unique_ptr<DownTaskRecord> record(new DownTaskRecord());
     std::memset(record.get(), 0, sizeof(DownTaskRecord));
     if (!theDownManager.GetTaskRecord(softId, record.get())) return;
     if (!InstallerPresent(record->szFilePath)) return;
     if (!theDownManager.ClaimForInstall(softId)) return;
-    SoftLib::Install(record->szFilePath, 0, record->softInfo.softId, nullptr);
+    if (!SoftLib::Install(record->szFilePath, 0, record->softInfo.softId, nullptr)) theDownManager.ReturnClaim(softId);
 }
 
 }  // namespace

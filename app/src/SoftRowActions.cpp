@@ -92,7 +92,9 @@ RowActionStyle CSoftRowActions::SearchStyle()
     RowActionStyle style;
     style.nDeletedSlot = SlotState;
     style.bUpdateLikeSetupSoft = TRUE;
-    style.finished = FinishedHandOver::Claim;
+    // Only a download of this run that has just finished is installed unasked; an installer
+    // the library announced from an earlier run waits for the user's "Setup".
+    style.finished = FinishedHandOver::ClaimActive;
     style.bDisablePercent = FALSE;
     return style;
 }
@@ -365,7 +367,7 @@ void CSoftRowActions::InstallFinished(ActionRow& row, const XlTaskInfo& info, co
         if (theDownManager.IsDownloading(nSoftId)) theDownManager.MarkInstalling(nSoftId);
         return;
     }
-    if (m_style.finished == FinishedHandOver::ClaimActive && !theDownManager.IsDownloading(nSoftId)) return;
+    if (!theDownManager.IsDownloading(nSoftId)) return;
     // An installer the library announced has no engine task and so no engine file name:
     // the row's own name stands in.
     const size_t nEngineName = wcsnlen(info.fileName, std::size(info.fileName));

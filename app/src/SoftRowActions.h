@@ -46,8 +46,7 @@ enum FirstState : int { FirstOpenSoft = 2, FirstUpdateSoft = 4, FirstSetupSoft =
 // What a page's tick does with a finished download of a row.
 enum class FinishedHandOver {
     MarkForPoll,  // marks a record still downloading; the manager's poll installs it
-    Claim,        // claims the record from the manager and installs it itself
-    ClaimActive,  // the same, only for a record still downloading
+    ClaimActive,  // claims a record still downloading from the manager and installs it itself
 };
 
 // What one page's cell looks like and does.

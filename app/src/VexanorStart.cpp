@@ -25,6 +25,7 @@ CString SettleDownloadFolder()
 BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder)
 {
     downManager.SetDownloadFolderSource([] { return std::wstring(GetDownloadPath().GetString()); });
+    downManager.SetLocalLog([](const char* line) { WriteLocalLog("%s", line); });
     if (!downManager.Init()) {
         VX_WARN("Vexanor", 129, "%S", L"下载组件初始化失败");
         return FALSE;

@@ -14,6 +14,7 @@
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
 #include "ScratchFolder.h"
+#include "VexanorStart.h"
 
 namespace {
 
@@ -329,6 +330,49 @@ TEST_P(FinishedDownload, IsInstalledExactlyOnce)
 INSTANTIATE_TEST_SUITE_P(Cases, FinishedDownload,
                          ::testing::Values(FinishCase{"page_first", false}, FinishCase{"poll_first", true}),
                          [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+
+// An installer the library announces from an earlier run waits for the user's "Setup", on
+// whatever page is shown: a tick hands over only a download of this run that has just finished.
+TEST_F(DownloadPage, ATickLeavesAnAnnouncedInstallerToTheUser)
+{
+    const int id = NotInstalled(0);
+    RegisterFile(id);
+    SelectTab(L"tab.all");
+    ASSERT_EQ(RowIds(), std::vector<int>{id});
+    VxFunTest_ClearJournal();
+    Tick();
+    Tick();
+    ASSERT_EQ(VxFunTest_WaitIdle(5000), 1);
+    EXPECT_EQ(CountOf(Journal(), L"14 Install("), 0) << Journal();
+    EXPECT_EQ(SoftLib::GetSoftStatus(id), kSoftNotInstalled);
+}
+
+// The start of a download writes its numbered steps into the program's local log: a new
+// download, then one whose installer is already there.
+TEST_F(DownloadPage, TheStartOfADownloadWritesItsStepsToTheLocalLog)
+{
+    const std::wstring logFolder = VxTest::ExeDir() + L"\\log";
+    ASSERT_TRUE(::CreateDirectoryW(logFolder.c_str(), nullptr)) << "a log folder is left beside the tests";
+    theDownManager.Uninit();
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    const int id = NotInstalled(0);
+    StartHeld(id);
+    ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+    StartHeld(id);
+    theDownManager.SetLocalLog(nullptr);
+    const std::string log = DownTest::ReadBytes(logFolder + L"\\Vexanor_exe.log");
+    VxTest::ScratchFolder::RemoveTree(logFolder);
+    size_t at = 0;
+    for (const char* step : {"StartDownload 1: ", "StartDownload 2: ", "StartDownload 3: ", "StartDownload 4: ",
+                             "StartDownload 5: ", "StartDownload 1: ", "StartDownload 2.1: "}) {
+        at = log.find(step, at);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << log;
+    }
+    EXPECT_NE(log.find("StartDownload 1: software " + std::to_string(id) + " to " +
+                       WideToUtf8String(PathOf(id))),
+              std::string::npos)
+        << log;
+}
 
 TEST_F(DownloadPage, OpenPathOpensAnExistingFolderOrTellsTheUser)
 {

@@ -319,4 +319,25 @@ TEST_F(SearchResults, AFinishedDownloadIsInstalledOnce)
     EXPECT_EQ(installs(), 1) << Journal();
 }
 
+// An installer the library announces from an earlier run waits for the user's "Setup": a
+// tick hands over only a download of this run that has just finished.
+TEST_F(SearchResults, ATickLeavesAnAnnouncedInstallerToTheUser)
+{
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    ASSERT_EQ(Search(L"Gamma"), 1);
+    const int nId = Grid()->GetRowInfo(1)->nSoftId;
+    SoftInfo info{};
+    SoftLib::GetSoftInfo(nId, &info);
+    const CString strUrl = info.downloadUrl;
+    const std::wstring path = downloads.PathOf(strUrl.Mid(strUrl.ReverseFind(L'/') + 1));
+    ASSERT_TRUE(DownloadSetup::PutFile(path));
+    DownloadEvent event{1, 2, nId, {}};
+    wcsncpy(event.path, path.c_str(), 259);
+    ASSERT_TRUE(theDownManager.RegisterDownloadedFile(&event));
+    VxFunTest_ClearJournal();
+    for (int i = 0; i < 2; ++i) m_window.Search()->OnTimer(m_window.Search()->GetTimerId(), L"");
+    EXPECT_EQ(CountOf(Journal(), L"14 Install("), 0) << Journal();
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "DownloadTestKit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "ScratchFolder.h"
@@ -104,6 +105,32 @@ TEST(DownEngineBare, LeftoverPartsNeedTheEngine) {
     CDownManager manager;
     EXPECT_TRUE(manager.DeleteLeftoverParts(folder.Path()).empty());
     EXPECT_TRUE(FileExists(folder / (L"killed.exe" XLDL_TEMP_SUFFIX)));
+}
+
+// The engine layer locks the program's one engine mutex, the static built before the download
+// manager, not a lock of its own that could be gone when the manager's destructor runs: while
+// the monitor reports a task under the lock, no other thread can take that static.
+std::atomic<int> g_takenDuringNotice{-1};
+DWORD WINAPI TryTheEngineMutex(void*) {
+    const bool taken = EngineMutex.tryLock();
+    if (taken) EngineMutex.unlock();
+    g_takenDuringNotice = taken ? 1 : 0;
+    return 0;
+}
+void ProbeFromAnotherThread(XlTaskHandle*, int) {
+    HANDLE thread = CreateThread(nullptr, 0, &TryTheEngineMutex, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+TEST_F(DownEngineTest, TheMonitorHoldsTheProgramsEngineMutex) {
+    g_takenDuringNotice = -1;
+    m_manager->SetTaskNotify(&ProbeFromAnotherThread);
+    std::wstring name = L"locked.exe";
+    ASSERT_NE(0, m_manager->CreateTask((m_server.RootUrlW() + L"download/" + name).c_str(), name.c_str(), nullptr));
+    ASSERT_TRUE(VxTest::PumpUntil([] { return g_takenDuringNotice != -1; }, kWaitMs));
+    EXPECT_EQ(g_takenDuringNotice, 0);
+    m_manager->SetTaskNotify(nullptr);
 }
 
 TEST_F(DownEngineTest, FolderWithoutSeparatorStillClearsTheOldFile) {

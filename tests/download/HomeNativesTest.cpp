@@ -112,6 +112,30 @@ TEST_F(HomeNativesTest, ChangeSoftStateOpensOrInstallsOnce) {
     }
 }
 
+// A refused installation gives the download back, so the user's next click tries again (here
+// once the installer is whole); one that went through is not installed a second time.
+TEST_F(HomeNativesTest, ChangeSoftStateTriesAgainAfterARefusedInstallation) {
+    int id = IdWithUrl(L"throttled", false);
+    ASSERT_TRUE(WriteBytes(PathOf(id), "MZ"));  // cut short: the library refuses it
+    DownloadEvent event{1, 2, id, {}};
+    wcsncpy(event.path, PathOf(id).c_str(), 259);
+    ASSERT_TRUE(theDownManager.RegisterDownloadedFile(&event));
+    theDownManager.SetSubState(id, 5);
+    ASSERT_EQ(5, Check(id));
+    Change(id);
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kWaitMs));
+    EXPECT_EQ(1, CountOf(Journal(), L") = 0: installer missing or not of"));
+    EXPECT_EQ(5, Check(id)) << "the download still offers its installation";
+    ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+    Change(id);
+    Change(id);
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kWaitMs));
+    std::wstring journal = Journal();
+    EXPECT_EQ(2, CountOf(journal, L"14 Install(")) << std::string(journal.begin(), journal.end());
+    EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(id));
+    DeleteFileW(PathOf(id).c_str());
+}
+
 TEST_F(HomeNativesTest, ChangeSoftStateWithoutTheInstallerOrTheMainHandlerDoesNothing) {
     int id = IdWithUrl(L"throttled", false);
     RegisterFile(id, 5);
