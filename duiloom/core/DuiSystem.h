@@ -217,7 +217,8 @@ public:
     void AddBuiltinControlFactory(DuiControlFactory* pFactory);
     // Appends a record, which the framework owns from then on; the same record twice (or null)
     // is ignored. Records for one tag may coexist: the first that answers makes the control.
-    void AddControlFactory(DuiControlFactory* pFactory);
+    // Answers the number of records in the list.
+    int AddControlFactory(DuiControlFactory* pFactory);
     // Removes and deletes the first record of exactly that tag, without its shutdown callback.
     BOOL RemoveControlFactory(LPCTSTR lpszTag);
     // A new control of the tag (the caller's), from the first record whose creator answers;

@@ -49,12 +49,12 @@ void DuiSystem::AddBuiltinControlFactory(DuiControlFactory* pFactory)
     m_vecControlFactory.insert(it, pFactory);
 }
 
-void DuiSystem::AddControlFactory(DuiControlFactory* pFactory)
+int DuiSystem::AddControlFactory(DuiControlFactory* pFactory)
 {
-    if (pFactory == nullptr) return;
-    if (std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pFactory) != m_vecControlFactory.end())
-        return;
-    m_vecControlFactory.push_back(pFactory);
+    if (pFactory != nullptr &&
+        std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pFactory) == m_vecControlFactory.end())
+        m_vecControlFactory.push_back(pFactory);
+    return static_cast<int>(m_vecControlFactory.size());
 }
 
 BOOL DuiSystem::RemoveControlFactory(LPCTSTR lpszTag)

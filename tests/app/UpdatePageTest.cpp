@@ -364,7 +364,11 @@ TEST(UpdateRows, AnUpdateThePollInstalledLeavesTheListWithItsCountsAndBadge)
     ASSERT_TRUE(downloads.Ready());
     updates.Window().ShowMainTab(L"tab.update");
     updates.ClickControl(kOfficialId, SlotState);
-    EXPECT_EQ(updates.Pattern(kOfficialId), "0011011");
+    // Downloading: pause and delete; the per-cent text follows the page's ticks, which the
+    // click's own messages may already have run.
+    EXPECT_EQ(updates.Pattern(kOfficialId).substr(0, 5), "00110");
+    DownTaskRecord record{};
+    EXPECT_TRUE(theDownManager.GetTaskRecord(kOfficialId, &record));
     ASSERT_TRUE(VxTest::PumpUntil(
         [&] {
             updates.Tick();

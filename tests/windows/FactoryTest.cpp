@@ -136,9 +136,10 @@ TEST_F(FactoryTest, ARecordIsAddedOnceAndRemovedByTagWithoutItsShutdown)
     std::vector<DuiControlFactory*>& factories = *framework->GetControlFactoryList();
     const size_t nBuiltins = factories.size();
     auto* pRecord = new DuiControlFactory{&AppTag, &CreateAppControl, &ShutdownApp};
-    framework->AddControlFactory(pRecord);
-    framework->AddControlFactory(pRecord);
-    framework->AddControlFactory(nullptr);
+    const int nCount = static_cast<int>(nBuiltins) + 1;
+    EXPECT_EQ(nCount, framework->AddControlFactory(pRecord)) << "answers the count";
+    EXPECT_EQ(nCount, framework->AddControlFactory(pRecord));
+    EXPECT_EQ(nCount, framework->AddControlFactory(nullptr));
     EXPECT_EQ(nBuiltins + 1, factories.size());
 
     EXPECT_TRUE(framework->RemoveControlFactory(L"appctrl"));
