@@ -100,7 +100,8 @@ BOOL CVexanorApp::InitInstance()
     CDlgBase* pMainDlg = DuiSystem::CreateDialogFromXml(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
     if (pMainDlg == nullptr) {
         const CString strReason = DescribeSkinFailure(DuiSystem::GetExePath() + L"Vexanor.ui", pSystem->IsPackageOpen(),
-                                                      !pSystem->GetXmlFile(L"dlg_main").IsEmpty());
+                                                      !pSystem->GetXmlFile(L"dlg_main").IsEmpty(),
+                                                      pSystem->GetPackageResultText());
         ShutDownFrameworkAndEngine(theDownManager);
         ReportSkinFailure(strReason.IsEmpty() ? CString(L"主窗口无法创建") : strReason);
         m_nExitCode = 2;

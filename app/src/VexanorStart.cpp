@@ -41,10 +41,14 @@ BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder)
     return TRUE;
 }
 
-CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL bHasMainDialog)
+CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL bHasMainDialog,
+                            const CString& strPackageReason)
 {
     if (bHasMainDialog) return CString();
     if (::GetFileAttributesW(strPackage) == INVALID_FILE_ATTRIBUTES) return L"皮肤包不存在：" + strPackage;
+    // A package that opens can still hold a resource list that does not parse: its own reason
+    // says so, where the missing "dlg_main" it leads to would mislead.
+    if (!strPackageReason.IsEmpty()) return L"皮肤包无法读取：" + strPackageReason;
     if (!bPackageOpen) return L"皮肤包无法打开或已损坏：" + strPackage;
     return L"皮肤包中没有主窗口 \"dlg_main\"：" + strPackage;
 }

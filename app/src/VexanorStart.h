@@ -14,9 +14,10 @@ CString SettleDownloadFolder();
 // earlier run left unfinished there. FALSE when the engine cannot be used.
 BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder);
 
-// Why the skin cannot give a main window ("" when it can): the package missing or unreadable,
-// or no "dlg_main" in it.
-CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL bHasMainDialog);
+// Why the skin cannot give a main window ("" when it can): the package missing, the package's
+// own reason when it could not be read (DuiSystem::GetPackageResultText), or no "dlg_main" in it.
+CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL bHasMainDialog,
+                            const CString& strPackageReason = CString());
 
 // The first argument of a command line (the program as it was started), "" for none.
 CString FirstCommandLineArgument(const wchar_t* lpszCommandLine);

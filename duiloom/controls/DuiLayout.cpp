@@ -5,6 +5,7 @@
 
 #include "DuiPanel.h"
 #include "DuiSystem.h"
+#include "DuiXmlNesting.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ BOOL CDuiLayout::SetThumbImage(UINT nResourceID, LPCTSTR lpszType)
 BOOL CDuiLayout::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
     if (!node.IsValid() || !CControlBaseFont::LoadXmlNode(node, bLoadSubControls)) return FALSE;
-    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+    const CDuiXmlNesting nesting(node, this);
+    for (DuiXmlNode child = node.GetFirstChild(); nesting.IsAllowed() && child.IsValid(); child = child.GetNextSibling()) {
         if (lstrcmpW(child.GetName(), kDivisionElement) == 0) AddDivision(child);
     }
     SetRect(m_rc);

@@ -17,6 +17,7 @@
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
 #include "DuiXmlDocument.h"
+#include "DuiXmlNesting.h"
 #include "IDuiDialogWindow.h"
 #include "IDuiPopupWindow.h"
 #include "ImageButton.h"
@@ -276,7 +277,7 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
         return FALSE;
     }
     m_strXmlFile = strFileName;
-    const DuiXmlNode node = xmlDoc.GetChild(kTag);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kTag);
     if (!node.IsValid()) {
         if (bLogFailures)
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node",
@@ -284,7 +285,10 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
         return FALSE;
     }
     XmlFileLoadScope scope(strFileName);
-    if (!LoadXmlNode(node, TRUE)) {
+    // A file named in another spelling loads again; each file loaded inside another counts
+    // one level, so that however the names are spelled the bound ends it.
+    const CDuiXmlNesting nesting(node, this);
+    if (!nesting.IsAllowed() || !LoadXmlNode(node, TRUE)) {
         if (bLogFailures)
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
                                 strFileName.GetString());
@@ -302,7 +306,8 @@ BOOL CDuiPanel::LoadXmlNode(DuiXmlNode node, BOOL)
 
 BOOL CDuiPanel::LoadChildControls(CRect, DuiXmlNode node)
 {
-    if (node.IsValid()) {
+    const CDuiXmlNesting nesting(node, this);
+    if (node.IsValid() && nesting.IsAllowed()) {
         for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
             const LPCWSTR lpszTag = child.GetName();
             if (lpszTag == nullptr || *lpszTag == L'\0') continue;  // text between the elements

@@ -9,6 +9,7 @@
 #include "DuiPanel.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
+#include "DuiXmlNesting.h"
 #include "IDuiDialogWindow.h"
 #include "IDuiPopupWindow.h"
 
@@ -305,7 +306,9 @@ BOOL CDuiTabCtrl::LoadXmlNode(DuiXmlNode node, BOOL bFinish)
 
     BOOL bAnyHidden = FALSE;
     int nIndex = GetTabCount();
-    for (DuiXmlNode child = node.GetChild(kTabElement); child.IsValid(); child = child.GetNextSiblingNamed(kTabElement))
+    const CDuiXmlNesting nesting(node, this);
+    for (DuiXmlNode child = node.GetChild(kTabElement); nesting.IsAllowed() && child.IsValid();
+         child = child.GetNextSiblingNamed(kTabElement))
         nIndex = LoadTabNode(child, nIndex, bAnyHidden);
 
     if (bFinish) {
@@ -413,7 +416,7 @@ BOOL CDuiTabCtrl::LoadTabsFromXml(const CString& strFileName)
     DuiXmlDocument xmlDoc;
     DuiSystem* pSystem = LiveFramework();
     if (pSystem != nullptr && pSystem->LoadXmlFile(xmlDoc, strFileName)) {
-        const DuiXmlNode node = xmlDoc.GetChild(kTag);
+        const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kTag);
         if (node.IsValid()) bLoaded = LoadXmlNode(node, FALSE);
     }
     m_vecLoadingFiles.pop_back();

@@ -72,10 +72,41 @@ CDuiLogWriter::~CDuiLogWriter()
     DeleteCriticalSection(&m_lock);
 }
 
-void CDuiLogWriter::SetLogFile(LPCWSTR path)
+BOOL CDuiLogWriter::IsPlainFileName(LPCWSTR name)
 {
-    m_path = path ? path : L"";
-    int slash = m_path.ReverseFind(L'\\');
+    if (!name || !*name || wcscmp(name, L".") == 0 || wcslen(name) > MAX_PATH || wcsstr(name, L".."))
+        return FALSE;
+    for (LPCWSTR p = name; *p; ++p) {
+        if (*p < 0x20 || wcschr(L"\\/:*?\"<>|", *p))
+            return FALSE;
+    }
+    // The system opens a device for these names, whatever folder and extension they have.
+    CString stem(name);
+    const int dot = stem.Find(L'.');
+    if (dot >= 0)
+        stem = stem.Left(dot);
+    stem.TrimRight(L' ');
+    stem.MakeUpper();
+    for (LPCWSTR device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+        if (stem == device)
+            return FALSE;
+    }
+    const BOOL numbered = stem.GetLength() == 4 && (stem.Left(3) == L"COM" || stem.Left(3) == L"LPT");
+    return (numbered && iswdigit(stem[3])) ? FALSE : TRUE;
+}
+
+BOOL CDuiLogWriter::SetLogFile(LPCWSTR path)
+{
+    const CString newPath = path ? path : L"";
+    const int slash = newPath.ReverseFind(L'\\');
+    if (slash < 0 && !m_folder.IsEmpty() && !newPath.IsEmpty())
+        return FALSE;  // relative to the current folder, wherever that is
+    if (slash >= 0) {
+        const CString folder = newPath.Left(slash + 1);
+        if (!IsPlainFileName(newPath.Mid(slash + 1)) || (!m_folder.IsEmpty() && folder.CompareNoCase(m_folder) != 0))
+            return FALSE;
+    }
+    m_path = newPath;
     if (m_folder.IsEmpty() && slash >= 0) {
         m_folder = m_path.Left(slash + 1);
         m_baseName = m_path.Mid(slash + 1);
@@ -84,6 +115,7 @@ void CDuiLogWriter::SetLogFile(LPCWSTR path)
             m_baseName = m_baseName.Left(dot);
     }
     m_enabled = (!m_path.IsEmpty() && !m_folder.IsEmpty()) ? TRUE : FALSE;
+    return TRUE;
 }
 
 void CDuiLogWriter::ApplySettings(LPCWSTR level, LPCWSTR sizeKB, LPCWSTR backupCount)

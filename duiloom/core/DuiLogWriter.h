@@ -34,8 +34,13 @@ public:
     CDuiLogWriter& operator=(const CDuiLogWriter&) = delete;
 
     // The first path with a "\" also fixes the folder and the base name of the backups;
-    // later calls change only the path. Writing is enabled once path and folder are known.
-    void SetLogFile(LPCWSTR path);
+    // later calls change only the path, within that folder. A path whose file name is not a
+    // plain one, or a later path in another folder, is refused (FALSE) and nothing changes:
+    // the writer never opens a file outside the folder it was first given.
+    BOOL SetLogFile(LPCWSTR path);
+    // A name that stays inside the folder it is joined to: no separator, drive, "..", wildcard
+    // or control character, and no device name (CON, NUL, COM1, ...).
+    static BOOL IsPlainFileName(LPCWSTR name);
     // Applies the skin's "loglevel", "logFileSize" (KB) and "logFileNumber" texts. A size or
     // number that is missing, not a number or not positive keeps the writer's default.
     void ApplySettings(LPCWSTR level, LPCWSTR sizeKB, LPCWSTR backupCount);

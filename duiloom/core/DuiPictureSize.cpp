@@ -167,6 +167,86 @@ BOOL ReadTiffSize(const HeaderReader& head, CSize& size)
     return bWidth && bHeight && SetSize(dwWidth, dwHeight, size);
 }
 
+// The screen's pixels per inch, across and down; 96 when the screen cannot be asked.
+CSize ScreenPixelsPerInch()
+{
+    CSize dpi(96, 96);
+    if (HDC hScreen = ::GetDC(nullptr)) {
+        dpi = CSize(::GetDeviceCaps(hScreen, LOGPIXELSX), ::GetDeviceCaps(hScreen, LOGPIXELSY));
+        ::ReleaseDC(nullptr, hScreen);
+    }
+    return CSize(dpi.cx > 0 ? dpi.cx : 96, dpi.cy > 0 ? dpi.cy : 96);
+}
+
+// |nUnits| * nMultiplier / nDivisor, rounded up: a length of nDivisor units a multiplier's worth
+// of pixels. Both factors are clamped so that the product cannot overflow; the results that
+// clamping changes are far beyond the limit anyway.
+ULONGLONG Scaled(LONGLONG nUnits, LONGLONG nMultiplier, LONGLONG nDivisor)
+{
+    const ULONGLONG nMax32 = 0xFFFFFFFF, nMax31 = 0x7FFFFFFF;
+    const ULONGLONG nAbsolute = (std::min)(static_cast<ULONGLONG>(nUnits < 0 ? -nUnits : nUnits), nMax32);
+    const ULONGLONG nFactor = (std::min)(static_cast<ULONGLONG>(nMultiplier), nMax31);
+    const ULONGLONG nBelow = static_cast<ULONGLONG>(nDivisor);
+    return (nAbsolute * nFactor + nBelow - 1) / nBelow;
+}
+
+BOOL SetLargeSize(ULONGLONG nWidth, ULONGLONG nHeight, CSize& size)
+{
+    const ULONGLONG nMax = 0x7FFFFFFF;
+    return SetSize(static_cast<DWORD>(nWidth > nMax ? nMax : nWidth), static_cast<DWORD>(nHeight > nMax ? nMax : nHeight),
+                   size);
+}
+
+LONG SignedField(DWORD dwValue, int nBytes)
+{
+    return nBytes == 2 ? static_cast<LONG>(static_cast<SHORT>(dwValue)) : static_cast<LONG>(dwValue);
+}
+
+// An enhanced metafile claims its size three ways: its bounds in device pixels, its frame in
+// hundredths of a millimetre, and the reference device (pixels and millimetres) against which
+// a decoder may turn the frame into pixels. The largest claim is the one that counts.
+BOOL ReadEmfSize(const HeaderReader& head, CSize& size)
+{
+    DWORD dwField[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        if (!head.Little32(8 + 4 * i, dwField[i])) return FALSE;
+    }
+    const LONGLONG nBoundsX = static_cast<LONGLONG>(SignedField(dwField[2], 4)) - SignedField(dwField[0], 4);
+    const LONGLONG nBoundsY = static_cast<LONGLONG>(SignedField(dwField[3], 4)) - SignedField(dwField[1], 4);
+    const LONGLONG nFrameX = static_cast<LONGLONG>(SignedField(dwField[6], 4)) - SignedField(dwField[4], 4);
+    const LONGLONG nFrameY = static_cast<LONGLONG>(SignedField(dwField[7], 4)) - SignedField(dwField[5], 4);
+    const CSize dpi = ScreenPixelsPerInch();
+    ULONGLONG nWidth = (std::max)(static_cast<ULONGLONG>(nBoundsX < 0 ? -nBoundsX : nBoundsX) + 1,
+                                  Scaled(nFrameX, dpi.cx, 2540));
+    ULONGLONG nHeight = (std::max)(static_cast<ULONGLONG>(nBoundsY < 0 ? -nBoundsY : nBoundsY) + 1,
+                                   Scaled(nFrameY, dpi.cy, 2540));
+    DWORD dwDeviceX = 0, dwDeviceY = 0, dwMillimetresX = 0, dwMillimetresY = 0;
+    if (head.Little32(72, dwDeviceX) && head.Little32(76, dwDeviceY) && head.Little32(80, dwMillimetresX) &&
+        head.Little32(84, dwMillimetresY)) {
+        const LONGLONG nDeviceX = SignedField(dwDeviceX, 4), nDeviceY = SignedField(dwDeviceY, 4);
+        const LONGLONG nMmX = SignedField(dwMillimetresX, 4), nMmY = SignedField(dwMillimetresY, 4);
+        if (nDeviceX > 0 && nMmX > 0)
+            nWidth = (std::max)(nWidth, Scaled(nFrameX, nDeviceX, nMmX * 100));
+        if (nDeviceY > 0 && nMmY > 0)
+            nHeight = (std::max)(nHeight, Scaled(nFrameY, nDeviceY, nMmY * 100));
+    }
+    return SetLargeSize(nWidth, nHeight, size);
+}
+
+// A placeable metafile: its box in logical units, of which its header says how many make an
+// inch. A plain metafile states no size at all and is not read.
+BOOL ReadWmfSize(const HeaderReader& head, CSize& size)
+{
+    DWORD dwLeft = 0, dwTop = 0, dwRight = 0, dwBottom = 0, dwPerInch = 0;
+    if (!head.Little16(6, dwLeft) || !head.Little16(8, dwTop) || !head.Little16(10, dwRight) ||
+        !head.Little16(12, dwBottom) || !head.Little16(14, dwPerInch) || dwPerInch == 0)
+        return FALSE;
+    const CSize dpi = ScreenPixelsPerInch();
+    const LONGLONG nUnitsX = static_cast<LONGLONG>(SignedField(dwRight, 2)) - SignedField(dwLeft, 2);
+    const LONGLONG nUnitsY = static_cast<LONGLONG>(SignedField(dwBottom, 2)) - SignedField(dwTop, 2);
+    return SetLargeSize(Scaled(nUnitsX, dpi.cx, dwPerInch), Scaled(nUnitsY, dpi.cy, dwPerInch), size);
+}
+
 }  // namespace
 
 BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size)
@@ -178,13 +258,19 @@ BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size)
     if (head.StartsWith("BM", 2)) return ReadBmpSize(head, size);
     if (head.StartsWith("\0\0\1\0", 4) || head.StartsWith("\0\0\2\0", 4)) return ReadIconSize(head, size);
     if (head.StartsWith("II*\0", 4) || head.StartsWith("MM\0*", 4)) return ReadTiffSize(head, size);
+    if (head.StartsWith("\x01\0\0\0", 4) && head.StartsWith(" EMF", 4, 40)) return ReadEmfSize(head, size);
+    if (head.StartsWith("\xD7\xCD\xC6\x9A", 4)) return ReadWmfSize(head, size);
     return FALSE;
 }
 
 BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
 {
     CSize size;
-    if (!ReadPictureSize(pBytes, nSize, size)) return TRUE;
+    if (!ReadPictureSize(pBytes, nSize, size)) {
+        DuiSystem::WriteLog(kLogLevelError, L"Load picture %s failed, its size cannot be read (unknown format or damaged header)",
+                            lpszName ? lpszName : L"(in memory)");
+        return FALSE;
+    }
     const ULONGLONG nDecoded = static_cast<ULONGLONG>(size.cx) * static_cast<ULONGLONG>(size.cy) * 4;
     if (size.cx <= kDuiMaxPictureSide && size.cy <= kDuiMaxPictureSide && nDecoded <= kDuiMaxPictureBytes) return TRUE;
     DuiSystem::WriteLog(kLogLevelError, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",

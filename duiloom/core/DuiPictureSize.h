@@ -13,10 +13,12 @@
 constexpr LONG kDuiMaxPictureSide = 8192;
 constexpr ULONGLONG kDuiMaxPictureBytes = 64ull * 1024 * 1024;
 
-// The width and height the header claims, for PNG, JPEG, GIF, BMP, ICO/CUR and TIFF. FALSE
-// when the format is none of these or its header is cut short: the decoder then decides.
+// The width and height the header claims, for PNG, JPEG, GIF, BMP, ICO/CUR, TIFF, EMF and
+// placeable WMF (metafiles in pixels at the screen's resolution). FALSE when the format is none
+// of these or its header is cut short or says nothing of the size.
 BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size);
 
-// FALSE when the claimed size exceeds the limit; every refusal writes one log line, naming the
-// picture when lpszName is given.
+// FALSE when the claimed size exceeds the limit, or when the size cannot be read: a picture
+// whose size is unknown is never handed to the decoder. Every refusal writes one log line,
+// naming the picture when lpszName is given.
 BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);

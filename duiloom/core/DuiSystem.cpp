@@ -10,12 +10,15 @@
 #include "DuiFileStamp.h"
 #include "DuiImageCache.h"
 #include "DuiLogWriter.h"
+#include "DuiXmlNesting.h"
 
 namespace {
 
 constexpr LPCTSTR kDefaultResourceList = L"xml\\resource.xml";
 constexpr LPCTSTR kLogStartLine = L"------------------DuiLoom Start-------------------";
 constexpr LPCTSTR kLogEndLine = L"------------------DuiLoom End-------------------";
+// The framework log's name under "log\" when the skin's "logfile" is no plain file name.
+constexpr LPCTSTR kDefaultLogFile = L"duiloom.log";
 
 BOOL PathExists(const CString& strPath)
 {
@@ -61,6 +64,16 @@ CString FullPathOf(const CString& strPath)
     }
     const DWORD dwLength = GetFullPathNameW(strPath, MAX_PATH * 2, szFull, nullptr);
     return (dwLength > 0 && dwLength < MAX_PATH * 2) ? CString(szFull) : strPath;
+}
+
+// One spelling for each place a resource list can be found: a full disk path, or a package
+// entry as the package looks it up (either separator, any case).
+CString ResourceListKey(const CString& strPath, BOOL bPackageEntry)
+{
+    CString strKey = bPackageEntry ? strPath : FullPathOf(strPath);
+    strKey.Replace(L'/', L'\\');
+    strKey.MakeLower();
+    return strKey;
 }
 
 // The first of the paths that names an existing file or folder, "" when none does. Probing the
@@ -575,6 +588,13 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
     BOOL bLoaded = FALSE;
     const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetExePath() + L"xml\\" + strFile, strFile},
                                                    m_vecMissingDiskFolders);
+    // A list that includes itself, directly or through others, however it is spelled, would be
+    // read without end: each list is read once on the way down.
+    const CString strReading = ResourceListKey(strDiskPath.IsEmpty() ? strFile : strDiskPath, strDiskPath.IsEmpty());
+    if (std::find(m_vecReadingLists.begin(), m_vecReadingLists.end(), strReading) != m_vecReadingLists.end()) {
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s skipped, already being read", strFile.GetString());
+        return FALSE;
+    }
     if (!strDiskPath.IsEmpty()) {
         const pugi::xml_parse_result result = xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0);
         if (!result) LogXmlParseFailure(strDiskPath, result);
@@ -588,9 +608,11 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
 
     CString strReadingStyle = strStyle;
     const DuiXmlNode root = xmlDoc.GetChild(L"root");
+    m_vecReadingLists.push_back(strReading);
     for (DuiXmlNode node = root.GetChild(L"res"); node.IsValid(); node = node.GetNextSiblingNamed(L"res")) {
         ApplyResourceEntry(node, strReadingStyle);
     }
+    m_vecReadingLists.pop_back();
     return TRUE;
 }
 
@@ -603,7 +625,9 @@ void DuiSystem::ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle)
     if (strType == L"res") {
         if (!PassesLanguage(attr(L"lang"))) return;
         const CString strFile = attr(L"file");
-        LoadResourceXml(m_hResourceZip ? strFile : GetExePath() + strFile, strStyle);
+        // Includes are nesting too: a chain of them ends at the one bound.
+        const CDuiXmlNesting nesting(node, nullptr);
+        if (nesting.IsAllowed()) LoadResourceXml(m_hResourceZip ? strFile : GetExePath() + strFile, strStyle);
     } else if (strType == L"cfg") {
         m_mapCfgPool[strName] = attr(L"value");
         if (m_strCurStyle.IsEmpty() && strName == L"defaultStyle") {
@@ -946,6 +970,16 @@ BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD
     return static_cast<bool>(result);
 }
 
+DuiXmlNode DuiSystem::GetRootElement(const DuiXmlDocument& xmlDoc, LPCTSTR lpszRoot)
+{
+    const DuiXmlNode node = xmlDoc.GetChild(lpszRoot);
+    if (node.IsValid()) return node;
+    const DuiXmlNode found = xmlDoc.GetDocumentElement();
+    WriteLog(LOG_LEVEL_ERROR, L"Load xml file %s failed, its root element is <%s>, not <%s>",
+             xmlDoc.GetSourceName().GetString(), found.IsValid() ? found.GetName() : L"", lpszRoot);
+    return node;
+}
+
 void DuiSystem::LogXmlParseFailure(LPCTSTR lpszFile, const pugi::xml_parse_result& result)
 {
     // The parser's description is plain ASCII.
@@ -972,6 +1006,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
                                                    m_vecMissingDiskFolders);
     if (!strDiskPath.IsEmpty()) {
         *pbFound = TRUE;
+        xmlDoc.SetSourceName(strDiskPath);
         const pugi::xml_parse_result result = xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0);
         if (!result) LogXmlParseFailure(strDiskPath, result);
         return static_cast<bool>(result);
@@ -989,6 +1024,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
         return FALSE;
     }
     *pbFound = TRUE;
+    xmlDoc.SetSourceName(strFile);
     return ParsePackageXml(xmlDoc, pData, dwSize, strFile);
 }
 
@@ -1103,9 +1139,14 @@ void DuiSystem::ApplyLogSettings()
 {
     const CString strLogFile = GetConfig(L"logfile");
     if (strLogFile.IsEmpty()) return;
+    // The skin is untrusted: its name must not lead the log out of the program's "log" folder.
+    const BOOL bPlain = CDuiLogWriter::IsPlainFileName(strLogFile);
     CDuiLogWriter* pWriter = CDuiLogWriter::GetInstance();
-    pWriter->SetLogFile(GetExePath() + L"log\\" + strLogFile);
+    pWriter->SetLogFile(GetExePath() + L"log\\" + (bPlain ? strLogFile : CString(kDefaultLogFile)));
     // A missing, non-numeric or non-positive size or count keeps the writer's default.
     pWriter->ApplySettings(GetConfig(L"loglevel"), GetConfig(L"logFileSize"), GetConfig(L"logFileNumber"));
     WriteLog(LOG_LEVEL_DEBUG, kLogStartLine);
+    if (!bPlain)
+        WriteLog(LOG_LEVEL_ERROR, L"Log file name \"%s\" refused, not a plain file name; the log is \"%s\"",
+                 strLogFile.GetString(), kDefaultLogFile);
 }

@@ -183,6 +183,10 @@ public:
     BOOL LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFound = nullptr);
     // The log line of skin XML that does not parse (a file name, or what XML text was for).
     static void LogXmlParseFailure(LPCTSTR lpszFile, const pugi::xml_parse_result& result);
+    // The top-level element a dialog ("dlg"), popup, menu or panel file needs. XML without it
+    // is refused like XML that does not parse: a null node and a log line naming the file
+    // (the document's source name) and the element found instead.
+    static DuiXmlNode GetRootElement(const DuiXmlDocument& xmlDoc, LPCTSTR lpszRoot);
     // The image is the caller's (delete).
     BOOL LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
     BOOL LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& size);
@@ -412,6 +416,7 @@ private:
     std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;
     DuiMemoryArena m_memFileArena;
     std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
+    std::vector<CString> m_vecReadingLists;  // resource lists being read, by where they were found
 
     HINSTANCE m_hInst = nullptr;
     UINT m_uAppID = 0;

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr wchar_t kMessageBoxXml[] = L"dlg_msgbox";
+constexpr wchar_t kDialogElement[] = L"dlg";
+constexpr wchar_t kDialogText[] = L"(dialog XML text)";
 constexpr int kButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
 
 BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
@@ -51,21 +53,23 @@ DialogSource SortTemplate(const DuiSystem& system, LPCTSTR lpszXmlTemplate)
     return source;
 }
 
-// FALSE when the template names XML that is there but does not parse (logged with the parser's
-// description): such a dialog is never made. A missing file is left to the dialog, which then
-// makes no window.
+// FALSE when the template names XML that is there but does not parse, or whose root is no
+// "dlg" element (each logged with the file): such a dialog is never made. A missing file is
+// left to the dialog, which then makes no window.
 BOOL DialogXmlParses(DuiSystem& system, const DialogSource& source)
 {
     DuiXmlDocument xmlDoc;
     if (!source.strXmlFile.IsEmpty()) {
         BOOL bFound = FALSE;
-        if (system.LoadXmlFile(xmlDoc, source.strXmlFile, &bFound)) return TRUE;
+        if (system.LoadXmlFile(xmlDoc, source.strXmlFile, &bFound))
+            return DuiSystem::GetRootElement(xmlDoc, kDialogElement).IsValid();
         if (bFound) return FALSE;
     }
     if (source.strXmlContent.IsEmpty()) return TRUE;
+    xmlDoc.SetSourceName(kDialogText);
     const pugi::xml_parse_result result = xmlDoc.LoadText(source.strXmlContent, DUIXML_PARSE_FILE);
-    if (!result) DuiSystem::LogXmlParseFailure(L"(dialog XML text)", result);
-    return static_cast<bool>(result);
+    if (!result) DuiSystem::LogXmlParseFailure(kDialogText, result);
+    return result && DuiSystem::GetRootElement(xmlDoc, kDialogElement).IsValid();
 }
 
 // The template id of a new dialog; the first one found becomes the process-wide default when
@@ -169,7 +173,7 @@ CDlgBase* DuiSystem::MakeDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pPar
     const DialogSource source = SortTemplate(*pSystem, lpszXmlTemplate);
     if (source.IsEmpty()) return nullptr;
     if (!DialogXmlParses(*pSystem, source)) {
-        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::CreateDialogFromXml %s failed, the dialog XML does not parse",
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::CreateDialogFromXml %s failed, the dialog XML does not parse or is no dialog",
                  lpszXmlTemplate);
         return nullptr;
     }

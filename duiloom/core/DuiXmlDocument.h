@@ -1,6 +1,8 @@
 // Owns one parsed skin XML tree (pugixml, wide-character build).
 #pragma once
 
+#include <afxstr.h>
+
 #include "DuiXmlNode.h"
 
 // Parse options the framework's loaders pass (pugixml flags).
@@ -9,8 +11,8 @@ constexpr unsigned int DUIXML_PARSE_PACKAGE = pugi::parse_minimal;  // entries o
 
 class DuiXmlDocument {
 public:
-    DuiXmlDocument() = default;
-    ~DuiXmlDocument() = default;
+    DuiXmlDocument();
+    ~DuiXmlDocument();
     DuiXmlDocument(const DuiXmlDocument&) = delete;
     DuiXmlDocument& operator=(const DuiXmlDocument&) = delete;
 
@@ -25,7 +27,20 @@ public:
 
     // A top-level element by name; null when absent.
     DuiXmlNode GetChild(LPCWSTR name) const;
+    // The first top-level element, whatever its name; null when there is none.
+    DuiXmlNode GetDocumentElement() const;
+
+    // What the tree was read from (a file name, or what XML text was for), for log lines
+    // about its elements; "(XML text)" until a loader names it.
+    void SetSourceName(LPCWSTR name) { m_strSource = name ? name : L""; }
+    const CString& GetSourceName() const { return m_strSource; }
+    // TRUE, with the source name, the first time it is asked for the document that holds
+    // the node (each load starts afresh): one log line per document however often its
+    // elements reach a bound. FALSE afterwards, and for a node of no live document.
+    static BOOL TakeFirstNotice(const DuiXmlNode& node, CString& strSource);
 
 private:
     pugi::xml_document m_document;  // owned: the tree and all its strings
+    CString m_strSource = L"(XML text)";
+    BOOL m_bNoticeTaken = FALSE;
 };

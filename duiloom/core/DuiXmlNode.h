@@ -25,6 +25,9 @@ public:
     DuiXmlNode GetChild(LPCWSTR name) const { return Wrap(m_node.child(name)); }
     DuiXmlNode GetNextSiblingNamed(LPCWSTR name) const { return Wrap(m_node.next_sibling(name)); }
 
+    // The document node of the tree that holds this node; null for a null handle.
+    pugi::xml_node GetTreeRoot() const { return m_node.root(); }
+
     DuiXmlAttribute GetFirstAttribute() const;
     DuiXmlAttribute GetAttribute(LPCWSTR name) const;
 

@@ -5,6 +5,7 @@
 
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
+#include "DuiXmlNesting.h"
 #include "ItemAttributeSyntax.h"
 #include "ItemCells.h"
 #include "ItemControlAttributes.h"
@@ -156,8 +157,7 @@ BOOL CDuiTreeCtrlBase<Traits>::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControl
     m_nVirtualWidth = 0;
     for (DuiXmlNode child = node.GetChild(L"column"); child.IsValid(); child = child.GetNextSiblingNamed(L"column"))
         LoadColumnNode(child);
-    for (DuiXmlNode child = node.GetChild(L"node"); child.IsValid(); child = child.GetNextSiblingNamed(L"node"))
-        LoadNodeElement(0, child);
+    LoadNodeChildren(0, node);
     LayoutNodes();
     return TRUE;
 }
@@ -183,8 +183,18 @@ void CDuiTreeCtrlBase<Traits>::LoadNodeElement(int nParentId, const DuiXmlNode& 
     int nItem = 0;
     for (DuiXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item"))
         LoadItemElement(nNodeId, nItem++, item);
+    LoadNodeChildren(nNodeId, node);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::LoadNodeChildren(int nParentId, const DuiXmlNode& node)
+{
+    // Nested nodes are levels like nested controls: the tree's layout, drawing and input
+    // walk them too.
+    const CDuiXmlNesting nesting(node, this);
+    if (!nesting.IsAllowed()) return;
     for (DuiXmlNode child = node.GetChild(L"node"); child.IsValid(); child = child.GetNextSiblingNamed(L"node"))
-        LoadNodeElement(nNodeId, child);
+        LoadNodeElement(nParentId, child);
 }
 
 template <typename Traits>

@@ -160,6 +160,7 @@ private:
     // XML children.
     void LoadColumnNode(const DuiXmlNode& node);
     void LoadNodeElement(int nParentId, const DuiXmlNode& node);
+    void LoadNodeChildren(int nParentId, const DuiXmlNode& node);
     void LoadItemElement(int nNodeId, int nItem, const DuiXmlNode& node);
 
     // Nodes and cells.

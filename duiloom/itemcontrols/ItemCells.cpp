@@ -1,6 +1,7 @@
 #include "ItemCells.h"
 
 #include "DuiPanel.h"
+#include "DuiXmlNesting.h"
 
 void ReplaceCellPicture(ItemPicture& picture, int nImageIndex, const CString& strImage, Gdiplus::Image* pStrip,
                         CSize sizeFrame, BOOL bUseEcm)
@@ -41,6 +42,8 @@ void RemoveCellControls(CControlBase& owner, std::vector<CControlBase*>& cellCon
 
 void LoadCellControls(CDuiPanel& owner, std::vector<CControlBase*>& cellControls, const DuiXmlNode& node)
 {
+    const CDuiXmlNesting nesting(node, &owner);
+    if (!nesting.IsAllowed()) return;
     for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
         const LPCWSTR lpszTag = child.GetName();
         if (lpszTag == nullptr || *lpszTag == L'\0') continue;

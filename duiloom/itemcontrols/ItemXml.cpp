@@ -23,7 +23,9 @@ CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName)
 
 BOOL ItemXmlDepthScope::MayEnter(int nDepth, LPCWSTR lpszClass, const CString& strName)
 {
-    if (nDepth < kMaxXmlDepth) return TRUE;
+    // A file loaded into the control counts as a level of the one nesting bound too, so a ring
+    // of files ends there at the latest, with this line naming the control.
+    if (nDepth < kMaxXmlDepth && CDuiXmlNesting::GetDepth() < kDuiMaxXmlNesting) return TRUE;
     DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"%s::LoadXmlNode %s refused, xml nested more than %d deep", lpszClass,
                         strName.GetString(), kMaxXmlDepth);
     return FALSE;

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include "DuiXmlDocument.h"
+#include "DuiXmlNesting.h"
 
 CString ItemNodeText(const DuiXmlNode& node, LPCWSTR lpszName);
 // The attribute with its string-table references ("[NAME]") expanded.
@@ -12,10 +13,11 @@ CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName);
 
 // Counts the nested loads of one control's XML for as long as a load runs. An "xml" file whose
 // "div" names itself (or a cycle of files) comes back through the panel's loading; however the
-// names are spelled, the depth ends it.
+// names are spelled, the depth ends it: its own count, or the one nesting bound of every
+// element, whichever is reached first.
 class ItemXmlDepthScope {
 public:
-    static constexpr int kMaxXmlDepth = 8;
+    static constexpr int kMaxXmlDepth = kDuiMaxXmlNesting;
 
     explicit ItemXmlDepthScope(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
     ~ItemXmlDepthScope() { --m_nDepth; }

@@ -12,6 +12,7 @@
 #include "DuiTaskManager.h"
 #include "DuiWindowServices.h"
 #include "DuiXmlDocument.h"
+#include "DuiXmlNesting.h"
 
 namespace {
 
@@ -288,6 +289,7 @@ BOOL CDlgBase::LoadDialogXml(DuiXmlDocument& xmlDoc)
     if (DuiSystem::HasInstance() && !m_strXmlFile.IsEmpty() && DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, m_strXmlFile))
         return TRUE;
     if (m_strXmlContent.IsEmpty()) return FALSE;
+    xmlDoc.SetSourceName(L"(dialog XML text)");
     const pugi::xml_parse_result result = xmlDoc.LoadText(m_strXmlContent, DUIXML_PARSE_FILE);
     if (!result) DuiSystem::LogXmlParseFailure(L"(dialog XML text)", result);
     return static_cast<bool>(result);
@@ -314,10 +316,10 @@ BOOL CDlgBase::OnInitDialog()
 
     DuiXmlDocument xmlDoc;
     const BOOL bHaveXml = LoadDialogXml(xmlDoc);
-    const DuiXmlNode nodeDlg = bHaveXml ? xmlDoc.GetChild(L"dlg") : DuiXmlNode();
-    if (!bHaveXml && (!m_strXmlFile.IsEmpty() || !m_strXmlContent.IsEmpty())) {
-        // Named XML that is missing or broken would give an empty window that nothing can
-        // close: no window at all. Create and DoModal then answer failure.
+    const DuiXmlNode nodeDlg = bHaveXml ? DuiSystem::GetRootElement(xmlDoc, L"dlg") : DuiXmlNode();
+    if (!nodeDlg.IsValid() && (!m_strXmlFile.IsEmpty() || !m_strXmlContent.IsEmpty())) {
+        // Named XML that is missing, broken or no dialog would give an empty window that
+        // nothing can close: no window at all. Create and DoModal then answer failure.
         DuiSystem::WriteLog(4, L"CDlgBase::OnInitDialog %s failed, the dialog XML could not be loaded",
                             m_strXmlFile.IsEmpty() ? L"(XML text)" : m_strXmlFile.GetString());
         DestroyWindow();
@@ -411,6 +413,8 @@ void CDlgBase::ApplyControlValues()
 void CDlgBase::LoadLayer(DuiXmlNode node, std::vector<CControlBase*>& vecControls,
                          std::vector<CControlBase*>& vecAreas)
 {
+    const CDuiXmlNesting nesting(node, this);
+    if (!nesting.IsAllowed()) return;
     for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
         if (child.GetName()[0] == L'\0') continue;  // text between the elements
         CControlBase* pControl = CreateControl(child.GetName());

@@ -10,6 +10,7 @@
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
 #include "DuiXmlDocument.h"
+#include "DuiXmlNesting.h"
 #include "IDuiDialogWindow.h"
 
 namespace {
@@ -199,6 +200,7 @@ BOOL CDlgPopup::LoadXmlContent(const CString& strXmlContent)
 {
     m_strXmlContent = strXmlContent;
     DuiXmlDocument xmlDoc;
+    xmlDoc.SetSourceName(L"(popup XML text)");
     const pugi::xml_parse_result result = xmlDoc.LoadText(strXmlContent, DUIXML_PARSE_FILE);
     if (!result) {
         DuiSystem::LogXmlParseFailure(L"(popup XML text)", result);
@@ -209,7 +211,7 @@ BOOL CDlgPopup::LoadXmlContent(const CString& strXmlContent)
 
 BOOL CDlgPopup::LoadPopupDocument(const DuiXmlDocument& xmlDoc)
 {
-    const DuiXmlNode node = xmlDoc.GetChild(kRootElement);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kRootElement);
     return node.IsValid() && LoadXmlNode(node, TRUE);
 }
 
@@ -225,6 +227,9 @@ BOOL CDlgPopup::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 
 void CDlgPopup::InitUI(CRect, DuiXmlNode node)
 {
+    m_bInit = TRUE;
+    const CDuiXmlNesting nesting(node, this);
+    if (!nesting.IsAllowed()) return;
     for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
         if (child.GetName()[0] == L'\0') continue;  // text between the elements
         CControlBase* pControl = CreateControl(child.GetName());
@@ -235,7 +240,6 @@ void CDlgPopup::InitUI(CRect, DuiXmlNode node)
         }
         AddControl(pControl);
     }
-    m_bInit = TRUE;
 }
 
 // ---- Creation -----------------------------------------------------------------------------------

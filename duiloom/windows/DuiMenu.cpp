@@ -10,6 +10,7 @@
 #include "DuiEvent.h"
 #include "DuiSystem.h"
 #include "DuiXmlDocument.h"
+#include "DuiXmlNesting.h"
 #include "MenuItem.h"
 
 namespace {
@@ -32,12 +33,14 @@ CMenuItem* AsMenuItem(CControlBase* pControl)
 }
 
 // Depth first below node: the first element whose "name" is strName.
-DuiXmlNode FindNamedElement(DuiXmlNode node, const CString& strName)
+// Searched no deeper than elements are ever loaded: a sub-menu below that is none.
+DuiXmlNode FindNamedElement(DuiXmlNode node, const CString& strName, int nDepth = 1)
 {
+    if (nDepth > kDuiMaxXmlNesting) return DuiXmlNode();
     for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
         if (child.GetName()[0] == L'\0') continue;
         if (strName == child.GetAttribute(L"name").GetValue()) return child;
-        const DuiXmlNode found = FindNamedElement(child, strName);
+        const DuiXmlNode found = FindNamedElement(child, strName, nDepth + 1);
         if (found.IsValid()) return found;
     }
     return DuiXmlNode();
@@ -230,7 +233,7 @@ BOOL CDuiMenu::LoadXmlFile(const CString& strFileName, HWND hOwner, int x, int y
     DuiXmlDocument xmlDoc;
     if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, strFileName)) return FALSE;
     m_strXmlFile = strFileName;
-    const DuiXmlNode node = xmlDoc.GetChild(kRootElement);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kRootElement);
     if (!node.IsValid()) return FALSE;
     if (strSubMenu.IsEmpty()) return LoadXmlNode(node, TRUE);
     // The menu element's attributes are the looks of every menu of the file.
@@ -297,7 +300,7 @@ void CDuiMenu::IncludeMenuXml(const CString& strFileName, const CString& strSubM
     }
     DuiXmlDocument xmlDoc;
     if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, strFileName)) return;
-    const DuiXmlNode node = xmlDoc.GetChild(kRootElement);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kRootElement);
     if (!node.IsValid()) return;
     m_vecIncluding.push_back(strFileName);
     if (strSubMenu.IsEmpty()) {
@@ -311,6 +314,8 @@ void CDuiMenu::IncludeMenuXml(const CString& strFileName, const CString& strSubM
 
 BOOL CDuiMenu::LoadMenuChildren(DuiXmlNode node, const CString& strFileName)
 {
+    const CDuiXmlNesting nesting(node, this);
+    if (!nesting.IsAllowed()) return FALSE;
     for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
         if (child.GetName()[0] == L'\0') continue;
         CControlBase* pControl = CreateControl(child.GetName());

@@ -15,6 +15,7 @@
 #include "ScratchFolder.h"
 #include "VexanorStart.h"
 #include "Xldl.h"
+#include "ZipBuilder.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ struct WindowSearch {
 
 class ProgramCopy {
 public:
-    enum class Skin { Package, LooseFiles, Garbage };
+    enum class Skin { Package, LooseFiles, Garbage, BrokenResourceList };
 
     ProgramCopy(const wchar_t* lpszName, Skin skin, const char* lpszMutex = nullptr)
     {
@@ -114,6 +115,14 @@ public:
                 fwrite(resource.data(), 1, resource.size(), out);
                 fclose(out);
             }
+        }
+        if (skin == Skin::BrokenResourceList) {
+            // A sound zip archive whose resource list is cut in the middle of an element.
+            const std::string bytes =
+                VxTest::BuildZip({{"xml/resource.xml", "<?xml version=\"1.0\"?>\n<root><res type=\"xml\" name=\"dlg_m"}}).bytes;
+            FILE* out = _wfopen(m_folder + L"Vexanor.ui", L"wb");
+            fwrite(bytes.data(), 1, bytes.size(), out);
+            fclose(out);
         }
         if (skin == Skin::Garbage) {
             FILE* out = _wfopen(m_folder + L"Vexanor.ui", L"wb");
@@ -555,6 +564,22 @@ TEST(ProgramBesideTests, TheStartAfterAKilledDownloadRemovesItsPart)
     SaveDownloadPath(L"");
     ::DeleteFileW(GetSettingsFilePath());
     VxFunTest_Reset(0);
+TEST(ProgramProcess, APackageWhoseResourceListDoesNotParseIsReportedWithThePackagesOwnReason)
+{
+    ProgramCopy program(L"app_bad_list", ProgramCopy::Skin::BrokenResourceList);
+    const int first = program.Start();
+    HWND hBox = program.WaitForWindow(first, 0);
+    ASSERT_NE(hBox, nullptr);
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(hBox, 0xFFFF, text, 512);  // the message box's text
+    const CString strText(text);
+    EXPECT_NE(strText.Find(L"the resource list of the skin does not parse"), -1) << CStringA(strText).GetString();
+    EXPECT_EQ(strText.Find(L"dlg_main"), -1) << CStringA(strText).GetString();
+    const std::string log = program.BrLog();
+    EXPECT_NE(log.find("Vexanor.ui\\xml\\resource.xml: the resource list of the skin does not parse"), std::string::npos)
+        << log;
+    ::PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.WaitForExit(first), 2u);
 }
 
 }  // namespace

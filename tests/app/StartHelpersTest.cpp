@@ -35,6 +35,15 @@ TEST(SkinFailure, NamesTheFileAndTheReason)
     EXPECT_NE(reasons[2].Find(L"dlg_main"), -1);
     EXPECT_NE(reasons[0], reasons[1]);
     EXPECT_NE(reasons[1], reasons[2]);
+
+    // A package that could not be read gives its own reason, whether its archive opened or not.
+    const CString strReason = L"Vexanor.ui\\xml\\resource.xml: the resource list of the skin does not parse";
+    for (BOOL bOpen : {TRUE, FALSE}) {
+        const CString strText = DescribeSkinFailure(present, bOpen, FALSE, strReason);
+        EXPECT_NE(strText.Find(strReason), -1) << CStringA(strText).GetString();
+        EXPECT_EQ(strText.Find(L"dlg_main"), -1) << CStringA(strText).GetString();
+    }
+    EXPECT_NE(DescribeSkinFailure(missing, FALSE, FALSE, strReason).Find(L"no-such.ui"), -1) << "a missing package first";
 }
 
 }  // namespace

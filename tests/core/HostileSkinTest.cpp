@@ -134,6 +134,58 @@ SIZE_T PeakWorkingSet()
     return counters.PeakWorkingSetSize;
 }
 
+// A real enhanced metafile of a filled rectangle, drawn by the system.
+std::string SmallEmf()
+{
+    HDC hRecord = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    HBRUSH hBrush = CreateSolidBrush(RGB(40, 90, 160));
+    RECT rc = {0, 0, 120, 80};
+    FillRect(hRecord, &rc, hBrush);
+    DeleteObject(hBrush);
+    HENHMETAFILE hEmf = CloseEnhMetaFile(hRecord);
+    std::string bytes(GetEnhMetaFileBits(hEmf, 0, nullptr), '\0');
+    GetEnhMetaFileBits(hEmf, static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(&bytes[0]));
+    DeleteEnhMetaFile(hEmf);
+    return bytes;
+}
+
+// An enhanced metafile header alone: bounds in pixels, frame in hundredths of a millimetre, and
+// the reference device's pixels and millimetres.
+std::string EmfHeader(RECT bounds, RECT frame, SIZE device, SIZE millimetres)
+{
+    std::string header = Little(1, 4) + Little(88, 4);
+    for (LONG value : {bounds.left, bounds.top, bounds.right, bounds.bottom, frame.left, frame.top, frame.right, frame.bottom})
+        header += Little(static_cast<DWORD>(value), 4);
+    header += " EMF" + Little(0x10000, 4) + Little(88, 4) + Little(1, 4) + Little(0, 2) + Little(0, 2) +
+              Little(0, 4) + Little(0, 4) + Little(0, 4);
+    header += Little(static_cast<DWORD>(device.cx), 4) + Little(static_cast<DWORD>(device.cy), 4) +
+              Little(static_cast<DWORD>(millimetres.cx), 4) + Little(static_cast<DWORD>(millimetres.cy), 4);
+    return header;
+}
+
+// A placeable metafile header (box in logical units, units per inch) before a plain metafile.
+std::string PlaceableWmf(short left, short top, short right, short bottom, WORD perInch)
+{
+    std::string header = std::string("\xD7\xCD\xC6\x9A", 4) + Little(0, 2) + Little(static_cast<WORD>(left), 2) +
+                         Little(static_cast<WORD>(top), 2) + Little(static_cast<WORD>(right), 2) +
+                         Little(static_cast<WORD>(bottom), 2) + Little(perInch, 2) + Little(0, 4);
+    WORD checksum = 0;
+    for (size_t i = 0; i < header.size(); i += 2)
+        checksum ^= static_cast<WORD>(static_cast<BYTE>(header[i]) | (static_cast<BYTE>(header[i + 1]) << 8));
+    // A plain metafile: its header and the end record.
+    const std::string plain = Little(1, 2) + Little(9, 2) + Little(0x300, 2) + Little(12, 4) + Little(0, 2) +
+                              Little(3, 4) + Little(0, 2) + Little(3, 4) + Little(0, 2);
+    return header + Little(checksum, 2) + plain;
+}
+
+CSize ScreenDpi()
+{
+    HDC hScreen = GetDC(nullptr);
+    const CSize dpi(GetDeviceCaps(hScreen, LOGPIXELSX), GetDeviceCaps(hScreen, LOGPIXELSY));
+    ReleaseDC(nullptr, hScreen);
+    return dpi;
+}
+
 class FontControl : public CControlBaseFont {
 public:
     FontControl() : CControlBaseFont(nullptr, nullptr) {}
@@ -141,6 +193,76 @@ public:
 };
 
 }  // namespace
+
+// ---- The framework log --------------------------------------------------------------------------
+
+namespace {
+
+// Every file under the folder whose name starts with `prefix`, with its path.
+void FindFilesNamed(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>& found)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            FindFilesNamed(folder + L"\\" + name, prefix, found);
+        } else if (name.compare(0, prefix.size(), prefix) == 0) {
+            found.push_back(folder + L"\\" + name);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+}  // namespace
+
+TEST(HostileSkinLog, ALogFileNameThatIsNoPlainNameIsRefusedAndTheDefaultNameKept)
+{
+    const struct {
+        const char* value;
+        bool plain;
+    } forms[] = {
+        {"framework.log", true},
+        {"..\\..\\escaped.log", false},
+        {"../../escaped.log", false},
+        {"..\\escaped.log", false},
+        {"sub\\escaped.log", false},
+        {"\\escaped.log", false},
+        {"C:escaped.log", false},
+        {"Z:\\escaped.log", false},
+        {"escaped.log:stream", false},
+        {"..", false},
+        {"CON", false},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.value);
+        // The program folder is "prog": two levels up from its "log" folder is the scratch folder.
+        VxTest::ScratchFolder root;
+        const std::wstring program = root / L"prog";
+        for (const wchar_t* folder : {L"", L"\\xml", L"\\log", L"\\log\\sub"})
+            CreateDirectoryW((program + folder).c_str(), nullptr);
+        VxTest::WriteWholeFile(program + L"\\xml\\resource.xml",
+                               SkinTest::ResourceList(std::string("<res type=\"cfg\" name=\"logfile\" value=\"") +
+                                                      form.value + "\"/>\n<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"));
+        {
+            Framework framework(program, L"xml\\resource.xml");
+            DuiSystem::WriteLog(4, L"a line of the test");
+        }
+        std::vector<std::wstring> escaped;
+        FindFilesNamed(root.Path(), L"escaped", escaped);
+        EXPECT_TRUE(escaped.empty()) << CStringA(escaped.empty() ? L"" : escaped[0].c_str()).GetString();
+        const std::string kept = VxTest::ReadWholeFile(program + L"\\log\\duiloom.log");
+        if (form.plain) {
+            EXPECT_NE(std::string::npos, VxTest::ReadWholeFile(program + L"\\log\\framework.log").find("a line of the test"));
+            EXPECT_TRUE(kept.empty()) << kept;
+        } else {
+            EXPECT_EQ(1u, CountOf(kept, std::string("Log file name \"") + form.value + "\" refused")) << kept;
+            EXPECT_NE(std::string::npos, kept.find("a line of the test")) << kept;
+        }
+    }
+}
 
 // ---- Pictures ----------------------------------------------------------------------------------
 
@@ -176,6 +298,16 @@ TEST(HostileSkinPicture, HeadersTellTheClaimedSizeOfEveryCommonFormat)
         {"icon with a PNG image", icon, TRUE, {300, 20}},
         {"tiff, little endian", tiffLittle, TRUE, {12, 70000}},
         {"tiff without a height", tiffBig, FALSE, {}},
+        {"emf, its bounds the largest claim", EmfHeader({0, 0, 299, 199}, {0, 0, 0, 0}, {1024, 768}, {320, 240}), TRUE,
+         {300, 200}},
+        {"emf, its frame the largest claim", EmfHeader({0, 0, 9, 9}, {0, 0, 2540, 5080}, {1024, 768}, {0, 0}), TRUE,
+         {ScreenDpi().cx, 2 * ScreenDpi().cy}},
+        {"emf, its frame on the reference device", EmfHeader({0, 0, 9, 9}, {0, 0, 100, 100}, {1000000, 1000000}, {1, 1}),
+         TRUE, {1000000, 1000000}},
+        {"emf cut in its header", EmfHeader({0, 0, 9, 9}, {0, 0, 0, 0}, {1, 1}, {1, 1}).substr(0, 30), FALSE, {}},
+        {"placeable wmf", PlaceableWmf(0, 0, 2880, 1440, 1440), TRUE, {2 * ScreenDpi().cx, ScreenDpi().cy}},
+        {"placeable wmf without units per inch", PlaceableWmf(0, 0, 2880, 1440, 0), FALSE, {}},
+        {"plain wmf, which states no size", PlaceableWmf(0, 0, 10, 10, 1440).substr(22), FALSE, {}},
         {"text", "no picture at all", FALSE, {}},
         {"nothing", "", FALSE, {}},
     };
@@ -253,6 +385,57 @@ TEST(HostileSkinPicture, APictureBombIsRefusedBeforeDecodingWithALogLineNamingIt
         EXPECT_NE(std::string::npos, log.find("wide.png failed, 8193 x 1 pixels")) << log;
         EXPECT_NE(std::string::npos, log.find("large.png failed, 4097 x 4096 pixels")) << log;
         EXPECT_EQ(std::string::npos, log.find("fits.png failed")) << log;
+    }
+}
+
+TEST(HostileSkinPicture, MetafilesAndPicturesOfUnknownSizeKeepTheSameLimit)
+{
+    const std::string emf = SmallEmf();
+    ASSERT_GT(emf.size(), 88u);
+    // The same picture claiming a frame of ten metres: 37,796 pixels a side at 96 dpi.
+    std::string hugeEmf = emf;
+    for (int i = 0; i < 4; ++i) hugeEmf.replace(24 + 4 * i, 4, Little(i < 2 ? 0 : 1000000, 4));
+    const std::string wmf = PlaceableWmf(0, 0, 1440, 720, 1440);
+    const std::string hugeWmf = PlaceableWmf(-32000, -32000, 32000, 32000, 1);
+    for (bool bPackage : {true, false}) {
+        SCOPED_TRACE(bPackage ? "in the package" : "in the folder");
+        HostileSkin skin(bPackage, {{"skins/small.emf", emf}, {"skins/huge.emf", hugeEmf}, {"skins/huge.wmf", hugeWmf},
+                                    {"skins/small.wmf", wmf}, {"skins/text.png", "this is no picture"},
+                                    {"skins/cut.png", BlackPng(3, 2).substr(0, 20)}});
+        {
+            Framework framework(skin.root.Path(), L"Vexanor.ui");
+            const struct {
+                LPCWSTR file;
+                BOOL loaded;
+            } files[] = {{L"skins\\small.emf", TRUE}, {L"skins\\huge.emf", FALSE}, {L"skins\\huge.wmf", FALSE},
+                         {L"skins\\text.png", FALSE}, {L"skins\\cut.png", FALSE}};
+            Gdiplus::Image* pWmf = nullptr;  // a placeable metafile of no drawing: only its size is checked here
+            framework->LoadImageFile(L"skins\\small.wmf", FALSE, pWmf);
+            delete pWmf;
+            for (const auto& file : files) {
+                Gdiplus::Image* pImage = nullptr;
+                EXPECT_EQ(file.loaded, framework->LoadImageFile(file.file, FALSE, pImage)) << CStringA(file.file).GetString();
+                delete pImage;
+                // A bitmap is decoded as a raster picture, which a metafile is not: only refusals are
+                // the same for both loaders.
+                CBitmap bitmap;
+                CSize size;
+                if (!file.loaded) EXPECT_FALSE(framework->LoadBitmapFile(file.file, bitmap, size)) << CStringA(file.file).GetString();
+            }
+        }
+        const std::string log = skin.Log();
+        auto lineAbout = [&log](const std::string& file) {
+            const size_t at = log.find(file + " failed, ");
+            return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+        };
+        // The frame of ten metres: at least 37,796 pixels at 96 dpi, more on a finer reference device.
+        EXPECT_NE(std::string::npos, lineAbout("huge.emf").find("pixels exceed the limit")) << log;
+        const std::string wmfSize = std::to_string(64000 * ScreenDpi().cx) + " x " + std::to_string(64000 * ScreenDpi().cy);
+        EXPECT_NE(std::string::npos, lineAbout("huge.wmf").find(wmfSize + " pixels exceed the limit")) << log;
+        EXPECT_EQ(2u, CountOf(log, "text.png failed, its size cannot be read")) << log;
+        EXPECT_EQ(2u, CountOf(log, "cut.png failed, its size cannot be read")) << log;
+        EXPECT_EQ("", lineAbout("small.emf")) << log;
+        EXPECT_EQ("", lineAbout("small.wmf")) << log;
     }
 }
 
@@ -373,6 +556,35 @@ TEST(HostileSkinPackage, APackageThatCannotBeReadTellsTheCallerWhy)
         EXPECT_EQ(c.result, framework->GetPackageResult()) << "kept again after reopening";
         EXPECT_EQ(CString(c.result == DUI_PACKAGE_OK ? L"zip" : L""), framework->GetConfig(L"appMutex"))
             << "a package that cannot be opened is never read as XML";
+    }
+}
+
+TEST(HostileSkinPackage, AResourceListThatIncludesItselfIsReadOnce)
+{
+    // Itself twice and in another spelling, and a cycle through two more lists.
+    const std::string list = SkinTest::ResourceList(
+        "<res type=\"cfg\" name=\"appMutex\" value=\"self\"/>\n"
+        "<res type=\"res\" file=\"xml\\resource.xml\"/>\n<res type=\"res\" file=\"xml\\resource.xml\"/>\n"
+        "<res type=\"res\" file=\"xml/Resource.XML\"/>\n<res type=\"res\" file=\"xml\\a.xml\"/>\n");
+    const std::string a = SkinTest::ResourceList("<res type=\"cfg\" name=\"fromA\" value=\"a\"/>\n"
+                                                 "<res type=\"res\" file=\"xml\\b.xml\"/>\n<res type=\"res\" file=\"xml\\b.xml\"/>\n");
+    const std::string b = SkinTest::ResourceList("<res type=\"cfg\" name=\"fromB\" value=\"b\"/>\n"
+                                                 "<res type=\"res\" file=\"xml\\a.xml\"/>\n<res type=\"res\" file=\"xml\\resource.xml\"/>\n");
+    for (bool bPackage : {true, false}) {
+        SCOPED_TRACE(bPackage ? "in the package" : "in the folder");
+        VxTest::ScratchFolder root;
+        const std::vector<VxTest::ZipTestEntry> entries = {{"xml/resource.xml", list}, {"xml/a.xml", a}, {"xml/b.xml", b}};
+        if (bPackage) {
+            VxTest::WriteWholeFile(root / L"Vexanor.ui", VxTest::BuildZip(entries).bytes);
+        } else {
+            CreateDirectoryW((root / L"xml").c_str(), nullptr);
+            for (const auto& entry : entries)
+                VxTest::WriteWholeFile(root / (L"xml\\" + std::wstring(entry.name.begin() + 4, entry.name.end())), entry.data);
+        }
+        Framework framework(root.Path(), bPackage ? L"Vexanor.ui" : L"xml\\resource.xml");
+        EXPECT_EQ(CString(L"self"), framework->GetConfig(L"appMutex"));
+        EXPECT_EQ(CString(L"a"), framework->GetConfig(L"fromA"));
+        EXPECT_EQ(CString(L"b"), framework->GetConfig(L"fromB"));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <clocale>
 #include <memory>
 #include <regex>
@@ -157,6 +158,45 @@ TEST_F(LogWriterTest, KeepsTheFirstFolderAndNeedsOne)
     m_writer->SetSizeLimit(1);
     Write(*m_writer, 8, L"rotated");
     EXPECT_EQ(1u, FilesMatching(m_folder / L"app.logbak.*").size());
+}
+
+TEST_F(LogWriterTest, NeverOpensAPathOutsideTheFolderItWasGiven)
+{
+    // m_folder holds the log; its sibling "outside" is where a hostile path would lead.
+    ScratchFolder outside;
+    Write(*m_writer, 8, L"first");
+    const std::wstring paths[] = {
+        outside / L"moved.log",                           // another folder
+        m_folder / L"..\escaped.log",                    // out of it through ".."
+        m_folder / L"sub\..\..\escaped.log",
+        m_folder / L"a/../../escaped.log",                // "/" is a separator too
+        m_folder / L"CON",                                // a device, not a file
+        m_folder / L"nul.log",
+        L"relative.log",                                  // wherever the current folder is
+    };
+    for (const std::wstring& path : paths) {
+        m_writer->SetLogFile(path.c_str());
+        EXPECT_EQ(m_log, std::wstring(m_writer->GetLogFile().GetString())) << "kept for " << CStringA(path.c_str()).GetString();
+        Write(*m_writer, 8, L"after");
+    }
+    EXPECT_TRUE(FilesMatching(outside / L"*.log").empty());
+    EXPECT_FALSE(VxTest::PathExists(m_folder / L"..\escaped.log"));
+    EXPECT_FALSE(VxTest::PathExists(L"relative.log"));
+    DeleteFileW(L"relative.log");
+    EXPECT_EQ(1u + std::size(paths), Lines(Content()).size()) << "every line in the log it was given";
+
+    const struct {
+        const wchar_t* name;
+        BOOL plain;
+    } names[] = {
+        {L"framework.log", TRUE}, {L"软件管家.log", TRUE}, {L".log", TRUE},     {L"com10.log", TRUE},
+        {L"", FALSE},             {L".", FALSE},           {L"..", FALSE},      {L"a..log", FALSE},
+        {L"a\\b.log", FALSE},     {L"a/b.log", FALSE},     {L"C:a.log", FALSE}, {L"a.log:stream", FALSE},
+        {L"a*.log", FALSE},       {L"a?.log", FALSE},      {L"a\tb.log", FALSE}, {L"PRN", FALSE},
+        {L"aux.txt", FALSE},      {L"Com1.log", FALSE},    {L"lpt9", FALSE},    {L"conin$", FALSE},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(name.plain, CDuiLogWriter::IsPlainFileName(name.name)) << CStringA(name.name).GetString();
 }
 
 TEST(LogWriterSettingsTest, KeepsDefaultsForMissingOrInvalidSizes)
