@@ -147,16 +147,16 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     record->nState = 0;
     record->bActive = active;
     wmemcpy(record->szFilePath, target, MAX_PATH);
-    // The transfer starts before the library hears of it: the library's calls write its files
-    // and take longer than creating the task, and the download need not wait for them.
+    // The library hears of the download before the engine can finish it, so a small file's
+    // completion never meets a "downloading" state set after it.
+    SoftLib::SetSoftStatus(softId, 4);
+    ++m_nActive;
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
     // The engine writes where this record and every page look for the installer, whatever
     // its default folder says: the settings file may have changed since it was handed over.
     const std::wstring folder = FolderOf(target);
     record->hTask = CreateTask(url, FileNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
-    SoftLib::SetSoftStatus(softId, 4);
-    ++m_nActive;
     XlTaskHandle task = record->hTask;
     LogStep("StartDownload 4: engine task %d in %ls", static_cast<int>(task), folder.c_str());
     {
