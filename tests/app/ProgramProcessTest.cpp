@@ -564,6 +564,8 @@ TEST(ProgramBesideTests, TheStartAfterAKilledDownloadRemovesItsPart)
     SaveDownloadPath(L"");
     ::DeleteFileW(GetSettingsFilePath());
     VxFunTest_Reset(0);
+}
+
 TEST(ProgramProcess, APackageWhoseResourceListDoesNotParseIsReportedWithThePackagesOwnReason)
 {
     ProgramCopy program(L"app_bad_list", ProgramCopy::Skin::BrokenResourceList);
