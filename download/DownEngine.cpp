@@ -49,6 +49,25 @@ void ClearInfo(XlTaskInfo& info, int state) {
     info.value1165 = 0.0f;
 }
 
+// The files the engine's temporary files in the folder are to become.
+std::vector<std::wstring> PartNamesIn(const std::wstring& folder) {
+    const std::wstring suffix = XLDL_TEMP_SUFFIX;
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(JoinPath(folder, L"*" + suffix).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = data.cFileName;
+        // The pattern also matches longer extensions through their short names.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= suffix.size() ||
+            _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
+            continue;
+        names.push_back(name.substr(0, name.size() - suffix.size()));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
 std::wstring FromCodePage(UINT codePage, const char* text) {
     if (!text || !*text) return std::wstring();
     int length = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
@@ -207,37 +226,27 @@ std::vector<std::wstring> CDownManager::DeleteLeftoverParts(const std::wstring& 
     std::vector<std::wstring> removed;
     Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pWrapper || folder.empty()) return removed;
-    const std::wstring suffix = XLDL_TEMP_SUFFIX;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(JoinPath(folder, L"*" + suffix).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return removed;
-    std::vector<std::wstring> names;
-    do {
-        std::wstring name = data.cFileName;
-        // The pattern also matches longer extensions through their short names.
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= suffix.size() ||
-            _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
-            continue;
-        names.push_back(name.substr(0, name.size() - suffix.size()));
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    for (const std::wstring& name : names) {
-        bool ours = false;
-        for (const auto& task : m_engineTasks) {
-            XlTaskInfo info;
-            ClearInfo(info, XL_STATE_NONE);
-            m_pWrapper->QueryTaskInfoEx(task.first, &info);
-            if (_wcsicmp(JoinPath(task.second, info.fileName).c_str(), JoinPath(folder, name).c_str()) == 0) ours = true;
-        }
-        if (ours) continue;
+    for (const std::wstring& name : PartNamesIn(folder)) {
+        if (IsTaskFile(folder, name)) continue;
         std::unique_ptr<XlTaskParam> param = MakeParam();
         CopyText(param->fileName, std::size(param->fileName), name.c_str());
         CopyText(param->saveFolder, std::size(param->saveFolder), folder.c_str());
         m_pWrapper->DelTempFile(param.get());
-        if (GetFileAttributesW((JoinPath(folder, name) + suffix).c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesW((JoinPath(folder, name) + XLDL_TEMP_SUFFIX).c_str()) == INVALID_FILE_ATTRIBUTES)
             removed.push_back(name);
     }
     return removed;
+}
+
+// Whether a task of this run downloads into that file; the caller holds the engine mutex.
+bool CDownManager::IsTaskFile(const std::wstring& folder, const std::wstring& name) {
+    for (const auto& task : m_engineTasks) {
+        XlTaskInfo info;
+        ClearInfo(info, XL_STATE_NONE);
+        m_pWrapper->QueryTaskInfoEx(task.first, &info);
+        if (_wcsicmp(JoinPath(task.second, info.fileName).c_str(), JoinPath(folder, name).c_str()) == 0) return true;
+    }
+    return false;
 }
 
 // Deletes the task and its temporary file; the engine names the file, the table the folder.

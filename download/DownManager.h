@@ -119,6 +119,7 @@ private:
     void MonitorPass();
     bool WatchStep(Watch& watch, bool lastChance);
     void DeleteEngineTask(XlTaskHandle task, const wchar_t* engineFileName);
+    bool IsTaskFile(const std::wstring& folder, const std::wstring& name);
     void CancelWatch(XlTaskHandle task);
     void StopWatches();
     void ForgetEndedWatches();
