@@ -15,6 +15,7 @@
 namespace {
 
 enum : int { TOGGLE_FRAME_COUNT = 6, COLLAPSE_FRAME_COUNT = 8 };
+enum : int { LOG_LEVEL_ERROR = 4 };
 
 }  // namespace
 
@@ -422,6 +423,13 @@ int CDuiTreeCtrlBase<Traits>::InsertPosition(int nParentId) const
 template <typename Traits>
 int CDuiTreeCtrlBase<Traits>::InsertNodeInfo(int nParentId, Node& nodeInfo)
 {
+    // A parent handle not issued yet (this node's own, or a later one) could make a node its own
+    // ancestor, and every walk up the tree would never end.
+    if (nParentId >= m_nNextHandle) {
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"%s::InsertNodeInfo %s refused, parent %d is not a node", GetClassTag(),
+                            m_strName.GetString(), nParentId);
+        return 0;
+    }
     const int nNodeId = m_nNextHandle++;
     nodeInfo.nId = nNodeId;
     nodeInfo.nParentId = nParentId;

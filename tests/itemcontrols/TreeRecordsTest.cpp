@@ -63,13 +63,32 @@ TEST_F(TreeRecordsTest, NodesGoAfterTheirParentsSubtreeOrToTheEnd)
         {1, {1, 3, 4, 2}},  // after the last child
         {3, {1, 3, 5, 4, 2}},  // a grandchild
         {1, {1, 3, 5, 4, 6, 2}},  // after the whole subtree
-        {99, {1, 3, 5, 4, 6, 2, 7}},  // an unknown parent: the end
-        {2, {1, 3, 5, 4, 6, 2, 8, 7}},
+        {2, {1, 3, 5, 4, 6, 2, 7}},
     };
     for (const Step& step : steps) {
         pTree->InsertNode(step.nParent, L"n");
         EXPECT_EQ(step.order, HandlesInOrder(*pTree)) << "under " << step.nParent;
     }
+}
+
+// A parent handle not issued yet (the node's own or a later one) would let a node become its own
+// ancestor, and every walk up the tree would never end: it is refused and uses no handle. A
+// parent that is gone still puts the node at the end.
+TEST_F(TreeRecordsTest, AParentNotIssuedYetIsRefusedSoNoNodeIsItsOwnAncestor)
+{
+    CDuiMyTreeCtrl* pTree = Tree<CDuiMyTreeCtrl>();
+    EXPECT_EQ(1, pTree->InsertNode(0, L"a"));
+    EXPECT_EQ(0, pTree->InsertNode(2, L"its own handle"));
+    EXPECT_EQ(0, pTree->InsertNode(99, L"a later handle"));
+    EXPECT_EQ(2, pTree->InsertNode(1, L"b"));
+    EXPECT_EQ(3, pTree->InsertNode(2, L"c"));
+    EXPECT_EQ(2, pTree->GetNodeLevel(3));
+    EXPECT_EQ(1, pTree->GetChildCount(1));
+    EXPECT_EQ(1, pTree->GetChildCount(2));
+    EXPECT_TRUE(pTree->DeleteNode(3));
+    EXPECT_EQ(0, pTree->GetChildCount(2));
+    EXPECT_EQ(4, pTree->InsertNode(3, L"under a node that is gone"));
+    EXPECT_EQ((Handles{1, 2, 4}), HandlesInOrder(*pTree));
 }
 
 TEST_F(TreeRecordsTest, ParentChildAndSiblingQueries)
