@@ -17,7 +17,9 @@ CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName);
 // element, whichever is reached first.
 class ItemXmlDepthScope {
 public:
-    static constexpr int kMaxXmlDepth = kDuiMaxXmlNesting;
+    // Files loaded into one and the same control, not levels of elements: a ring of files ends
+    // here long before a name comes round again. Elements nest under the one bound.
+    static constexpr int kMaxXmlDepth = 8;
 
     explicit ItemXmlDepthScope(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
     ~ItemXmlDepthScope() { --m_nDepth; }
