@@ -200,21 +200,19 @@ TEST(HostileNesting, PopupsAndMenusStopAtTheBoundToo)
     EXPECT_NE(std::string::npos, log.find("Load xml file (popup XML text) failed, " + std::string(kNestingLine))) << log;
 }
 
+// A routine of its own: a lambda has the wrong calling convention on 32-bit Windows.
+static BOOL CALLBACK CountVisibleWindow(HWND hWnd, LPARAM lParam)
+{
+    if (::IsWindowVisible(hWnd)) ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
 TEST(HostileNesting, AFileWhoseRootIsNotTheElementItsKindNeedsIsRefusedWithNoWindow)
 {
     const std::string wrong = "<?xml version=\"1.0\"?>\n<html><body><div pos='0,0,10,10'/></body></html>\n";
     PackageSkin skin({{"xml/wrong.xml", wrong}});
-    const int nWindowsBefore = [] {
-        int nCount = 0;
-        ::EnumThreadWindows(
-            ::GetCurrentThreadId(),
-            [](HWND hWnd, LPARAM lParam) {
-                if (::IsWindowVisible(hWnd)) ++*reinterpret_cast<int*>(lParam);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&nCount));
-        return nCount;
-    }();
+    int nWindowsBefore = 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CountVisibleWindow, reinterpret_cast<LPARAM>(&nWindowsBefore));
     const struct {
         const char* what;
         const char* root;
@@ -257,11 +255,7 @@ TEST(HostileNesting, AFileWhoseRootIsNotTheElementItsKindNeedsIsRefusedWithNoWin
     int nWindowsAfter = 0;
     ::EnumThreadWindows(
         ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) {
-            if (::IsWindowVisible(hWnd)) ++*reinterpret_cast<int*>(lParam);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&nWindowsAfter));
+        CountVisibleWindow, reinterpret_cast<LPARAM>(&nWindowsAfter));
     EXPECT_EQ(nWindowsBefore, nWindowsAfter);
     const std::string log = skin.Log();
     for (const char* root : {"dlg", "popup", "menu", "div"}) {
