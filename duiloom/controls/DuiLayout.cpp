@@ -226,6 +226,15 @@ void CDuiLayout::MoveSplitTo(int nIndex, CPoint point)
 
 // ---- Layout ------------------------------------------------------------------------------------
 
+void CDuiLayout::RecalcPosition()
+{
+    // Placing the layout places and recalculates each of its panels once. Going through the
+    // panels again, as a plain control does with its children, would lay out every layout nested
+    // in them twice per level: time doubling with each level of a deep skin.
+    const CRect rcParent = m_pParent != nullptr ? m_pParent->GetRect() : CRect(0, 0, 0, 0);
+    if (!SetPositionInRect(rcParent)) LayoutInRect(m_rc);
+}
+
 void CDuiLayout::LayoutInRect(CRect rc)
 {
     CControlBaseFont::LayoutInRect(rc);

@@ -51,6 +51,7 @@ public:
 
     // ---- CControlBase -------------------------------------------------------------------------
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    void RecalcPosition() override;
     void LayoutInRect(CRect rc) override;
     // Nested containers ("div", "tabctrl", "layout") take the state; other children only show
     // or hide their native windows.

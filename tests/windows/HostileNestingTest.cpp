@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -117,6 +118,13 @@ const NestingKind kKinds[] = {
      [](int nLevels) {
          return "<gridctrl pos='0,0,-0,-0'><column width='200'/><row id='r'><item title='cell'>" + NestedDivs(nLevels - 1) +
                 "</item></row></gridctrl>";
+     }},
+    {"layouts and their divisions",
+     [](int nLevels) {
+         nLevels = std::min(nLevels, 40000);  // what one skin file of at most 4 MB holds of these
+         return Repeat("<layout pos='0,0,-0,-0' layout-type='vertical'><layout-div div-pos='40'/><layout-div>",
+                       nLevels / 2) +
+                Repeat("</layout-div></layout>", nLevels / 2);
      }},
     {"tree nodes",
      [](int nLevels) {
