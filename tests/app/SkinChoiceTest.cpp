@@ -58,23 +58,25 @@ void Click(HWND hWnd, POINT point)
     VxTest::PumpPending();
 }
 
+struct ChooserSearch {
+    HWND owner;
+    HWND found;
+};
+
+// A routine of its own: a lambda has the wrong calling convention on 32-bit Windows.
+BOOL CALLBACK TakeOwnedVisibleWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = reinterpret_cast<ChooserSearch*>(lParam);
+    if (hWnd == pSearch->owner || !::IsWindowVisible(hWnd) || ::GetWindow(hWnd, GW_OWNER) != pSearch->owner) return TRUE;
+    pSearch->found = hWnd;
+    return FALSE;
+}
+
 // The visible window the main window owns: the chooser.
 HWND FindChooser(HWND hOwner)
 {
-    struct Search {
-        HWND owner;
-        HWND found;
-    } search{hOwner, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* pSearch = reinterpret_cast<Search*>(lParam);
-            if (hWnd == pSearch->owner || !::IsWindowVisible(hWnd) || ::GetWindow(hWnd, GW_OWNER) != pSearch->owner)
-                return TRUE;
-            pSearch->found = hWnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ChooserSearch search{hOwner, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), TakeOwnedVisibleWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
