@@ -29,6 +29,44 @@ using DownTest::WriteBytes;
 
 std::wstring SettingsFolder() { return GetDownloadPath().GetString(); }
 
+// The pixels of a picture drawn at its own size.
+std::vector<Gdiplus::ARGB> PixelsOf(Gdiplus::Image& image)
+{
+    const INT w = static_cast<INT>(image.GetWidth()), h = static_cast<INT>(image.GetHeight());
+    Gdiplus::Bitmap canvas(w, h, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&canvas);
+        graphics.DrawImage(&image, 0, 0, w, h);
+    }
+    std::vector<Gdiplus::ARGB> pixels;
+    for (INT y = 0; y < h; ++y)
+        for (INT x = 0; x < w; ++x) {
+            Gdiplus::Color colour;
+            canvas.GetPixel(x, y, &colour);
+            pixels.push_back(colour.GetValue());
+        }
+    return pixels;
+}
+
+// Which of its two icons the main strip's downloads tab holds: 17 (nothing under way), 18, or 0.
+int DownloadTabIcon(const MainWindow& window)
+{
+    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    TabItem* pTab = pTabs ? pTabs->GetTab(pTabs->FindTab(L"tab.download")) : nullptr;
+    if (pTab == nullptr || pTab->pImage == nullptr) return 0;
+    const std::vector<Gdiplus::ARGB> shown = PixelsOf(*pTab->pImage);
+    for (const int icon : {17, 18}) {
+        Gdiplus::Image* pFile = nullptr;
+        CString strFile;
+        strFile.Format(L"skins\\Vexanor\\icon\\qeld_ico_%d.png", icon);
+        if (!DuiSystem::GetInstance()->LoadImageFile(strFile, FALSE, pFile)) continue;
+        const bool same = PixelsOf(*pFile) == shown;
+        delete pFile;
+        if (same) return icon;
+    }
+    return 0;
+}
+
 class DownloadPage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -223,10 +261,12 @@ TEST_F(DownloadPage, TheBadgeAndCaptionsFollowTheUnfinishedDownloadsWhateverPage
     EXPECT_FALSE(pBadge->GetDisable());
     EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.downloading"))->strTitle.GetString(), L"正在下载(1)");
     EXPECT_STREQ(dynamic_cast<CDuiText*>(Control(L"describe.download"))->GetTitle().GetString(), L"正在下载共1款软件");
+    EXPECT_EQ(DownloadTabIcon(*m_window), 18);
     theDownManager.DeleteDownload(id);
     Tick();
     EXPECT_STREQ(pBadge->GetTitle().GetString(), L"");
     EXPECT_TRUE(pBadge->GetDisable());
+    EXPECT_EQ(DownloadTabIcon(*m_window), 17);
 }
 
 struct PercentCase {
