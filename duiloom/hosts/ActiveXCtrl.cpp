@@ -134,6 +134,9 @@ STDMETHODIMP CActiveXCtrl::ShowObject()
 {
     if (m_pOwner == nullptr) return E_UNEXPECTED;
     HWND hWnd = DrawingWindow();
+    // Without its window (before activation, after deactivation) a null handle would give the
+    // screen's DC.
+    if (hWnd == nullptr) return E_FAIL;
     HDC hDC = ::GetDC(hWnd);
     if (hDC == nullptr) return E_FAIL;
     if (m_pViewObject != nullptr) {
@@ -309,7 +312,9 @@ STDMETHODIMP CActiveXCtrl::GetDC(LPCRECT, DWORD grfFlags, HDC* phDC)
     *phDC = nullptr;
     const HRESULT hrState = OwnerState();
     if (hrState != S_OK) return hrState;
-    *phDC = ::GetDC(DrawingWindow());
+    HWND hWnd = DrawingWindow();
+    if (hWnd == nullptr) return E_FAIL;  // not the screen's DC
+    *phDC = ::GetDC(hWnd);
     if (*phDC == nullptr) return E_FAIL;
     if (grfFlags & OLEDC_PAINTBKGND) {
         const RECT rc = ObjectRect();

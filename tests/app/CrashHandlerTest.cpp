@@ -132,8 +132,29 @@ struct ChildOutcome {
     bool previousFilterRan = false;
     bool survived = false;
     std::string dumpStart;
+    std::string dump;
     std::string errors;
 };
+
+uint32_t Word(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size()) memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// The bytes of a dump's stream of the type, from the dump's directory; empty when it has none.
+std::string DumpStream(const std::string& dump, uint32_t type)
+{
+    const uint32_t count = Word(dump, 8), directory = Word(dump, 12);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = directory + i * 12;
+        if (Word(dump, entry) != type) continue;
+        const uint32_t size = Word(dump, entry + 4), rva = Word(dump, entry + 8);
+        return rva + size <= dump.size() ? dump.substr(rva, size) : std::string();
+    }
+    return std::string();
+}
 
 ChildOutcome RunCrashChild(const wchar_t* kind)
 {
@@ -167,7 +188,8 @@ ChildOutcome RunCrashChild(const wchar_t* kind)
     outcome.notice = ReadUtf16(folder / L"notice.txt");
     outcome.previousFilterRan = ::GetFileAttributesW((folder / L"previous.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     outcome.survived = ::GetFileAttributesW((folder / L"survived.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
-    outcome.dumpStart = ReadBytes(folder / (outcome.dumpId + L".dmp")).substr(0, 4);
+    outcome.dump = ReadBytes(folder / (outcome.dumpId + L".dmp"));
+    outcome.dumpStart = outcome.dump.substr(0, 4);
     outcome.errors = ReadBytes(folder / L"stderr.txt");
     return outcome;
 }
@@ -178,6 +200,7 @@ struct CrashCase {
     bool dumped;
     const wchar_t* notice;  // "" for none; "*" for the written-dump notice with the id
     bool previousFilter;
+    uint32_t assertionType;  // the assertion record's type in the dump; 0: no record
 };
 
 class CrashInChild : public ::testing::TestWithParam<CrashCase> {};
@@ -193,16 +216,32 @@ TEST_P(CrashInChild, DumpsReportsAndEndsTheProcess)
     const std::wstring expectedNotice = std::wstring(c.notice) == L"*" ? L"程序发生崩溃，Dump文件：" + outcome.dumpId : c.notice;
     EXPECT_EQ(outcome.notice, expectedNotice);
     EXPECT_EQ(outcome.previousFilterRan, c.previousFilter);
+    if (!c.dumped) return;
+    // The requester stream: both thread ids valid, the handler's thread writing for the faulting one.
+    const std::string requester = DumpStream(outcome.dump, 0x47670001);
+    ASSERT_EQ(requester.size(), 12u);
+    EXPECT_EQ(Word(requester, 0), 3u);
+    EXPECT_NE(Word(requester, 4), 0u);
+    EXPECT_NE(Word(requester, 8), 0u);
+    EXPECT_NE(Word(requester, 4), Word(requester, 8));
+    const std::string assertion = DumpStream(outcome.dump, 0x47670002);
+    if (c.assertionType == 0) {
+        EXPECT_TRUE(assertion.empty());
+    } else {
+        ASSERT_EQ(assertion.size(), 776u);
+        EXPECT_EQ(Word(assertion, 772), c.assertionType);
+        EXPECT_EQ(assertion.substr(254, 2), std::string(2, '\0')) << "the expression ends in its field";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CrashInChild,
-    ::testing::Values(CrashCase{"NullWrite", L"nullwrite", true, L"*", false},
-                      CrashCase{"WithoutDbghelp", L"nodbghelp", false, L"生成Dump文件失败", false},
-                      CrashCase{"BreakpointGoesToThePreviousFilter", L"breakpoint", false, L"", true},
-                      CrashCase{"InvalidParameter", L"invalidparameter", true, L"*", false},
-                      CrashCase{"PureVirtualCall", L"purecall", true, L"*", false},
-                      CrashCase{"EscapedCppException", L"throw", true, L"*", false}),
+    ::testing::Values(CrashCase{"NullWrite", L"nullwrite", true, L"*", false, 0},
+                      CrashCase{"WithoutDbghelp", L"nodbghelp", false, L"生成Dump文件失败", false, 0},
+                      CrashCase{"BreakpointGoesToThePreviousFilter", L"breakpoint", false, L"", true, 0},
+                      CrashCase{"InvalidParameter", L"invalidparameter", true, L"*", false, 1},
+                      CrashCase{"PureVirtualCall", L"purecall", true, L"*", false, 2},
+                      CrashCase{"EscapedCppException", L"throw", true, L"*", false, 0}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 TEST(CrashInChild, RemovingHandlersOutOfOrderWarnsAndLeavesTheLaterInForce)

@@ -29,6 +29,44 @@ using DownTest::WriteBytes;
 
 std::wstring SettingsFolder() { return GetDownloadPath().GetString(); }
 
+// The pixels of a picture drawn at its own size.
+std::vector<Gdiplus::ARGB> PixelsOf(Gdiplus::Image& image)
+{
+    const INT w = static_cast<INT>(image.GetWidth()), h = static_cast<INT>(image.GetHeight());
+    Gdiplus::Bitmap canvas(w, h, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&canvas);
+        graphics.DrawImage(&image, 0, 0, w, h);
+    }
+    std::vector<Gdiplus::ARGB> pixels;
+    for (INT y = 0; y < h; ++y)
+        for (INT x = 0; x < w; ++x) {
+            Gdiplus::Color colour;
+            canvas.GetPixel(x, y, &colour);
+            pixels.push_back(colour.GetValue());
+        }
+    return pixels;
+}
+
+// Which of its two icons the main strip's downloads tab holds: 17 (nothing under way), 18, or 0.
+int DownloadTabIcon(const MainWindow& window)
+{
+    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    TabItem* pTab = pTabs ? pTabs->GetTab(pTabs->FindTab(L"tab.download")) : nullptr;
+    if (pTab == nullptr || pTab->pImage == nullptr) return 0;
+    const std::vector<Gdiplus::ARGB> shown = PixelsOf(*pTab->pImage);
+    for (const int icon : {17, 18}) {
+        Gdiplus::Image* pFile = nullptr;
+        CString strFile;
+        strFile.Format(L"skins\\Vexanor\\icon\\qeld_ico_%d.png", icon);
+        if (!DuiSystem::GetInstance()->LoadImageFile(strFile, FALSE, pFile)) continue;
+        const bool same = PixelsOf(*pFile) == shown;
+        delete pFile;
+        if (same) return icon;
+    }
+    return 0;
+}
+
 class DownloadPage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -223,10 +261,12 @@ TEST_F(DownloadPage, TheBadgeAndCaptionsFollowTheUnfinishedDownloadsWhateverPage
     EXPECT_FALSE(pBadge->GetDisable());
     EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.downloading"))->strTitle.GetString(), L"正在下载(1)");
     EXPECT_STREQ(dynamic_cast<CDuiText*>(Control(L"describe.download"))->GetTitle().GetString(), L"正在下载共1款软件");
+    EXPECT_EQ(DownloadTabIcon(*m_window), 18);
     theDownManager.DeleteDownload(id);
     Tick();
     EXPECT_STREQ(pBadge->GetTitle().GetString(), L"");
     EXPECT_TRUE(pBadge->GetDisable());
+    EXPECT_EQ(DownloadTabIcon(*m_window), 17);
 }
 
 struct PercentCase {
@@ -261,6 +301,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadPercent,
                                            PercentCase{"part", 0.456f, true, L"45%", 45},
                                            PercentCase{"beyond_the_end", 1.2f, true, L"100%", 100}),
                          [](const ::testing::TestParamInfo<PercentCase>& info) { return std::string(info.param.name); });
+
+// The states a row reaches besides downloading, each from a row the tick showed at 45 %: the
+// buttons left shown (every other one hidden and disabled), the progress and the per-cent text.
+enum class Reach { RecordGone, RecordGoneNewerVersion, Paused, InstallerAnnounced };
+
+struct RowStateCase {
+    const char* name;
+    Reach reach;
+    int state;
+    std::vector<int> shown;
+    const wchar_t* percent;  // null: hidden
+    int progress;
+};
+
+class DownloadRowState : public DownloadPage, public ::testing::WithParamInterface<RowStateCase> {};
+
+TEST_P(DownloadRowState, ShowsTheButtonsOfItsState)
+{
+    const RowStateCase& c = GetParam();
+    const int id = NotInstalled(0);
+    if (c.reach == Reach::RecordGoneNewerVersion) VxFunTest_ForceSoftStatus(id, kSoftNewerVersion);
+    const XlTaskHandle task = StartHeld(id);
+    SelectTab(L"tab.all");
+    ASSERT_EQ(RowIds(), std::vector<int>{id});
+    ASSERT_EQ(SetTaskState(task, XL_STATE_DOWNLOADING, 0.456f), 1);
+    Tick();
+    ASSERT_TRUE(Shown(0, SlotPercent));
+    switch (c.reach) {
+    case Reach::RecordGone:
+    case Reach::RecordGoneNewerVersion: theDownManager.DeleteDownload(id); break;
+    case Reach::Paused: ASSERT_EQ(SetTaskState(task, XL_STATE_PAUSED, 0.2f), 1); break;
+    case Reach::InstallerAnnounced:
+        theDownManager.DeleteDownload(id);
+        RegisterFile(id);
+        break;
+    }
+    ASSERT_EQ(theDownManager.GetSoftState(id), c.state);
+    VxFunTest_ClearJournal();
+    Tick();
+    for (int slot = 0; slot < 8; ++slot) {
+        if (slot == SlotPercent) continue;
+        const bool shown = std::find(c.shown.begin(), c.shown.end(), slot) != c.shown.end();
+        EXPECT_EQ(Shown(0, slot), shown) << "slot " << slot;
+        EXPECT_EQ(Cell(0, slot)->GetDisable() != FALSE, !shown) << "slot " << slot;
+    }
+    EXPECT_EQ(Shown(0, SlotPercent), c.percent != nullptr);
+    if (c.percent != nullptr) {
+        EXPECT_STREQ(dynamic_cast<CControlBaseFont*>(Cell(0, SlotPercent))->GetTitle().GetString(), c.percent);
+    }
+    EXPECT_EQ(m_pPage->GetCurrentGrid()->GetRowInfo(0)->nProgress, c.progress);
+    if (c.reach == Reach::RecordGoneNewerVersion) {
+        EXPECT_STREQ(Cell(0, SlotState)->GetName().GetString(), L"UpdateSoft");
+    }
+    ASSERT_EQ(VxFunTest_WaitIdle(5000), 1);
+    EXPECT_EQ(CountOf(Journal(), L"14 Install("), 0) << "no state here installs unasked";
+    VxFunTest_ForceSoftStatus(id, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadRowState,
+    ::testing::Values(RowStateCase{"not_downloaded", Reach::RecordGone, SoftNotDownloaded, {SlotSetup}, nullptr, 0},
+                      RowStateCase{"newer_version", Reach::RecordGoneNewerVersion, SoftUpdatable, {SlotState}, nullptr, 0},
+                      RowStateCase{"paused", Reach::Paused, SoftPaused, {SlotDelUpdate, SlotStartUpdate}, L"20%", 20},
+                      RowStateCase{"downloaded", Reach::InstallerAnnounced, SoftDownloaded, {SlotSetup}, nullptr, 0}),
+    [](const ::testing::TestParamInfo<RowStateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadPage, ADeletedRowLeavesOnTheNextTick)
 {
@@ -416,6 +521,60 @@ TEST_F(DownloadPage, Picture)
     Tick();
     Redraw();
     EXPECT_FALSE(VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_download_page").empty());
+    const VxTest::Capture capture = VxTest::Capture::FromWindow(m_window->Dialog()->GetSafeHwnd());
+    CDuiGridCtrl* pGrid = m_pPage->GetCurrentGrid();
+    ASSERT_EQ(RowIds().size(), 3u);
+    std::vector<int> rowOf(3);
+    for (int row = 0; row < 3; ++row) {
+        const int id = RowIds()[row];
+        rowOf[id == running ? 0 : id == paused ? 1 : 2] = row;
+    }
+    // Drawn pixels in a control's place: coloured ones for a button's picture, dark ones for text.
+    auto count = [&](const CRect& rc, bool (*pred)(COLORREF)) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) n += pred(capture.Pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto coloured = [](COLORREF c) {
+        const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+        return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+    };
+    auto dark = [](COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; };
+    // The places of row 0's controls, moved down to another row.
+    auto placeIn = [&](int slot, int row) {
+        CRect rc = Cell(rowOf[0], slot)->GetRect();
+        rc.OffsetRect(0, (row - rowOf[0]) * pGrid->GetRowHeight());
+        return rc;
+    };
+    const int kRunning = 0, kPaused = 1, kFinished = 2;
+    // The small buttons of the rows under way; their places lie inside "Setup"'s, so the finished
+    // row is told apart by "Setup" filling its place.
+    for (const auto& drawn : {std::make_pair(kRunning, SlotPauseUpdate), std::make_pair(kRunning, SlotDelUpdate),
+                              std::make_pair(kPaused, SlotStartUpdate), std::make_pair(kPaused, SlotDelUpdate)}) {
+        EXPECT_GT(count(placeIn(drawn.second, rowOf[drawn.first]), coloured), 20)
+            << "row " << drawn.first << " slot " << drawn.second;
+    }
+    for (const int which : {kRunning, kPaused, kFinished}) {
+        const CRect rc = placeIn(SlotSetup, rowOf[which]);
+        EXPECT_EQ(count(rc, coloured) > rc.Width() * rc.Height() / 2, which == kFinished) << "Setup, row " << which;
+    }
+    for (const int which : {kRunning, kPaused, kFinished}) {
+        EXPECT_EQ(count(placeIn(SlotPercent, rowOf[which]), dark) > 10, which != kFinished) << "per cent, row " << which;
+    }
+    // The progress band: 45 % and 20 % of the row's width, none for the finished row.
+    auto band = [&](int which, double fraction) {
+        const CRect rc = pGrid->GetRect();
+        const int y = rc.top + pGrid->GetHeaderHeight() + (rowOf[which] + 1) * pGrid->GetRowHeight() - 2 -
+                      pGrid->GetVirtualTop();
+        const COLORREF c = capture.Pixel(rc.left + static_cast<int>(fraction * rc.Width()), y);
+        return GetGValue(c) > 240 && GetRValue(c) < 225 && GetBValue(c) < 225;
+    };
+    EXPECT_TRUE(band(kRunning, 0.40));
+    EXPECT_FALSE(band(kRunning, 0.50));
+    EXPECT_TRUE(band(kPaused, 0.15));
+    EXPECT_FALSE(band(kPaused, 0.25));
+    EXPECT_FALSE(band(kFinished, 0.10));
 }
 
 // Another writer (an older second start, a hand edit) may change the settings file after the

@@ -281,6 +281,35 @@ TEST(HomePage, ShowsTheLoadingPageThenTheContentServerOnceLoaded)
     WheelTargetWebView = nullptr;
 }
 
+// The home page's back button takes its web view one page back; other codes leave it alone.
+TEST(HomePage, TheBackButtonGoesOnePageBack)
+{
+    MainWindow window;
+    auto* pView = window.Control<CDuiWkeView>(L"webkit_soft");
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->GetWebView(), nullptr);
+    auto* pHome = dynamic_cast<CDuiHandlerHome*>(DuiSystem::GetInstance()->GetDuiHandlerAt(1));
+    ASSERT_NE(pHome, nullptr);
+    pView->LoadUrl(L"http://127.0.0.1:9/first");
+    pView->LoadUrl(L"http://127.0.0.1:9/second");
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return pView->GetUrl() == L"http://127.0.0.1:9/second"; }));
+    auto backs = [&] {
+        const std::wstring log = wkeTestGetCallLog(pView->GetWebView());
+        int n = 0;
+        for (size_t at = log.find(L"32"); at != std::wstring::npos; at = log.find(L"32", at + 1))
+            n += (at == 0 || log[at - 1] == L'\n') && (at + 2 == log.size() || log[at + 2] == L'\n') ? 1 : 0;
+        return n;
+    };
+    wkeTestClearCallLog(pView->GetWebView());
+    EXPECT_EQ(pHome->OnDuiMessage(0, L"button.back", 1, 0, 0), 0);
+    EXPECT_EQ(backs(), 0);
+    EXPECT_EQ(pHome->OnDuiMessage(0, L"button.back", 2, 0, 0), 1);
+    EXPECT_EQ(backs(), 1);
+    EXPECT_TRUE(VxTest::PumpUntil([&] { return pView->GetUrl() == L"http://127.0.0.1:9/first"; }))
+        << CStringA(pView->GetUrl()).GetString();
+    WheelTargetWebView = nullptr;
+}
+
 TEST(HandOver, RestoresAMinimisedWindow)
 {
     MainWindow window;

@@ -166,6 +166,41 @@ TEST_F(ActiveXElementTest, TheSiteAnswersByItsOwnersState)
     pSite->Release();
 }
 
+// A windowed object asking for a DC while its window does not exist (never activated, or
+// deactivated) must not get the screen's and draw on the desktop.
+TEST_F(ActiveXElementTest, ASiteWithoutItsWindowHandsOutNoDc)
+{
+    struct Case {
+        const char* state;
+        DWORD dwMisc;
+        bool bDeactivate;
+    };
+    const Case cases[] = {
+        {"never activated", OLEMISC_INVISIBLEATRUNTIME, false},
+        {"deactivated", 0, true},
+    };
+    for (const Case& c : cases) {
+        TestActiveXConfig config;
+        config.dwMiscStatus = c.dwMisc;
+        object.Configure(config);
+        OpenDialog(L"<activex name='ax' pos='10,10,210,110' " + ModuleAttribute() + L"/>");
+        CActiveXCtrl* pSite = Element()->GetSite();
+        if (c.bDeactivate) {
+            ASSERT_TRUE(pSite->IsInPlaceActive()) << c.state;
+            EXPECT_EQ(S_OK, pSite->OnInPlaceDeactivate()) << c.state;
+        }
+        ASSERT_EQ(nullptr, Element()->GetNativeHWnd()) << c.state;
+        const size_t nDrawsBefore = object.Lines(L"Draw").size();
+        HDC hDC = reinterpret_cast<HDC>(1);
+        EXPECT_EQ(E_FAIL, pSite->GetDC(nullptr, OLEDC_PAINTBKGND, &hDC)) << c.state;
+        EXPECT_EQ(nullptr, hDC) << c.state;
+        if (hDC != nullptr) pSite->ReleaseDC(hDC);
+        EXPECT_EQ(E_FAIL, pSite->ShowObject()) << c.state;
+        EXPECT_EQ(nDrawsBefore, object.Lines(L"Draw").size()) << c.state << ": nothing drawn anywhere";
+        pDialog.reset();
+    }
+}
+
 TEST_F(ActiveXElementTest, TheContainerEnumeratesItsObjectOnceAndTheFrameRefusesToolSpace)
 {
     OpenDialog(L"<activex name='ax' pos='10,10,210,110' " + ModuleAttribute() + L"/>");
