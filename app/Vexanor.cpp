@@ -17,6 +17,7 @@
 #include "CrashDumpHandler.h"
 #include "FirewallAuthorization.h"
 #include "MinidumpNotice.h"
+#include "ShellCalls.h"
 #include "VexanorApp.h"
 #include "VexanorStart.h"
 #include "WideText.h"
@@ -27,6 +28,7 @@
 #define VX_APP_STATIC __attribute__((init_priority(200)))
 // The download engine layer's lock: first built, last destroyed.
 Poco::Mutex EngineMutex VX_APP_STATIC;
+// Where the settings dialog's folder picker opens (BrowseInitialFolder).
 CWideText SettingFolderText VX_APP_STATIC;
 CVexanorApp theApp VX_APP_STATIC;
 AppTaskQueues theTaskQueues VX_APP_STATIC;

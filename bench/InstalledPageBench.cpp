@@ -20,9 +20,11 @@
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "VexanorFunTest.h"
+#include "WideText.h"
 #include "WkeViewFactory.h"
 
 Poco::Mutex EngineMutex;  // built before the manager, destroyed after it
+CWideText SettingFolderText;
 CDownManager theDownManager;
 
 namespace {

@@ -25,7 +25,10 @@
 #include "DuiTabCtrl.h"
 #include "SoftListRows.h"
 #include "VexanorFunTest.h"
+#include "WideText.h"
 #include "WkeViewFactory.h"
+
+CWideText SettingFolderText;  // the program defines it among its statics
 
 namespace {
 

@@ -55,6 +55,14 @@ BOOL FileExistsA(const char* path)
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
+BOOL FileExistsW(const wchar_t* path)
+{
+    if (path == nullptr) return FALSE;
+    if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return TRUE;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 BOOL ModuleFileExists(const wchar_t* relativePath)
 {
     if (relativePath == nullptr) return FALSE;

@@ -87,7 +87,7 @@ BOOL CDuiHandlerSetting::SaveChosenFolder(const CString& folder)
 
 void CDuiHandlerSetting::ChooseFolder()
 {
-    if (IsExistingDirectory(m_chosenFolder.GetBuffer())) BrowseInitialFolder() = m_chosenFolder.GetBuffer();
+    if (IsExistingDirectory(m_chosenFolder.GetBuffer())) BrowseInitialFolder() = m_chosenFolder;
     CString path;
     if (!AppShell().pfnBrowseForFolder(L"选择下载目录", path)) return;
     if (!IsExistingDirectory(path)) return;  // a computer or a virtual folder

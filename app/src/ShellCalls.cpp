@@ -26,7 +26,7 @@ CString PathOfItem(LPCITEMIDLIST pItem)
 int CALLBACK BrowseFolderCallback(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM)
 {
     if (uMsg == BFFM_INITIALIZED) {
-        ::SendMessageW(hWnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(BrowseInitialFolder().GetString()));
+        ::SendMessageW(hWnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(BrowseInitialFolder().GetBuffer()));
     } else if (uMsg == BFFM_SELCHANGED) {
         const CString path = PathOfItem(reinterpret_cast<LPCITEMIDLIST>(lParam));
         ::SendMessageW(hWnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path.GetString()));
@@ -56,8 +56,4 @@ const ShellCalls& AppShell() { return *s_pCalls; }
 
 void SetShellCalls(const ShellCalls* calls) { s_pCalls = calls ? calls : &kSystemCalls; }
 
-CString& BrowseInitialFolder()
-{
-    static CString folder;
-    return folder;
-}
+CWideText& BrowseInitialFolder() { return SettingFolderText; }

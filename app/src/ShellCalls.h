@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include "WideText.h"
+
 struct ShellCalls {
     int (*pfnMessageBox)(const wchar_t* text, const wchar_t* caption, UINT type);  // no owner
     BOOL (*pfnOpenFolder)(const wchar_t* folder);                                  // verb "Open"
@@ -16,9 +18,11 @@ struct ShellCalls {
 const ShellCalls& AppShell();
 void SetShellCalls(const ShellCalls* calls);  // null: back to the system's
 
-// Where the folder picker opens: it outlives the settings dialog, so a second opening starts
-// where the last one left off.
-CString& BrowseInitialFolder();
+// Where the folder picker opens: the program's static SettingFolderText, built among its first
+// statics and defined beside them (each test program defines its own). It outlives the settings
+// dialog, so a second opening starts where the last one left off.
+extern CWideText SettingFolderText;
+CWideText& BrowseInitialFolder();
 
 // The picker's flags: file-system folders only, a status line, file-system ancestors. The
 // "computers only" bit is left out on purpose: with it no folder at all can be chosen.

@@ -193,11 +193,11 @@ CString CSoftRowActions::InstallerPath(const CString& strFolder, const CString& 
     return strPath.GetLength() < kPathChars ? strPath : strPath.Left(kPathChars - 1);
 }
 
+// Asked with the wide path: a name the OEM code page cannot spell would come out with question
+// marks, which the system refuses with an error that FileExistsA reads as "present".
 BOOL CSoftRowActions::InstallerPresent(const CString& strPath)
 {
-    char oem[kPathChars] = {};
-    WideToMultiByte(strPath, oem, kPathChars, CP_OEMCP);
-    return oem[0] != '\0' && FileExistsA(oem);
+    return !strPath.IsEmpty() && FileExistsW(strPath);
 }
 
 // ---- Row actions ---------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ public:
     // The same with a folder read once for a whole pass over the rows: reading the setting
     // parses "Setting.xml", which costs more than everything else a row's tick does.
     static CString InstallerPath(const CString& strFolder, const CString& strFileName);
-    // Tested in the OEM code page, as the installers are handed on.
+    // Asked with the wide path, which every name in the folder has.
     static BOOL InstallerPresent(const CString& strPath);
     static CString InstallerFileName(const wchar_t* lpszUrl);
 

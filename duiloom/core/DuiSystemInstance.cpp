@@ -1,6 +1,8 @@
 // DuiSystem: the writer side of the single-instance hand-over. A second start leaves one
-// DuiInstanceMessage in a named page-file mapping and announces it with a broadcast; the running
-// instance's main window copies it out while the sender still holds the mapping.
+// DuiInstanceMessage in a named page-file mapping and announces it to every top-level window;
+// the running instance's main window copies it out while the sender still holds the mapping,
+// and answers 1. A first instance too busy to answer in time, or still starting, is asked again
+// until it answers or the bound passes.
 #include "DuiSystem.h"
 
 #include <cwchar>
@@ -15,6 +17,9 @@ VX_RECORD_SIZE(DuiInstanceMessage, 20884);
 namespace {
 
 constexpr UINT kBroadcastTimeoutMs = 200;
+// How long a second start keeps asking, and its pause between rounds nobody answered.
+constexpr DWORD kHandOverBoundMs = 5000;
+constexpr DWORD kRoundPauseMs = 50;
 
 // Registered once, before any window of the process runs.
 const UINT kInstanceMessage = ::RegisterWindowMessageW(DUI_INSTANCE_MESSAGE_NAME);
@@ -43,6 +48,32 @@ BOOL ViewHolds(const void* pView, size_t nBytes)
     return info.RegionSize >= nBytes;
 }
 
+struct Announcement {
+    WPARAM wParam;
+    BOOL bTaken;
+};
+
+BOOL CALLBACK AnnounceToWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pAnnouncement = reinterpret_cast<Announcement*>(lParam);
+    DWORD_PTR dwAnswer = 0;
+    if (::SendMessageTimeoutW(hWnd, kInstanceMessage, pAnnouncement->wParam, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                              kBroadcastTimeoutMs, &dwAnswer) != 0 &&
+        dwAnswer == 1) {
+        pAnnouncement->bTaken = TRUE;
+    }
+    return TRUE;
+}
+
+// The broadcast, one top-level window at a time so that the answers can be read: the
+// application id as wParam, lParam 0, hung windows skipped. TRUE when a window took the record.
+BOOL AnnounceOnce(WPARAM wParam)
+{
+    Announcement announcement{wParam, FALSE};
+    ::EnumWindows(&AnnounceToWindow, reinterpret_cast<LPARAM>(&announcement));
+    return announcement.bTaken;
+}
+
 }  // namespace
 
 BOOL DuiSystem::NotifyRunningInstance(UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& strKey,
@@ -68,10 +99,16 @@ BOOL DuiSystem::NotifyRunningInstance(UINT uMsg, WPARAM wParam, LPARAM lParam, c
     if (!view || !ViewHolds(view.get(), sizeof(DuiInstanceMessage))) return FALSE;
     memcpy(view.get(), pRecord.get(), sizeof(DuiInstanceMessage));
 
-    // The view stays mapped until every window has answered, so the receiver finds the record;
-    // the announcement carries the application id exactly as the record holds it.
-    DWORD_PTR dwAnswer = 0;
-    ::SendMessageTimeoutW(HWND_BROADCAST, kInstanceMessage, pRecord->wParam, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                          kBroadcastTimeoutMs, &dwAnswer);
+    // The view stays mapped until a window has taken the record or the bound has passed, so
+    // the receiver finds it, even when it handles a timed-out announcement late.
+    const DWORD dwStart = ::GetTickCount();
+    while (!AnnounceOnce(pRecord->wParam)) {
+        if (::GetTickCount() - dwStart >= kHandOverBoundMs) {
+            WriteLog(LOG_LEVEL_ERROR, L"Instance message sent, but no window took it within %u ms",
+                     static_cast<unsigned>(kHandOverBoundMs));
+            break;
+        }
+        ::Sleep(kRoundPauseMs);
+    }
     return TRUE;
 }

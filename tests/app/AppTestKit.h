@@ -163,7 +163,7 @@ private:
     }
     static BOOL Pick(const wchar_t*, CString& chosen)
     {
-        Record().pickerStarts.push_back(BrowseInitialFolder().GetString());
+        Record().pickerStarts.push_back(BrowseInitialFolder().GetBuffer());
         chosen = Record().pickerPath.c_str();
         return Record().pickerChoice;
     }

@@ -1,5 +1,7 @@
-// The program's download manager lives in its main file; the tests have their own.
+// The program's statics live in its main file; the tests have their own.
 #include "DownManager.h"
+#include "ShellCalls.h"
 
 Poco::Mutex EngineMutex;
+CWideText SettingFolderText;
 CDownManager theDownManager;

@@ -305,6 +305,31 @@ INSTANTIATE_TEST_SUITE_P(States, ActionCellLook,
                                            LookCase{1, FALSE, "000000100", "000000100"},
                                            LookCase{2, FALSE, "000000010", "000000010"}));
 
+// The installer test asks the file system with the path as the user's folder spells it: a name
+// the narrow code pages cannot spell (Hangul under code page 936) must not turn into a path of
+// question marks, which the system answers with an error that reads like "present".
+TEST(ActionInstallerPresent, LooksAtTheWidePath)
+{
+    VxTest::ScratchFolder folder;
+    struct Case {
+        const char* pszWhat;
+        const wchar_t* pszName;
+        bool bMade;
+    };
+    const Case cases[] = {
+        {"plain name, present", L"setup.exe", true},
+        {"Chinese name, present", L"\u5b89\u88c5\u7a0b\u5e8f.exe", true},
+        {"Hangul name, present", L"\uc124\uce58.exe", true},
+        {"Hangul name, missing", L"\uc5c6\uc74c.exe", false},
+        {"plain name, missing", L"absent.exe", false},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = folder / c.pszName;
+        if (c.bMade) ASSERT_TRUE(DownloadSetup::PutFile(path)) << c.pszWhat;
+        EXPECT_EQ(c.bMade ? TRUE : FALSE, CSoftRowActions::InstallerPresent(path.c_str())) << c.pszWhat;
+    }
+}
+
 TEST(ActionCellLookOther, AnUnknownStateChangesNothing)
 {
     EXPECT_FALSE(CSoftRowActions(CSoftRowActions::LibraryStyle(nullptr)).LookFor(6, FALSE).bKnown);

@@ -275,17 +275,12 @@ TEST(ProgramProcess, ASecondStartHandsOverAndLeavesWithoutAWindow)
     ::ShowWindow(hWnd, SW_MINIMIZE);
     ASSERT_TRUE(VxTest::PumpUntil([&] { return ::IsIconic(hWnd) != FALSE; }));
 
-    // The hand-over is announced with a 200 ms answer time; a machine too busy to answer in
-    // time loses that one announcement, so a user would start again: so do we, a few times.
-    bool bRestored = false;
-    for (int attempt = 0; attempt < 3 && !bRestored; ++attempt) {
-        ::WaitForInputIdle(program.Process(first), 10000);
-        const int second = program.Start();
-        ASSERT_GT(second, 0);
-        EXPECT_EQ(program.WaitForExit(second), 0u);
-        EXPECT_EQ(program.VisibleWindow(second), nullptr);
-        bRestored = VxTest::PumpUntil([&] { return !::IsIconic(hWnd); }, 5000);
-    }
+    // One start: a first instance too busy to answer at once is asked again by the second.
+    const int second = program.Start();
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(program.WaitForExit(second), 0u);
+    EXPECT_EQ(program.VisibleWindow(second), nullptr);
+    const bool bRestored = VxTest::PumpUntil([&] { return !::IsIconic(hWnd); }, 5000);
     EXPECT_TRUE(bRestored) << "the first window stays minimised";
     const std::string log = program.BrLog();
     ExpectInOrder(log, {"second start handed over to the running instance", "shutdown: framework released",
