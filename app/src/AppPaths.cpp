@@ -44,23 +44,29 @@ BOOL PathExistsAs(const wchar_t* path, int wantFolder)
     return wantFolder ? isFolder : !isFolder;
 }
 
-BOOL FileExistsA(const char* path)
+namespace {
+
+// The answer of GetFileAttributes, A or W, read as presence: a file that is there but cannot be
+// asked about still exists; only "not found" means absent.
+BOOL AttributesSayPresent(DWORD attributes)
 {
-    if (path == nullptr) return FALSE;
-    // The attributes, not an open: a page asks this for every row's icon, and an open and a
-    // close cost far more than the question.
-    if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return TRUE;
-    // A file that is there but cannot be asked about still exists; only "not found" means absent.
+    if (attributes != INVALID_FILE_ATTRIBUTES) return TRUE;
     const DWORD error = ::GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
+}  // namespace
+
+BOOL FileExistsA(const char* path)
+{
+    // The attributes, not an open: a page asks this for every row's icon, and an open and a
+    // close cost far more than the question.
+    return path != nullptr && AttributesSayPresent(::GetFileAttributesA(path));
+}
+
 BOOL FileExistsW(const wchar_t* path)
 {
-    if (path == nullptr) return FALSE;
-    if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return TRUE;
-    const DWORD error = ::GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    return path != nullptr && AttributesSayPresent(::GetFileAttributesW(path));
 }
 
 BOOL ModuleFileExists(const wchar_t* relativePath)
