@@ -25,10 +25,9 @@ void ReadTexts(JsExecState es, int first, int last) {
     }
 }
 
+// Asked with the wide path: a narrow spelling turns what its code page lacks into question marks.
 bool InstallerPresent(const wchar_t* path) {
-    char oemPath[MAX_PATH] = {};
-    WideCharToMultiByte(CP_OEMCP, 0, path, -1, oemPath, MAX_PATH - 1, nullptr, nullptr);
-    DWORD attributes = GetFileAttributesA(oemPath);
+    DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

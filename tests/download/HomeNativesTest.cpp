@@ -136,6 +136,29 @@ TEST_F(HomeNativesTest, ChangeSoftStateTriesAgainAfterARefusedInstallation) {
     DeleteFileW(PathOf(id).c_str());
 }
 
+// A download folder whose name the narrow code pages cannot spell (Hangul under code page 936)
+// still finds its installer: the installer is looked for with the wide path.
+TEST_F(HomeNativesTest, ChangeSoftStateInstallsFromAFolderNamedInAnyScript) {
+    int id = IdWithUrl(L"throttled", false);
+    const std::wstring folder = m_folder + L"\\\uB2E4\uC6B4\uB85C\uB4DC";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    theDownManager.SetSavePath(folder.c_str());
+    const std::wstring path = folder + L"\\" + NameOf(id);
+    ASSERT_TRUE(WriteBytes(path, Expected(NameOf(id))));
+    DownloadEvent event{1, 2, id, {}};
+    wcsncpy(event.path, path.c_str(), 259);
+    ASSERT_TRUE(theDownManager.RegisterDownloadedFile(&event));
+    theDownManager.SetSubState(id, 5);
+    ASSERT_EQ(5, Check(id));
+    Change(id);
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kWaitMs));
+    std::wstring journal = Journal();
+    EXPECT_EQ(1, CountOf(journal, L"14 Install(")) << std::string(journal.begin(), journal.end());
+    EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(id));
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 TEST_F(HomeNativesTest, ChangeSoftStateWithoutTheInstallerOrTheMainHandlerDoesNothing) {
     int id = IdWithUrl(L"throttled", false);
     RegisterFile(id, 5);
