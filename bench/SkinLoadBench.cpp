@@ -3,17 +3,20 @@
 // A package of about 200 files (dialog XML and PNG pictures) is generated in a temporary
 // folder. The framework path opens it through DuiSystem, reads the resource list, loads every
 // dialog by its table name and every picture by its image-table file. The baseline reads the
-// same file, walks the zip directory, inflates each entry with zlib and hands it straight to
-// pugixml or GDI+. Both run several times in turn; the best time of each is compared, and the
-// best time of each phase is shown to tell where a difference comes from.
+// same file, walks the zip directory, inflates each entry with zlib, checks its CRC-32 as any
+// unzip does, and hands it straight to pugixml (the same options as the framework's package
+// parse) or GDI+. The two take turns round by round; each phase's ratio is the median of the
+// rounds' ratios.
 //
 // The phases hold the same work on both sides: opening reads the package, its directory and
-// the resource list (the framework also starts its task thread there, which the baseline has
-// no counterpart for); the dialogs are inflated and parsed; the pictures inflated and decoded.
-// The framework alone also checks each entry's CRC-32 and looks for loose files on disk first.
+// the resource list into name tables; the dialogs are inflated and parsed; the pictures
+// inflated and decoded. The framework alone also looks for loose files on disk first. "open"
+// is the package alone (DuiSystem::OpenResourcePackage); "start" is the whole construction of
+// the framework object, which also starts its task thread and joins its control layers.
+// The parts below the phases tell where a difference comes from: the dialogs' inflating (with
+// the CRC-32) and their parsing, measured apart on both sides.
 //
-//   SkinLoadBench.exe [rounds]      (prints both times, framework / baseline, and the ratio of
-//                                    each phase against its goal)
+//   SkinLoadBench.exe [rounds]      (prints the median times of each side and the ratios)
 #include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
 
 #include <gdiplus.h>
@@ -24,10 +27,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BuiltinControls.h"
 #include "ScratchFolder.h"
 #include "ZipBuilder.h"
@@ -132,19 +137,27 @@ std::vector<VxTest::ZipTestEntry> PackageEntries()
 
 // ---- Timing ----------------------------------------------------------------------------------
 
-// Milliseconds of one run: opening (or reading) the package, the dialogs, the pictures.
+// Milliseconds of one round of one side, by phase; the parts split the dialogs phase.
 struct Timing {
-    double open = 0, dialogs = 0, pictures = 0;
+    double start = 0, open = 0, dialogs = 0, pictures = 0;
+    double inflate = 0, parse = 0;  // the dialogs' bytes taken out of the package; their parse
     bool ok = true;
+};
 
-    double Total() const { return open + dialogs + pictures; }
-    void KeepBest(const Timing& run)
-    {
-        open = std::min(open, run.open);
-        dialogs = std::min(dialogs, run.dialogs);
-        pictures = std::min(pictures, run.pictures);
-    }
-    static Timing Worst() { return Timing{1e30, 1e30, 1e30, true}; }
+// One line of the report: what it measures and where each side keeps it.
+struct Phase {
+    const char* name;
+    double Timing::*field;
+    const char* goal;
+};
+
+const Phase kPhases[] = {
+    {"start", &Timing::start, ""},
+    {"open", &Timing::open, "  (goal <= 1.05)"},
+    {"dialogs", &Timing::dialogs, "  (goal <= 1.1)"},
+    {"pictures", &Timing::pictures, ""},
+    {"  inflate", &Timing::inflate, ""},
+    {"  parse", &Timing::parse, ""},
 };
 
 double Now()
@@ -161,6 +174,22 @@ double Now()
 
 // ---- The framework path ----------------------------------------------------------------------
 
+CString DialogName(int index)
+{
+    CString strName;
+    strName.Format(L"dlg_%d", index);
+    return strName;
+}
+
+bool LoadDialogs(DuiSystem& system)
+{
+    for (int i = 0; i < kDialogCount; ++i) {
+        DuiXmlDocument xml;
+        if (!system.LoadXmlFile(xml, DialogName(i)) || !xml.GetChild(L"dlg").IsValid()) return false;
+    }
+    return true;
+}
+
 Timing LoadThroughFramework(const std::wstring& root)
 {
     Timing timing;
@@ -168,16 +197,16 @@ Timing LoadThroughFramework(const std::wstring& root)
     DuiLoom::RegisterBuiltinControls();
     double mark = Now();
     auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
+    timing.start = Now() - mark;
     timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
+
+    // Opening again empties every table and the extracted files first.
+    mark = Now();
+    timing.ok = timing.ok && pSystem->OpenResourcePackage() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
     timing.open = Now() - mark;
 
     mark = Now();
-    for (int i = 0; timing.ok && i < kDialogCount; ++i) {
-        DuiXmlDocument xml;
-        CString strName;
-        strName.Format(L"dlg_%d", i);
-        timing.ok = pSystem->LoadXmlFile(xml, strName) && xml.GetChild(L"dlg").IsValid();
-    }
+    timing.ok = timing.ok && LoadDialogs(*pSystem);
     timing.dialogs = Now() - mark;
 
     mark = Now();
@@ -191,6 +220,19 @@ Timing LoadThroughFramework(const std::wstring& root)
     }
     timing.pictures = Now() - mark;
 
+    // The parts: every dialog's entry taken out of a freshly opened package, then the dialogs
+    // loaded again from the extracted bytes.
+    timing.ok = timing.ok && pSystem->OpenResourcePackage();
+    mark = Now();
+    for (int i = 0; timing.ok && i < kDialogCount; ++i) {
+        DWORD dwSize = 0;
+        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml", dwSize) != nullptr;
+    }
+    timing.inflate = Now() - mark;
+    mark = Now();
+    timing.ok = timing.ok && LoadDialogs(*pSystem);
+    timing.parse = Now() - mark;
+
     DuiSystem::ReleaseInstance();
     DuiSystem::SetRootPath(L"");
     return timing;
@@ -200,7 +242,7 @@ Timing LoadThroughFramework(const std::wstring& root)
 
 struct RawEntry {
     std::string name;
-    DWORD method, compressedSize, uncompressedSize, localOffset;
+    DWORD method, crc, compressedSize, uncompressedSize, localOffset;
 };
 
 DWORD U16(const BYTE* p) { return p[0] | (p[1] << 8); }
@@ -228,8 +270,8 @@ std::vector<RawEntry> ReadDirectory(const std::vector<BYTE>& zip)
     for (DWORD i = 0; i < count; ++i) {
         const BYTE* p = &zip[at];
         const DWORD nameLength = U16(p + 28);
-        entries.push_back({std::string(reinterpret_cast<const char*>(p + 46), nameLength), U16(p + 10), U32(p + 20),
-                           U32(p + 24), U32(p + 42)});
+        entries.push_back({std::string(reinterpret_cast<const char*>(p + 46), nameLength), U16(p + 10), U32(p + 16),
+                           U32(p + 20), U32(p + 24), U32(p + 42)});
         at += 46 + nameLength + U16(p + 30) + U16(p + 32);
     }
     return entries;
@@ -242,17 +284,40 @@ bool Inflate(const std::vector<BYTE>& zip, const RawEntry& entry, std::vector<BY
     out.resize(entry.uncompressedSize);
     if (entry.method == 0) {
         memcpy(out.data(), data, entry.uncompressedSize);
-        return true;
+    } else {
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = entry.compressedSize;
+        z.next_out = out.data();
+        z.avail_out = entry.uncompressedSize;
+        const int status = inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+        if (status != Z_STREAM_END) return false;
     }
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = entry.compressedSize;
-    z.next_out = out.data();
-    z.avail_out = entry.uncompressedSize;
-    const int status = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    return status == Z_STREAM_END;
+    return crc32(0, out.data(), static_cast<uInt>(out.size())) == entry.crc;
+}
+
+bool ParseXml(pugi::xml_document& xml, const std::vector<BYTE>& bytes)
+{
+    return xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal, pugi::encoding_utf8);
+}
+
+// The resource list read into name tables, as the framework keeps it: by type, name to value.
+bool ReadResourceList(const std::vector<BYTE>& bytes)
+{
+    pugi::xml_document xml;
+    if (!ParseXml(xml, bytes)) return false;
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> tables;
+    for (pugi::xml_node res = xml.child(L"root").child(L"res"); res; res = res.next_sibling(L"res")) {
+        const wchar_t* type = res.attribute(L"type").value();
+        const wchar_t* value = res.attribute(wcscmp(type, L"cfg") == 0 || wcscmp(type, L"str") == 0 ? L"value"
+                                             : wcscmp(type, L"font") == 0                        ? L"font"
+                                                                                                  : L"file")
+                                   .value();
+        tables[type][res.attribute(L"name").value()] = value;
+    }
+    return tables[L"cfg"][L"appMutex"] == L"SkinLoadBench";
 }
 
 bool DecodePicture(const std::vector<BYTE>& bytes)
@@ -272,11 +337,16 @@ bool IsXml(const std::string& name)
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
 }
 
-Timing LoadBaseline(const std::wstring& package)
+// `kept` holds the package's bytes from one call to the next.
+Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
 {
     Timing timing;
+    std::vector<BYTE>& zip = *kept;
     double mark = Now();
-    const std::vector<BYTE> zip = ReadFileBytes(package);
+    // Opening again releases the bytes of the previous opening first, as the framework does.
+    zip = std::vector<BYTE>();
+    const double released = Now();
+    zip = ReadFileBytes(package);
     const std::vector<RawEntry> directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
     timing.ok = !directory.empty();
 
@@ -284,12 +354,9 @@ Timing LoadBaseline(const std::wstring& package)
     // The resource list belongs to opening, as it does in the framework.
     auto list = std::find_if(directory.begin(), directory.end(),
                              [](const RawEntry& entry) { return entry.name == "xml/resource.xml"; });
-    if (timing.ok) {
-        pugi::xml_document xml;
-        timing.ok = list != directory.end() && Inflate(zip, *list, bytes) &&
-                    xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal, pugi::encoding_utf8);
-    }
+    timing.ok = timing.ok && list != directory.end() && Inflate(zip, *list, bytes) && ReadResourceList(bytes);
     timing.open = Now() - mark;
+    timing.start = timing.open - (released - mark);  // a first opening: nothing to release, nothing else to start
 
     for (auto it = directory.begin(); it != directory.end(); ++it) {
         if (!timing.ok) break;
@@ -298,12 +365,15 @@ Timing LoadBaseline(const std::wstring& package)
         mark = Now();
         timing.ok = Inflate(zip, entry, bytes);
         if (IsXml(entry.name)) {
+            const double inflated = Now();
             {
                 pugi::xml_document xml;
-                timing.ok = timing.ok && xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal,
-                                                         pugi::encoding_utf8);
+                timing.ok = timing.ok && ParseXml(xml, bytes);
             }
-            timing.dialogs += Now() - mark;
+            const double parsed = Now();
+            timing.inflate += inflated - mark;
+            timing.parse += parsed - inflated;
+            timing.dialogs += parsed - mark;
         } else {
             timing.ok = timing.ok && DecodePicture(bytes);
             timing.pictures += Now() - mark;
@@ -316,7 +386,7 @@ Timing LoadBaseline(const std::wstring& package)
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 15;
     CoInitialize(nullptr);
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
@@ -333,34 +403,40 @@ int wmain(int argc, wchar_t** argv)
         SetCurrentDirectoryW(folder.Path().c_str());
         std::printf("package: %zu files, %zu bytes\n", entries.size(), zip.size());
 
-        Timing bestFramework = Timing::Worst(), bestBaseline = Timing::Worst();
-        double bestFrameworkTotal = 1e30, bestBaselineTotal = 1e30;
+        std::vector<Timing> framework, baseline;
+        std::vector<BYTE> keptPackage;
         for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches up and is not counted
-            const Timing framework = LoadThroughFramework(folder.Path());
-            const Timing baseline = LoadBaseline(folder / L"Vexanor.ui");
-            if (!framework.ok || !baseline.ok) {
-                std::printf("loading failed (framework %s, baseline %s)\n", framework.ok ? "ok" : "failed",
-                            baseline.ok ? "ok" : "failed");
+            // The sides take turns going first, so neither always finds the other's leftovers.
+            Timing one, other;
+            if (round % 2 == 0) {
+                one = LoadThroughFramework(folder.Path());
+                other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
+            } else {
+                other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
+                one = LoadThroughFramework(folder.Path());
+            }
+            if (!one.ok || !other.ok) {
+                std::printf("loading failed (framework %s, baseline %s)\n", one.ok ? "ok" : "failed",
+                            other.ok ? "ok" : "failed");
                 result = 1;
                 break;
             }
             if (round == 0) continue;
-            bestFramework.KeepBest(framework);
-            bestBaseline.KeepBest(baseline);
-            bestFrameworkTotal = std::min(bestFrameworkTotal, framework.Total());
-            bestBaselineTotal = std::min(bestBaselineTotal, baseline.Total());
+            framework.push_back(one);
+            baseline.push_back(other);
         }
         if (result == 0) {
-            std::printf("best phases (ms)   open   dialogs  pictures\n");
-            std::printf("  framework     %7.1f  %7.1f  %7.1f\n", bestFramework.open, bestFramework.dialogs,
-                        bestFramework.pictures);
-            std::printf("  baseline      %7.1f  %7.1f  %7.1f\n", bestBaseline.open, bestBaseline.dialogs,
-                        bestBaseline.pictures);
-            std::printf("framework: %.2f ms\nbaseline:  %.2f ms\nratio:     %.3f\n", bestFrameworkTotal,
-                        bestBaselineTotal, bestFrameworkTotal / bestBaselineTotal);
-            std::printf("open ratio %.2f (goal <= 1.1)\n", bestFramework.open / bestBaseline.open);
-            std::printf("dialogs ratio %.2f (goal <= 1.3)\n", bestFramework.dialogs / bestBaseline.dialogs);
-            std::printf("pictures ratio %.2f\n", bestFramework.pictures / bestBaseline.pictures);
+            std::printf("medians of %d rounds (ms)  framework  baseline   ratio\n", rounds);
+            for (const Phase& phase : kPhases) {
+                std::vector<double> frameworkTimes, baselineTimes, ratios;
+                for (size_t i = 0; i < framework.size(); ++i) {
+                    frameworkTimes.push_back(framework[i].*phase.field);
+                    baselineTimes.push_back(baseline[i].*phase.field);
+                    ratios.push_back(framework[i].*phase.field / baseline[i].*phase.field);
+                }
+                std::printf("  %-24s %9.2f %9.2f %7.3f%s\n", phase.name, VxBench::Median(frameworkTimes),
+                            VxBench::Median(baselineTimes), VxBench::Median(ratios), phase.goal);
+            }
         }
         SetCurrentDirectoryW(saved);  // the scratch folder can go only when it is not current
     }
