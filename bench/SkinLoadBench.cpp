@@ -386,7 +386,7 @@ Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 15;
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 25;
     CoInitialize(nullptr);
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
