@@ -11,8 +11,9 @@
 // The phases hold the same work on both sides: opening reads the package, its directory and
 // the resource list into name tables; the dialogs are inflated and parsed; the pictures
 // inflated and decoded. The framework alone also looks for loose files on disk first. "open"
-// is the package alone (DuiSystem::OpenResourcePackage); "start" is the whole construction of
-// the framework object, which also starts its task thread and joins its control layers.
+// is the package alone (DuiSystem::OpenResourcePackage, again on a live framework, against a
+// raw opening right before or after it); "start" is the whole construction of the framework
+// object, which also starts its task thread and joins its control layers.
 // The parts below the phases tell where a difference comes from: the dialogs' inflating (with
 // the CRC-32) and their parsing, measured apart on both sides.
 //
@@ -139,7 +140,7 @@ std::vector<VxTest::ZipTestEntry> PackageEntries()
 
 // Milliseconds of one round of one side, by phase; the parts split the dialogs phase.
 struct Timing {
-    double start = 0, open = 0, dialogs = 0, pictures = 0;
+    double start = 0, dialogs = 0, pictures = 0;
     double inflate = 0, parse = 0;  // the dialogs' bytes taken out of the package; their parse
     bool ok = true;
 };
@@ -151,9 +152,16 @@ struct Phase {
     const char* goal;
 };
 
+// The package is opened again and again, the sides taking turns, more often than a round holds:
+// an opening's time swings with the page faults of the fresh memory its bytes go to.
+constexpr int kOpeningsPerRound = 4;
+
+struct Openings {
+    std::vector<double> framework, baseline, ratios;
+};
+
 const Phase kPhases[] = {
     {"start", &Timing::start, ""},
-    {"open", &Timing::open, "  (goal <= 1.05)"},
     {"dialogs", &Timing::dialogs, "  (goal <= 1.1)"},
     {"pictures", &Timing::pictures, ""},
     {"  inflate", &Timing::inflate, ""},
@@ -170,72 +178,6 @@ double Now()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-// ---- The framework path ----------------------------------------------------------------------
-
-CString DialogName(int index)
-{
-    CString strName;
-    strName.Format(L"dlg_%d", index);
-    return strName;
-}
-
-bool LoadDialogs(DuiSystem& system)
-{
-    for (int i = 0; i < kDialogCount; ++i) {
-        DuiXmlDocument xml;
-        if (!system.LoadXmlFile(xml, DialogName(i)) || !xml.GetChild(L"dlg").IsValid()) return false;
-    }
-    return true;
-}
-
-Timing LoadThroughFramework(const std::wstring& root)
-{
-    Timing timing;
-    DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
-    DuiLoom::RegisterBuiltinControls();
-    double mark = Now();
-    auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
-    timing.start = Now() - mark;
-    timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
-
-    // Opening again empties every table and the extracted files first.
-    mark = Now();
-    timing.ok = timing.ok && pSystem->OpenResourcePackage() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
-    timing.open = Now() - mark;
-
-    mark = Now();
-    timing.ok = timing.ok && LoadDialogs(*pSystem);
-    timing.dialogs = Now() - mark;
-
-    mark = Now();
-    for (int i = 0; timing.ok && i < kPictureCount; ++i) {
-        CString strName;
-        strName.Format(L"IMG_%d", i);
-        Gdiplus::Image* pImage = nullptr;
-        timing.ok = pSystem->LoadImageFile(pSystem->GetSkin(strName), FALSE, pImage) && pImage &&
-                    pImage->GetLastStatus() == Gdiplus::Ok && pImage->GetWidth() > 0;
-        delete pImage;
-    }
-    timing.pictures = Now() - mark;
-
-    // The parts: every dialog's entry taken out of a freshly opened package, then the dialogs
-    // loaded again from the extracted bytes.
-    timing.ok = timing.ok && pSystem->OpenResourcePackage();
-    mark = Now();
-    for (int i = 0; timing.ok && i < kDialogCount; ++i) {
-        DWORD dwSize = 0;
-        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml", dwSize) != nullptr;
-    }
-    timing.inflate = Now() - mark;
-    mark = Now();
-    timing.ok = timing.ok && LoadDialogs(*pSystem);
-    timing.parse = Now() - mark;
-
-    DuiSystem::ReleaseInstance();
-    DuiSystem::SetRootPath(L"");
-    return timing;
 }
 
 // ---- The baseline ----------------------------------------------------------------------------
@@ -337,30 +279,40 @@ bool IsXml(const std::string& name)
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
 }
 
+// The package's bytes into `zip` (the previous opening's released first, as the framework
+// does), its directory, and the resource list read into tables; the milliseconds it took, and
+// those of the release.
+double OpenRaw(const std::wstring& package, std::vector<BYTE>& zip, std::vector<RawEntry>& directory, bool& ok,
+               double* release = nullptr)
+{
+    const double mark = Now();
+    zip = std::vector<BYTE>();
+    const double released = Now();
+    zip = ReadFileBytes(package);
+    directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
+    auto list = std::find_if(directory.begin(), directory.end(),
+                             [](const RawEntry& entry) { return entry.name == "xml/resource.xml"; });
+    std::vector<BYTE> bytes;
+    ok = list != directory.end() && Inflate(zip, *list, bytes) && ReadResourceList(bytes);
+    if (release) *release = released - mark;
+    return Now() - mark;
+}
+
 // `kept` holds the package's bytes from one call to the next.
 Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
 {
     Timing timing;
-    std::vector<BYTE>& zip = *kept;
-    double mark = Now();
-    // Opening again releases the bytes of the previous opening first, as the framework does.
-    zip = std::vector<BYTE>();
-    const double released = Now();
-    zip = ReadFileBytes(package);
-    const std::vector<RawEntry> directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
-    timing.ok = !directory.empty();
-
+    const std::vector<BYTE>& zip = *kept;
+    std::vector<RawEntry> directory;
+    double release = 0;
+    // A first opening: nothing to release, nothing else to start.
+    timing.start = OpenRaw(package, *kept, directory, timing.ok, &release) - release;
     std::vector<BYTE> bytes;
-    // The resource list belongs to opening, as it does in the framework.
-    auto list = std::find_if(directory.begin(), directory.end(),
-                             [](const RawEntry& entry) { return entry.name == "xml/resource.xml"; });
-    timing.ok = timing.ok && list != directory.end() && Inflate(zip, *list, bytes) && ReadResourceList(bytes);
-    timing.open = Now() - mark;
-    timing.start = timing.open - (released - mark);  // a first opening: nothing to release, nothing else to start
+    double mark = 0;
 
     for (auto it = directory.begin(); it != directory.end(); ++it) {
         if (!timing.ok) break;
-        if (it == list) continue;
+        if (it->name == "xml/resource.xml") continue;  // read by the opening
         const RawEntry& entry = *it;
         mark = Now();
         timing.ok = Inflate(zip, entry, bytes);
@@ -379,6 +331,83 @@ Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
             timing.pictures += Now() - mark;
         }
     }
+    return timing;
+}
+
+// ---- The framework path ----------------------------------------------------------------------
+
+CString DialogName(int index)
+{
+    CString strName;
+    strName.Format(L"dlg_%d", index);
+    return strName;
+}
+
+bool LoadDialogs(DuiSystem& system)
+{
+    for (int i = 0; i < kDialogCount; ++i) {
+        DuiXmlDocument xml;
+        if (!system.LoadXmlFile(xml, DialogName(i)) || !xml.GetChild(L"dlg").IsValid()) return false;
+    }
+    return true;
+}
+
+Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, Openings* openings)
+{
+    Timing timing;
+    DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
+    DuiLoom::RegisterBuiltinControls();
+    double mark = Now();
+    auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
+    timing.start = Now() - mark;
+    timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
+
+    mark = Now();
+    timing.ok = timing.ok && LoadDialogs(*pSystem);
+    timing.dialogs = Now() - mark;
+
+    mark = Now();
+    for (int i = 0; timing.ok && i < kPictureCount; ++i) {
+        CString strName;
+        strName.Format(L"IMG_%d", i);
+        Gdiplus::Image* pImage = nullptr;
+        timing.ok = pSystem->LoadImageFile(pSystem->GetSkin(strName), FALSE, pImage) && pImage &&
+                    pImage->GetLastStatus() == Gdiplus::Ok && pImage->GetWidth() > 0;
+        delete pImage;
+    }
+    timing.pictures = Now() - mark;
+
+    // The parts: every dialog's entry taken out of a freshly opened package, then the dialogs
+    // loaded again from the extracted bytes.
+    timing.ok = timing.ok && pSystem->OpenResourcePackage();
+    mark = Now();
+    for (int i = 0; timing.ok && i < kDialogCount; ++i) {
+        DWORD dwSize = 0;
+        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml", dwSize) != nullptr;
+    }
+    timing.inflate = Now() - mark;
+    mark = Now();
+    timing.ok = timing.ok && LoadDialogs(*pSystem);
+    timing.parse = Now() - mark;
+
+    // Opening again empties every table and the extracted files first.
+    const std::wstring package = root + L"\\Vexanor.ui";
+    for (int i = 0; timing.ok && i < kOpeningsPerRound; ++i) {
+        std::vector<RawEntry> directory;
+        bool rawOk = true;
+        double raw = i % 2 ? OpenRaw(package, *kept, directory, rawOk) : 0;
+        mark = Now();
+        timing.ok = pSystem->OpenResourcePackage() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
+        const double opened = Now() - mark;
+        if (i % 2 == 0) raw = OpenRaw(package, *kept, directory, rawOk);
+        timing.ok = timing.ok && rawOk;
+        openings->framework.push_back(opened);
+        openings->baseline.push_back(raw);
+        openings->ratios.push_back(opened / raw);
+    }
+
+    DuiSystem::ReleaseInstance();
+    DuiSystem::SetRootPath(L"");
     return timing;
 }
 
@@ -405,15 +434,16 @@ int wmain(int argc, wchar_t** argv)
 
         std::vector<Timing> framework, baseline;
         std::vector<BYTE> keptPackage;
+        Openings openings;
         for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches up and is not counted
             // The sides take turns going first, so neither always finds the other's leftovers.
             Timing one, other;
             if (round % 2 == 0) {
-                one = LoadThroughFramework(folder.Path());
+                one = LoadThroughFramework(folder.Path(), &keptPackage, &openings);
                 other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
             } else {
                 other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
-                one = LoadThroughFramework(folder.Path());
+                one = LoadThroughFramework(folder.Path(), &keptPackage, &openings);
             }
             if (!one.ok || !other.ok) {
                 std::printf("loading failed (framework %s, baseline %s)\n", one.ok ? "ok" : "failed",
@@ -421,6 +451,7 @@ int wmain(int argc, wchar_t** argv)
                 result = 1;
                 break;
             }
+            if (round == 0) openings = Openings();
             if (round == 0) continue;
             framework.push_back(one);
             baseline.push_back(other);
@@ -437,6 +468,9 @@ int wmain(int argc, wchar_t** argv)
                 std::printf("  %-24s %9.2f %9.2f %7.3f%s\n", phase.name, VxBench::Median(frameworkTimes),
                             VxBench::Median(baselineTimes), VxBench::Median(ratios), phase.goal);
             }
+            std::printf("  %-24s %9.2f %9.2f %7.3f  (goal <= 1.05)\n", "open (of the package)",
+                        VxBench::Median(openings.framework), VxBench::Median(openings.baseline),
+                        VxBench::Median(openings.ratios));
         }
         SetCurrentDirectoryW(saved);  // the scratch folder can go only when it is not current
     }
