@@ -15,7 +15,10 @@
 // raw opening right before or after it); "start" is the whole construction of the framework
 // object, which also starts its task thread and joins its control layers.
 // The parts below the phases tell where a difference comes from: the dialogs' inflating (with
-// the CRC-32) and their parsing, measured apart on both sides.
+// the CRC-32) and their parsing, measured apart on both sides. The pictures come last: after
+// their decoding the heap has no free memory left, and every extracted entry the framework
+// keeps costs page faults of fresh memory (as a raw unzip keeping its entries pays as well,
+// about twice as much with a buffer for each), which would swamp the rest.
 //
 //   SkinLoadBench.exe [rounds]      (prints the median times of each side and the ratios)
 #include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
@@ -138,9 +141,9 @@ std::vector<VxTest::ZipTestEntry> PackageEntries()
 
 // ---- Timing ----------------------------------------------------------------------------------
 
-// Milliseconds of one round of one side, by phase; the parts split the dialogs phase.
+// Milliseconds of one round of one side, by phase; the parts split the loading of the dialogs.
 struct Timing {
-    double start = 0, dialogs = 0, pictures = 0;
+    double start = 0, pictures = 0;
     double inflate = 0, parse = 0;  // the dialogs' bytes taken out of the package; their parse
     bool ok = true;
 };
@@ -152,20 +155,40 @@ struct Phase {
     const char* goal;
 };
 
-// The package is opened again and again, the sides taking turns, more often than a round holds:
-// an opening's time swings with the page faults of the fresh memory its bytes go to.
-constexpr int kOpeningsPerRound = 4;
-
-struct Openings {
-    std::vector<double> framework, baseline, ratios;
-};
-
 const Phase kPhases[] = {
     {"start", &Timing::start, ""},
-    {"dialogs", &Timing::dialogs, "  (goal <= 1.1)"},
     {"pictures", &Timing::pictures, ""},
-    {"  inflate", &Timing::inflate, ""},
-    {"  parse", &Timing::parse, ""},
+};
+
+const Phase kParts[] = {
+    {"  dialogs' inflate", &Timing::inflate, ""},
+    {"  dialogs' parse", &Timing::parse, ""},
+};
+
+// The package is opened and its dialogs loaded again and again, the sides taking turns, more
+// often than a round holds: these phases are short, and an opening's time swings with the
+// page faults of the fresh memory its bytes go to.
+constexpr int kTurnsPerRound = 4;
+
+// Adjacent times of the two sides.
+struct Pairs {
+    std::vector<double> framework, baseline, ratios;
+
+    void Add(double frameworkTime, double baselineTime)
+    {
+        framework.push_back(frameworkTime);
+        baseline.push_back(baselineTime);
+        ratios.push_back(frameworkTime / baselineTime);
+    }
+    void Print(const char* name, const char* goal) const
+    {
+        std::printf("  %-24s %9.2f %9.2f %7.3f%s\n", name, VxBench::Median(framework), VxBench::Median(baseline),
+                    VxBench::Median(ratios), goal);
+    }
+};
+
+struct Turns {
+    Pairs open, dialogs;
 };
 
 double Now()
@@ -298,6 +321,20 @@ double OpenRaw(const std::wstring& package, std::vector<BYTE>& zip, std::vector<
     return Now() - mark;
 }
 
+// Every dialog of the package opened by OpenRaw inflated and parsed; the milliseconds it took.
+double RawDialogs(const std::vector<BYTE>& zip, const std::vector<RawEntry>& directory, bool& ok)
+{
+    const double mark = Now();
+    std::vector<BYTE> bytes;
+    for (const RawEntry& entry : directory) {
+        if (!ok) break;
+        if (!IsXml(entry.name) || entry.name == "xml/resource.xml") continue;
+        pugi::xml_document xml;
+        ok = Inflate(zip, entry, bytes) && ParseXml(xml, bytes);
+    }
+    return Now() - mark;
+}
+
 // `kept` holds the package's bytes from one call to the next.
 Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
 {
@@ -325,7 +362,6 @@ Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
             const double parsed = Now();
             timing.inflate += inflated - mark;
             timing.parse += parsed - inflated;
-            timing.dialogs += parsed - mark;
         } else {
             timing.ok = timing.ok && DecodePicture(bytes);
             timing.pictures += Now() - mark;
@@ -352,7 +388,7 @@ bool LoadDialogs(DuiSystem& system)
     return true;
 }
 
-Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, Openings* openings)
+Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, Turns* turns)
 {
     Timing timing;
     DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
@@ -361,21 +397,6 @@ Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, O
     auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
     timing.start = Now() - mark;
     timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
-
-    mark = Now();
-    timing.ok = timing.ok && LoadDialogs(*pSystem);
-    timing.dialogs = Now() - mark;
-
-    mark = Now();
-    for (int i = 0; timing.ok && i < kPictureCount; ++i) {
-        CString strName;
-        strName.Format(L"IMG_%d", i);
-        Gdiplus::Image* pImage = nullptr;
-        timing.ok = pSystem->LoadImageFile(pSystem->GetSkin(strName), FALSE, pImage) && pImage &&
-                    pImage->GetLastStatus() == Gdiplus::Ok && pImage->GetWidth() > 0;
-        delete pImage;
-    }
-    timing.pictures = Now() - mark;
 
     // The parts: every dialog's entry taken out of a freshly opened package, then the dialogs
     // loaded again from the extracted bytes.
@@ -392,19 +413,37 @@ Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, O
 
     // Opening again empties every table and the extracted files first.
     const std::wstring package = root + L"\\Vexanor.ui";
-    for (int i = 0; timing.ok && i < kOpeningsPerRound; ++i) {
+    for (int i = 0; timing.ok && i < kTurnsPerRound; ++i) {
         std::vector<RawEntry> directory;
         bool rawOk = true;
-        double raw = i % 2 ? OpenRaw(package, *kept, directory, rawOk) : 0;
+        double rawOpen = 0, rawDialogs = 0;
+        auto raw = [&] {
+            rawOpen = OpenRaw(package, *kept, directory, rawOk);
+            rawDialogs = RawDialogs(*kept, directory, rawOk);
+        };
+        if (i % 2) raw();
         mark = Now();
         timing.ok = pSystem->OpenResourcePackage() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
         const double opened = Now() - mark;
-        if (i % 2 == 0) raw = OpenRaw(package, *kept, directory, rawOk);
+        mark = Now();
+        timing.ok = timing.ok && LoadDialogs(*pSystem);
+        const double dialogs = Now() - mark;
+        if (i % 2 == 0) raw();
         timing.ok = timing.ok && rawOk;
-        openings->framework.push_back(opened);
-        openings->baseline.push_back(raw);
-        openings->ratios.push_back(opened / raw);
+        turns->open.Add(opened, rawOpen);
+        turns->dialogs.Add(dialogs, rawDialogs);
     }
+
+    mark = Now();
+    for (int i = 0; timing.ok && i < kPictureCount; ++i) {
+        CString strName;
+        strName.Format(L"IMG_%d", i);
+        Gdiplus::Image* pImage = nullptr;
+        timing.ok = pSystem->LoadImageFile(pSystem->GetSkin(strName), FALSE, pImage) && pImage &&
+                    pImage->GetLastStatus() == Gdiplus::Ok && pImage->GetWidth() > 0;
+        delete pImage;
+    }
+    timing.pictures = Now() - mark;
 
     DuiSystem::ReleaseInstance();
     DuiSystem::SetRootPath(L"");
@@ -434,16 +473,16 @@ int wmain(int argc, wchar_t** argv)
 
         std::vector<Timing> framework, baseline;
         std::vector<BYTE> keptPackage;
-        Openings openings;
+        Turns turns;
         for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches up and is not counted
             // The sides take turns going first, so neither always finds the other's leftovers.
             Timing one, other;
             if (round % 2 == 0) {
-                one = LoadThroughFramework(folder.Path(), &keptPackage, &openings);
+                one = LoadThroughFramework(folder.Path(), &keptPackage, &turns);
                 other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
             } else {
                 other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
-                one = LoadThroughFramework(folder.Path(), &keptPackage, &openings);
+                one = LoadThroughFramework(folder.Path(), &keptPackage, &turns);
             }
             if (!one.ok || !other.ok) {
                 std::printf("loading failed (framework %s, baseline %s)\n", one.ok ? "ok" : "failed",
@@ -451,14 +490,14 @@ int wmain(int argc, wchar_t** argv)
                 result = 1;
                 break;
             }
-            if (round == 0) openings = Openings();
+            if (round == 0) turns = Turns();
             if (round == 0) continue;
             framework.push_back(one);
             baseline.push_back(other);
         }
         if (result == 0) {
             std::printf("medians of %d rounds (ms)  framework  baseline   ratio\n", rounds);
-            for (const Phase& phase : kPhases) {
+            auto print = [&framework, &baseline](const Phase& phase) {
                 std::vector<double> frameworkTimes, baselineTimes, ratios;
                 for (size_t i = 0; i < framework.size(); ++i) {
                     frameworkTimes.push_back(framework[i].*phase.field);
@@ -467,10 +506,11 @@ int wmain(int argc, wchar_t** argv)
                 }
                 std::printf("  %-24s %9.2f %9.2f %7.3f%s\n", phase.name, VxBench::Median(frameworkTimes),
                             VxBench::Median(baselineTimes), VxBench::Median(ratios), phase.goal);
-            }
-            std::printf("  %-24s %9.2f %9.2f %7.3f  (goal <= 1.05)\n", "open (of the package)",
-                        VxBench::Median(openings.framework), VxBench::Median(openings.baseline),
-                        VxBench::Median(openings.ratios));
+            };
+            for (const Phase& phase : kPhases) print(phase);
+            turns.open.Print("open (of the package)", "  (goal <= 1.05)");
+            turns.dialogs.Print("dialogs", "  (goal <= 1.1)");
+            for (const Phase& phase : kParts) print(phase);
         }
         SetCurrentDirectoryW(saved);  // the scratch folder can go only when it is not current
     }
