@@ -846,9 +846,9 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
 {
     if (LoadResourceXml(strListFile, m_strCurStyle)) return TRUE;
     // The same places LoadResourceXml looks in: was the list there and did not parse?
-    const BOOL bFound = m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
-                                       : !FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strListFile, m_vecMissingDiskFolders)
-                                              .IsEmpty();
+    const BOOL bFound =
+        m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
+                       : !FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strListFile, m_vecMissingDiskFolders).IsEmpty();
     return FailPackage(bFound ? DUI_PACKAGE_BAD_RESOURCE_LIST : DUI_PACKAGE_NO_RESOURCE_LIST,
                        m_hResourceZip ? m_strResourceFile + L"\\" + strListFile : strListFile);
 }
