@@ -3,17 +3,24 @@
 // A package of about 200 files (dialog XML and PNG pictures) is generated in a temporary
 // folder. The framework path opens it through DuiSystem, reads the resource list, loads every
 // dialog by its table name and every picture by its image-table file. The baseline reads the
-// same file, walks the zip directory, inflates each entry with zlib and hands it straight to
-// pugixml or GDI+. Both run several times in turn; the best time of each is compared, and the
-// best time of each phase is shown to tell where a difference comes from.
+// same file, walks the zip directory, inflates each entry with zlib, checks its CRC-32 as any
+// unzip does, and hands it straight to pugixml (the same options as the framework's package
+// parse) or GDI+. The two take turns round by round; each phase's ratio is the median of the
+// rounds' ratios.
 //
 // The phases hold the same work on both sides: opening reads the package, its directory and
-// the resource list (the framework also starts its task thread there, which the baseline has
-// no counterpart for); the dialogs are inflated and parsed; the pictures inflated and decoded.
-// The framework alone also checks each entry's CRC-32 and looks for loose files on disk first.
+// the resource list into name tables; the dialogs are inflated and parsed; the pictures
+// inflated and decoded. The framework alone also looks for loose files on disk first. "open"
+// is the package alone (DuiSystem::OpenResourcePackage, again on a live framework, against a
+// raw opening right before or after it); "start" is the whole construction of the framework
+// object, which also starts its task thread and joins its control layers.
+// The parts below the phases tell where a difference comes from: the dialogs' inflating (with
+// the CRC-32) and their parsing, measured apart on both sides. The pictures come last: after
+// their decoding the heap has no free memory left, and every extracted entry the framework
+// keeps costs page faults of fresh memory (as a raw unzip keeping its entries pays as well,
+// about twice as much with a buffer for each), which would swamp the rest.
 //
-//   SkinLoadBench.exe [rounds]      (prints both times, framework / baseline, and the ratio of
-//                                    each phase against its goal)
+//   SkinLoadBench.exe [rounds]      (prints the median times of each side and the ratios)
 #include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
 
 #include <gdiplus.h>
@@ -24,10 +31,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BuiltinControls.h"
 #include "ScratchFolder.h"
 #include "ZipBuilder.h"
@@ -132,19 +141,54 @@ std::vector<VxTest::ZipTestEntry> PackageEntries()
 
 // ---- Timing ----------------------------------------------------------------------------------
 
-// Milliseconds of one run: opening (or reading) the package, the dialogs, the pictures.
+// Milliseconds of one round of one side, by phase; the parts split the loading of the dialogs.
 struct Timing {
-    double open = 0, dialogs = 0, pictures = 0;
+    double start = 0, pictures = 0;
+    double inflate = 0, parse = 0;  // the dialogs' bytes taken out of the package; their parse
     bool ok = true;
+};
 
-    double Total() const { return open + dialogs + pictures; }
-    void KeepBest(const Timing& run)
+// One line of the report: what it measures and where each side keeps it.
+struct Phase {
+    const char* name;
+    double Timing::*field;
+    const char* goal;
+};
+
+const Phase kPhases[] = {
+    {"start", &Timing::start, ""},
+    {"pictures", &Timing::pictures, ""},
+};
+
+const Phase kParts[] = {
+    {"  dialogs' inflate", &Timing::inflate, ""},
+    {"  dialogs' parse", &Timing::parse, ""},
+};
+
+// The package is opened and its dialogs loaded again and again, the sides taking turns, more
+// often than a round holds: these phases are short, and an opening's time swings with the
+// page faults of the fresh memory its bytes go to.
+constexpr int kTurnsPerRound = 4;
+
+// Adjacent times of the two sides.
+struct Pairs {
+    std::vector<double> framework, baseline, ratios;
+
+    void Add(double frameworkTime, double baselineTime)
     {
-        open = std::min(open, run.open);
-        dialogs = std::min(dialogs, run.dialogs);
-        pictures = std::min(pictures, run.pictures);
+        framework.push_back(frameworkTime);
+        baseline.push_back(baselineTime);
+        ratios.push_back(frameworkTime / baselineTime);
     }
-    static Timing Worst() { return Timing{1e30, 1e30, 1e30, true}; }
+    void Print(const char* name, const char* goal) const
+    {
+        std::printf("  %-24s %9.2f %9.2f %7.3f%s\n", name, VxBench::Median(framework), VxBench::Median(baseline),
+                    VxBench::Median(ratios), goal);
+    }
+};
+
+struct Turns {
+    Pairs open, dialogs;
 };
 
 double Now()
@@ -159,48 +203,11 @@ double Now()
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// ---- The framework path ----------------------------------------------------------------------
-
-Timing LoadThroughFramework(const std::wstring& root)
-{
-    Timing timing;
-    DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
-    DuiLoom::RegisterBuiltinControls();
-    double mark = Now();
-    auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
-    timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
-    timing.open = Now() - mark;
-
-    mark = Now();
-    for (int i = 0; timing.ok && i < kDialogCount; ++i) {
-        DuiXmlDocument xml;
-        CString strName;
-        strName.Format(L"dlg_%d", i);
-        timing.ok = pSystem->LoadXmlFile(xml, strName) && xml.GetChild(L"dlg").IsValid();
-    }
-    timing.dialogs = Now() - mark;
-
-    mark = Now();
-    for (int i = 0; timing.ok && i < kPictureCount; ++i) {
-        CString strName;
-        strName.Format(L"IMG_%d", i);
-        Gdiplus::Image* pImage = nullptr;
-        timing.ok = pSystem->LoadImageFile(pSystem->GetSkin(strName), FALSE, pImage) && pImage &&
-                    pImage->GetLastStatus() == Gdiplus::Ok && pImage->GetWidth() > 0;
-        delete pImage;
-    }
-    timing.pictures = Now() - mark;
-
-    DuiSystem::ReleaseInstance();
-    DuiSystem::SetRootPath(L"");
-    return timing;
-}
-
 // ---- The baseline ----------------------------------------------------------------------------
 
 struct RawEntry {
     std::string name;
-    DWORD method, compressedSize, uncompressedSize, localOffset;
+    DWORD method, crc, compressedSize, uncompressedSize, localOffset;
 };
 
 DWORD U16(const BYTE* p) { return p[0] | (p[1] << 8); }
@@ -228,8 +235,8 @@ std::vector<RawEntry> ReadDirectory(const std::vector<BYTE>& zip)
     for (DWORD i = 0; i < count; ++i) {
         const BYTE* p = &zip[at];
         const DWORD nameLength = U16(p + 28);
-        entries.push_back({std::string(reinterpret_cast<const char*>(p + 46), nameLength), U16(p + 10), U32(p + 20),
-                           U32(p + 24), U32(p + 42)});
+        entries.push_back({std::string(reinterpret_cast<const char*>(p + 46), nameLength), U16(p + 10), U32(p + 16),
+                           U32(p + 20), U32(p + 24), U32(p + 42)});
         at += 46 + nameLength + U16(p + 30) + U16(p + 32);
     }
     return entries;
@@ -242,17 +249,40 @@ bool Inflate(const std::vector<BYTE>& zip, const RawEntry& entry, std::vector<BY
     out.resize(entry.uncompressedSize);
     if (entry.method == 0) {
         memcpy(out.data(), data, entry.uncompressedSize);
-        return true;
+    } else {
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = entry.compressedSize;
+        z.next_out = out.data();
+        z.avail_out = entry.uncompressedSize;
+        const int status = inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+        if (status != Z_STREAM_END) return false;
     }
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = entry.compressedSize;
-    z.next_out = out.data();
-    z.avail_out = entry.uncompressedSize;
-    const int status = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    return status == Z_STREAM_END;
+    return crc32(0, out.data(), static_cast<uInt>(out.size())) == entry.crc;
+}
+
+bool ParseXml(pugi::xml_document& xml, const std::vector<BYTE>& bytes)
+{
+    return xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal, pugi::encoding_utf8);
+}
+
+// The resource list read into name tables, as the framework keeps it: by type, name to value.
+bool ReadResourceList(const std::vector<BYTE>& bytes)
+{
+    pugi::xml_document xml;
+    if (!ParseXml(xml, bytes)) return false;
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> tables;
+    for (pugi::xml_node res = xml.child(L"root").child(L"res"); res; res = res.next_sibling(L"res")) {
+        const wchar_t* type = res.attribute(L"type").value();
+        const wchar_t* value = res.attribute(wcscmp(type, L"cfg") == 0 || wcscmp(type, L"str") == 0 ? L"value"
+                                             : wcscmp(type, L"font") == 0                        ? L"font"
+                                                                                                  : L"file")
+                                   .value();
+        tables[type][res.attribute(L"name").value()] = value;
+    }
+    return tables[L"cfg"][L"appMutex"] == L"SkinLoadBench";
 }
 
 bool DecodePicture(const std::vector<BYTE>& bytes)
@@ -272,38 +302,66 @@ bool IsXml(const std::string& name)
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
 }
 
-Timing LoadBaseline(const std::wstring& package)
+// The package's bytes into `zip` (the previous opening's released first, as the framework
+// does), its directory, and the resource list read into tables; the milliseconds it took, and
+// those of the release.
+double OpenRaw(const std::wstring& package, std::vector<BYTE>& zip, std::vector<RawEntry>& directory, bool& ok,
+               double* release = nullptr)
 {
-    Timing timing;
-    double mark = Now();
-    const std::vector<BYTE> zip = ReadFileBytes(package);
-    const std::vector<RawEntry> directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
-    timing.ok = !directory.empty();
-
-    std::vector<BYTE> bytes;
-    // The resource list belongs to opening, as it does in the framework.
+    const double mark = Now();
+    zip = std::vector<BYTE>();
+    const double released = Now();
+    zip = ReadFileBytes(package);
+    directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
     auto list = std::find_if(directory.begin(), directory.end(),
                              [](const RawEntry& entry) { return entry.name == "xml/resource.xml"; });
-    if (timing.ok) {
+    std::vector<BYTE> bytes;
+    ok = list != directory.end() && Inflate(zip, *list, bytes) && ReadResourceList(bytes);
+    if (release) *release = released - mark;
+    return Now() - mark;
+}
+
+// Every dialog of the package opened by OpenRaw inflated and parsed; the milliseconds it took.
+double RawDialogs(const std::vector<BYTE>& zip, const std::vector<RawEntry>& directory, bool& ok)
+{
+    const double mark = Now();
+    std::vector<BYTE> bytes;
+    for (const RawEntry& entry : directory) {
+        if (!ok) break;
+        if (!IsXml(entry.name) || entry.name == "xml/resource.xml") continue;
         pugi::xml_document xml;
-        timing.ok = list != directory.end() && Inflate(zip, *list, bytes) &&
-                    xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal, pugi::encoding_utf8);
+        ok = Inflate(zip, entry, bytes) && ParseXml(xml, bytes);
     }
-    timing.open = Now() - mark;
+    return Now() - mark;
+}
+
+// `kept` holds the package's bytes from one call to the next.
+Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
+{
+    Timing timing;
+    const std::vector<BYTE>& zip = *kept;
+    std::vector<RawEntry> directory;
+    double release = 0;
+    // A first opening: nothing to release, nothing else to start.
+    timing.start = OpenRaw(package, *kept, directory, timing.ok, &release) - release;
+    std::vector<BYTE> bytes;
+    double mark = 0;
 
     for (auto it = directory.begin(); it != directory.end(); ++it) {
         if (!timing.ok) break;
-        if (it == list) continue;
+        if (it->name == "xml/resource.xml") continue;  // read by the opening
         const RawEntry& entry = *it;
         mark = Now();
         timing.ok = Inflate(zip, entry, bytes);
         if (IsXml(entry.name)) {
+            const double inflated = Now();
             {
                 pugi::xml_document xml;
-                timing.ok = timing.ok && xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal,
-                                                         pugi::encoding_utf8);
+                timing.ok = timing.ok && ParseXml(xml, bytes);
             }
-            timing.dialogs += Now() - mark;
+            const double parsed = Now();
+            timing.inflate += inflated - mark;
+            timing.parse += parsed - inflated;
         } else {
             timing.ok = timing.ok && DecodePicture(bytes);
             timing.pictures += Now() - mark;
@@ -312,11 +370,91 @@ Timing LoadBaseline(const std::wstring& package)
     return timing;
 }
 
+// ---- The framework path ----------------------------------------------------------------------
+
+CString DialogName(int index)
+{
+    CString strName;
+    strName.Format(L"dlg_%d", index);
+    return strName;
+}
+
+bool LoadDialogs(DuiSystem& system)
+{
+    for (int i = 0; i < kDialogCount; ++i) {
+        DuiXmlDocument xml;
+        if (!system.LoadXmlFile(xml, DialogName(i)) || !xml.GetChild(L"dlg").IsValid()) return false;
+    }
+    return true;
+}
+
+Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, Turns* turns)
+{
+    Timing timing;
+    DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
+    DuiLoom::RegisterBuiltinControls();
+    double mark = Now();
+    auto* pSystem = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
+    timing.start = Now() - mark;
+    timing.ok = pSystem->IsPackageOpen() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
+
+    // The parts: every dialog's entry taken out of a freshly opened package, then the dialogs
+    // loaded again from the extracted bytes.
+    timing.ok = timing.ok && pSystem->OpenResourcePackage();
+    mark = Now();
+    for (int i = 0; timing.ok && i < kDialogCount; ++i) {
+        DWORD dwSize = 0;
+        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml", dwSize) != nullptr;
+    }
+    timing.inflate = Now() - mark;
+    mark = Now();
+    timing.ok = timing.ok && LoadDialogs(*pSystem);
+    timing.parse = Now() - mark;
+
+    // Opening again empties every table and the extracted files first.
+    const std::wstring package = root + L"\\Vexanor.ui";
+    for (int i = 0; timing.ok && i < kTurnsPerRound; ++i) {
+        std::vector<RawEntry> directory;
+        bool rawOk = true;
+        double rawOpen = 0, rawDialogs = 0;
+        auto raw = [&] {
+            rawOpen = OpenRaw(package, *kept, directory, rawOk);
+            rawDialogs = RawDialogs(*kept, directory, rawOk);
+        };
+        if (i % 2) raw();
+        mark = Now();
+        timing.ok = pSystem->OpenResourcePackage() && pSystem->GetConfig(L"appMutex") == L"SkinLoadBench";
+        const double opened = Now() - mark;
+        mark = Now();
+        timing.ok = timing.ok && LoadDialogs(*pSystem);
+        const double dialogs = Now() - mark;
+        if (i % 2 == 0) raw();
+        timing.ok = timing.ok && rawOk;
+        turns->open.Add(opened, rawOpen);
+        turns->dialogs.Add(dialogs, rawDialogs);
+    }
+
+    mark = Now();
+    for (int i = 0; timing.ok && i < kPictureCount; ++i) {
+        CString strName;
+        strName.Format(L"IMG_%d", i);
+        Gdiplus::Image* pImage = nullptr;
+        timing.ok = pSystem->LoadImageFile(pSystem->GetSkin(strName), FALSE, pImage) && pImage &&
+                    pImage->GetLastStatus() == Gdiplus::Ok && pImage->GetWidth() > 0;
+        delete pImage;
+    }
+    timing.pictures = Now() - mark;
+
+    DuiSystem::ReleaseInstance();
+    DuiSystem::SetRootPath(L"");
+    return timing;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 25;
     CoInitialize(nullptr);
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
@@ -333,34 +471,46 @@ int wmain(int argc, wchar_t** argv)
         SetCurrentDirectoryW(folder.Path().c_str());
         std::printf("package: %zu files, %zu bytes\n", entries.size(), zip.size());
 
-        Timing bestFramework = Timing::Worst(), bestBaseline = Timing::Worst();
-        double bestFrameworkTotal = 1e30, bestBaselineTotal = 1e30;
+        std::vector<Timing> framework, baseline;
+        std::vector<BYTE> keptPackage;
+        Turns turns;
         for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches up and is not counted
-            const Timing framework = LoadThroughFramework(folder.Path());
-            const Timing baseline = LoadBaseline(folder / L"Vexanor.ui");
-            if (!framework.ok || !baseline.ok) {
-                std::printf("loading failed (framework %s, baseline %s)\n", framework.ok ? "ok" : "failed",
-                            baseline.ok ? "ok" : "failed");
+            // The sides take turns going first, so neither always finds the other's leftovers.
+            Timing one, other;
+            if (round % 2 == 0) {
+                one = LoadThroughFramework(folder.Path(), &keptPackage, &turns);
+                other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
+            } else {
+                other = LoadBaseline(folder / L"Vexanor.ui", &keptPackage);
+                one = LoadThroughFramework(folder.Path(), &keptPackage, &turns);
+            }
+            if (!one.ok || !other.ok) {
+                std::printf("loading failed (framework %s, baseline %s)\n", one.ok ? "ok" : "failed",
+                            other.ok ? "ok" : "failed");
                 result = 1;
                 break;
             }
+            if (round == 0) turns = Turns();
             if (round == 0) continue;
-            bestFramework.KeepBest(framework);
-            bestBaseline.KeepBest(baseline);
-            bestFrameworkTotal = std::min(bestFrameworkTotal, framework.Total());
-            bestBaselineTotal = std::min(bestBaselineTotal, baseline.Total());
+            framework.push_back(one);
+            baseline.push_back(other);
         }
         if (result == 0) {
-            std::printf("best phases (ms)   open   dialogs  pictures\n");
-            std::printf("  framework     %7.1f  %7.1f  %7.1f\n", bestFramework.open, bestFramework.dialogs,
-                        bestFramework.pictures);
-            std::printf("  baseline      %7.1f  %7.1f  %7.1f\n", bestBaseline.open, bestBaseline.dialogs,
-                        bestBaseline.pictures);
-            std::printf("framework: %.2f ms\nbaseline:  %.2f ms\nratio:     %.3f\n", bestFrameworkTotal,
-                        bestBaselineTotal, bestFrameworkTotal / bestBaselineTotal);
-            std::printf("open ratio %.2f (goal <= 1.1)\n", bestFramework.open / bestBaseline.open);
-            std::printf("dialogs ratio %.2f (goal <= 1.3)\n", bestFramework.dialogs / bestBaseline.dialogs);
-            std::printf("pictures ratio %.2f\n", bestFramework.pictures / bestBaseline.pictures);
+            std::printf("medians of %d rounds (ms)  framework  baseline   ratio\n", rounds);
+            auto print = [&framework, &baseline](const Phase& phase) {
+                std::vector<double> frameworkTimes, baselineTimes, ratios;
+                for (size_t i = 0; i < framework.size(); ++i) {
+                    frameworkTimes.push_back(framework[i].*phase.field);
+                    baselineTimes.push_back(baseline[i].*phase.field);
+                    ratios.push_back(framework[i].*phase.field / baseline[i].*phase.field);
+                }
+                std::printf("  %-24s %9.2f %9.2f %7.3f%s\n", phase.name, VxBench::Median(frameworkTimes),
+                            VxBench::Median(baselineTimes), VxBench::Median(ratios), phase.goal);
+            };
+            for (const Phase& phase : kPhases) print(phase);
+            turns.open.Print("open (of the package)", "  (goal <= 1.05)");
+            turns.dialogs.Print("dialogs", "  (goal <= 1.1)");
+            for (const Phase& phase : kParts) print(phase);
         }
         SetCurrentDirectoryW(saved);  // the scratch folder can go only when it is not current
     }

@@ -43,27 +43,42 @@ bool HasPlainNames(LPCWSTR p)
     return chLast != L'\\' && chLast != L'.' && chLast != L' ';
 }
 
-// The full form of a path. The program's folder and the names in a skin are plain paths,
-// full or relative to the current folder, whose full form is known without asking the system
-// to parse them (that costs as much as the rest of a lookup in the package).
-CString FullPathOf(const CString& strPath)
+// The full form of a path into `strFull`, whose buffer serves one candidate after the other.
+// The program's folder and the names in a skin are plain paths, full or relative to the
+// current folder, whose full form is known without asking the system to parse them (that
+// costs as much as the rest of a lookup in the package).
+void FullPathInto(const CString& strPath, CString& strFull)
 {
     const int nLength = strPath.GetLength();
     const wchar_t chDrive = nLength >= 3 ? static_cast<wchar_t>(strPath[0] | 0x20) : L'\0';
     const bool bDrive = chDrive >= L'a' && chDrive <= L'z' && strPath[1] == L':' && strPath[2] == L'\\';
-    if (nLength < MAX_PATH && bDrive && HasPlainNames(strPath.GetString() + 3)) return strPath;
+    if (nLength < MAX_PATH && bDrive && HasPlainNames(strPath.GetString() + 3)) {
+        strFull = strPath;
+        return;
+    }
     wchar_t szFull[MAX_PATH * 2];
     // A relative path (no drive, not rooted: HasPlainNames refuses ":" and a leading "\").
     if (nLength < MAX_PATH && HasPlainNames(strPath)) {
         const DWORD dwFolder = GetCurrentDirectoryW(MAX_PATH, szFull);
         if (dwFolder > 0 && dwFolder < MAX_PATH) {
-            CString strFull(szFull);
-            if (strFull.Right(1) != L"\\") strFull += L'\\';
-            return strFull + strPath;
+            strFull = szFull;
+            if (szFull[dwFolder - 1] != L'\\') strFull += L'\\';
+            strFull += strPath;
+            return;
         }
     }
     const DWORD dwLength = GetFullPathNameW(strPath, MAX_PATH * 2, szFull, nullptr);
-    return (dwLength > 0 && dwLength < MAX_PATH * 2) ? CString(szFull) : strPath;
+    if (dwLength > 0 && dwLength < MAX_PATH * 2)
+        strFull = szFull;
+    else
+        strFull = strPath;
+}
+
+CString FullPathOf(const CString& strPath)
+{
+    CString strFull;
+    FullPathInto(strPath, strFull);
+    return strFull;
 }
 
 // One spelling for each place a resource list can be found: a full disk path, or a package
@@ -76,27 +91,55 @@ CString ResourceListKey(const CString& strPath, BOOL bPackageEntry)
     return strKey;
 }
 
-// The first of the paths that names an existing file or folder, "" when none does. Probing the
-// disk is the costly part of every skin lookup (a missing path costs more than inflating and
-// parsing a small dialog), so a path is not probed when the answer is already known: it
-// resolves to a path probed before in this search (the program runs in its own folder, where
-// the relative candidate is the program-folder one), or it lies below a folder that a probe
-// found missing. Missing folders are remembered across searches in `missingFolders`: a packaged
-// skin has no loose-file folders at all, and each of its lookups would probe them again.
-CString FirstExistingPath(std::initializer_list<CString> candidates, std::vector<CString>& missingFolders)
+// Whether the first `nLength` characters of two paths are the same, letters compared without
+// case. Paths made from the same folder share its spelling: those characters are settled
+// without the runtime's locale-aware case mapping, which costs more than all the rest of a
+// lookup that probes nothing.
+bool SamePathStart(LPCWSTR lpszOne, LPCWSTR lpszOther, int nLength)
+{
+    for (int i = 0; i < nLength; ++i) {
+        if (lpszOne[i] != lpszOther[i]) return _wcsnicmp(lpszOne + i, lpszOther + i, nLength - i) == 0;
+    }
+    return true;
+}
+
+// The first place on disk that holds a file or folder of the name `strFile`, "" when none
+// does: the folder followed by each subfolder and the name, then the name alone (full, or
+// relative to the current folder). Probing the disk is the costly part of every skin lookup
+// (a missing path costs more than inflating and parsing a small dialog), so a path is not
+// probed when the answer is already known: it resolves to a path probed before in this search
+// (the program runs in its own folder, where the relative candidate is the program-folder
+// one), or it lies below a folder that a probe found missing. Missing folders are remembered
+// across searches in `missingFolders`: a packaged skin has no loose-file folders at all, and
+// each of its lookups would probe them again. Every candidate is spelled in the same two
+// buffers, since a lookup that probes nothing should cost next to nothing.
+CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTSTR> subfolders, const CString& strFile,
+                          std::vector<CString>& missingFolders)
 {
     // Enough for every folder a skin names; a caller probing ever new folders only loses speed.
     constexpr size_t kMaxMissingFolders = 64;
     constexpr size_t kMaxProbed = 4;  // callers give at most three candidates
     CString probed[kMaxProbed];
     size_t nProbed = 0;
-    for (const CString& strPath : candidates) {
+    CString strPath, strFull;
+    const size_t nCandidates = subfolders.size() + 1;
+    for (size_t i = 0; i < nCandidates; ++i) {
+        if (i < subfolders.size()) {
+            strPath = strFolder;
+            strPath += subfolders.begin()[i];
+            strPath += strFile;
+        } else {
+            strPath = strFile;
+        }
         if (strPath.IsEmpty()) continue;
-        const CString strFull = FullPathOf(strPath);
-        auto same = [&strFull](const CString& strOther) { return strOther.CompareNoCase(strFull) == 0; };
-        auto below = [&strFull](const CString& strFolder) {
-            return strFull.GetLength() > strFolder.GetLength() &&
-                   _wcsnicmp(strFull, strFolder, strFolder.GetLength()) == 0;
+        FullPathInto(strPath, strFull);
+        // Case mapping keeps the length of a path.
+        auto same = [&strFull](const CString& strOther) {
+            return strOther.GetLength() == strFull.GetLength() && SamePathStart(strOther, strFull, strFull.GetLength());
+        };
+        auto below = [&strFull](const CString& strMissing) {
+            return strFull.GetLength() > strMissing.GetLength() &&
+                   SamePathStart(strFull, strMissing, strMissing.GetLength());
         };
         if (std::any_of(probed, probed + nProbed, same) ||
             std::any_of(missingFolders.begin(), missingFolders.end(), below)) {
@@ -104,25 +147,29 @@ CString FirstExistingPath(std::initializer_list<CString> candidates, std::vector
         }
         if (GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES) return strPath;
         // "Path not found": the file's own folder (or one above it) does not exist.
-        const CString strFolder = strFull.Left(strFull.ReverseFind(L'\\') + 1);
-        if (GetLastError() == ERROR_PATH_NOT_FOUND && !strFolder.IsEmpty()) {
+        const CString strMissing = strFull.Left(strFull.ReverseFind(L'\\') + 1);
+        if (GetLastError() == ERROR_PATH_NOT_FOUND && !strMissing.IsEmpty()) {
             if (missingFolders.size() >= kMaxMissingFolders) missingFolders.erase(missingFolders.begin());
-            missingFolders.push_back(strFolder);
+            missingFolders.push_back(strMissing);
         }
         if (nProbed < kMaxProbed) probed[nProbed++] = strFull;
     }
     return CString();
 }
 
-// Folds ASCII letters only, like the zip reader when it ignores case.
+// Folds ASCII letters only, like the zip reader when it ignores case; "\" becomes "/".
 CString PackageKey(const CString& strPath)
 {
     CString strKey = strPath;
-    strKey.Replace(L'\\', L'/');
+    wchar_t* pKey = strKey.GetBuffer();
     for (int i = 0; i < strKey.GetLength(); ++i) {
-        const wchar_t ch = strKey[i];
-        if (ch >= L'A' && ch <= L'Z') strKey.SetAt(i, static_cast<wchar_t>(ch - L'A' + L'a'));
+        const wchar_t ch = pKey[i];
+        if (ch >= L'A' && ch <= L'Z')
+            pKey[i] = static_cast<wchar_t>(ch - L'A' + L'a');
+        else if (ch == L'\\')
+            pKey[i] = L'/';
     }
+    strKey.ReleaseBuffer(strKey.GetLength());
     return strKey;
 }
 
@@ -133,12 +180,12 @@ bool IsAscii(const CString& strText)
 }
 
 // The in-memory file table's key made from the package key: only letters beyond ASCII still
-// need the system's case mapping, so for most names the two keys are one.
-CString MemFileKeyOf(const CString& strPackageKey)
+// need the system's case mapping, so for most names the two keys are one (and the package key
+// is taken over as it is).
+CString MemFileKeyOf(CString strPackageKey)
 {
-    if (IsAscii(strPackageKey)) return strPackageKey;
-    CString strKey = strPackageKey;
-    return strKey.MakeLower();
+    if (!IsAscii(strPackageKey)) strPackageKey.MakeLower();
+    return strPackageKey;
 }
 
 // The in-memory file table's key: forward slashes, lower case.
@@ -586,8 +633,7 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
 
     DuiXmlDocument xmlDoc;
     BOOL bLoaded = FALSE;
-    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetExePath() + L"xml\\" + strFile, strFile},
-                                                   m_vecMissingDiskFolders);
+    const CString strDiskPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
     // A list that includes itself, directly or through others, however it is spelled, would be
     // read without end: each list is read once on the way down.
     const CString strReading = ResourceListKey(strDiskPath.IsEmpty() ? strFile : strDiskPath, strDiskPath.IsEmpty());
@@ -800,11 +846,9 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
 {
     if (LoadResourceXml(strListFile, m_strCurStyle)) return TRUE;
     // The same places LoadResourceXml looks in: was the list there and did not parse?
-    const BOOL bFound = m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
-                                       : !FirstExistingPath({GetExePath() + strListFile,
-                                                             GetExePath() + L"xml\\" + strListFile, strListFile},
-                                                            m_vecMissingDiskFolders)
-                                              .IsEmpty();
+    const BOOL bFound =
+        m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
+                       : !FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strListFile, m_vecMissingDiskFolders).IsEmpty();
     return FailPackage(bFound ? DUI_PACKAGE_BAD_RESOURCE_LIST : DUI_PACKAGE_NO_RESOURCE_LIST,
                        m_hResourceZip ? m_strResourceFile + L"\\" + strListFile : strListFile);
 }
@@ -871,16 +915,19 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
     dwSize = 0;
     if (!m_hResourceZip) return nullptr;
 
-    CString strEntry = strPath;
-    strEntry.Replace(L'\\', L'/');
-    const CString strPackageKey = PackageKey(strEntry);
-    const CString strMemKey = MemFileKeyOf(strPackageKey);
+    // Most lookups find the entry cached: one key, and for names beyond ASCII a second one.
+    const CString strPackageKey = PackageKey(strPath);
+    const bool bAsciiKey = IsAscii(strPackageKey);
+    const CString strLowerKey = bAsciiKey ? CString() : MemFileKeyOf(strPackageKey);
+    const CString& strMemKey = bAsciiKey ? strPackageKey : strLowerKey;
     auto itCached = m_mapMemFile.find(strMemKey);
     if (itCached != m_mapMemFile.end()) {
         dwSize = itCached->second.dwSize;
         return itCached->second.pData;
     }
 
+    CString strEntry = strPath;  // as the log lines name it
+    strEntry.Replace(L'\\', L'/');
     // Names of 256 characters or more are never found, as in the zip reader's own lookup.
     auto itEntry = strEntry.GetLength() < 256 ? m_mapPackageEntries.find(strPackageKey)
                                               : m_mapPackageEntries.end();
@@ -1002,8 +1049,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
         if (it != m_mapXmlPool.end()) strFile = it->second;
     }
 
-    const CString strDiskPath = FirstExistingPath({GetExePath() + strFile, GetXmlPath() + strFile, strFile},
-                                                   m_vecMissingDiskFolders);
+    const CString strDiskPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
     if (!strDiskPath.IsEmpty()) {
         *pbFound = TRUE;
         xmlDoc.SetSourceName(strDiskPath);
@@ -1030,7 +1076,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
 
 BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
 {
-    source.strDiskPath = FirstExistingPath({GetSkinPath() + strFile, strFile}, m_vecMissingDiskFolders);
+    source.strDiskPath = FirstExistingPath(GetSkinPath(), {L""}, strFile, m_vecMissingDiskFolders);
     if (!source.strDiskPath.IsEmpty()) return TRUE;
     if (!m_hResourceZip) return FALSE;
     source.pData = ReadPackageFile(strFile, source.dwSize);
