@@ -21,7 +21,7 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 11;  // odd, for a plain median
+constexpr int kRounds = 15;  // odd, for a plain median
 constexpr int kRecords = 50;
 const char* const kPath = "download/sized/52428800/Bench50M.exe";
 
