@@ -90,7 +90,8 @@ int wmain() {
     double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
     std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), CDownManager %.1f ms (%.0f MB/s)\n", medianPlain * 1000,
                 mb / medianPlain, medianManager * 1000, mb / medianManager);
-    std::printf("ratio manager/plain: %.3f (goal <= 1.2)\n", medianManager / medianPlain);
+    std::printf("ratio manager/plain: %.3f (goal <= 1.2), median of the rounds' ratios\n",
+                VxBench::MedianRatio(viaManagers, plains));
 
     // 50 live downloads, held by the server half-way, then one tick's pass over their rows.
     for (int i = 0; i < kRecords; ++i) {

@@ -1,6 +1,7 @@
 // A 50 MB file from the loopback server through xldl.dll, against a plain Winsock GET of the
 // same file from the same server written to a file the same way, in the same run, the two
-// arms taking turns at going first. Prints both times and their ratio (goal: at most 1.1).
+// arms taking turns at going first. Prints both median times and the median of the rounds'
+// ratios (goal: at most 1.1).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -108,6 +109,7 @@ int wmain() {
     double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
     std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), xldl.dll %.1f ms (%.0f MB/s)\n", medianPlain * 1000, mb / medianPlain,
                 medianEngine * 1000, mb / medianEngine);
-    std::printf("ratio xldl/plain: %.3f (goal <= 1.1)\n", medianEngine / medianPlain);
+    std::printf("ratio xldl/plain: %.3f (goal <= 1.1), median of the rounds' ratios\n",
+                VxBench::MedianRatio(viaEngines, plains));
     return 0;
 }

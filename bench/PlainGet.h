@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
+
 namespace VxBench {
 
 inline double Now() {
@@ -80,6 +82,15 @@ bool AlternateRounds(int rounds, Plain plain, Arm arm, std::vector<double>& plai
         arms.push_back(armSeconds);
     }
     return true;
+}
+
+// The median of the rounds' own ratios. The load of this machine swings threefold within a run,
+// more than the arms differ; the two transfers of one round run back to back under much the
+// same load, so their ratio keeps what a ratio of the two medians loses to the swings.
+inline double MedianRatio(const std::vector<double>& arms, const std::vector<double>& plains) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < arms.size() && i < plains.size(); ++i) ratios.push_back(arms[i] / plains[i]);
+    return Median(ratios);
 }
 
 }  // namespace VxBench
