@@ -1,6 +1,7 @@
 // A 50 MB installer through the download manager (over xldl.dll) against a plain Winsock GET
-// of the same file from the same loopback server, in the same run; then the time of one
-// page tick's state pass over 50 records (GetSoftState then QueryDownloadInfo per row).
+// of the same file from the same loopback server, in the same run, the two arms taking turns
+// at going first; then the time of one page tick's state pass over 50 records (GetSoftState
+// then QueryDownloadInfo per row).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 7;  // odd, for a plain median
+constexpr int kRounds = 15;  // odd, for a plain median
 constexpr int kRecords = 50;
 const char* const kPath = "download/sized/52428800/Bench50M.exe";
 
@@ -68,27 +69,29 @@ int wmain() {
     std::wstring plainFile = folder + L"\\plain.bin", managerFile = folder + L"\\Bench50M.exe";
     std::string url = server.RootUrl() + kPath;
 
-    VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);  // the server generates the file once; neither side pays for it
     std::vector<double> plains, viaManagers;
-    for (int round = 0; round < kRounds; ++round) {
+    auto plain = [&] {
         DeleteFileW(plainFile.c_str());
+        return VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
+    };
+    auto viaManager = [&] {
         DeleteFileW(managerFile.c_str());
-        double plain = VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
-        double viaManager = ManagerGet(manager, std::wstring(url.begin(), url.end()));
-        if (plain < 0 || viaManager < 0) {
-            std::printf("DownManagerBench: a transfer failed (plain %.3f, manager %.3f)\n", plain, viaManager);
-            return 1;
-        }
-        std::printf("round %d: plain GET %.1f ms, CDownManager %.1f ms\n", round + 1, plain * 1000, viaManager * 1000);
-        plains.push_back(plain);
-        viaManagers.push_back(viaManager);
+        return ManagerGet(manager, std::wstring(url.begin(), url.end()));
+    };
+    if (!VxBench::AlternateRounds(kRounds, plain, viaManager, plains, viaManagers)) {
+        std::printf("DownManagerBench: a transfer failed\n");
+        return 1;
     }
+    for (int round = 0; round < kRounds; ++round)
+        std::printf("round %d: plain GET %.1f ms, CDownManager %.1f ms\n", round + 1, plains[round] * 1000,
+                    viaManagers[round] * 1000);
     // Medians: the machine is shared, and one lucky or unlucky round says little.
     double medianPlain = VxBench::Median(plains), medianManager = VxBench::Median(viaManagers);
     double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
     std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), CDownManager %.1f ms (%.0f MB/s)\n", medianPlain * 1000,
                 mb / medianPlain, medianManager * 1000, mb / medianManager);
-    std::printf("ratio manager/plain: %.3f (goal <= 1.2)\n", medianManager / medianPlain);
+    std::printf("ratio manager/plain: %.3f (goal <= 1.2), median of the rounds' ratios\n",
+                VxBench::MedianRatio(viaManagers, plains));
 
     // 50 live downloads, held by the server half-way, then one tick's pass over their rows.
     for (int i = 0; i < kRecords; ++i) {

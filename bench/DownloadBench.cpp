@@ -1,6 +1,7 @@
 // A 50 MB file from the loopback server through xldl.dll, against a plain Winsock GET of the
-// same file from the same server written to a file the same way, in the same run.
-// Prints both times and their ratio (goal: at most 1.1).
+// same file from the same server written to a file the same way, in the same run, the two
+// arms taking turns at going first. Prints both median times and the median of the rounds'
+// ratios (goal: at most 1.1).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 7;  // odd, for a plain median
+constexpr int kRounds = 15;  // odd, for a plain median
 const char* const kPath = "download/sized/52428800/Bench50M.bin";
 
 std::wstring Folder() {
@@ -83,21 +84,22 @@ int wmain() {
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring plainFile = folder + L"\\plain.bin", engineFile = folder + L"\\Bench50M.bin";
 
-    VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);  // the server generates the file once; neither side pays for it
     std::vector<double> plains, viaEngines;
-    for (int round = 0; round < kRounds; ++round) {
+    auto plain = [&] {
         DeleteFileW(plainFile.c_str());
+        return VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
+    };
+    auto viaEngine = [&] {
         DeleteFileW(engineFile.c_str());
-        double plain = VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
-        double viaEngine = EngineGet(engine, server.RootUrl() + kPath, folder);
-        if (plain < 0 || viaEngine < 0) {
-            std::printf("DownloadBench: a transfer failed (plain %.3f, engine %.3f)\n", plain, viaEngine);
-            return 1;
-        }
-        std::printf("round %d: plain GET %.1f ms, xldl.dll %.1f ms\n", round + 1, plain * 1000, viaEngine * 1000);
-        plains.push_back(plain);
-        viaEngines.push_back(viaEngine);
+        return EngineGet(engine, server.RootUrl() + kPath, folder);
+    };
+    if (!VxBench::AlternateRounds(kRounds, plain, viaEngine, plains, viaEngines)) {
+        std::printf("DownloadBench: a transfer failed\n");
+        return 1;
     }
+    for (int round = 0; round < kRounds; ++round)
+        std::printf("round %d: plain GET %.1f ms, xldl.dll %.1f ms\n", round + 1, plains[round] * 1000,
+                    viaEngines[round] * 1000);
     engine.unInit();
     DeleteFileW(plainFile.c_str());
     DeleteFileW(engineFile.c_str());
@@ -107,6 +109,7 @@ int wmain() {
     double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
     std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), xldl.dll %.1f ms (%.0f MB/s)\n", medianPlain * 1000, mb / medianPlain,
                 medianEngine * 1000, mb / medianEngine);
-    std::printf("ratio xldl/plain: %.3f (goal <= 1.1)\n", medianEngine / medianPlain);
+    std::printf("ratio xldl/plain: %.3f (goal <= 1.1), median of the rounds' ratios\n",
+                VxBench::MedianRatio(viaEngines, plains));
     return 0;
 }

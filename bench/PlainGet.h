@@ -1,6 +1,6 @@
-// What the download benchmarks share: a clock, and the raw baseline they measure against,
-// one blocking Winsock GET from the loopback server with the body written to a file as it
-// arrives.
+// What the download benchmarks share: a clock, the raw baseline they measure against (one
+// blocking Winsock GET from the loopback server with the body written to a file as it
+// arrives), and the rounds that run it against the measured arm.
 #pragma once
 
 #include <winsock2.h>
@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "BenchClock.h"
 
 namespace VxBench {
 
@@ -56,6 +59,38 @@ inline double PlainGet(uint16_t port, const std::string& path, uint64_t size, co
     CloseHandle(file);
     closesocket(s);
     return body == size ? Now() - start : -1;
+}
+
+// Both arms once unmeasured (the server builds the file, code and threads warm up), then
+// `rounds` rounds with the order swapped every round: on this shared disk and scheduler the
+// first transfer after the deletions of a round is not the second one's equal. Each function
+// deletes its own file first and answers seconds, or -1 on failure; false on the first failure.
+template <typename Plain, typename Arm>
+bool AlternateRounds(int rounds, Plain plain, Arm arm, std::vector<double>& plains, std::vector<double>& arms) {
+    if (plain() < 0 || arm() < 0) return false;
+    for (int round = 0; round < rounds; ++round) {
+        double plainSeconds = 0, armSeconds = 0;
+        if (round % 2 == 0) {
+            plainSeconds = plain();
+            armSeconds = arm();
+        } else {
+            armSeconds = arm();
+            plainSeconds = plain();
+        }
+        if (plainSeconds < 0 || armSeconds < 0) return false;
+        plains.push_back(plainSeconds);
+        arms.push_back(armSeconds);
+    }
+    return true;
+}
+
+// The median of the rounds' own ratios. The load of this machine swings threefold within a run,
+// more than the arms differ; the two transfers of one round run back to back under much the
+// same load, so their ratio keeps what a ratio of the two medians loses to the swings.
+inline double MedianRatio(const std::vector<double>& arms, const std::vector<double>& plains) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < arms.size() && i < plains.size(); ++i) ratios.push_back(arms[i] / plains[i]);
+    return Median(ratios);
 }
 
 }  // namespace VxBench
