@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "BuiltinControls.h"
+#include "BenchSetup.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
 #include "DuiScrollVertical.h"
@@ -25,6 +25,7 @@
 namespace {
 
 using VxBench::Median;
+using VxBench::PumpPending;
 using VxBench::Stopwatch;
 
 constexpr int kRows = 10000;
@@ -45,17 +46,7 @@ bool WriteStrip(const std::wstring& strPath)
             graphics.FillEllipse(&brush, i * 16, 0, 16, 16);
         }
     }
-    UINT nCount = 0;
-    UINT nBytes = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nBytes);
-    std::string buffer(nBytes, '\0');
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(&buffer[0]);
-    Gdiplus::GetImageEncoders(nCount, nBytes, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(strPath.c_str(), &pCodecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
+    return VxBench::WritePng(bitmap, strPath);
 }
 
 SIZE_T PrivateBytes()
@@ -66,37 +57,6 @@ SIZE_T PrivateBytes()
     // Wine leaves PrivateUsage 0; the commit charge it reports is the same figure on Windows.
     return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
 }
-
-void PumpPending()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-// A 32-bit memory surface of the grid's size, the target every paint goes to.
-class Surface {
-public:
-    Surface()
-    {
-        CClientDC dcScreen(nullptr);
-        dc.CreateCompatibleDC(&dcScreen);
-        m_bitmap.CreateDIBSection32(kWidth, kHeight);
-        m_hOld = dc.SelectObject(m_bitmap.GetSafeHandle());
-        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(244, 241, 234));
-    }
-    ~Surface() { dc.SelectObject(m_hOld); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    CDC dc;
-
-private:
-    CBitmap m_bitmap;
-    HGDIOBJ m_hOld = nullptr;
-};
 
 double TimeInserts(CDuiGridCtrl& grid)
 {
@@ -147,27 +107,12 @@ double TimeUnchangedRepaints(CDuiGridCtrl& grid, CDC& dc)
     return watch.Milliseconds() / kCopies;
 }
 
-double TimeBaseline(CDC& dcTarget, CDC& dcSource)
-{
-    Stopwatch watch;
-    for (int i = 0; i < kCopies; ++i) dcTarget.BitBlt(0, 0, kWidth, kHeight, &dcSource, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    return watch.Milliseconds() / kCopies;
-}
-
 }  // namespace
 
 int wmain()
 {
-    wchar_t szTemp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, szTemp);
-    const std::wstring strRoot = std::wstring(szTemp) + L"vx-grid-bench\\";
-    ::CreateDirectoryW(strRoot.c_str(), nullptr);
-    DuiSystem::SetRootPath(strRoot.c_str());
-    DuiLoom::RegisterBuiltinControls();
-    new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
+    const std::wstring strRoot = VxBench::StartFramework(L"vx-grid-bench");
     const std::wstring strStrip = strRoot + L"strip.png";
-    ::SetCursorPos(0, 0);
     if (!WriteStrip(strStrip)) {
         std::printf("cannot write the strip picture\n");
         return 1;
@@ -180,12 +125,10 @@ int wmain()
                   L"<column title='进度' width='160'/><column title='操作'/></gridctrl></body></dlg>",
                   kWidth, kHeight, kWidth, kHeight, strStrip.c_str());
     CDlgBase dialog(102);
-    dialog.SetXmlContent(strXml);
-    if (!dialog.Create(102, nullptr)) {
+    if (!VxBench::OpenBenchDialog(dialog, strXml)) {
         std::printf("cannot open the dialog\n");
         return 1;
     }
-    PumpPending();
     auto* pGrid = dynamic_cast<CDuiGridCtrl*>(dialog.GetControl(CString(L"grid")));
     if (pGrid == nullptr) {
         std::printf("no grid\n");
@@ -197,12 +140,12 @@ int wmain()
     const SIZE_T nAfter = PrivateBytes();
     PumpPending();
 
-    Surface target;
-    Surface source;
+    VxBench::Surface target(kWidth, kHeight);
+    VxBench::Surface source(kWidth, kHeight);
     source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
     std::vector<double> baseline, wheel, unchanged;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
-        baseline.push_back(TimeBaseline(target.dc, source.dc));
+        baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
         wheel.push_back(TimeWheelFrames(*pGrid, target.dc, nRound % 2 == 0 ? 1 : -1));
         unchanged.push_back(TimeUnchangedRepaints(*pGrid, target.dc));
         PumpPending();

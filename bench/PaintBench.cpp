@@ -18,13 +18,15 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "BuiltinControls.h"
+#include "BenchSetup.h"
 #include "DlgBase.h"
 #include "DuiSystem.h"
 
 namespace {
 
 using VxBench::Median;
+using VxBench::OpenBenchDialog;
+using VxBench::PumpPending;
 using VxBench::Stopwatch;
 
 constexpr int kColumns = 10;
@@ -44,17 +46,7 @@ bool WriteIcon(const std::wstring& strPath)
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 24; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(static_cast<BYTE>(80 + x * 7), 40, 120, static_cast<BYTE>(200 - y * 6)));
     }
-    UINT nCount = 0;
-    UINT nBytes = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nBytes);
-    std::string buffer(nBytes, '\0');
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(&buffer[0]);
-    Gdiplus::GetImageEncoders(nCount, nBytes, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(strPath.c_str(), &pCodecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
+    return VxBench::WritePng(bitmap, strPath);
 }
 
 enum class Cells { Mixed, WithoutText };
@@ -224,24 +216,7 @@ void MoveMouse(CDlgBase& dialog, CPoint point)
     dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
 }
 
-void PumpPending()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 }  // namespace
-
-BOOL OpenBenchDialog(CDlgBase& dialog, const CString& strXml)
-{
-    dialog.SetXmlContent(strXml);
-    if (!dialog.Create(102, nullptr)) return FALSE;
-    PumpPending();
-    return TRUE;
-}
 
 // A bitmap holding a picture of the dialog, for the baseline window to copy.
 class PreparedPicture {
@@ -364,16 +339,8 @@ HoverTimes TimeHovers(CDlgBase& dialog, const HoverSpot& spot, HWND hBaseline, c
 
 int wmain()
 {
-    wchar_t szTemp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, szTemp);
-    const std::wstring strRoot = std::wstring(szTemp) + L"vx-paint-bench\\";
-    ::CreateDirectoryW(strRoot.c_str(), nullptr);
-    DuiSystem::SetRootPath(strRoot.c_str());
-    // The framework makes the controls (its built-in factory) and deletes itself on release.
-    DuiLoom::RegisterBuiltinControls();
-    new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
+    const std::wstring strRoot = VxBench::StartFramework(L"vx-paint-bench");
     const std::wstring strIcon = strRoot + L"icon.png";
-    ::SetCursorPos(0, 0);
 
     int nResult = 1;
     CDlgBase mixed(102);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "BuiltinControls.h"
+#include "BenchSetup.h"
 #include "DlgBase.h"
 #include "DuiMyTreeCtrl.h"
 #include "DuiScrollVertical.h"
@@ -22,6 +22,7 @@
 namespace {
 
 using VxBench::Median;
+using VxBench::PumpPending;
 using VxBench::Stopwatch;
 
 constexpr int kPerGroup = 2500;
@@ -30,37 +31,6 @@ constexpr int kHeight = 600;
 constexpr int kFrames = 100;  // wheel steps per round
 constexpr int kRounds = 5;  // the machine is shared: medians of short interleaved rounds
 constexpr int kCopies = 400;
-
-void PumpPending()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-// A 32-bit memory surface of the tree's size, the target every paint goes to.
-class Surface {
-public:
-    Surface()
-    {
-        CClientDC dcScreen(nullptr);
-        dc.CreateCompatibleDC(&dcScreen);
-        m_bitmap.CreateDIBSection32(kWidth, kHeight);
-        m_hOld = dc.SelectObject(m_bitmap.GetSafeHandle());
-        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(244, 241, 234));
-    }
-    ~Surface() { dc.SelectObject(m_hOld); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    CDC dc;
-
-private:
-    CBitmap m_bitmap;
-    HGDIOBJ m_hOld = nullptr;
-};
 
 void Fill(CDuiMyTreeCtrl& tree, int nPerGroup)
 {
@@ -127,26 +97,11 @@ double TimeWheelFrames(CDuiMyTreeCtrl& tree, CDC& dc, int nDirection)
     return watch.Milliseconds() / kFrames;
 }
 
-double TimeBaseline(CDC& dcTarget, CDC& dcSource)
-{
-    Stopwatch watch;
-    for (int i = 0; i < kCopies; ++i) dcTarget.BitBlt(0, 0, kWidth, kHeight, &dcSource, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    return watch.Milliseconds() / kCopies;
-}
-
 }  // namespace
 
 int wmain()
 {
-    wchar_t szTemp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, szTemp);
-    const std::wstring strRoot = std::wstring(szTemp) + L"vx-tree-bench\\";
-    ::CreateDirectoryW(strRoot.c_str(), nullptr);
-    DuiSystem::SetRootPath(strRoot.c_str());
-    DuiLoom::RegisterBuiltinControls();
-    new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"", 11161, 102, L"");
-    ::SetCursorPos(0, 0);
+    VxBench::StartFramework(L"vx-tree-bench");
 
     CString strXml;
     strXml.Format(L"<dlg width='%d' height='%d'><body><mytreectrl name='tree' pos='0,0,%d,%d' row-height='60' "
@@ -156,12 +111,10 @@ int wmain()
                   L"<node id='group.ignore'><item title='已忽略的软件'/></node></mytreectrl></body></dlg>",
                   kWidth, kHeight, kWidth, kHeight);
     CDlgBase dialog(102);
-    dialog.SetXmlContent(strXml);
-    if (!dialog.Create(102, nullptr)) {
+    if (!VxBench::OpenBenchDialog(dialog, strXml)) {
         std::printf("cannot open the dialog\n");
         return 1;
     }
-    PumpPending();
     auto* pTree = dynamic_cast<CDuiMyTreeCtrl*>(dialog.GetControl(CString(L"tree")));
     if (pTree == nullptr) {
         std::printf("no tree\n");
@@ -178,12 +131,12 @@ int wmain()
     const double dLayout = TimeLayout(*pTree);
     const double dToggle = TimeCollapseExpand(*pTree);
 
-    Surface target;
-    Surface source;
+    VxBench::Surface target(kWidth, kHeight);
+    VxBench::Surface source(kWidth, kHeight);
     source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
     std::vector<double> baseline, wheel;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
-        baseline.push_back(TimeBaseline(target.dc, source.dc));
+        baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
         wheel.push_back(TimeWheelFrames(*pTree, target.dc, nRound % 2 == 0 ? 1 : -1));
         PumpPending();
     }

@@ -144,6 +144,47 @@ def strip(frames):
     return out
 
 
+def field(c, rim, inside, radius=4):
+    """A box filling the canvas: a one-pixel rim, and inside it the field's colour."""
+    c.rrect(0.5, 0.5, c.w - 0.5, c.h - 0.5, radius, rim)
+    c.rrect(1.5, 1.5, c.w - 1.5, c.h - 1.5, radius - 1, inside)
+
+
+def field_states(w, h, rims, disabled_inside, radius=4):
+    """Four fields of w x h side by side (normal, hover, pressed or editing, disabled), each
+    with its own rim: white inside, but for the disabled one."""
+    frames = []
+    for state, rim in enumerate(rims):
+        c = Canvas(w, h)
+        field(c, rim, WHITE if state != 3 else disabled_inside, radius)
+        frames.append(c)
+    return strip(frames)
+
+
+def arrow_states(w, h, back, colours, arrow):
+    """Four frames of w x h (normal, hover, pressed, disabled) of an arrow button: back(c, state)
+    draws the button, then the arrow (a polygon) takes the state's colour."""
+    frames = []
+    for state in range(4):
+        c = Canvas(w, h)
+        back(c, state)
+        c.polygon(arrow, colours[state])
+        frames.append(c)
+    return strip(frames)
+
+
+def filled_buttons(w, h, fills, radius, glyph=None):
+    """One rounded button of w x h a fill colour, side by side, each with the glyph drawn on it."""
+    frames = []
+    for fill in fills:
+        c = Canvas(w, h)
+        c.rrect(0.5, 0.5, w - 0.5, h - 0.5, radius, fill)
+        if glyph:
+            glyph(c)
+        frames.append(c)
+    return strip(frames)
+
+
 # ---- Icons drawn in white on the header, 32 x 32 --------------------------------------------
 
 def icon_home(c, rgb):
@@ -252,92 +293,59 @@ def badge():
     return strip(frames)
 
 
+def hover_and_selected(w, h, rgb, washes, marker, inset=0, radius=0):
+    """Two frames of w x h for a tab: under the mouse, a light wash of rgb; selected, a stronger
+    wash and a solid marker (x0, y0, x1, y1, corner radius). washes: the two alphas."""
+    frames = []
+    for wash in washes:
+        c = Canvas(w, h)
+        c.rrect(inset, inset, w - inset, h - inset, radius, rgb, wash)
+        frames.append(c)
+    frames[1].rrect(*marker, rgb)
+    return strip(frames)
+
+
 def tab_hover():
-    """Two frames: a tab under the mouse, the selected tab (80 x 64)."""
-    hover = Canvas(80, 64)
-    hover.rrect(2, 2, 78, 62, 6, WHITE, 0.14)
-    selected = Canvas(80, 64)
-    selected.rrect(2, 2, 78, 62, 6, WHITE, 0.26)
-    selected.rrect(22, 58, 58, 61, 1.5, WHITE)
-    return strip([hover, selected])
+    """The main tabs (80 x 64)."""
+    return hover_and_selected(80, 64, WHITE, (0.14, 0.26), (22, 58, 58, 61, 1.5), inset=2, radius=6)
 
 
 def category_hover():
-    """Two frames for the library's category strip (150 x 36): hover, selected."""
-    hover = Canvas(150, 36)
-    hover.rrect(0, 0, 150, 36, 0, BLUE, 0.08)
-    selected = Canvas(150, 36)
-    selected.rrect(0, 0, 150, 36, 0, BLUE, 0.14)
-    selected.rrect(0, 0, 4, 36, 0, BLUE)
-    return strip([hover, selected])
+    """The library's category strip (150 x 36)."""
+    return hover_and_selected(150, 36, BLUE, (0.08, 0.14), (0, 0, 4, 36, 0))
 
 
 def text_button():
     """A filled action button, 4 frames of 96 x 32."""
-    frames = []
-    for colour in (BLUE, BLUE_LIGHT, BLUE_DARK, GREY):
-        c = Canvas(96, 32)
-        c.rrect(0.5, 0.5, 95.5, 31.5, 5, colour)
-        frames.append(c)
-    return strip(frames)
+    return filled_buttons(96, 32, (BLUE, BLUE_LIGHT, BLUE_DARK, GREY), 5)
 
 
 def edit_frame():
     """An edit's four frames (normal, hover, editing, disabled), 40 x 30 each."""
-    frames = []
-    for border in (GREY, BLUE_LIGHT, BLUE, GREY):
-        c = Canvas(40, 30)
-        c.rrect(0.5, 0.5, 39.5, 29.5, 3.5, border)
-        c.rrect(1.5, 1.5, 38.5, 28.5, 2.5, WHITE)
-        frames.append(c)
-    return strip(frames)
+    return field_states(40, 30, (GREY, BLUE_LIGHT, BLUE, GREY), WHITE, 3.5)
 
 
 def page_arrow(left):
-    """A tab-strip page button, 4 frames of 24 x 24."""
-    frames = []
-    for state in range(4):
-        c = Canvas(24, 24)
-        colour = {0: BLUE, 1: BLUE_LIGHT, 2: BLUE_DARK, 3: GREY}[state]
-        c.ring(12, 12, 10.5, 1.5, colour)
-        if left:
-            c.polygon([(14.5, 6.5), (7.5, 12), (14.5, 17.5)], colour)
-        else:
-            c.polygon([(9.5, 6.5), (16.5, 12), (9.5, 17.5)], colour)
-        frames.append(c)
-    return strip(frames)
+    """A tab-strip page button, 4 frames of 24 x 24: an arrow in a ring of its colour."""
+    colours = (BLUE, BLUE_LIGHT, BLUE_DARK, GREY)
+    arrow = [(14.5, 6.5), (7.5, 12), (14.5, 17.5)] if left else [(9.5, 6.5), (16.5, 12), (9.5, 17.5)]
+    return arrow_states(24, 24, lambda c, state: c.ring(12, 12, 10.5, 1.5, colours[state]), colours, arrow)
 
 
 def subtab_hover():
-    """Two frames for the installed page's category strip (70 x 32): hover, selected."""
-    hover = Canvas(70, 32)
-    hover.rrect(0, 0, 70, 32, 0, BLUE, 0.08)
-    selected = Canvas(70, 32)
-    selected.rrect(0, 0, 70, 32, 0, BLUE, 0.12)
-    selected.rrect(8, 29, 62, 32, 1, BLUE)
-    return strip([hover, selected])
+    """The installed page's category strip (70 x 32)."""
+    return hover_and_selected(70, 32, BLUE, (0.08, 0.12), (8, 29, 62, 32, 1))
 
 
 def tab_download_hover():
-    """Two frames for the downloads page's tabs (120 x 40): hover, selected."""
-    hover = Canvas(120, 40)
-    hover.rrect(0, 0, 120, 40, 0, BLUE, 0.08)
-    selected = Canvas(120, 40)
-    selected.rrect(0, 0, 120, 40, 0, BLUE, 0.12)
-    selected.rrect(16, 36, 104, 40, 1.5, BLUE)
-    return strip([hover, selected])
+    """The downloads page's tabs (120 x 40)."""
+    return hover_and_selected(120, 40, BLUE, (0.08, 0.12), (16, 36, 104, 40, 1.5))
 
 
 def search_box():
     """The header's search box, four frames of 40 x 28 (normal, hover, editing, disabled),
     stretched over the box: a white field with a thin rim that lights up under the mouse."""
-    frames = []
-    for rim in ((200, 218, 240), BLUE_LIGHT, BLUE_DARK, (214, 218, 226)):
-        c = Canvas(40, 28)
-        c.rrect(0.5, 0.5, 39.5, 27.5, 4, rim)
-        c.rrect(1.5, 1.5, 38.5, 26.5, 3, WHITE if rim != (214, 218, 226) else (240, 242, 246))
-        frames.append(c)
-    return strip(frames)
+    return field_states(40, 28, ((200, 218, 240), BLUE_LIGHT, BLUE_DARK, (214, 218, 226)), (240, 242, 246))
 
 
 def search_button():
@@ -483,14 +491,9 @@ def glyph_cross(c):
 
 def row_button(glyph, rgb):
     """Three frames of 90 x 32 for the big button of a software row: a pill with its sign."""
-    frames = []
-    for state in range(3):
-        c = Canvas(90, 32)
-        colour = rgb if state == 0 else tuple(min(255, int(v * 1.12)) if state == 1 else int(v * 0.82) for v in rgb)
-        c.rrect(0.5, 0.5, 89.5, 31.5, 15.5, colour)
-        glyph(c)
-        frames.append(c)
-    return strip(frames)
+    lighter = tuple(min(255, int(v * 1.12)) for v in rgb)
+    darker = tuple(int(v * 0.82) for v in rgb)
+    return filled_buttons(90, 32, (rgb, lighter, darker), 15.5, glyph)
 
 
 def sign_download(c):
@@ -527,14 +530,11 @@ def page_button():
     for state in range(4):
         c = Canvas(28, 24)
         if state == 0:
-            c.rrect(0.5, 0.5, 27.5, 23.5, 4, (222, 228, 238))
-            c.rrect(1.5, 1.5, 26.5, 22.5, 3, WHITE)
+            field(c, (222, 228, 238), WHITE)
         elif state == 1:
-            c.rrect(0.5, 0.5, 27.5, 23.5, 4, BLUE_LIGHT)
-            c.rrect(1.5, 1.5, 26.5, 22.5, 3, (236, 244, 253))
+            field(c, BLUE_LIGHT, (236, 244, 253))
         elif state == 2:
-            c.rrect(0.5, 0.5, 27.5, 23.5, 4, BLUE)
-            c.rrect(1.5, 1.5, 26.5, 22.5, 3, (220, 235, 250))
+            field(c, BLUE, (220, 235, 250))
         else:
             c.rrect(0.5, 0.5, 27.5, 23.5, 4, (236, 238, 242))
         frames.append(c)
@@ -543,42 +543,19 @@ def page_button():
 
 def wide_page_button():
     """Four frames of 56 x 24 for "previous ten" and "next ten"."""
-    frames = []
-    for state in range(4):
-        c = Canvas(56, 24)
-        edge = [(222, 228, 238), BLUE_LIGHT, BLUE, (236, 238, 242)][state]
-        c.rrect(0.5, 0.5, 55.5, 23.5, 4, edge)
-        c.rrect(1.5, 1.5, 54.5, 22.5, 3, WHITE if state != 3 else (246, 247, 249))
-        frames.append(c)
-    return strip(frames)
+    return field_states(56, 24, ((222, 228, 238), BLUE_LIGHT, BLUE, (236, 238, 242)), (246, 247, 249))
 
 
 def strip_arrow(up):
     """Four frames of 60 x 22 for the category strip's arrows."""
-    frames = []
-    for state in range(4):
-        c = Canvas(60, 22)
-        back = [(232, 238, 246), (214, 230, 248), (196, 218, 244), (240, 242, 246)][state]
-        c.rrect(0.5, 0.5, 59.5, 21.5, 4, back)
-        colour = GREY if state == 3 else BLUE
-        if up:
-            c.polygon([(23, 14), (30, 7), (37, 14)], colour)
-        else:
-            c.polygon([(23, 8), (30, 15), (37, 8)], colour)
-        frames.append(c)
-    return strip(frames)
+    backs = ((232, 238, 246), (214, 230, 248), (196, 218, 244), (240, 242, 246))
+    arrow = [(23, 14), (30, 7), (37, 14)] if up else [(23, 8), (30, 15), (37, 8)]
+    return arrow_states(60, 22, lambda c, state: c.rrect(0.5, 0.5, 59.5, 21.5, 4, backs[state]), (BLUE, BLUE, BLUE, GREY), arrow)
 
 
 def sort_box():
     """Four frames of 40 x 26, stretched over the sort box: normal, hover, focused, disabled."""
-    frames = []
-    for state in range(4):
-        c = Canvas(40, 26)
-        edge = [(200, 208, 220), BLUE_LIGHT, BLUE, (226, 228, 232)][state]
-        c.rrect(0.5, 0.5, 39.5, 25.5, 4, edge)
-        c.rrect(1.5, 1.5, 38.5, 24.5, 3, WHITE if state != 3 else (244, 245, 247))
-        frames.append(c)
-    return strip(frames)
+    return field_states(40, 26, ((200, 208, 220), BLUE_LIGHT, BLUE, (226, 228, 232)), (244, 245, 247))
 
 
 def sort_drop():
@@ -712,14 +689,8 @@ def scanning():
 
 def upgrade_button(glyph, colour):
     """The main button of the upgrade dialog, 4 frames of 110 x 32; its glyph says what it does."""
-    frames = []
     shades = {BLUE: (BLUE, BLUE_LIGHT, BLUE_DARK), GREEN: (GREEN, (70, 195, 120), (30, 140, 70)), GREY: (GREY, (160, 170, 186), (110, 120, 140))}[colour]
-    for fill in shades + (GREY,):
-        c = Canvas(110, 32)
-        c.rrect(0.5, 0.5, 109.5, 31.5, 5, fill)
-        glyph(c)
-        frames.append(c)
-    return strip(frames)
+    return filled_buttons(110, 32, shades + (GREY,), 5, glyph)
 
 
 def button_glyph_cancel(c):

@@ -19,26 +19,12 @@
 namespace {
 
 const char kSource[] = "DuiHandlerDuiTreasury";
-constexpr int kPageButtons = 10;
-constexpr int kTabsPerStrip = CategoryStrip::kTabsPerPage;
-
-CString Number(int n)
-{
-    CString strText;
-    strText.Format(L"%d", n);
-    return strText;
-}
-
-CDuiHandlerMain* MainHandler()
-{
-    DuiSystem* pSystem = DuiSystem::GetInstance();
-    return pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
-}
 
 }  // namespace
 
 CDuiHandlerDuiTreasury::CDuiHandlerDuiTreasury()
-    : m_actions(CSoftRowActions::LibraryStyle(&CDuiHandlerDuiTreasury::OnInstallDone))
+    : m_actions(CSoftRowActions::LibraryStyle(&CDuiHandlerDuiTreasury::OnInstallDone)),
+      m_pages(*this, 1, L"soft.pageup", L"soft.pagedown")
 {
 }
 
@@ -79,8 +65,7 @@ LRESULT CDuiHandlerDuiTreasury::OnDuiMessage(UINT uID, const CString& strName, U
     if (strName == L"button.pageup") return OnDuiMsgTabsPageUp();
     if (strName == L"soft.pagedown") return OnDuiMsgPageDown();
     if (strName == L"soft.pageup") return OnDuiMsgPageUp();
-    const int nButton = _wtoi(strName);
-    if (nButton >= 1 && nButton <= kPageButtons && strName == Number(nButton)) return ShowPage(strName);
+    if (m_pages.IndexOf(strName) >= 0) return ShowPage(strName);
     return 0;
 }
 
@@ -112,7 +97,9 @@ void CDuiHandlerDuiTreasury::ShowDescription(const TabItem& tab)
         CString strTitle;
         strTitle.Format(L"%s%s%d%s", tab.strTitle.GetString(), L"共", tab.nData2, L"款软件");
         pDescribe->SetTitle(strTitle);
-        pDescribe->SetMarkText(Number(tab.nData2), Gdiplus::Color(0xFF00CD00), 0);
+        CString strCount;
+        strCount.Format(L"%d", tab.nData2);
+        pDescribe->SetMarkText(strCount, Gdiplus::Color(0xFF00CD00), 0);
     }
     UpdatePagingBar(tab);
 }
@@ -209,96 +196,34 @@ LRESULT CDuiHandlerDuiTreasury::OnDuiMsgSort()
 
 // ---- Paging ----------------------------------------------------------------------------------
 
-void CDuiHandlerDuiTreasury::SetPageButton(int nButton, int nTitle, BOOL bShow)
-{
-    auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(Number(nButton)));
-    if (pButton == nullptr) return;
-    pButton->SetTitle(Number(nTitle));
-    ShowControl(pButton, bShow);
-}
-
-int CDuiHandlerDuiTreasury::TitleNumber(const CString& strName)
-{
-    auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(strName));
-    return pButton ? _wtoi(pButton->GetTitle()) : 0;
-}
-
 void CDuiHandlerDuiTreasury::UpdatePagingBar(const TabItem& tab)
 {
-    const int nPages = CSoftListRows::PageCount(static_cast<unsigned int>(tab.nData2));
-    ShowControl(GetControl(L"soft.pageup"), FALSE);
-    for (int i = 1; i <= kPageButtons; ++i) SetPageButton(i, i, i <= nPages);
-    ShowControl(GetControl(L"soft.pagedown"), nPages > kPageButtons);
+    m_pages.ShowFirstBlock(static_cast<unsigned int>(tab.nData2));
 }
 
 LRESULT CDuiHandlerDuiTreasury::OnDuiMsgPageDown()
 {
-    TabItem* pTab = SelectedCategory();
-    if (pTab == nullptr) return 1;
-    const int nLast = TitleNumber(L"10");
-    const int nRest = pTab->nData2 - nLast * CSoftListRows::kRowsPerPage;
-    const int nPages = CSoftListRows::PageCount(nRest < 0 ? 0u : static_cast<unsigned int>(nRest));
-    ShowControl(GetControl(L"soft.pageup"), TRUE);
-    for (int i = 1; i <= kPageButtons; ++i) {
-        if (i <= nPages)
-            SetPageButton(i, nLast + i, TRUE);
-        else
-            ShowControl(GetControl(Number(i)), FALSE);
-    }
-    ShowControl(GetControl(L"soft.pagedown"), nPages > kPageButtons);
+    if (const TabItem* pTab = SelectedCategory()) m_pages.ShowNextBlock(pTab->nData2);
     return 1;
 }
 
-LRESULT CDuiHandlerDuiTreasury::OnDuiMsgPageUp()
-{
-    const int nFirst = TitleNumber(L"1");
-    if (nFirst == 1) return 0;
-    // Below the second block the first one comes back, which needs no "previous ten".
-    ShowControl(GetControl(L"soft.pageup"), nFirst != 11);
-    for (int i = 1; i <= kPageButtons; ++i) SetPageButton(i, nFirst - 11 + i, TRUE);
-    ShowControl(GetControl(L"soft.pagedown"), TRUE);
-    return 1;
-}
-
-int CDuiHandlerDuiTreasury::FirstVisibleTab(CDuiTabCtrl& tabs) const
-{
-    for (int i = 0; i < tabs.GetTabCount(); ++i)
-        if (tabs.IsTabVisible(i)) return i;
-    return 0;
-}
+LRESULT CDuiHandlerDuiTreasury::OnDuiMsgPageUp() { return m_pages.ShowPreviousBlock() ? 1 : 0; }
 
 LRESULT CDuiHandlerDuiTreasury::OnDuiMsgTabsPageDown()
 {
-    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.controls"));
-    CControlBase* pUp = GetControl(L"button.pageup");
-    CControlBase* pDown = GetControl(L"button.pagedown");
-    if (pTabs == nullptr || pUp == nullptr || pDown == nullptr) return 0;
-    pUp->SetDisable(FALSE);
-    const int nCount = pTabs->GetTabCount();
-    const int nFirst = FirstVisibleTab(*pTabs);
-    if (nCount - nFirst < 2 * kTabsPerStrip) pDown->SetDisable(TRUE);
-    if (nCount - nFirst > kTabsPerStrip) CategoryStrip::ShowPage(*pTabs, nFirst + kTabsPerStrip);
-    return 1;
+    return CategoryStrip::TurnPage(*this, L"tabctrl.controls", TRUE, FALSE) ? 1 : 0;
 }
 
 LRESULT CDuiHandlerDuiTreasury::OnDuiMsgTabsPageUp()
 {
-    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.controls"));
-    CControlBase* pUp = GetControl(L"button.pageup");
-    CControlBase* pDown = GetControl(L"button.pagedown");
-    if (pTabs == nullptr || pUp == nullptr || pDown == nullptr) return 0;
-    pDown->SetDisable(FALSE);
-    const int nFirst = FirstVisibleTab(*pTabs);
-    if (nFirst == kTabsPerStrip) pUp->SetDisable(TRUE);
-    if (nFirst > 0) CategoryStrip::ShowPage(*pTabs, nFirst - kTabsPerStrip);
-    return 1;
+    return CategoryStrip::TurnPage(*this, L"tabctrl.controls", FALSE, FALSE) ? 1 : 0;
 }
 
 // ---- Content page ----------------------------------------------------------------------------
 
 LRESULT CDuiHandlerDuiTreasury::OnDuiMsgGridClick()
 {
-    CDuiHandlerMain* pMain = MainHandler();
+    CDuiHandlerMain* pMain = CDuiHandlerMain::Find();
     auto* pView = dynamic_cast<CDuiWkeView*>(GetControl(L"webkit_soft"));
     CDuiGridCtrl* pGrid = GetCurrentGrid();
     GridRow* pRow = pGrid ? pGrid->GetRowInfo(pGrid->GetHoverRow()) : nullptr;
@@ -326,7 +251,7 @@ void CDuiHandlerDuiTreasury::OnTimer(UINT uTimerID, const CString&)
     // Finished downloads are handed to the library on every tick, whatever page is shown.
     theDownManager.PollFinished();
     if (CurrentMainPage != 2 || uTimerID != m_uTimerID || m_uTimerID == 0) return;
-    CDuiHandlerMain* pMain = MainHandler();
+    CDuiHandlerMain* pMain = CDuiHandlerMain::Find();
     if (pMain == nullptr) return;
     if (CControlBase* pView = GetControl(L"webkit_soft")) pMain->SetBackDisabled(pView->IsControlVisible() ? 0 : 1);
     m_actions.RefreshRows(GetCurrentGrid());

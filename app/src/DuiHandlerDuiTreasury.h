@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DuiHandler.h"
+#include "PageButtons.h"
 #include "SoftRowActions.h"
 
 class CDlgBase;
@@ -57,9 +58,6 @@ private:
     // Queries one page of the category and fills the grid with it.
     void BuildRows(CDuiGridCtrl& grid, const TabItem& tab, int nOffset, Build build);
     int FirstState(int nSoftId, const CString& strInstallerPath, Build build) const;
-    void SetPageButton(int nButton, int nTitle, BOOL bShow);
-    int TitleNumber(const CString& strName);
-    int FirstVisibleTab(class CDuiTabCtrl& tabs) const;
 
     CDlgBase* m_pDlg = nullptr;  // not owned: the main dialog
     UINT m_uTimerID = 0;
@@ -67,4 +65,5 @@ private:
     int m_nSortMode = 1;  // goes into the request's sort field
     BOOL m_bBusy = FALSE;  // a list is being built
     CSoftRowActions m_actions;
+    CPageButtons m_pages;  // "1" to "10"
 };

@@ -271,8 +271,7 @@ void CDuiHandlerDuiUninstall::RefreshUninstallPage()
     if (pTab == nullptr || pGrid == nullptr) return;
     BuildTabList(*pTab, *pGrid);
 
-    BOOL bAnyVisible = FALSE;
-    const int nFirst = FirstVisibleTab(*pTabs, bAnyVisible);
+    const int nFirst = CategoryStrip::FirstShownTab(*pTabs);
     pPageDown->SetDisable(pTabs->GetTabCount() - nFirst < kTabsPerPage);
     pPageUp->SetDisable(TRUE);
     pGrid->UpdateControl(FALSE, FALSE);
@@ -297,53 +296,14 @@ void CDuiHandlerDuiUninstall::RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftC
     CategoryStrip::ShowPage(tabs, 0);
 }
 
-int CDuiHandlerDuiUninstall::FirstVisibleTab(CDuiTabCtrl& tabs, BOOL& bAnyVisible) const
-{
-    for (int i = 0; i <= tabs.GetTabCount(); ++i) {
-        if (tabs.IsTabVisible(i)) {
-            bAnyVisible = TRUE;
-            return i;
-        }
-    }
-    bAnyVisible = FALSE;
-    return 0;
-}
-
 LRESULT CDuiHandlerDuiUninstall::OnDuiMsgPageDown()
 {
-    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
-    CControlBase* pPageUp = GetControl(L"button.pageup");
-    CControlBase* pPageDown = GetControl(L"button.pagedown");
-    if (pTabs == nullptr || pPageUp == nullptr || pPageDown == nullptr) return 0;
-    BOOL bAnyVisible = FALSE;
-    const int nFirst = FirstVisibleTab(*pTabs, bAnyVisible);
-    pPageUp->SetDisable(FALSE);
-    const int nRemaining = pTabs->GetTabCount() - nFirst;
-    if (nRemaining < 2 * kTabsPerPage) pPageDown->SetDisable(TRUE);
-    if (nRemaining > kTabsPerPage) {
-        CategoryStrip::ShowPage(*pTabs, nFirst + kTabsPerPage);
-        pTabs->SelectTab(nFirst + kTabsPerPage);
-    }
-    return 1;
+    return CategoryStrip::TurnPage(*this, L"tabctrl.uninstall", TRUE, TRUE) ? 1 : 0;
 }
 
 LRESULT CDuiHandlerDuiUninstall::OnDuiMsgPageUp()
 {
-    auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
-    CControlBase* pPageUp = GetControl(L"button.pageup");
-    CControlBase* pPageDown = GetControl(L"button.pagedown");
-    if (pTabs == nullptr || pPageUp == nullptr || pPageDown == nullptr) return 0;
-    BOOL bAnyVisible = FALSE;
-    const int nFirst = FirstVisibleTab(*pTabs, bAnyVisible);
-    pPageDown->SetDisable(FALSE);
-    if (!bAnyVisible) return 1;
-    if (nFirst == kTabsPerPage)
-        pPageUp->SetDisable(TRUE);
-    else if (nFirst <= 0)
-        return 1;
-    CategoryStrip::ShowPage(*pTabs, nFirst - kTabsPerPage);
-    pTabs->SelectTab(nFirst - kTabsPerPage);
-    return 1;
+    return CategoryStrip::TurnPage(*this, L"tabctrl.uninstall", FALSE, TRUE) ? 1 : 0;
 }
 
 LRESULT CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft()

@@ -53,7 +53,6 @@ private:
     void FillCatalogueRows(CDuiGridCtrl& grid, const SoftQuery& query);
     void AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry);
     void RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftCategoryList& list);
-    int FirstVisibleTab(CDuiTabCtrl& tabs, BOOL& bAnyVisible) const;
 
     CDlgBase* m_pDlg = nullptr;  // not owned: the main dialog
     UINT m_uTimerID = 0;

@@ -36,12 +36,6 @@ CString FieldText(const wchar_t (&field)[N])
     return CString(field, static_cast<int>(wcsnlen(field, N)));
 }
 
-CDuiHandlerMain* MainHandler()
-{
-    DuiSystem* pSystem = DuiSystem::GetInstance();
-    return pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
-}
-
 // One control of an entry's action cell.
 struct CellControlSpec {
     const wchar_t* lpszTag;
@@ -210,7 +204,7 @@ void CDuiHandlerDuiUpdate::RefreshUpdateList()
 {
     if (m_nBusy) return;
     BusyScope busy(m_nBusy);
-    CDuiHandlerMain* pMain = MainHandler();
+    CDuiHandlerMain* pMain = CDuiHandlerMain::Find();
     CDuiMyTreeCtrl* pTree = GetTree();
     if (pMain == nullptr || pTree == nullptr) return;
 

@@ -226,6 +226,12 @@ LRESULT CDuiHandlerMain::OpenMenuDialog(const wchar_t* lpszDialog, const Handler
     return RunModalDialog(lpszDialog, m_pDlg, makeHandler);
 }
 
+CDuiHandlerMain* CDuiHandlerMain::Find()
+{
+    DuiSystem* pSystem = DuiSystem::GetInstance();
+    return pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
+}
+
 LRESULT CDuiHandlerMain::RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler)
 {
     DuiSystem* pSystem = DuiSystem::GetInstance();

@@ -44,6 +44,8 @@ public:
     LRESULT OpenMenuDialog(const wchar_t* lpszDialog, const HandlerMaker& makeHandler);
     // The same over any owner (null: none).
     static LRESULT RunModalDialog(const wchar_t* lpszDialog, CDlgBase* pOwner, const HandlerMaker& makeHandler);
+    // The main window's handler, the first one registered; null before it is.
+    static CDuiHandlerMain* Find();
 
 private:
     // The window background the user chose, kept in the registry for the framework.

@@ -13,40 +13,16 @@
 #include "DuiWkeView.h"
 #include "SoftListRows.h"
 
-namespace {
-
-constexpr int kFirstButton = 11;
-constexpr int kLastButton = 20;
-constexpr int kPageButtons = kLastButton - kFirstButton + 1;
-
-CString Number(int n)
+CDuiHandlerSearch::CDuiHandlerSearch()
+    : m_actions(CSoftRowActions::SearchStyle()), m_pages(*this, 11, L"soft.pageupSearch", L"soft.pagedownSearch")
 {
-    CString strText;
-    strText.Format(L"%d", n);
-    return strText;
 }
-
-CDuiHandlerMain* MainHandler()
-{
-    DuiSystem* pSystem = DuiSystem::GetInstance();
-    return pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
-}
-
-BOOL IsPageButtonName(const CString& strName, int nFrom)
-{
-    const int nNumber = _wtoi(strName);
-    return nNumber >= nFrom && nNumber <= kLastButton && strName == Number(nNumber);
-}
-
-}  // namespace
-
-CDuiHandlerSearch::CDuiHandlerSearch() : m_actions(CSoftRowActions::SearchStyle()) {}
 
 void CDuiHandlerSearch::OnInit()
 {
     if (m_uTimerID == 0) m_uTimerID = DuiSystem::AddMainWindowTimer(500, L"", TRUE);
     // Nothing to page through before the first search.
-    for (int i = kFirstButton; i <= kLastButton; ++i) ShowControl(GetControl(Number(i)), FALSE);
+    for (int i = 0; i < CPageButtons::kButtons; ++i) ShowControl(GetControl(m_pages.ButtonName(i)), FALSE);
     ShowControl(GetControl(L"soft.pageupSearch"), FALSE);
     ShowControl(GetControl(L"soft.pagedownSearch"), FALSE);
     ShowControl(GetControl(L"search.empty"), FALSE);
@@ -70,7 +46,7 @@ LRESULT CDuiHandlerSearch::OnDuiMessage(UINT uID, const CString& strName, UINT u
     if (uMsg != DUIMSG_LDOWN) return 0;
     if (strName == L"soft.pagedownSearch") return OnDuiMsgPageDown(strName);
     if (strName == L"soft.pageupSearch") return OnDuiMsgPageUp();
-    if (IsPageButtonName(strName, kFirstButton + 1)) return OnDuiMsgGoToPage(strName);
+    if (m_pages.IndexOf(strName) >= 1) return OnDuiMsgGoToPage(strName);
     return 0;
 }
 
@@ -84,7 +60,9 @@ void CDuiHandlerSearch::ShowResultLine(unsigned int uTotal, const CString& strKe
     strTitle.Format(L"%s%d%s%s%s", L"搜索结果 共为您找到", static_cast<int>(uTotal), L"款", strKeyword.GetString(),
                     L"软件");
     pLine->SetTitle(strTitle);
-    pLine->SetMarkText(Number(static_cast<int>(uTotal)), Gdiplus::Color(clrMark), 0);
+    CString strTotal;
+    strTotal.Format(L"%d", static_cast<int>(uTotal));
+    pLine->SetMarkText(strTotal, Gdiplus::Color(clrMark), 0);
 }
 
 void CDuiHandlerSearch::FillRows(CDuiGridCtrl& grid, const SoftPage& page)
@@ -128,7 +106,7 @@ LRESULT CDuiHandlerSearch::OnDuiMsgGoToPage(const CString& strButton)
     pGrid->EnsureVisible(0, TRUE);
     const CString strKeyword = pGrid->GetTitle();
     if (GetControl(strButton) == nullptr) return 0;
-    const int nPage = TitleNumber(strButton);
+    const int nPage = m_pages.PageOf(strButton);
     // A title without a page number would ask for results before the first.
     if (nPage < 1) return 0;
     const SoftQuery query = CSoftListRows::MakeQuery(2, (nPage - 1) * CSoftListRows::kRowsPerPage, 0, 0, strKeyword);
@@ -140,29 +118,10 @@ LRESULT CDuiHandlerSearch::OnDuiMsgGoToPage(const CString& strButton)
     return 1;
 }
 
-void CDuiHandlerSearch::SetPageButton(int nButton, int nTitle, BOOL bShow)
-{
-    auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(Number(nButton)));
-    if (pButton == nullptr) return;
-    pButton->SetTitle(Number(nTitle));
-    ShowControl(pButton, bShow);
-}
-
-int CDuiHandlerSearch::TitleNumber(const CString& strName)
-{
-    auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(strName));
-    return pButton ? _wtoi(pButton->GetTitle()) : 0;
-}
-
 LRESULT CDuiHandlerSearch::OnDuiMsgPageUp()
 {
-    if (GetControl(Number(kFirstButton)) == nullptr) return 0;
-    const int nFirst = TitleNumber(Number(kFirstButton));
-    if (nFirst == 1) return 0;
-    ShowControl(GetControl(L"soft.pageupSearch"), nFirst != 11);
-    for (int i = 0; i < kPageButtons; ++i) SetPageButton(kFirstButton + i, nFirst - 10 + i, TRUE);
-    ShowControl(GetControl(L"soft.pagedownSearch"), TRUE);
-    return 1;
+    if (GetControl(m_pages.ButtonName(0)) == nullptr) return 0;
+    return m_pages.ShowPreviousBlock() ? 1 : 0;
 }
 
 LRESULT CDuiHandlerSearch::OnDuiMsgPageDown(const CString& strButton)
@@ -177,23 +136,13 @@ LRESULT CDuiHandlerSearch::OnDuiMsgPageDown(const CString& strButton)
         SoftLib::QuerySoftList(&query, page.get());  // a failure leaves the zeroed total
         m_uTotal = page->total;
     }
-    const int nLast = TitleNumber(Number(kLastButton));
-    const long long nRest = static_cast<long long>(m_uTotal) - static_cast<long long>(CSoftListRows::kRowsPerPage) * nLast;
-    const int nPages = CSoftListRows::PageCount(nRest < 0 ? 0u : static_cast<unsigned int>(nRest));
-    ShowControl(GetControl(L"soft.pageupSearch"), TRUE);
-    for (int i = 0; i < kPageButtons; ++i) {
-        if (i < nPages)
-            SetPageButton(kFirstButton + i, nLast + 1 + i, TRUE);
-        else
-            ShowControl(GetControl(Number(kFirstButton + i)), FALSE);
-    }
-    ShowControl(GetControl(L"soft.pagedownSearch"), nPages > kPageButtons);
+    m_pages.ShowNextBlock(m_uTotal);
     return 1;
 }
 
 LRESULT CDuiHandlerSearch::OnDuiMsgOpenDetail()
 {
-    CDuiHandlerMain* pMain = MainHandler();
+    CDuiHandlerMain* pMain = CDuiHandlerMain::Find();
     auto* pView = dynamic_cast<CDuiWkeView*>(GetControl(L"webkit_soft"));
     if (pView == nullptr) return 1;
     auto* pGrid = dynamic_cast<CDuiGridCtrl*>(GetControl(L"gridctrl.search"));
@@ -219,7 +168,7 @@ LRESULT CDuiHandlerSearch::OnDuiMsgOpenDetail()
 void CDuiHandlerSearch::OnTimer(UINT uTimerID, const CString&)
 {
     if (CurrentMainPage != 6 || uTimerID != m_uTimerID || m_uTimerID == 0) return;
-    CDuiHandlerMain* pMain = MainHandler();
+    CDuiHandlerMain* pMain = CDuiHandlerMain::Find();
     CControlBase* pView = GetControl(L"webkit_soft");
     if (pMain == nullptr || pView == nullptr) return;
     pMain->SetBackDisabled(pView->IsControlVisible() ? 0 : 1);

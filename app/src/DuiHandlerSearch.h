@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include "DuiHandler.h"
+#include "PageButtons.h"
 #include "SoftRowActions.h"
 #include "VexanorFun.h"
 
@@ -47,12 +48,11 @@ public:
 private:
     // "search.empty": shown with what the search lacked while the grid has no rows.
     void ShowEmptyNote(const CString& strKeyword, BOOL bEmpty);
-    void SetPageButton(int nButton, int nTitle, BOOL bShow);
-    int TitleNumber(const CString& strName);
 
     CDlgBase* m_pDlg = nullptr;  // not owned: the main dialog
     UINT m_uTimerID = 0;
     unsigned int m_uTotal = 0;  // results of the last keyword, kept by the page-down step
     CString m_strLastKeyword;
     CSoftRowActions m_actions;
+    CPageButtons m_pages;  // "11" to "20"
 };

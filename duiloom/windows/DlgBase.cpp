@@ -49,31 +49,20 @@ CControlBase* FindInList(const std::vector<CControlBase*>& vecControls, Match ma
 
 IMPLEMENT_DYNAMIC(CDlgBase, CDialog)
 
-BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
+BEGIN_MESSAGE_MAP(CDlgBase, CDuiWindowBase<CDialog>)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_CLOSE()
     ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
     ON_WM_NCPAINT()
     ON_WM_SIZE()
     ON_WM_NCHITTEST()
     ON_WM_NCCALCSIZE()
     ON_WM_GETMINMAXINFO()
     ON_WM_WINDOWPOSCHANGING()
-    ON_WM_NCACTIVATE()
-    ON_WM_MOUSEMOVE()
-    ON_WM_MOUSELEAVE()
-    ON_WM_MOUSEHOVER()
-    ON_WM_MOUSEWHEEL()
     ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
-    ON_WM_RBUTTONUP()
-    ON_WM_RBUTTONDBLCLK()
     ON_WM_KEYDOWN()
-    ON_WM_CAPTURECHANGED()
     ON_WM_DROPFILES()
     ON_WM_QUERYDRAGICON()
     ON_MESSAGE(WM_DUI_END_DIALOG, &CDlgBase::OnEndDialogMessage)
@@ -90,7 +79,7 @@ END_MESSAGE_MAP()
 // ---- Construction and destruction -------------------------------------------------------------
 
 CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParentWnd)
-    : CDialog(nIDTemplate, pParentWnd), m_nIDTemplate(nIDTemplate), m_dwCreateThreadID(::GetCurrentThreadId())
+    : CDuiWindowBase(nIDTemplate, pParentWnd), m_nIDTemplate(nIDTemplate), m_dwCreateThreadID(::GetCurrentThreadId())
 {
     m_nFrameSize = 3;
     AddChromeLayer(&m_vecBaseControl, &m_vecBaseArea);

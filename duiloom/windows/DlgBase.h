@@ -4,7 +4,8 @@
 // background list ("area" and "frame"), built from a "dlg" XML element.
 //
 // What it shares with the popup window (control lists, hot and focus control, mouse routing,
-// paint buffer, common attributes) is CDuiWindowHost's; the base layer is its chrome layer.
+// paint buffer, common attributes) is CDuiWindowHost's; the base layer is its chrome layer. The
+// messages the host routes are in CDuiWindowBase's map, the dialog's own ones in its own.
 //
 // DlgBase.cpp: structure, XML, attributes and lookups; DlgBasePaint.cpp: painting, background
 // and window shape; DlgBaseInput.cpp: what the dialog adds to the mouse and key routing;
@@ -19,10 +20,9 @@
 #include <vector>
 
 #include "ControlBase.h"
-#include "DuiWindowHost.h"
+#include "DuiWindowBase.h"
 #include "DuiXmlNode.h"
 #include "IDuiDialogWindow.h"
-#include "Timer.h"
 #include "WndShadow.h"
 #include "vx/OwnedHandle.h"
 
@@ -58,14 +58,11 @@ enum : UINT {
 };
 enum : WPARAM { DUI_SKIN_CHOICE = 1001, DUI_SKIN_CUSTOMIZE = 1002 };
 
-class CDlgBase : public CDialog, public CTimer, public CDuiWindowHost, public IDuiDialogWindow {
+class CDlgBase : public CDuiWindowBase<CDialog>, public IDuiDialogWindow {
     DECLARE_DYNAMIC(CDlgBase)
 public:
     explicit CDlgBase(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     ~CDlgBase() override;
-
-    using CTimer::KillTimer;  // the dialog's timers are windowless CTimer timers
-    using CTimer::SetTimer;
 
     // ---- Class library hooks ------------------------------------------------------------------
     BOOL PreTranslateMessage(MSG* pMsg) override;  // Tab, keys to the controls, tooltip relay
@@ -191,18 +188,7 @@ public:
     CWndShadow& GetShadowWindow() { return m_wndShadow; }
 
 protected:
-    // Message handlers; the mouse routing is the window host's.
-    using CDuiWindowHost::OnCaptureChanged;
-    using CDuiWindowHost::OnEraseBkgnd;
-    using CDuiWindowHost::OnLButtonDblClk;
-    using CDuiWindowHost::OnLButtonUp;
-    using CDuiWindowHost::OnMouseHover;
-    using CDuiWindowHost::OnMouseLeave;
-    using CDuiWindowHost::OnMouseMove;
-    using CDuiWindowHost::OnMouseWheel;
-    using CDuiWindowHost::OnNcActivate;
-    using CDuiWindowHost::OnRButtonDblClk;
-    using CDuiWindowHost::OnRButtonUp;
+    // Message handlers; the mouse routing is the window host's (CDuiWindowBase's map).
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
     afx_msg void OnClose();
@@ -228,8 +214,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // ---- CDuiWindowHost -----------------------------------------------------------------------
-    CWnd* GetHostWnd() override { return this; }
-    const CWnd* GetHostWnd() const override { return this; }
     COLORREF GetControlBackdrop() const override { return m_crBackground; }
     // Only while the mouse is over the window; the dialog does not close itself meanwhile.
     BOOL RequestMouseTracking(CPoint point) override;

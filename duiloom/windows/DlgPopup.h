@@ -5,7 +5,8 @@
 // owner window that it closed, and deletes itself once its window is gone.
 //
 // What it shares with the dialog (control lists, hot and focus control, mouse routing, paint
-// buffer, common attributes) is CDuiWindowHost's.
+// buffer, common attributes) is CDuiWindowHost's. The messages the host routes are in
+// CDuiWindowBase's map, the popup's own ones in its own.
 //
 // DlgPopup.cpp: structure, XML, attributes, creation and lifetime; DlgPopupPaint.cpp:
 // rendering; DlgPopupInput.cpp: the subclass hooks of the input routing, keys and activation.
@@ -21,10 +22,9 @@
 #include "ControlBase.h"
 #include "DuiObject.h"
 #include "DuiSkinImage.h"
-#include "DuiWindowHost.h"
+#include "DuiWindowBase.h"
 #include "DuiXmlNode.h"
 #include "IDuiPopupWindow.h"
-#include "Timer.h"
 
 class DuiXmlDocument;
 
@@ -35,14 +35,11 @@ enum : int {
     DUI_POPUP_BACK_MID = 2,  // nine parts with four border sizes ("width-lt" ...)
 };
 
-class CDlgPopup : public CWnd, public CTimer, public CDuiWindowHost, public IDuiPopupWindow {
+class CDlgPopup : public CDuiWindowBase<CWnd>, public IDuiPopupWindow {
     DECLARE_DYNAMIC(CDlgPopup)
 public:
     CDlgPopup();
     ~CDlgPopup() override;
-
-    using CTimer::KillTimer;  // the popup's timers are windowless CTimer timers
-    using CTimer::SetTimer;
 
     // ---- Own operations, overridable ---------------------------------------------------------
     // The object that opened it; may be null.
@@ -163,18 +160,7 @@ public:
     DWORD GetLayeredFlags() const;
 
 protected:
-    // Message handlers; the mouse routing is the window host's.
-    using CDuiWindowHost::OnCaptureChanged;
-    using CDuiWindowHost::OnEraseBkgnd;
-    using CDuiWindowHost::OnLButtonDblClk;
-    using CDuiWindowHost::OnLButtonUp;
-    using CDuiWindowHost::OnMouseHover;
-    using CDuiWindowHost::OnMouseLeave;
-    using CDuiWindowHost::OnMouseMove;
-    using CDuiWindowHost::OnMouseWheel;
-    using CDuiWindowHost::OnNcActivate;
-    using CDuiWindowHost::OnRButtonDblClk;
-    using CDuiWindowHost::OnRButtonUp;
+    // Message handlers; the mouse routing is the window host's (CDuiWindowBase's map).
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
     afx_msg void OnClose();
@@ -188,8 +174,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // ---- CDuiWindowHost -----------------------------------------------------------------------
-    CWnd* GetHostWnd() override { return this; }
-    const CWnd* GetHostWnd() const override { return this; }
     // The subclass hooks after the controls, then the whole popup is invalidated.
     void AfterMouseMove(CPoint point, BOOL bHotControlOnly) override;
     void AfterMouseLeave(BOOL bHotControlTold) override;

@@ -5,10 +5,10 @@
 // controls, the tab-stop search, repainting after a control changed, the memory bitmap a window
 // paints into and its hand-over to a layered window, and the attributes every window reads.
 //
-// It is not a window itself. The window class derives from it beside its class-library window
-// class and answers GetHostWnd; the message handlers below carry the class library's names, so a
-// window brings them in with using-declarations and lists them in its own message map. What a
-// window does its own way it says through the hooks (After..., HotControlTakes, CanTakeCapture,
+// It is not a window itself. A window class derives from it through CDuiWindowBase, beside its
+// class-library window class: that answers GetHostWnd and holds the one message map of the
+// handlers below, which carry the class library's names. What a window does its own way it says
+// through the hooks (After..., HotControlTakes, CanTakeCapture,
 // RequestMouseTracking, OnDeactivate, GetControlBackdrop).
 //
 // DuiWindowHost.cpp: lists, lookups, attributes, repainting and the paint buffer;
@@ -96,7 +96,7 @@ protected:
     // a hot control left accepts the mouse.
     virtual BOOL CanTakeCapture(UINT nFlags, CPoint point) const;
 
-    // ---- Message handlers: the window's message map names them --------------------------------
+    // ---- Message handlers: CDuiWindowBase's message map names them ----------------------------
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnMouseLeave();

@@ -91,6 +91,28 @@ BEGIN_MESSAGE_MAP(FailingWnd, BaseWnd)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
+// A class template with a map of its own, between a window class and its base.
+template <class TBase>
+class SecondAnswerWnd : public TBase {
+protected:
+    afx_msg LRESULT OnSecondHere(WPARAM, LPARAM) { return 20; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_TEMPLATE_MESSAGE_MAP(SecondAnswerWnd, TBase, TBase)
+    ON_MESSAGE(kMsgSecond, &SecondAnswerWnd::OnSecondHere)
+END_MESSAGE_MAP()
+
+class OverTemplateWnd : public SecondAnswerWnd<BaseWnd> {
+protected:
+    afx_msg LRESULT OnFirstHere(WPARAM, LPARAM) { return 30; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(OverTemplateWnd, SecondAnswerWnd<BaseWnd>)
+    ON_MESSAGE(kMsgFirst, &OverTemplateWnd::OnFirstHere)
+END_MESSAGE_MAP()
+
 // A parent that records the colour requests its children leave to it.
 class HostWnd : public BaseWnd {
 public:
@@ -327,6 +349,24 @@ TEST(WndTest, MessageMapSearchesTheDerivedMapBeforeItsBases)
         EXPECT_EQ(c.derivedAnswer, derived.SendMessage(c.message, c.wParam, c.lParam)) << c.name;
         EXPECT_EQ(c.baseAnswer, base.SendMessage(c.message, c.wParam, c.lParam)) << c.name;
     }
+}
+
+TEST(WndTest, MapOfAClassTemplateIsSearchedBetweenItsDerivedClassAndItsBase)
+{
+    const struct {
+        const char* name;
+        UINT message;
+        LRESULT answer;
+    } cases[] = {
+        {"entry of the derived map over the base's", kMsgFirst, 30},
+        {"entry of the template's map over the base's", kMsgSecond, 20},
+        {"message without an entry", kMsgUnmapped, 0},
+    };
+    OverTemplateWnd wnd;
+    ASSERT_TRUE(wnd.CreateTopLevel(CRect(0, 0, 100, 80)));
+    for (const auto& c : cases) EXPECT_EQ(c.answer, wnd.SendMessage(c.message, 5, 0)) << c.name;
+    // The base's typed entries are reached through both maps.
+    EXPECT_EQ(std::vector<std::wstring>{L"Base::OnCreate"}, wnd.log);
 }
 
 TEST(WndTest, TypedEntriesUnpackTheirArgumentsAsTheClassLibraryDoes)

@@ -69,6 +69,19 @@ protected: \
         using TheBaseClass = baseClass; \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
+// The map of a class template, ended by END_MESSAGE_MAP: for template <class TWnd> class CMyWnd
+// : public TWnd, BEGIN_TEMPLATE_MESSAGE_MAP(CMyWnd, TWnd, TWnd); the map of each instantiation
+// is searched after the map of the class derived from it and before the map of its base.
+#define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass) \
+    template <typename type_name> \
+    const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const { return GetThisMessageMap(); } \
+    template <typename type_name> \
+    const AFX_MSGMAP* theClass<type_name>::GetThisMessageMap() \
+    { \
+        using ThisClass [[maybe_unused]] = theClass<type_name>; \
+        using TheBaseClass = baseClass; \
+        static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+
 #define END_MESSAGE_MAP() \
             {AfxEntryEnd, 0, 0, 0, 0, 0, nullptr, nullptr}}; \
         static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
