@@ -5,10 +5,10 @@
 // counted. The program runs from its own folder, as it is delivered.
 //
 // "Painted once in full" is seen from outside: the window is visible, the system holds no part
-// of it still to be painted, and its thread has come back to its message loop (a message sent
+// of it or of its child windows still to be painted, and its thread has come back to its message loop (a message sent
 // to it has been answered), so the paint that emptied the update region has ended.
 //
-//   StartupBench.exe [rounds] [--png]
+//   StartupBench.exe [rounds] [--png] [--program <folder of Vexanor.exe>]
 #include <windows.h>
 
 #include <cstdio>
@@ -23,8 +23,11 @@ namespace {
 
 const DWORD kBoundMs = 60000;
 
+std::wstring s_programFolder;  // the built program's folder unless given
+
 std::wstring ProgramFolder()
 {
+    if (!s_programFolder.empty()) return s_programFolder;
     std::wstring path = L"Z:";
     for (const char* p = VX_APP_BIN; *p; ++p) path += (*p == '/') ? L'\\' : static_cast<wchar_t>(*p);
     return path + L"\\";
@@ -88,6 +91,25 @@ struct WindowSearch {
     }
 };
 
+// Whether the system still holds a part of the window, or of a visible child window (the web
+// view draws in one), to be painted.
+BOOL CALLBACK NoteChildToPaint(HWND hChild, LPARAM lParam)
+{
+    if (::IsWindowVisible(hChild) && ::GetUpdateRect(hChild, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(lParam) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool NeedsPaint(HWND hWnd)
+{
+    if (::GetUpdateRect(hWnd, nullptr, FALSE)) return true;
+    bool bChild = false;
+    ::EnumChildWindows(hWnd, &NoteChildToPaint, reinterpret_cast<LPARAM>(&bChild));
+    return bChild;
+}
+
 // The child's visible window painted once in full, or null when it did not come within the bound.
 HWND WaitForFirstPaint(const Child& child, int minWidth)
 {
@@ -100,7 +122,7 @@ HWND WaitForFirstPaint(const Child& child, int minWidth)
         child.GiveWay();
     }
     if (search.found == nullptr) return nullptr;
-    while (inTime() && !child.Ended() && ::GetUpdateRect(search.found, nullptr, FALSE)) child.GiveWay();
+    while (inTime() && !child.Ended() && NeedsPaint(search.found)) child.GiveWay();
     DWORD_PTR answer = 0;
     if (!::SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, kBoundMs, &answer)) return nullptr;
     return search.found;
@@ -159,11 +181,13 @@ bool WaitForServer(const Child& server, const std::wstring& urlFile)
 
 int wmain(int argc, wchar_t** argv)
 {
-    int nRounds = 7;
+    int nRounds = 5;
     bool bSavePng = false;
     for (int i = 1; i < argc; ++i) {
         if (std::wcscmp(argv[i], L"--png") == 0)
             bSavePng = true;
+        else if (std::wcscmp(argv[i], L"--program") == 0 && i + 1 < argc)
+            s_programFolder = std::wstring(argv[++i]) + L"\\";
         else
             nRounds = _wtoi(argv[i]);
     }

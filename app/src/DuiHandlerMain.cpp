@@ -89,11 +89,12 @@ void CDuiHandlerMain::OnInit()
     BindPage<CDuiHandlerSearch>(m_pDlg, L"tab.search");
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
-    CreateUpgradeDialog();
+    if (!m_bUpgradeDialogLater) CreateUpgradeDialog();
 }
 
 void CDuiHandlerMain::CreateUpgradeDialog()
 {
+    if (m_pUpgrade != nullptr) return;
     CDlgBase* pUpgradeDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", FALSE, 0, TRUE);
     if (pUpgradeDlg == nullptr) return;
     // Every dialog shows itself once made, taking the activation. It goes back to the main

@@ -253,8 +253,9 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     const std::string funLog = program.FunLog();
     ExpectInOrder(funLog, {"16 SetDownloadEventCallback(callback)", "21 InitLibrary(0, 2)",
                            "1 SetServerUrl(http://127.0.0.1:9/)"});
-    ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "DefaulteDir::path", "CDuiHandlerMain::OnInit",
-                                    "CDuiHandlerHome::OnInit"});
+    // The engine's line ("[Vexanor(120)]", its start succeeded) comes before the main handler's.
+    ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "DefaulteDir::path", "[Vexanor(120)]",
+                                    "CDuiHandlerMain::OnInit", "CDuiHandlerHome::OnInit"});
     EXPECT_LE(TimeOfLine(funLog, "16 SetDownloadEventCallback(callback)"),
               TimeOfLine(program.BrLog(), "CVexanorApp::InitInstance"));
     EXPECT_TRUE(::GetFileAttributesW(program.Folder() + L"Setting.xml") != INVALID_FILE_ATTRIBUTES);
