@@ -61,6 +61,11 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return m_bStarted; }
+    // For a child that would not end by itself before this process.
+    void End() const
+    {
+        if (m_bStarted && !Ended()) ::TerminateProcess(m_process.hProcess, 0);
+    }
     bool Ended() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }
     DWORD Id() const { return m_process.dwProcessId; }
     // Gives the processor away for a moment while the child works, ending early if it ends.
@@ -181,7 +186,7 @@ bool WaitForServer(const Child& server, const std::wstring& urlFile)
 
 int wmain(int argc, wchar_t** argv)
 {
-    int nRounds = 5;
+    int nRounds = 7;
     bool bSavePng = false;
     for (int i = 1; i < argc; ++i) {
         if (std::wcscmp(argv[i], L"--png") == 0)
@@ -199,6 +204,11 @@ int wmain(int argc, wchar_t** argv)
         std::printf("the demo server did not start\n");
         return 1;
     }
+    // The server would wait for this process to end: ended first, on every way out.
+    struct ServerEnd {
+        const Child& server;
+        ~ServerEnd() { server.End(); }
+    } serverEnd{server};
 
     const Start warm = StartVexanor(bSavePng);
     if (warm.ms < 0) {
