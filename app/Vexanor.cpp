@@ -13,9 +13,9 @@
 #include "DuiHandlerMain.h"
 #include "DuiHandlerUpgrade.h"
 #include "DuiSystem.h"
+#include "EngineStartThread.h"
 #include "AppTaskQueues.h"
 #include "CrashDumpHandler.h"
-#include "FirewallAuthorization.h"
 #include "MinidumpNotice.h"
 #include "ShellCalls.h"
 #include "VexanorApp.h"
@@ -54,6 +54,30 @@ std::wstring ProgramFileFolder()
     return folder.substr(0, folder.find_last_of(L'\\') == std::wstring::npos ? 0 : folder.find_last_of(L'\\'));
 }
 
+// What start-up leaves until the main window has been painted and its loop runs: a timer
+// message comes only when no sent, posted, input or paint message waits.
+struct LaterSteps {
+    DuiSystem* pSystem = nullptr;           // not owned
+    CDuiHandlerMain* pMainHandler = nullptr;  // not owned: registered with the framework
+};
+LaterSteps s_later;
+
+void CALLBACK RunLaterSteps(HWND, UINT, UINT_PTR uTimer, DWORD)
+{
+    ::KillTimer(nullptr, uTimer);
+    if (s_later.pSystem == nullptr) return;
+    s_later.pSystem->CreateNotifyWindow(L"dlg_notifymsg", L"");
+    s_later.pMainHandler->CreateUpgradeDialog();
+    s_later = LaterSteps();
+}
+
+UINT_PTR LeaveForTheLoop(DuiSystem* pSystem, CDuiHandlerMain* pMainHandler)
+{
+    s_later.pSystem = pSystem;
+    s_later.pMainHandler = pMainHandler;
+    return ::SetTimer(nullptr, 0, 0, &RunLaterSteps);
+}
+
 }  // namespace
 
 BOOL CVexanorApp::InitInstance()
@@ -90,9 +114,10 @@ BOOL CVexanorApp::InitInstance()
         }
     }
 
-    AuthorizeDownloadEngine(L"Brasko Software Download");  // a refusal leaves downloads to the user's firewall
-    const CString strFolder = SettleDownloadFolder();
-    StartDownloadEngine(theDownManager, strFolder);
+    // Firewall entry, download folder and engine, in this order, on a thread of their own
+    // while the skin's main dialog is read; done before the first window.
+    CEngineStartThread engineStart;
+    engineStart.Begin(theDownManager);
 
     SoftLib::InitLibrary(0, 2);
     SoftLib::SetServerUrl(GetContentServerRoot());
@@ -101,6 +126,7 @@ BOOL CVexanorApp::InitInstance()
 
     CDlgBase* pMainDlg = DuiSystem::CreateDialogFromXml(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
     if (pMainDlg == nullptr) {
+        engineStart.Wait();
         const CString strReason = DescribeSkinFailure(DuiSystem::GetExePath() + L"Vexanor.ui", pSystem->IsPackageOpen(),
                                                       !pSystem->GetXmlFile(L"dlg_main").IsEmpty(),
                                                       pSystem->GetPackageResultText());
@@ -114,12 +140,17 @@ BOOL CVexanorApp::InitInstance()
     pMainHandler->SetDialog(pMainDlg);
     DuiSystem::BindDuiHandler(pMainDlg, pMainHandler, L"", FALSE);
 
-    pSystem->CreateNotifyWindow(L"dlg_notifymsg", L"");
-
+    // The hidden notification box and the upgrade dialog are made once the main window has
+    // been painted: the user sees nothing of them, and their windows would delay the first paint.
+    pMainHandler->MakeUpgradeDialogLater();
+    engineStart.Wait();
     if (pMainDlg->Create(pMainDlg->GetIDTemplate(), nullptr)) {
         m_pMainWnd = pMainDlg;
+        pMainDlg->UpdateWindow();  // the first paint, before anything left for later
+        const UINT_PTR uLater = LeaveForTheLoop(pSystem, pMainHandler);
         pMainDlg->RunModalLoop(0);
         m_pMainWnd = nullptr;
+        if (uLater != 0) ::KillTimer(nullptr, uLater);
     } else {
         ReportSkinFailure(L"主窗口无法创建");
         m_nExitCode = 3;

@@ -89,17 +89,22 @@ void CDuiHandlerMain::OnInit()
     BindPage<CDuiHandlerSearch>(m_pDlg, L"tab.search");
 
     if (HomeWebView() != nullptr) HomeNatives::Bind();
-    CreateUpgradeDialog();
+    if (!m_bUpgradeDialogLater) CreateUpgradeDialog();
 }
 
 void CDuiHandlerMain::CreateUpgradeDialog()
 {
-    CDlgBase* pUpgradeDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", FALSE, 0, TRUE);
+    if (m_pUpgrade != nullptr) return;
+    // The dialog object only (a modeless dialog would show itself once made), then its window
+    // made hidden: shown and hidden again over a main window already on the screen, it would
+    // flash up there and take the activation from it.
+    CDlgBase* pUpgradeDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", TRUE, 0, TRUE);
     if (pUpgradeDlg == nullptr) return;
-    // Every dialog shows itself once made, taking the activation. It goes back to the main
-    // window before the dialog hides, so hiding it hands the activation to no other window.
-    if (m_pDlg && ::IsWindowVisible(m_pDlg->GetSafeHwnd())) ::SetActiveWindow(m_pDlg->GetSafeHwnd());
-    if (pUpgradeDlg->GetSafeHwnd()) pUpgradeDlg->ShowWindow(SW_HIDE);
+    pUpgradeDlg->SetCreateHidden(TRUE);
+    if (!pUpgradeDlg->Create(pUpgradeDlg->GetIDTemplate(), nullptr)) {
+        DuiSystem::GetInstance()->RemoveDuiDialog(pUpgradeDlg);
+        return;
+    }
     m_pUpgrade = new CDuiHandlerUpgrade;
     DuiSystem::BindDuiHandler(pUpgradeDlg, m_pUpgrade, L"", TRUE);
     wchar_t szModule[MAX_PATH] = {};

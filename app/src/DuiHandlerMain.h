@@ -22,7 +22,12 @@ public:
     void OnTimer(UINT uTimerID, const CString& strTimerName) override;
 
     void SetDialog(CDlgBase* pDlg) { m_pDlg = pDlg; }
-    // The self-upgrade's handler, made by OnInit with its hidden dialog; null before.
+    // Leaves the upgrade dialog to a later CreateUpgradeDialog instead of OnInit.
+    void MakeUpgradeDialogLater() { m_bUpgradeDialogLater = TRUE; }
+    // The hidden upgrade dialog with its handler, once.
+    void CreateUpgradeDialog();
+    // The self-upgrade's handler, made with its hidden dialog by OnInit (or CreateUpgradeDialog
+    // when left for later); null before.
     CDuiHandlerUpgrade* GetUpgradeHandler() const { return m_pUpgrade; }
     CDlgBase* GetDialog() const { return m_pDlg; }
     UINT GetTimerId() const { return m_uTimerID; }
@@ -56,7 +61,6 @@ private:
     CDuiWkeView* HomeWebView() const;
     CControlBase* DialogControl(const wchar_t* lpszName) const;
 
-    void CreateUpgradeDialog();
     // The updates and installed-software pages, through their instance pointers.
     void RefreshListPages();
 
@@ -64,6 +68,7 @@ private:
     CDuiHandlerUpgrade* m_pUpgrade = nullptr;  // not owned: registered with the framework
     UINT m_uTimerID = 0;
     UINT m_uFlags = 0;  // bit 0: the category tabs are built
+    BOOL m_bUpgradeDialogLater = FALSE;
     CRITICAL_SECTION m_csSoftItems;
 };
 

@@ -93,6 +93,34 @@ struct WindowSearch {
     }
 };
 
+// A top-level window of one process with this title, shown or hidden.
+struct TitleSearch {
+    DWORD pid;
+    const wchar_t* title;
+    bool found;
+
+    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+    {
+        auto* s = reinterpret_cast<TitleSearch*>(lParam);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hWnd, &pid);
+        wchar_t title[64] = {};
+        ::GetWindowTextW(hWnd, title, 64);
+        if (pid == s->pid && wcscmp(title, s->title) == 0) {
+            s->found = true;
+            return FALSE;
+        }
+        return TRUE;
+    }
+};
+
+bool HasWindowTitled(HANDLE hProcess, const wchar_t* lpszTitle)
+{
+    TitleSearch search{::GetProcessId(hProcess), lpszTitle, false};
+    ::EnumWindows(&TitleSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 class ProgramCopy {
 public:
     enum class Skin { Package, LooseFiles, Garbage, BrokenResourceList };
@@ -246,6 +274,9 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     ASSERT_EQ(first, 0);
     HWND hWnd = program.WaitForWindow(first);
     ASSERT_NE(hWnd, nullptr) << "no window; log:\n" << program.BrLog();
+    // Shown before it is built: the picture waits for its first paint to reach the screen.
+    ::WaitForInputIdle(program.Process(first), 10000);
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     VxTest::SaveWindowPng(hWnd, L"app_process_main");
 
     // The download manager registers its callback (ordinal 16) while the statics are built,
@@ -253,11 +284,16 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     const std::string funLog = program.FunLog();
     ExpectInOrder(funLog, {"16 SetDownloadEventCallback(callback)", "21 InitLibrary(0, 2)",
                            "1 SetServerUrl(http://127.0.0.1:9/)"});
-    ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "DefaulteDir::path", "CDuiHandlerMain::OnInit",
-                                    "CDuiHandlerHome::OnInit"});
+    // The engine's line ("[Vexanor(120)]", its start succeeded) comes before the main handler's.
+    ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "DefaulteDir::path", "[Vexanor(120)]",
+                                    "CDuiHandlerMain::OnInit", "CDuiHandlerHome::OnInit"});
     EXPECT_LE(TimeOfLine(funLog, "16 SetDownloadEventCallback(callback)"),
               TimeOfLine(program.BrLog(), "CVexanorApp::InitInstance"));
     EXPECT_TRUE(::GetFileAttributesW(program.Folder() + L"Setting.xml") != INVALID_FILE_ATTRIBUTES);
+    // Made once the main window has been painted, and hidden.
+    for (const wchar_t* lpszTitle : {L"Vexanor 升级", L"通知"})
+        EXPECT_TRUE(VxTest::PumpUntil([&] { return HasWindowTitled(program.Process(first), lpszTitle); }, 30000))
+            << "no hidden dialog titled " << WideToUtf8String(lpszTitle);
 
     ClickClose(hWnd);
     ASSERT_EQ(program.WaitForExit(first), 0u);
