@@ -229,8 +229,19 @@ private:
     BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips);
     void HandleCellTooltip(int nRow);
     // Rows moved under a pointer that stood still: the hot row is worked out again from the
-    // cursor before anyone reads it.
-    void MarkHotRowStale() { m_bHotRowStale = TRUE; }
+    // cursor before anyone reads it. A wheel step knows where the pointer stands: reading the
+    // cursor is a round trip to the server and the display under Wine, dearer than a frame.
+    void MarkHotRowStale()
+    {
+        m_bHotRowStale = TRUE;
+        m_bCursorKnown = FALSE;
+    }
+    void MarkHotRowStale(CPoint ptCursor)
+    {
+        m_bHotRowStale = TRUE;
+        m_bCursorKnown = TRUE;
+        m_ptCursor = ptCursor;
+    }
     void RefreshHotRowFromCursor();
     int FindColumnEdge(CPoint point) const;
     BOOL UpdateColumnDrag(CPoint point, int& nDragState);
@@ -276,6 +287,8 @@ private:
     BOOL m_bOverColumnEdge = FALSE;
     int m_nDragColumn = -1;
     BOOL m_bHotRowStale = FALSE;
+    BOOL m_bCursorKnown = FALSE;  // m_ptCursor holds the pointer for the stale hot row
+    CPoint m_ptCursor;  // host window coordinates
     // The rows whose hosted controls the last paint may have shown; every row is looked at when
     // rows came or went or a control may have been shown by other means since.
     int m_nShownFirstRow = 0;

@@ -148,10 +148,10 @@ void CDuiGridCtrl::ComputeScrollOffsets()
     m_nFirstRowOffset = rows.nFirstOffset;
 }
 
-BOOL CDuiGridCtrl::OnScroll(BOOL, UINT nFlags, CPoint)
+BOOL CDuiGridCtrl::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
-    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this] {
-        MarkHotRowStale();
+    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this, point] {
+        MarkHotRowStale(point);
         UpdateControl(TRUE);
     });
 }
