@@ -21,6 +21,7 @@
 #include "GridRow.h"
 #include "ItemCells.h"
 #include "ItemDrawSurface.h"
+#include "ItemFittedLines.h"
 #include "ItemFont.h"
 #include "ItemXml.h"
 #include "ItemTextStamps.h"
@@ -210,7 +211,7 @@ private:
     int DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY);
     void DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow, int nItem, int x, int nY);
     // The line drawn for a cell text: ended with an ellipsis when it is cut by the width.
-    CString FitLine(const Gdiplus::Font& font, const CString& strText, BOOL bMayOverflow, int nWidth) const;
+    CString FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow, int nWidth);
     void PlaceHostedControls(GridItem& item, const CRect& rcCell);
     void DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools& tools, int nY);
     void DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBufferHeight);
@@ -297,6 +298,7 @@ private:
     HostedRepaint m_hostedRepaint;  // asked once for the controls hosted since the last paint
     int m_nXmlDepth = 0;  // nested loads of this grid's XML
     ItemTextWidthCache m_textWidths;  // of the cell font
+    ItemFittedLines m_fittedLines;  // of both fonts
     ItemDrawSurface m_surface;  // the header and the visible rows
     ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;
