@@ -1,8 +1,8 @@
 // Grid benchmark: 10,000 rows x 4 columns (text, strip picture, progress, one hosted button
 // per row) in an 800 x 600 grid. Times the inserts, the per-frame cost of wheel scrolling with
-// a full rebuild of the grid's buffer, and an unchanged repaint (one copy), against a baseline
-// in the same run: a raw BitBlt of a prepared bitmap of the same size. Also the memory a row
-// takes.
+// a full rebuild of the grid's buffer, a frame of rows never drawn before, and an unchanged
+// repaint (one copy), against a baseline in the same run: a raw BitBlt of a prepared bitmap of
+// the same size. Also the memory a row takes.
 //
 // Run: tools/wine-run x86_64 build/x86_64/bench/GridBench.exe
 #include <afxwin.h>
@@ -32,6 +32,8 @@ constexpr int kRows = 10000;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 100;  // wheel steps per round
+constexpr int kFreshFrames = 30;  // frames of rows never drawn before, per round
+constexpr int kRowHeight = 72;
 constexpr int kRounds = 3;  // the machine is shared: medians of short interleaved rounds
 constexpr int kCopies = 400;
 
@@ -97,6 +99,28 @@ double TimeWheelFrames(CDuiGridCtrl& grid, CDC& dc, int nDirection)
     return watch.Milliseconds() / kFrames;
 }
 
+// Mean cost of a frame whose rows were never drawn before: from the end of the list, the bar
+// jumps more than a view further up on every frame, away from the rows the wheel went over.
+double TimeFreshFrames(CDuiGridCtrl& grid, CDC& dc, int nRound)
+{
+    const CRect rcAll(0, 0, kWidth, kHeight);
+    CDuiScrollVertical* pBar = grid.GetVScrollBar();
+    const int nRange = pBar->GetScrollMaxRange();
+    const int nHidden = kRows * kRowHeight - (kHeight - 30);  // the header is 30 high
+    const int nStep = static_cast<int>(static_cast<double>(kHeight + kRowHeight) * nRange / nHidden) + 1;
+    const int nWheelPos = pBar->GetScrollPos();
+    Stopwatch watch;
+    for (int i = 0; i < kFreshFrames; ++i) {
+        pBar->SetScrollPos(nRange - (nRound * kFreshFrames + i) * nStep);
+        grid.SetCacheValid(FALSE);
+        grid.Draw(dc, rcAll);
+    }
+    ::GdiFlush();
+    const double dFrame = watch.Milliseconds() / kFreshFrames;
+    pBar->SetScrollPos(nWheelPos);  // the wheel goes on where it stopped
+    return dFrame;
+}
+
 double TimeUnchangedRepaints(CDuiGridCtrl& grid, CDC& dc)
 {
     const CRect rcAll(0, 0, kWidth, kHeight);
@@ -119,11 +143,11 @@ int wmain()
     }
 
     CString strXml;
-    strXml.Format(L"<dlg width='%d' height='%d'><body><gridctrl name='grid' pos='0,0,%d,%d' row-height='72' "
+    strXml.Format(L"<dlg width='%d' height='%d'><body><gridctrl name='grid' pos='0,0,%d,%d' row-height='%d' "
                   L"header-height='30' crsep='E0E0E0' img-count='4' image='%s' valign='middle'>"
                   L"<column title='名称' width='300'/><column title='评分' width='120'/>"
                   L"<column title='进度' width='160'/><column title='操作'/></gridctrl></body></dlg>",
-                  kWidth, kHeight, kWidth, kHeight, strStrip.c_str());
+                  kWidth, kHeight, kWidth, kHeight, kRowHeight, strStrip.c_str());
     CDlgBase dialog(102);
     if (!VxBench::OpenBenchDialog(dialog, strXml)) {
         std::printf("cannot open the dialog\n");
@@ -143,23 +167,27 @@ int wmain()
     VxBench::Surface target(kWidth, kHeight);
     VxBench::Surface source(kWidth, kHeight);
     source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
-    std::vector<double> baseline, wheel, unchanged;
+    std::vector<double> baseline, wheel, fresh, unchanged;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
         wheel.push_back(TimeWheelFrames(*pGrid, target.dc, nRound % 2 == 0 ? 1 : -1));
+        fresh.push_back(TimeFreshFrames(*pGrid, target.dc, nRound));
         unchanged.push_back(TimeUnchangedRepaints(*pGrid, target.dc));
         PumpPending();
     }
     const double dBaseline = Median(baseline);
     const double dWheel = Median(wheel);
+    const double dFresh = Median(fresh);
     const double dUnchanged = Median(unchanged);
 
     std::printf("grid %dx%d, %d rows x 4 columns (text, strip picture, progress, one hosted button per row)\n", kWidth,
                 kHeight, kRows);
     std::printf("  inserts:                 %.1f ms in all, %.1f us per row\n", dInserts, 1000.0 * dInserts / kRows);
     std::printf("  baseline BitBlt %dx%d:  %.3f ms\n", kWidth, kHeight, dBaseline);
-    std::printf("  wheel step, full rebuild: %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n", dWheel,
+    std::printf("  wheel step, full rebuild: %.3f ms per frame (goal <= 1 ms), ratio %.1f to the baseline\n", dWheel,
                 dBaseline > 0 ? dWheel / dBaseline : 0.0);
+    std::printf("  rows never drawn before:  %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n", dFresh,
+                dBaseline > 0 ? dFresh / dBaseline : 0.0);
     std::printf("  unchanged repaint:        %.3f ms, ratio %.1f to the baseline\n", dUnchanged,
                 dBaseline > 0 ? dUnchanged / dBaseline : 0.0);
     std::printf("  memory per row:           %.0f bytes (private bytes, rows with their button)\n",

@@ -1,9 +1,9 @@
 // Multi-column tree benchmark: two groups of 2,500 entries (text, second line, progress, one
 // hosted button each) in an 800 x 600 tree. Times the row layout, collapsing and expanding a
-// group, and the per-frame cost of wheel scrolling with a full rebuild of the tree's buffer,
-// against a baseline in the same run: a raw BitBlt of a prepared bitmap of the same size. The
-// layout is also timed at a quarter of the nodes, so a quadratic step would show as a ratio far
-// above 4.
+// group, the per-frame cost of wheel scrolling with a full rebuild of the tree's buffer and of a
+// frame of rows never drawn before, against a baseline in the same run: a raw BitBlt of a
+// prepared bitmap of the same size. The layout is also timed at a quarter of the nodes, so a
+// quadratic step would show as a ratio far above 4.
 //
 // Run: tools/wine-run x86_64 build/x86_64/bench/TreeBench.exe
 #include <afxwin.h>
@@ -29,6 +29,8 @@ constexpr int kPerGroup = 2500;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 100;  // wheel steps per round
+constexpr int kFreshFrames = 30;  // frames of rows never drawn before, per round
+constexpr int kRowHeight = 60;
 constexpr int kRounds = 5;  // the machine is shared: medians of short interleaved rounds
 constexpr int kCopies = 400;
 
@@ -97,6 +99,28 @@ double TimeWheelFrames(CDuiMyTreeCtrl& tree, CDC& dc, int nDirection)
     return watch.Milliseconds() / kFrames;
 }
 
+// Mean cost of a frame whose rows were never drawn before: from the end of the list, the bar
+// jumps more than a view further up on every frame, away from the rows the wheel went over.
+double TimeFreshFrames(CDuiMyTreeCtrl& tree, CDC& dc, int nRound)
+{
+    const CRect rcAll(0, 0, kWidth, kHeight);
+    CDuiScrollVertical* pBar = tree.GetVScrollBar();
+    const int nRange = pBar->GetScrollMaxRange();
+    const int nHidden = nRange - kHeight;  // the range is the content height
+    const int nStep = static_cast<int>(static_cast<double>(kHeight + kRowHeight) * nRange / nHidden) + 1;
+    const int nWheelPos = pBar->GetScrollPos();
+    Stopwatch watch;
+    for (int i = 0; i < kFreshFrames; ++i) {
+        pBar->SetScrollPos(nRange - (nRound * kFreshFrames + i) * nStep);
+        tree.SetCacheValid(FALSE);
+        tree.Draw(dc, rcAll);
+    }
+    ::GdiFlush();
+    const double dFrame = watch.Milliseconds() / kFreshFrames;
+    pBar->SetScrollPos(nWheelPos);  // the wheel goes on where it stopped
+    return dFrame;
+}
+
 }  // namespace
 
 int wmain()
@@ -104,12 +128,12 @@ int wmain()
     VxBench::StartFramework(L"vx-tree-bench");
 
     CString strXml;
-    strXml.Format(L"<dlg width='%d' height='%d'><body><mytreectrl name='tree' pos='0,0,%d,%d' row-height='60' "
+    strXml.Format(L"<dlg width='%d' height='%d'><body><mytreectrl name='tree' pos='0,0,%d,%d' row-height='%d' "
                   L"primer-Height='30' valign='middle'>"
                   L"<column title='名称' width='300'/><column title='大小' width='160'/><column title='操作'/>"
                   L"<node id='group.update'><item title='可更新的软件'/></node>"
                   L"<node id='group.ignore'><item title='已忽略的软件'/></node></mytreectrl></body></dlg>",
-                  kWidth, kHeight, kWidth, kHeight);
+                  kWidth, kHeight, kWidth, kHeight, kRowHeight);
     CDlgBase dialog(102);
     if (!VxBench::OpenBenchDialog(dialog, strXml)) {
         std::printf("cannot open the dialog\n");
@@ -134,14 +158,16 @@ int wmain()
     VxBench::Surface target(kWidth, kHeight);
     VxBench::Surface source(kWidth, kHeight);
     source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
-    std::vector<double> baseline, wheel;
+    std::vector<double> baseline, wheel, fresh;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
         wheel.push_back(TimeWheelFrames(*pTree, target.dc, nRound % 2 == 0 ? 1 : -1));
+        fresh.push_back(TimeFreshFrames(*pTree, target.dc, nRound));
         PumpPending();
     }
     const double dBaseline = Median(baseline);
     const double dWheel = Median(wheel);
+    const double dFresh = Median(fresh);
 
     std::printf("mytreectrl %dx%d, 2 groups x %d entries (two lines, progress, one hosted button each)\n", kWidth,
                 kHeight, kPerGroup);
@@ -154,8 +180,10 @@ int wmain()
                 dLayoutQuarter > 0 ? dLayout / dLayoutQuarter : 0.0);
     std::printf("  collapse + expand a group:       %.3f ms, ratio %.1f to the baseline\n", dToggle,
                 dBaseline > 0 ? dToggle / dBaseline : 0.0);
-    std::printf("  wheel step, full rebuild:        %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n",
+    std::printf("  wheel step, full rebuild:        %.3f ms per frame (goal <= 1 ms), ratio %.1f to the baseline\n",
                 dWheel, dBaseline > 0 ? dWheel / dBaseline : 0.0);
+    std::printf("  rows never drawn before:         %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n",
+                dFresh, dBaseline > 0 ? dFresh / dBaseline : 0.0);
 
     dialog.DestroyWindow();
     DuiSystem::ReleaseInstance();

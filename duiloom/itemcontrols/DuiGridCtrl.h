@@ -21,6 +21,7 @@
 #include "GridRow.h"
 #include "ItemCells.h"
 #include "ItemDrawSurface.h"
+#include "ItemFittedLines.h"
 #include "ItemFont.h"
 #include "ItemXml.h"
 #include "ItemTextStamps.h"
@@ -210,7 +211,7 @@ private:
     int DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY);
     void DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow, int nItem, int x, int nY);
     // The line drawn for a cell text: ended with an ellipsis when it is cut by the width.
-    CString FitLine(const Gdiplus::Font& font, const CString& strText, BOOL bMayOverflow, int nWidth) const;
+    CString FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow, int nWidth);
     void PlaceHostedControls(GridItem& item, const CRect& rcCell);
     void DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools& tools, int nY);
     void DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBufferHeight);
@@ -229,8 +230,19 @@ private:
     BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips);
     void HandleCellTooltip(int nRow);
     // Rows moved under a pointer that stood still: the hot row is worked out again from the
-    // cursor before anyone reads it.
-    void MarkHotRowStale() { m_bHotRowStale = TRUE; }
+    // cursor before anyone reads it. A wheel step knows where the pointer stands: reading the
+    // cursor is a round trip to the server and the display under Wine, dearer than a frame.
+    void MarkHotRowStale()
+    {
+        m_bHotRowStale = TRUE;
+        m_bCursorKnown = FALSE;
+    }
+    void MarkHotRowStale(CPoint ptCursor)
+    {
+        m_bHotRowStale = TRUE;
+        m_bCursorKnown = TRUE;
+        m_ptCursor = ptCursor;
+    }
     void RefreshHotRowFromCursor();
     int FindColumnEdge(CPoint point) const;
     BOOL UpdateColumnDrag(CPoint point, int& nDragState);
@@ -276,6 +288,8 @@ private:
     BOOL m_bOverColumnEdge = FALSE;
     int m_nDragColumn = -1;
     BOOL m_bHotRowStale = FALSE;
+    BOOL m_bCursorKnown = FALSE;  // m_ptCursor holds the pointer for the stale hot row
+    CPoint m_ptCursor;  // host window coordinates
     // The rows whose hosted controls the last paint may have shown; every row is looked at when
     // rows came or went or a control may have been shown by other means since.
     int m_nShownFirstRow = 0;
@@ -284,6 +298,7 @@ private:
     HostedRepaint m_hostedRepaint;  // asked once for the controls hosted since the last paint
     int m_nXmlDepth = 0;  // nested loads of this grid's XML
     ItemTextWidthCache m_textWidths;  // of the cell font
+    ItemFittedLines m_fittedLines;  // of both fonts
     ItemDrawSurface m_surface;  // the header and the visible rows
     ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;

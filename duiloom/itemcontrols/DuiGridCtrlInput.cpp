@@ -104,8 +104,8 @@ BOOL CDuiGridCtrl::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
 void CDuiGridCtrl::RefreshHotRowFromCursor()
 {
     m_bHotRowStale = FALSE;
-    CPoint point;
-    if (!CursorInHostWindow(GetHostHWnd(), point)) return;
+    CPoint point = m_ptCursor;
+    if (!m_bCursorKnown && !CursorInHostWindow(GetHostHWnd(), point)) return;
     ComputeScrollOffsets();
     BOOL bChanged = FALSE;
     TrackRows(point, bChanged, FALSE);

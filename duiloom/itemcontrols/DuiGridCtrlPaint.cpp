@@ -11,7 +11,6 @@
 #include "DuiScrollVertical.h"
 #include "ItemPaint.h"
 #include "ItemRowScroll.h"
-#include "TextEllipsis.h"
 
 namespace {
 
@@ -148,10 +147,10 @@ void CDuiGridCtrl::ComputeScrollOffsets()
     m_nFirstRowOffset = rows.nFirstOffset;
 }
 
-BOOL CDuiGridCtrl::OnScroll(BOOL, UINT nFlags, CPoint)
+BOOL CDuiGridCtrl::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
-    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this] {
-        MarkHotRowStale();
+    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this, point] {
+        MarkHotRowStale(point);
         UpdateControl(TRUE);
     });
 }
@@ -335,16 +334,16 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
         tools.DrawText(graphics, item.strLink, *tools.pCellFont, rcBox, clrLink);
     } else if (item.bUseTitleFont) {
         // The flag measured the cell font; the title font may be wider, so it is always fitted.
-        tools.DrawText(graphics, FitLine(*tools.pTitleFont, item.strTitle, TRUE, nBoxWidth), *tools.pTitleFont, rcBox,
+        tools.DrawText(graphics, FitLine(*tools.pTitleFont, m_titleFont.Serial(), item.strTitle, TRUE, nBoxWidth), *tools.pTitleFont, rcBox,
                        m_clrTitle);
     } else {
-        tools.DrawText(graphics, FitLine(*tools.pCellFont, item.strTitle, item.bNeedTitleTip, nBoxWidth),
+        tools.DrawText(graphics, FitLine(*tools.pCellFont, m_cellFont.Serial(), item.strTitle, item.bNeedTitleTip, nBoxWidth),
                        *tools.pCellFont, rcBox, clrText);
     }
     if (bTwoLines) {
         const Gdiplus::RectF rcContent(rcBox.X, rcBox.Y + m_nRowHeight * 0.5f + 2, rcBox.Width,
                                        m_nRowHeight * 0.5f - 4);
-        tools.DrawText(graphics, FitLine(*tools.pCellFont, item.strContent, item.bNeedContentTip, nBoxWidth),
+        tools.DrawText(graphics, FitLine(*tools.pCellFont, m_cellFont.Serial(), item.strContent, item.bNeedContentTip, nBoxWidth),
                        *tools.pCellFont, rcContent, clrText);
     }
 
@@ -354,11 +353,12 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
     PlaceHostedControls(item, rcCell);
 }
 
-CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, const CString& strText, BOOL bMayOverflow, int nWidth) const
+CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow,
+                              int nWidth)
 {
     // A single line cut by its cell ends in an ellipsis; wrapped text keeps GDI+'s own layout.
     if (m_bTextWrap || !bMayOverflow || strText.IsEmpty()) return strText;
-    return EllipsizeLine(font, strText, nWidth);
+    return m_fittedLines.Fit(font, uFontSerial, strText, nWidth);
 }
 
 void CDuiGridCtrl::PlaceHostedControls(GridItem& item, const CRect& rcCell)

@@ -214,8 +214,19 @@ private:
     BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips);
     void HandleCellTooltip(int nIndex);
     // Rows moved under a pointer that stood still: the hot row is worked out again from the
-    // cursor before anyone reads it.
-    void MarkHotRowStale() { m_bHotRowStale = TRUE; }
+    // cursor before anyone reads it. A wheel step knows where the pointer stands: reading the
+    // cursor is a round trip to the server and the display under Wine, dearer than a frame.
+    void MarkHotRowStale()
+    {
+        m_bHotRowStale = TRUE;
+        m_bCursorKnown = FALSE;
+    }
+    void MarkHotRowStale(CPoint ptCursor)
+    {
+        m_bHotRowStale = TRUE;
+        m_bCursorKnown = TRUE;
+        m_ptCursor = ptCursor;
+    }
     void RefreshHotRowFromCursor();
     void ToggleCheck(int nIndex, BOOL bSpread);
     void SendNodeEvent(UINT uEvent, int nNodeId, int nDetail);
@@ -258,6 +269,8 @@ private:
     int m_nHoverRow = 0;
     int m_nDownRow = -1;
     BOOL m_bHotRowStale = FALSE;
+    BOOL m_bCursorKnown = FALSE;  // m_ptCursor holds the pointer for the stale hot row
+    CPoint m_ptCursor;  // host window coordinates
     int m_nContentHeight = 0;
     int m_nScrollTop = 0;  // scroll offset in pixels
     int m_nFirstDrawnRow = 0;  // position in m_vecVisible

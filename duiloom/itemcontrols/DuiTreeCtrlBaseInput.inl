@@ -119,8 +119,8 @@ template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::RefreshHotRowFromCursor()
 {
     m_bHotRowStale = FALSE;
-    CPoint point;
-    if (!CursorInHostWindow(GetHostHWnd(), point)) {
+    CPoint point = m_ptCursor;
+    if (!m_bCursorKnown && !CursorInHostWindow(GetHostHWnd(), point)) {
         m_nHoverRow = -1;
         return;
     }

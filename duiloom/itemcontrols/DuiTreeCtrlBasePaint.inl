@@ -157,10 +157,10 @@ void CDuiTreeCtrlBase<Traits>::ComputeScrollOffsets()
 }
 
 template <typename Traits>
-BOOL CDuiTreeCtrlBase<Traits>::OnScroll(BOOL, UINT nFlags, CPoint)
+BOOL CDuiTreeCtrlBase<Traits>::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
-    return WheelStepRows(GetVScrollBar(), m_rc.Height() >= m_nContentHeight, nFlags, [this] {
-        MarkHotRowStale();
+    return WheelStepRows(GetVScrollBar(), m_rc.Height() >= m_nContentHeight, nFlags, [this, point] {
+        MarkHotRowStale(point);
         UpdateControl(TRUE, FALSE);
     });
 }

@@ -48,8 +48,8 @@ public:
     BOOL FillAndBlend(const CRect& rc, COLORREF crFill, CDC& dcSource, CPoint ptSource, int nTransparency);
 
 private:
-    // Maps every pixel of the rectangle (clipped to the surface) through a table of this file.
-    void MapPixels(const CRect& rc, const void* pvTable);
+    // Maps every pixel of the rectangle (clipped to the surface) through a map of this file.
+    void MapPixels(const CRect& rc, const void* pvMap);
 
     CDC m_dc;  // owned memory DC
     CBitmap m_dib;  // owned DIB section

@@ -1,7 +1,8 @@
 // The item controls' drawing surface and its shortcuts past GDI and GDI+: every one must leave
 // the very pixels the call it stands in for leaves, alpha bytes included. Texts stamped from the
 // stamp store against DrawString (first use and reuse, at another place too), the backdrop blend
-// against FillSolidRect plus DrawVerticalTransition, a wash against a GDI+ fill.
+// against FillSolidRect plus DrawVerticalTransition, a wash against a GDI+ fill, remembered
+// fitted lines against EllipsizeLine.
 #include <afxwin.h>
 
 #include <gdiplus.h>
@@ -13,9 +14,11 @@
 #include "DuiDraw.h"
 #include "GridTestKit.h"
 #include "ItemDrawSurface.h"
+#include "ItemFittedLines.h"
 #include "ItemFont.h"
 #include "ItemPaint.h"
 #include "ItemTextStamps.h"
+#include "TextEllipsis.h"
 
 using namespace GridTest;
 
@@ -173,5 +176,34 @@ TEST_F(ItemSurfaceTest, AWashIsTheFillGdiplusMakes)
             pGraphics->FillRectangle(&brush, -5, 20, 255, 180);
         }
         EXPECT_TRUE(PixelsOf(fast.GetDC(), kWidth, kHeight) == PixelsOf(slow.GetDC(), kWidth, kHeight));
+    }
+}
+
+TEST_F(ItemSurfaceTest, RememberedFittedLinesAreTheLinesEllipsizeLineGives)
+{
+    const Gdiplus::Font& title = titleFont.Get(L"Tahoma", 14, Gdiplus::FontStyleBold);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 12, 0);
+    struct FitCase {
+        const Gdiplus::Font* pFont;
+        UINT uSerial;
+        const wchar_t* lpszText;
+        int nWidth;
+    };
+    // Asked twice over, the same text in other widths and fonts in between: a remembered line
+    // serves only its own text, font and width.
+    const FitCase cases[] = {
+        {&title, titleFont.Serial(), L"一个很好用的小工具软件", 60},
+        {&title, titleFont.Serial(), L"一个很好用的小工具软件", 400},
+        {&cell, cellFont.Serial(), L"一个很好用的小工具软件", 60},
+        {&title, titleFont.Serial(), L"一个很好用的小工具软件", 61},
+        {&cell, cellFont.Serial(), L"A rather long title", 30},
+        {&cell, cellFont.Serial(), L"A rather long title", 2},
+    };
+    ItemFittedLines lines;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (const FitCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.lpszText << " in " << c.nWidth);
+            EXPECT_EQ(EllipsizeLine(*c.pFont, c.lpszText, c.nWidth), lines.Fit(*c.pFont, c.uSerial, c.lpszText, c.nWidth));
+        }
     }
 }
