@@ -70,8 +70,8 @@ double Baseline(const TabItem& tab, int nOffset)
 
 // The user's click on a category tab as the window receives it, then the paint of what the
 // page marked. The category's grid is emptied before, so the click builds it as a first visit.
-// Only sent messages: the window's queue is not pumped, since once the page is current its
-// ticks outlast their interval on a loaded machine and a pump would never end.
+// Only sent messages: the window's queue is not pumped, since after such a click a pump kept
+// running the page's timer ticks and never came back.
 struct SwitchTimes {
     double dClicked = 0;
     double dPainted = 0;
