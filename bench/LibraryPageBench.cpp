@@ -1,8 +1,10 @@
 // A page button of the software library, pressed in the real main window until the page of
 // 20 rows is painted (the query, the rows with their 180 hosted controls, their icons), against
 // a baseline in the same run that only makes the library's query (ordinal 3) and decodes the
-// same 20 icons with GDI+. Then the time of one 500 ms tick of the page over its full list,
-// which reads the download folder setting and tests an installer for every row.
+// same 20 icons with GDI+. Then a category tab clicked with the mouse until its new page is
+// painted, against the same baseline for that category. Then the time of one 500 ms tick of
+// the page over its full list, which reads the download folder setting and tests an installer
+// for every row.
 //
 //   LibraryPageBench.exe [rounds]
 #include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
@@ -66,6 +68,33 @@ double Baseline(const TabItem& tab, int nOffset)
     return watch.Milliseconds();
 }
 
+// The user's click on a category tab as the window receives it, then the paint of what the
+// page marked. The category's grid is emptied before, so the click builds it as a first visit.
+// Only sent messages: the window's queue is not pumped, since after such a click a pump kept
+// running the page's timer ticks and never came back.
+struct SwitchTimes {
+    double dClicked = 0;
+    double dPainted = 0;
+};
+
+SwitchTimes ClickCategory(CDlgBase& dlg, CDuiTabCtrl& tabs, int nTab)
+{
+    TabItem* pTab = tabs.GetTab(nTab);
+    if (CDuiGridCtrl* pGrid = CDuiHandlerDuiTreasury::FindGridCtrl(pTab->pPage)) pGrid->ClearRows();
+    const HWND hWnd = dlg.GetSafeHwnd();
+    const CPoint point = pTab->rc.CenterPoint();
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    ::UpdateWindow(hWnd);
+    SwitchTimes times;
+    VxBench::Stopwatch watch;
+    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    times.dClicked = watch.Milliseconds();
+    ::UpdateWindow(hWnd);
+    times.dPainted = watch.Milliseconds();
+    return times;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -114,6 +143,18 @@ int wmain(int argc, wchar_t** argv)
         pressed.push_back(watch.Milliseconds());
         baseline.push_back(Baseline(*pTab, (nButton - 1) * CSoftListRows::kRowsPerPage));
     }
+    std::vector<double> switched, switchBuilt, switchBaseline;
+    for (int round = 0; round < nRounds; ++round) {
+        const int nTab = 1 + round % 2;  // two categories in turn, each emptied before its click
+        const SwitchTimes times = ClickCategory(*pDlg, *pCategories, nTab);
+        if (pCategories->GetSelectedTab() != nTab) {
+            std::printf("the click did not select category %d\n", nTab);
+            return 1;
+        }
+        switched.push_back(times.dPainted);
+        switchBuilt.push_back(times.dClicked);
+        switchBaseline.push_back(Baseline(*pCategories->GetTab(nTab), 0));
+    }
     CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
     std::vector<double> ticks;
     for (int round = 0; round < nRounds; ++round) {
@@ -143,6 +184,12 @@ int wmain(int argc, wchar_t** argv)
     std::printf("  of which the rows are built in %.2f ms, the rest is painting\n", VxBench::Median(built));
     std::printf("baseline, ordinal-3 query and 20 icons decoded: %.2f ms\n", dBaseline);
     std::printf("ratio page / baseline: %.2f\n", dBaseline > 0 ? dPressed / dBaseline : 0.0);
+    const double dSwitched = VxBench::Median(switched);
+    const double dSwitchBaseline = VxBench::Median(switchBaseline);
+    std::printf("category tab clicked to painted page: %.2f ms (median of %d)\n", dSwitched, nRounds);
+    std::printf("  of which the click with its rows takes %.2f ms, the rest is painting\n", VxBench::Median(switchBuilt));
+    std::printf("baseline, the category's ordinal-3 query and 20 icons decoded: %.2f ms\n", dSwitchBaseline);
+    std::printf("ratio switch / baseline: %.2f\n", dSwitchBaseline > 0 ? dSwitched / dSwitchBaseline : 0.0);
     std::printf("one 500 ms tick over the full page: %.2f ms (median; first %.2f ms with the icons)\n",
                 VxBench::Median(ticks), ticks.empty() ? 0.0 : ticks.front());
     DuiSystem::ReleaseInstance();

@@ -16,6 +16,8 @@
 #include "DuiWkeView.h"
 #include "SoftListRows.h"
 
+#include <vector>
+
 namespace {
 
 const char kSource[] = "DuiHandlerDuiTreasury";
@@ -122,10 +124,15 @@ void CDuiHandlerDuiTreasury::BuildRows(CDuiGridCtrl& grid, const TabItem& tab, i
     grid.ClearRows();
     const CString strFolder = GetDownloadPath();
     const int nRows = CSoftListRows::RowsOf(*page);
+    // Every row first, then the controls they host: a grid already hosting controls takes
+    // each new row more slowly, and the rows come out the same either way.
+    std::vector<int> rows(static_cast<size_t>(nRows), -1);
+    for (int i = 0; i < nRows; ++i) rows[i] = CSoftListRows::AppendRowCells(grid, i, page->entries[i]);
     for (int i = 0; i < nRows; ++i) {
         const SoftInfo& info = page->entries[i];
-        const int nRow = CSoftListRows::AppendRow(grid, i, info, ScorePictures::Stars);
+        const int nRow = rows[i];
         if (nRow < 0) continue;
+        CSoftListRows::FinishRow(grid, nRow, info, ScorePictures::Stars);
         const CString strInstaller =
             CSoftRowActions::InstallerPath(strFolder, CSoftRowActions::InstallerFileName(info.downloadUrl));
         // A page button shows the state at once; a new list waits for the timer.

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "AppGlobals.h"
 #include "AppLog.h"
@@ -63,16 +65,22 @@ void AddUninstallButton(CDuiGridCtrl& grid, int nRow)
     grid.AddSubItemControl(nRow, 4, pButton);
 }
 
-void AddRow(CDuiGridCtrl& grid, const RowCells& cells)
+// The row's texts and values; its hosted controls come later (HostRowControls).
+int AddRowCells(CDuiGridCtrl& grid, const RowCells& cells)
 {
     const int nRow = grid.InsertRow(-1, cells.id, -1, 0, cells.icon, -1, L"", -1, 0);
-    if (nRow < 0) return;
+    if (nRow < 0) return -1;
     grid.SetRowData(cells.dataWord, nRow);
     grid.SetRowIconPath(cells.icon, nRow);  // so what a row shows can be read back from it
     grid.SetSubItem(nRow, 0, cells.name, cells.content, TRUE, -1, 0, L"");
     grid.SetSubItem(nRow, 1, cells.size, L"", FALSE, -1, 0, L"");
     grid.SetSubItem(nRow, 3, cells.score, L"", FALSE, -1, 0, L"");
-    CSoftListRows::AddScorePicture(grid, nRow, cells.picture);
+    return nRow;
+}
+
+void HostRowControls(CDuiGridCtrl& grid, int nRow, const CString& strPicture)
+{
+    CSoftListRows::AddScorePicture(grid, nRow, strPicture);
     AddUninstallButton(grid, nRow);
 }
 
@@ -198,16 +206,24 @@ void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& q
     VX_TRACE(kSource, 336, "+++++++++++++>>>1CDuiHandlerDuiUninstall::OnDuiMsgTabCtrlSwitch Get[%d] Buf[%d]", list.count,
              nWanted);
     grid.ClearRows();
+    // Every row first, then the controls they host: a grid already hosting controls takes
+    // each new row far more slowly, and the rows and controls come out the same either way.
+    std::vector<std::pair<int, CString>> hosted;
+    hosted.reserve(static_cast<size_t>(nAvailable));
     for (int i = 0; i < nAvailable; ++i) {
         const InstalledSoftInfo& entry = entries[i];
         char name[kPathChars] = {};
         WideToMultiByte(FieldText(entry.name), name, kPathChars, CP_OEMCP);
         VX_TRACE(kSource, 345, "+++++++++++++2Index[%d] state[%d] Name[%s]", i, entry.flags, name);
-        AddInstalledRow(grid, i, entry);
+        CString strPicture;
+        const int nRow = AddInstalledRow(grid, i, entry, strPicture);
+        if (nRow >= 0) hosted.emplace_back(nRow, strPicture);
     }
+    for (const auto& row : hosted) HostRowControls(grid, row.first, row.second);
 }
 
-void CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry)
+int CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry,
+                                             CString& strPicture)
 {
     RowCells cells;
     cells.name = FieldText(entry.name);
@@ -227,9 +243,10 @@ void CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, con
         cells.score = CSoftListRows::ScoreText(entry.soft.scoreTimes10);
         cells.picture = kInstalledCataloguePicture;
     } else {
-        return;  // neither kind, or a slot the library left empty
+        return -1;  // neither kind, or a slot the library left empty
     }
-    AddRow(grid, cells);
+    strPicture = cells.picture;
+    return AddRowCells(grid, cells);
 }
 
 void CDuiHandlerDuiUninstall::FillCatalogueRows(CDuiGridCtrl& grid, const SoftQuery& query)

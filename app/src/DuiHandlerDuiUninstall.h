@@ -51,7 +51,9 @@ private:
     void ShowDescription(const CString& strTitle, int nCount);
     void FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& query, int nWanted);
     void FillCatalogueRows(CDuiGridCtrl& grid, const SoftQuery& query);
-    void AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry);
+    // The row of one entry without its hosted controls: its index and score picture, -1 for
+    // an entry that gets no row.
+    int AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry, CString& strPicture);
     void RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftCategoryList& list);
 
     CDlgBase* m_pDlg = nullptr;  // not owned: the main dialog

@@ -102,12 +102,18 @@ void CSoftListRows::AddScorePicture(CDuiGridCtrl& grid, int nRow, const CString&
 
 int CSoftListRows::AppendRow(CDuiGridCtrl& grid, int nIndex, const SoftInfo& info, ScorePictures kind)
 {
+    const int nRow = AppendRowCells(grid, nIndex, info);
+    if (nRow >= 0) FinishRow(grid, nRow, info, kind);
+    return nRow;
+}
+
+int CSoftListRows::AppendRowCells(CDuiGridCtrl& grid, int nIndex, const SoftInfo& info)
+{
     CString strId;
     strId.Format(L"id_%d_%d", nIndex, info.softId);
     const int nRow = grid.InsertRow(-1, strId, -1, 0, LeftPicture(info), -1, L"", -1, 0);
     if (nRow < 0) return -1;
     const CString strSize = SizeText(info.size);
-    const CString strScore = ScoreText(info.scoreTimes10);
     const CString strUrl = FieldText(info.downloadUrl);
     grid.SetSubItem(nRow, 0, FieldText(info.name), FieldText(info.description), TRUE, -1, 0, L"");
     grid.SetSubItem(nRow, 1, strSize, L"", FALSE, -1, 0, L"");
@@ -115,11 +121,14 @@ int CSoftListRows::AppendRow(CDuiGridCtrl& grid, int nIndex, const SoftInfo& inf
     grid.SetRowData(info.recordWord, nRow);
     grid.SetRowIconPath(FieldText(info.iconPath), nRow);
     grid.SetRowSizeText(strSize, nRow);
-    grid.SetRowScoreText(strScore, nRow);
+    grid.SetRowScoreText(ScoreText(info.scoreTimes10), nRow);
     grid.SetRowSoftId(info.softId, nRow);
     grid.SetRowSoftName(CSoftRowActions::InstallerFileName(strUrl), nRow);
-
-    AddScorePicture(grid, nRow, ScorePicture(info.scoreTimes10, kind));
-    grid.SetSubItem(nRow, 3, strScore, L"", FALSE, -1, 0, L"");
     return nRow;
+}
+
+void CSoftListRows::FinishRow(CDuiGridCtrl& grid, int nRow, const SoftInfo& info, ScorePictures kind)
+{
+    AddScorePicture(grid, nRow, ScorePicture(info.scoreTimes10, kind));
+    grid.SetSubItem(nRow, 3, ScoreText(info.scoreTimes10), L"", FALSE, -1, 0, L"");
 }

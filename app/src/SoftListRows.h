@@ -42,4 +42,9 @@ public:
     // Appends the row of record nIndex of a page: every cell but the action cell, and the
     // row's values. Answers the row index, -1 when the grid took no row.
     static int AppendRow(CDuiGridCtrl& grid, int nIndex, const SoftInfo& info, ScorePictures kind);
+    // The same in two steps, for a page that appends all its rows before it hosts controls in
+    // them (a grid hosting controls takes each new row more slowly): the row without its
+    // hosted controls, then its score picture and score cell.
+    static int AppendRowCells(CDuiGridCtrl& grid, int nIndex, const SoftInfo& info);
+    static void FinishRow(CDuiGridCtrl& grid, int nRow, const SoftInfo& info, ScorePictures kind);
 };

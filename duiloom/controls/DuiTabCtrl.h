@@ -230,6 +230,8 @@ private:
     CSize StripSize(int nBand, BOOL bColumns) const;
     BOOL IsStripCurrent(int nBand, BOOL bColumns) const;
     BOOL RenderBands(CDC& dc, int nBand, BOOL bColumns);
+    BOOL RenderChangedTabs(CDC& dc, int nBand, BOOL bColumns);
+    size_t StripLayoutStamp() const;
     struct TextStyle;
     void RenderTab(Gdiplus::Graphics& graphics, const TextStyle& text, int nIndex, int nState, int x, int y);
     void RenderTabImage(Gdiplus::Graphics& graphics, const TabItem& item, int nState, int x, int y,
@@ -270,6 +272,7 @@ private:
     int m_nSelectedItem = 0;  // -1 none
     int m_nRenderedHover = -2;  // the hover and selection the strip's titles were rendered with
     int m_nRenderedSelected = -2;
+    size_t m_uRenderedLayout = 0;  // StripLayoutStamp of the rendered strip
     int m_nAnimate = 0;  // "animate": non-zero slides the pages on a switch
     int m_nPreviousItem = -1;  // selected before the last switch
     int m_nAnimateCount = 10;  // "animate-count": steps of a slide

@@ -5,6 +5,7 @@
 #include "DuiTabCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ButtonFace.h"
 #include "DuiDraw.h"
@@ -45,7 +46,9 @@ void CDuiTabCtrl::DrawControl(CDC& dc, CRect)
     const int nBand = bColumns ? m_nTabCtrlWidth : m_nTabCtrlHeight;
     const CSize sizeBand = bColumns ? CSize(nBand, m_rc.Height()) : CSize(m_rc.Width(), nBand);
     if (sizeBand.cx <= 0 || sizeBand.cy <= 0) return;
-    if (!IsStripCurrent(nBand, bColumns) && !RenderBands(dc, nBand, bColumns)) return;
+    if (!IsStripCurrent(nBand, bColumns) && !RenderChangedTabs(dc, nBand, bColumns) &&
+        !RenderBands(dc, nBand, bColumns))
+        return;
     RenderTabButtons(m_drawBuffer.dc, nBand, bColumns);
     ComposeStrip(dc, nBand, bColumns);
 }
@@ -71,6 +74,7 @@ BOOL CDuiTabCtrl::RenderBands(CDC& dc, int nBand, BOOL bColumns)
     if (!PrepareDrawBuffer(&dc, sizeStrip.cx, sizeStrip.cy)) return FALSE;
     m_nRenderedHover = m_nHoverItem;
     m_nRenderedSelected = m_nSelectedItem;
+    m_uRenderedLayout = StripLayoutStamp();
     const CSize sizeBand = bColumns ? CSize(nBand, sizeStrip.cy) : CSize(sizeStrip.cx, nBand);
     CDC& dcCache = m_drawBuffer.dc;
     {
@@ -101,6 +105,58 @@ BOOL CDuiTabCtrl::RenderBands(CDC& dc, int nBand, BOOL bColumns)
     // The second three bands keep the strip without tab buttons.
     const CPoint ptCopy = bColumns ? CPoint(kBandCount * nBand, 0) : CPoint(0, kBandCount * nBand);
     dcCache.BitBlt(ptCopy.x, ptCopy.y, sizeStrip.cx - ptCopy.x, sizeStrip.cy - ptCopy.y, &dcCache, 0, 0, SRCCOPY);
+    return TRUE;
+}
+
+size_t CDuiTabCtrl::StripLayoutStamp() const
+{
+    // What the rendered strip shows besides the hover and selection: the tabs, their boxes,
+    // titles and pictures.
+    size_t uStamp = 14695981039346656037ull & SIZE_MAX;
+    auto mix = [&uStamp](size_t uValue) { uStamp = (uStamp ^ uValue) * (1099511628211ull & SIZE_MAX); };
+    for (const TabItem& item : m_vecItem) {
+        mix(item.bVisible ? 1 : 0);
+        mix(static_cast<size_t>(item.rc.left) ^ (static_cast<size_t>(item.rc.top) << 16));
+        mix(static_cast<size_t>(item.rc.right) ^ (static_cast<size_t>(item.rc.bottom) << 16));
+        mix(reinterpret_cast<size_t>(item.pImage));
+        mix(static_cast<size_t>(item.nImageIndex + 1));
+        for (int i = 0; i < item.strTitle.GetLength(); ++i) mix(static_cast<size_t>(item.strTitle[i]));
+    }
+    return uStamp;
+}
+
+// A new hover or selection changes only the titles and hover faces of the tabs it leaves and
+// reaches: those boxes are rendered again in every band, the others kept.
+BOOL CDuiTabCtrl::RenderChangedTabs(CDC& dc, int nBand, BOOL bColumns)
+{
+    if (!m_bCacheValid || !m_drawBuffer.HasBitmap() || m_drawBuffer.size != StripSize(nBand, bColumns)) return FALSE;
+    if (m_nRenderedHover < -1 || m_nRenderedSelected < -1 || m_uRenderedLayout != StripLayoutStamp()) return FALSE;
+    const int anChanged[4] = {m_nRenderedHover, m_nHoverItem, m_nRenderedSelected, m_nSelectedItem};
+    const CPoint ptCopy = bColumns ? CPoint(kBandCount * nBand, 0) : CPoint(0, kBandCount * nBand);
+    CDC& dcCache = m_drawBuffer.dc;
+    {
+        Gdiplus::Graphics graphics(dcCache.GetSafeHdc());
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        const TextStyle text(*this);
+        for (int k = 0; k < 4; ++k) {
+            const int nIndex = anChanged[k];
+            if (!IsIndex(nIndex) || !m_vecItem[nIndex].bVisible || std::count(anChanged, anChanged + k, nIndex) > 0)
+                continue;
+            const CRect& rc = m_vecItem[nIndex].rc;
+            const CSize sizeBox = bColumns ? CSize(m_nTabCtrlWidth, rc.Height()) : CSize(rc.Width(), m_nTabCtrlHeight);
+            for (int s = 0; s < kBandCount; ++s) {
+                const int x = rc.left - m_rc.left + (bColumns ? s * nBand : 0);
+                const int y = rc.top - m_rc.top + (bColumns ? 0 : s * nBand);
+                dcCache.BitBlt(x, y, sizeBox.cx, sizeBox.cy, &dc, rc.left, rc.top, SRCCOPY);
+                RenderTab(graphics, text, nIndex, s, x, y);
+                graphics.Flush(Gdiplus::FlushIntentionSync);
+                // The copy without tab buttons follows.
+                dcCache.BitBlt(x + ptCopy.x, y + ptCopy.y, sizeBox.cx, sizeBox.cy, &dcCache, x, y, SRCCOPY);
+            }
+        }
+    }
+    m_nRenderedHover = m_nHoverItem;
+    m_nRenderedSelected = m_nSelectedItem;
     return TRUE;
 }
 

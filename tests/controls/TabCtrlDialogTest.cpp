@@ -58,3 +58,47 @@ TEST(TabCtrlInDialog, AClickSlidesToTheNewPageOnTheDialogTimer)
     EXPECT_TRUE(VxTest::ColorNear(RGB(0, 0, 255), CentreOfPage(*pDialog)));
     VxTest::SaveWindowPng(pDialog->m_hWnd, L"tab_dialog_after_slide");
 }
+
+namespace {
+
+// The strip's rows of the window as painted now.
+std::vector<DWORD> StripPixels(CDlgBase& dialog, int nHeight)
+{
+    dialog.RedrawWindow();
+    const VxTest::Capture capture = VxTest::Capture::FromWindow(dialog.m_hWnd);
+    return std::vector<DWORD>(capture.Pixels().begin(), capture.Pixels().begin() + capture.Width() * nHeight);
+}
+
+}  // namespace
+
+// A click renders again only the tabs whose look it changes; the strip must come out as a whole
+// rendering draws it, also when a title changed before the click.
+TEST(TabCtrlInDialog, ASelectionPaintsTheStripAsAWholeRenderingDoes)
+{
+    ::SetCursorPos(0, 0);
+    Framework framework;
+    AddFactory(framework.operator->(), &CDuiTabCtrl::GetControlTag, &CDuiTabCtrl::CreateControl);
+    AddFactory(framework.operator->(), &CDuiPanel::GetControlTag, &CDuiPanel::CreateControl);
+    RecordingWindowServices windowServices;
+    RecordingControlServices controlServices;
+    for (const bool bRename : {false, true}) {
+        auto pDialog = OpenDialog(
+            L"<dlg width='300' height='200'><body>"
+            L"<tabctrl name='tabs' pos='0,0,-0,-0' item-width='100' tab-height='30' crtext='000000' crpush='FF0000'>"
+            L"<tab name='one' title='One' active='true' pos='0,30,-0,-0'/>"
+            L"<tab name='two' title='Two' pos='0,30,-0,-0'/>"
+            L"<tab name='three' title='Three' pos='0,30,-0,-0'/>"
+            L"</tabctrl></body></dlg>");
+        auto* pTab = dynamic_cast<CDuiTabCtrl*>(pDialog->GetControl(L"tabs"));
+        ASSERT_NE(nullptr, pTab);
+        const std::vector<DWORD> before = StripPixels(*pDialog, 30);
+        if (bRename) pTab->GetTab(2)->strTitle = L"Renamed";
+        Click(*pDialog, CPoint(150, 15));
+        ASSERT_EQ(1, pTab->GetSelectedTab());
+        const std::vector<DWORD> clicked = StripPixels(*pDialog, 30);
+        EXPECT_NE(before, clicked);
+        pTab->SetCacheValid(FALSE, 0);  // rendered anew as a whole
+        pTab->UpdateControl(TRUE, FALSE);
+        EXPECT_EQ(clicked, StripPixels(*pDialog, 30)) << bRename;
+    }
+}
