@@ -27,14 +27,7 @@ CString NodeString(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeSt
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent)
-{
-    m_bDblClk = TRUE;
-    // The grid places its rows and hosted controls itself: the panel's scrolled drawing and the
-    // shifting of mouse points for scrolled children must stay off.
-    m_bEnableScroll = 0;
-    InitDefaults();
-}
+CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent) { InitDefaults(); }
 
 CDuiGridCtrl::~CDuiGridCtrl()
 {
@@ -45,35 +38,16 @@ CDuiGridCtrl::~CDuiGridCtrl()
 
 void CDuiGridCtrl::InitDefaults()
 {
-    m_strTitleFont = DuiSystem::GetDefaultFont(L"");
-    m_nTitleFontSize = 12;
-    m_nTitleFontStyle = 0;
     m_uAlignmentHeader = DUI_HALIGN_CENTER;
     m_uVAlignmentHeader = DUI_VALIGN_MIDDLE;
     m_clrHeader = 0xFF202020;
-    m_clrText = 0xE1404040;
-    m_clrTextHover = 0xFF800000;
-    m_clrTextDown = 0xFF0070EB;
-    m_clrTitle = 0xFF202020;
-    m_clrSeperator = 0;
-    m_clrRowHover = 0x00808080;
     m_nLeftPos = 0;
-    m_nRowHeight = 50;
     m_nHeaderHeight = 0;
-    m_nBkTransparent = 30;
-    m_bTextWrap = FALSE;
     m_bShowColumnSeparator = FALSE;
-    m_nHoverRow = 0;
-    m_nDownRow = -1;
-    m_bSingleLine = FALSE;
     m_nFirstViewRow = 0;
     m_nLastViewRow = 0;
-    m_nScrollTop = 0;
     m_nScrollLeft = 0;
     m_bGridTooltip = TRUE;
-    m_nTipRow = -1;
-    m_nTipItem = -1;
-    m_nTipVirtualTop = 0;
     m_bEnableModifyColumn = FALSE;
     m_nDragState = DRAG_NONE;
     m_bOverColumnEdge = FALSE;
@@ -110,34 +84,26 @@ LPCTSTR CDuiGridCtrl::GetBaseClassTag() const { return kBaseTag; }
 
 HRESULT CDuiGridCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiPanel::SetAttribute(strName, strValue, bLoading);
-    if (SUCCEEDED(hr)) return hr;
+    const HRESULT hr = CDuiRowCtrlBase::SetAttribute(strName, strValue, bLoading);
+    if (hr != E_FAIL) return hr;
 
     static const DuiAttributeEntry<CDuiGridCtrl> kAttributes[] = {
         {L"valign-header", &CDuiGridCtrl::SetHeaderVAlignAttribute},
         {L"align-header", &CDuiGridCtrl::SetHeaderAlignAttribute},
         {L"img-header", &CDuiGridCtrl::SetHeaderImageAttribute},
         {L"img-colsep", &CDuiGridCtrl::SetColumnSeparatorAttribute},
-        {L"img-sep", &CDuiGridCtrl::SetSeparatorAttribute},
-        {L"img-check", &CDuiGridCtrl::SetCheckImageAttribute},
-        {L"font-title", &CDuiGridCtrl::SetTitleFontAttribute},
-        {L"row-height", &CDuiGridCtrl::SetRowHeightAttribute},
     };
     static const ItemNumberAttribute<CDuiGridCtrl> kNumbers[] = {
         {L"header-height", &CDuiGridCtrl::m_nHeaderHeight, FALSE},
         {L"left-pos", &CDuiGridCtrl::m_nLeftPos, FALSE},
-        {L"wrap", &CDuiGridCtrl::m_bTextWrap, TRUE},
-        {L"down-row", &CDuiGridCtrl::m_bSingleLine, TRUE},
-        {L"bk-transparent", &CDuiGridCtrl::m_nBkTransparent, FALSE},
+        {L"wrap", &CDuiGridCtrl::m_nWrap, TRUE},
+        {L"down-row", &CDuiGridCtrl::m_nKeepDownRow, TRUE},
         {L"grid-tip", &CDuiGridCtrl::m_bGridTooltip, TRUE},
         {L"column-sep", &CDuiGridCtrl::m_bShowColumnSeparator, TRUE},
         {L"modify-column-width", &CDuiGridCtrl::m_bEnableModifyColumn, TRUE},
     };
     static const ItemColorAttribute<CDuiGridCtrl> kColors[] = {
-        {L"crheader", &CDuiGridCtrl::m_clrHeader},     {L"crtext", &CDuiGridCtrl::m_clrText},
-        {L"crhover", &CDuiGridCtrl::m_clrTextHover},   {L"crpush", &CDuiGridCtrl::m_clrTextDown},
-        {L"crtitle", &CDuiGridCtrl::m_clrTitle},       {L"crsep", &CDuiGridCtrl::m_clrSeperator},
-        {L"crrowhover", &CDuiGridCtrl::m_clrRowHover},
+        {L"crheader", &CDuiGridCtrl::m_clrHeader},
     };
     return ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
 }
@@ -162,58 +128,29 @@ HRESULT CDuiGridCtrl::SetColumnSeparatorAttribute(const CString& strValue, BOOL 
     return m_imageColumnSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
 }
 
-HRESULT CDuiGridCtrl::SetSeparatorAttribute(const CString& strValue, BOOL bLoading)
+void CDuiGridCtrl::LayoutForRowHeight()
 {
-    return m_imageSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
-{
-    const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeCheckBox = StripFrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
-    return hr;
-}
-
-HRESULT CDuiGridCtrl::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
-{
-    if (!LookUpTitleFont(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle)) return E_FAIL;
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetRowHeightAttribute(const CString& strValue, BOOL bLoading)
-{
-    // Paint and EnsureVisible divide by the row height; a value below 1 (a word reads as 0)
-    // is refused and the old height kept.
-    const int nRowHeight = DuiStrToInt(strValue);
-    if (nRowHeight < 1) return E_FAIL;
-    m_nRowHeight = nRowHeight;
     LayoutColumns();
     LayoutRows();
-    return LoadingResult(bLoading);
 }
 
 // ---- XML ---------------------------------------------------------------------------------------
 
 BOOL CDuiGridCtrl::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
-    if (!ItemXmlDepthScope::MayEnter(m_nXmlDepth, L"CDuiGridCtrl", m_strName)) return FALSE;
-    ItemXmlDepthScope depth(m_nXmlDepth);
-    if (!CDuiPanel::LoadXmlNode(node, bLoadSubControls)) return FALSE;
-    // The panel measured the children for scrolling of its own, which the grid does not use.
-    m_nVirtualHeight = 0;
-    m_nVirtualWidth = 0;
-    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        const LPCWSTR lpszTag = child.GetName();
-        if (lpszTag == nullptr) continue;
-        if (wcscmp(lpszTag, L"column") == 0) {
-            LoadColumnNode(child);
-        } else if (wcscmp(lpszTag, L"row") == 0) {
-            LoadRowNode(child);
+    return LoadXmlWithRows(node, bLoadSubControls, L"CDuiGridCtrl", [&] {
+        for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+            const LPCWSTR lpszTag = child.GetName();
+            if (lpszTag == nullptr) continue;
+            if (wcscmp(lpszTag, L"column") == 0) {
+                LoadColumnNode(child);
+            } else if (wcscmp(lpszTag, L"row") == 0) {
+                LoadRowNode(child);
+            }
         }
-    }
-    UpdateHorizontalScroll();
-    LayoutRows();
-    return TRUE;
+        UpdateHorizontalScroll();
+        LayoutRows();
+    });
 }
 
 void CDuiGridCtrl::LoadColumnNode(const DuiXmlNode& node)
@@ -290,18 +227,16 @@ int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdi
 
 int CDuiGridCtrl::InsertRowInfo(int nRow, const GridRow& rowInfo)
 {
-    m_bHostedScanDue = TRUE;
+    ScanHostedControls();
     int nIndex = nRow;
     if (nRow >= 0 && nRow < GetRowCount()) {
         m_vecRowInfo.insert(m_vecRowInfo.begin() + nRow, rowInfo);
-        // The kept-down row stays the same row.
-        if (m_nDownRow >= nRow) ++m_nDownRow;
     } else {
         m_vecRowInfo.push_back(rowInfo);
         nIndex = GetRowCount() - 1;
     }
+    NoteRowInserted(nIndex);
     LayoutRows(nIndex);
-    MarkHotRowStale();
     UpdateControl(TRUE);
     return nIndex;
 }
@@ -383,13 +318,6 @@ GridRow* CDuiGridCtrl::FindRowById(const CString& strId)
     return nullptr;
 }
 
-int CDuiGridCtrl::GetHoverRow()
-{
-    if (m_vecRowInfo.empty()) return 0;
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    return m_nHoverRow;
-}
-
 // ---- Row setters -------------------------------------------------------------------------------
 
 void CDuiGridCtrl::SetRowData(int nData, int nRow)
@@ -443,36 +371,23 @@ void CDuiGridCtrl::ReleaseRow(GridRow& rowInfo) { ReleaseRowCells(rowInfo, this)
 
 BOOL CDuiGridCtrl::DeleteRow(int nRow)
 {
-    m_bHostedScanDue = TRUE;
+    ScanHostedControls();
     if (nRow < 0 || nRow >= GetRowCount()) return FALSE;
     ReleaseRow(m_vecRowInfo[nRow]);
     m_vecRowInfo.erase(m_vecRowInfo.begin() + nRow);
-    if (m_nDownRow == nRow) {
-        m_nDownRow = -1;
-    } else if (m_nDownRow > nRow) {
-        --m_nDownRow;
-    }
+    NoteRowDeleted(nRow);
     // The tip's row is gone or moved: its rectangle and text would stay up over another row.
-    if (m_nTipRow >= nRow) ClearCellTooltip();
+    if (TipRowKey() >= nRow) ClearCellTooltip();
     LayoutRows(nRow);
-    MarkHotRowStale();
     UpdateControl(TRUE);
     return TRUE;
 }
 
 void CDuiGridCtrl::ClearRows()
 {
-    m_bHostedScanDue = TRUE;
     for (GridRow& rowInfo : m_vecRowInfo) ReleaseRow(rowInfo);
     m_vecRowInfo.clear();
-    // Indexes of rows that are gone would name the rows of the next fill.
-    m_nHoverRow = -1;
-    m_nDownRow = -1;
-    m_bHotRowStale = FALSE;
-    if (m_nTipRow != -1) ClearCellTooltip();
-    if (CDuiScrollVertical* pBar = GetVScrollBar()) {
-        if (pBar->GetVisible()) pBar->SetVisible(FALSE);
-    }
+    NoteRowsCleared();
     UpdateControl(TRUE);
 }
 
@@ -497,20 +412,6 @@ void CDuiGridCtrl::RemoveHostedControlByName(const CString& strName, UINT uID)
 }
 
 // ---- Hosted controls ---------------------------------------------------------------------------
-
-LRESULT CDuiGridCtrl::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
-{
-    // A child other than the bars may have been shown by whoever changed it.
-    if (pControl != nullptr && pControl != GetVScrollBar() && pControl != GetHScrollBar()) m_bHostedScanDue = TRUE;
-    return CDuiPanel::OnChildUpdate(rcUpdate, bRebuild, pControl);
-}
-
-void CDuiGridCtrl::SetVisibleState(BOOL bIsVisible)
-{
-    // The panel passes its state on to the containers among its children, hosted ones too.
-    CDuiPanel::SetVisibleState(bIsVisible);
-    m_bHostedScanDue = TRUE;
-}
 
 BOOL CDuiGridCtrl::AddSubItemControl(int nRow, int nItem, CControlBase* pControl)
 {

@@ -76,6 +76,19 @@ void ReleaseRowCells(Row& row, CControlBase* pOwner)
     row.rightPicture.Release();
 }
 
+// The text of the tip the row's hot cell (nHoverItem) shows: its title when cut, else its
+// content when cut; null when it shows none.
+template <typename Row>
+const CString* HotCellTipText(const Row& row)
+{
+    const int nItem = row.nHoverItem;
+    if (nItem < 0 || nItem >= static_cast<int>(row.vecItems.size())) return nullptr;
+    const auto& item = row.vecItems[nItem];
+    if (item.bNeedTitleTip) return &item.strTitle;
+    if (item.bNeedContentTip) return &item.strContent;
+    return nullptr;
+}
+
 // Strikes the control from every cell that lists it.
 template <typename Row>
 void ForgetHostedControl(std::vector<Row>& rows, CControlBase* pControl)
