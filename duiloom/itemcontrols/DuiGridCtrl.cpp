@@ -17,7 +17,6 @@
 namespace {
 
 const wchar_t kTag[] = L"gridctrl";
-const wchar_t kBaseTag[] = L"div";
 
 CString NodeText(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeText(node, lpszName); }
 
@@ -27,7 +26,7 @@ CString NodeString(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeSt
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent) { InitDefaults(); }
+CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent, kTag) { InitDefaults(); }
 
 CDuiGridCtrl::~CDuiGridCtrl()
 {
@@ -70,15 +69,6 @@ CControlBase* CDuiGridCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
 {
     return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiGridCtrl(hWnd, pParent) : nullptr;
 }
-
-BOOL CDuiGridCtrl::IsClass(LPCTSTR lpszTag) const
-{
-    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiPanel::IsClass(lpszTag);
-}
-
-LPCTSTR CDuiGridCtrl::GetClassTag() const { return kTag; }
-
-LPCTSTR CDuiGridCtrl::GetBaseClassTag() const { return kBaseTag; }
 
 // ---- Attributes --------------------------------------------------------------------------------
 
@@ -418,9 +408,5 @@ BOOL CDuiGridCtrl::AddSubItemControl(int nRow, int nItem, CControlBase* pControl
     if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
     if (GetSubItem(nRow, nItem) == nullptr) SetSubItem(nRow, nItem, L"", L"", FALSE, -1, 0, L"");
     GridItem* pItem = GetSubItem(nRow, nItem);
-    if (pItem == nullptr) return FALSE;
-    if (pControl == nullptr) return TRUE;
-    HostInCell(*this, pItem->vecControl, pControl);
-    m_hostedRepaint.Ask(*this, m_bCacheValid, *pControl);
-    return TRUE;
+    return HostInRowCell(pItem, pControl);
 }

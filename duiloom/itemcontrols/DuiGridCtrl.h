@@ -36,9 +36,6 @@ public:
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    BOOL IsClass(LPCTSTR lpszTag) const override;  // "gridctrl", then the panel's "div"
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;  // "div"
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 

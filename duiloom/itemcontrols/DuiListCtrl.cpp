@@ -12,13 +12,12 @@
 namespace {
 
 const wchar_t kTag[] = L"listctrl";
-const wchar_t kBaseTag[] = L"div";
 
 }  // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiListCtrl::CDuiListCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent) {}
+CDuiListCtrl::CDuiListCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent, kTag) {}
 
 CDuiListCtrl::~CDuiListCtrl()
 {
@@ -31,15 +30,6 @@ CControlBase* CDuiListCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
 {
     return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiListCtrl(hWnd, pParent) : nullptr;
 }
-
-BOOL CDuiListCtrl::IsClass(LPCTSTR lpszTag) const
-{
-    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiPanel::IsClass(lpszTag);
-}
-
-LPCTSTR CDuiListCtrl::GetClassTag() const { return kTag; }
-
-LPCTSTR CDuiListCtrl::GetBaseClassTag() const { return kBaseTag; }
 
 // ---- Attributes --------------------------------------------------------------------------------
 

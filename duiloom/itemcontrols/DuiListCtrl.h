@@ -28,15 +28,11 @@ public:
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    BOOL IsClass(LPCTSTR lpszTag) const override;  // "listctrl", then the panel's "div"
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;  // "div"
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
     void LayoutInRect(CRect rc) override;
-    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;

@@ -84,25 +84,6 @@ void CDuiListCtrl::ClearRowTooltip() { ClearRowTip(); }
 
 // ---- Mouse -------------------------------------------------------------------------------------
 
-BOOL CDuiListCtrl::OnMouseMove(UINT, CPoint point)
-{
-    if (m_vecRowInfo.empty()) return FALSE;
-    ComputeScrollOffsets();
-    m_bHotRowStale = FALSE;
-    const int nOldHoverRow = m_nHoverRow;
-    BOOL bChanged = FALSE;
-    if (TrackRows(point, bChanged, TRUE)) {
-        // Still over the hot row: only its hot link may have moved.
-        if (bChanged) UpdateControl(TRUE);
-        return FALSE;
-    }
-    if (m_nHoverRow != nOldHoverRow || bChanged) {
-        UpdateControl(TRUE);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 void CDuiListCtrl::SendRowEvent(UINT uEvent, int nRow, int nDetail)
 {
     NotifyParent(uEvent, static_cast<WPARAM>(nRow), static_cast<LPARAM>(nDetail));

@@ -8,7 +8,8 @@
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiRowCtrlBase::CDuiRowCtrlBase(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent)
+CDuiRowCtrlBase::CDuiRowCtrlBase(HWND hWnd, CDuiObject* pParent, LPCTSTR lpszTag)
+    : CDuiPanel(hWnd, pParent), m_lpszTag(lpszTag)
 {
     m_bDblClk = TRUE;
     // The control places its rows and hosted controls itself: the panel's scrolled drawing and
@@ -16,6 +17,15 @@ CDuiRowCtrlBase::CDuiRowCtrlBase(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWn
     m_bEnableScroll = 0;
     m_strTitleFont = DuiSystem::GetDefaultFont(L"");
 }
+
+BOOL CDuiRowCtrlBase::IsClass(LPCTSTR lpszTag) const
+{
+    return IsSameTag(lpszTag, m_lpszTag) ? TRUE : CDuiPanel::IsClass(lpszTag);
+}
+
+LPCTSTR CDuiRowCtrlBase::GetClassTag() const { return m_lpszTag; }
+
+LPCTSTR CDuiRowCtrlBase::GetBaseClassTag() const { return L"div"; }
 
 // ---- Attributes --------------------------------------------------------------------------------
 
@@ -104,6 +114,25 @@ void CDuiRowCtrlBase::RefreshHotRowFromCursor()
     ComputeScrollOffsets();
     BOOL bChanged = FALSE;
     TrackRows(point, bChanged, FALSE);
+}
+
+BOOL CDuiRowCtrlBase::OnMouseMove(UINT, CPoint point)
+{
+    if (ItemRowCount() == 0) return FALSE;
+    ComputeScrollOffsets();
+    m_bHotRowStale = FALSE;
+    const int nOldHoverRow = m_nHoverRow;
+    BOOL bChanged = FALSE;
+    if (TrackRows(point, bChanged, TRUE)) {
+        // Still over the hot row: only its hot part may have moved.
+        if (bChanged) RepaintRows();
+        return FALSE;
+    }
+    if (m_nHoverRow != nOldHoverRow || bChanged) {
+        RepaintRows();
+        return TRUE;
+    }
+    return FALSE;
 }
 
 void CDuiRowCtrlBase::NoteRowInserted(int nIndex)

@@ -28,11 +28,16 @@ public:
     static constexpr int kMaxXmlDepth = ItemXmlDepthScope::kMaxXmlDepth;
 
     // ---- CDuiObject ---------------------------------------------------------------------------
+    BOOL IsClass(LPCTSTR lpszTag) const override;  // the control's tag, then the panel's "div"
+    LPCTSTR GetClassTag() const override;
+    LPCTSTR GetBaseClassTag() const override;  // "div"
     // The panel's attributes, then those every row control has; E_FAIL for the control's own.
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // The hot row and its hot part follow the pointer.
+    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
     void SetVisibleState(BOOL bIsVisible) override;
 
@@ -40,7 +45,8 @@ public:
     int GetDownRow() const { return m_nDownRow; }
 
 protected:
-    CDuiRowCtrlBase(HWND hWnd, CDuiObject* pParent);
+    // lpszTag: the control's tag, a string that outlives it.
+    CDuiRowCtrlBase(HWND hWnd, CDuiObject* pParent, LPCTSTR lpszTag);
 
     // ---- What each control answers ------------------------------------------------------------
     virtual int ItemRowCount() const = 0;
@@ -55,6 +61,7 @@ protected:
     virtual void CopyToTarget(CDC& dc) = 0;
     // How far below the control's top the rows begin (the grid's header).
     virtual int RowsTop() const { return 0; }
+    virtual void RepaintRows() { UpdateControl(TRUE); }
 
     // ---- XML ----------------------------------------------------------------------------------
     // The panel's loading, guarded against a file loading itself, then loadRows for the
@@ -95,6 +102,10 @@ protected:
     void ClearRowTip();
 
     // ---- Hosted controls ----------------------------------------------------------------------
+    // Hosts the control in the cell (null: none) and asks for the paint that shows it. FALSE
+    // without a cell.
+    template <typename Cell>
+    BOOL HostInRowCell(Cell* pItem, CControlBase* pControl);
     // Hides the controls hosted in the rows rowAt(0..nCount-1) outside nFirst..nEnd-1.
     template <typename RowAt>
     void HideHostedControlsOutside(int nCount, int nFirst, int nEnd, RowAt rowAt);
@@ -135,6 +146,7 @@ protected:
     ItemFont m_cellFont;
 
 private:
+    LPCTSTR m_lpszTag;  // not owned: the control's static tag
     HRESULT SetSeparatorAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetCheckImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
@@ -162,6 +174,16 @@ BOOL CDuiRowCtrlBase::LoadXmlWithRows(DuiXmlNode node, BOOL bLoadSubControls, LP
     m_nVirtualHeight = 0;
     m_nVirtualWidth = 0;
     loadRows();
+    return TRUE;
+}
+
+template <typename Cell>
+BOOL CDuiRowCtrlBase::HostInRowCell(Cell* pItem, CControlBase* pControl)
+{
+    if (pItem == nullptr) return FALSE;
+    if (pControl == nullptr) return TRUE;
+    HostInCell(*this, pItem->vecControl, pControl);
+    m_hostedRepaint.Ask(*this, m_bCacheValid, *pControl);
     return TRUE;
 }
 

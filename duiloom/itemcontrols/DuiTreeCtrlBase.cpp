@@ -22,7 +22,8 @@ enum : int { LOG_LEVEL_ERROR = 4 };
 // ---- Construction ------------------------------------------------------------------------------
 
 template <typename Traits>
-CDuiTreeCtrlBase<Traits>::CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent)
+CDuiTreeCtrlBase<Traits>::CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent, LPCTSTR lpszTag)
+    : CDuiRowCtrlBase(hWnd, pParent, lpszTag)
 {
 }
 
@@ -639,12 +640,7 @@ BOOL CDuiTreeCtrlBase<Traits>::AddNodeItemControl(int nNodeId, int nItem, CContr
     if (GetNodeByHandle(nNodeId) == nullptr || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
     if (GetNodeItem(nNodeId, nItem) == nullptr && !SetNodeItem(nNodeId, nItem, L"", L"", FALSE, -1, 0, L""))
         return FALSE;
-    Cell* pItem = GetNodeItem(nNodeId, nItem);
-    if (pItem == nullptr) return FALSE;
-    if (pControl == nullptr) return TRUE;
-    HostInCell(*this, pItem->vecControl, pControl);
-    m_hostedRepaint.Ask(*this, m_bCacheValid, *pControl);
-    return TRUE;
+    return HostInRowCell(GetNodeItem(nNodeId, nItem), pControl);
 }
 
 template <typename Traits>

@@ -32,7 +32,7 @@ public:
     static constexpr Gdiplus::ARGB kProgressColor = 0x3200FF00;
     static constexpr Gdiplus::ARGB kTopLevelColor = 0xF5F5F5FF;
 
-    CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent);
+    CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent, LPCTSTR lpszTag);
     ~CDuiTreeCtrlBase() override;
 
     // ---- CDuiObject ---------------------------------------------------------------------------
@@ -43,7 +43,6 @@ public:
     void LayoutInRect(CRect rc) override;
     // The panel measures its children for its own scrolling; the tree's bar follows its rows.
     void RecalcPosition() override;
-    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;
@@ -141,6 +140,8 @@ protected:
     void LayoutForRowHeight() override;
     void RebuildBuffer(CDC& dc) override;
     void CopyToTarget(CDC& dc) override;
+    // The tree's repaints leave its children's pictures be.
+    void RepaintRows() override { UpdateControl(TRUE, FALSE); }
 
 private:
     // Attribute handlers.

@@ -97,7 +97,7 @@ struct CDuiTreeCtrlBase<Traits>::RowInput {
         return role != ItemRowRole::Hot || !tree.PtOnToggle(point, tree.m_vecNodeInfo[nIndex]);
     }
     void Send(UINT uEvent, int nIndex, int nDetail) { tree.SendNodeEvent(uEvent, tree.m_vecNodeInfo[nIndex].nId, nDetail); }
-    void Repaint() { tree.UpdateControl(TRUE, FALSE); }
+    void Repaint() { tree.RepaintRows(); }
 };
 
 template <typename Traits>
@@ -143,26 +143,6 @@ void CDuiTreeCtrlBase<Traits>::ClearCellTooltip()
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------
-
-template <typename Traits>
-BOOL CDuiTreeCtrlBase<Traits>::OnMouseMove(UINT, CPoint point)
-{
-    if (m_vecNodeInfo.empty()) return FALSE;
-    ComputeScrollOffsets();
-    m_bHotRowStale = FALSE;
-    const int nOldHoverRow = m_nHoverRow;
-    BOOL bChanged = FALSE;
-    if (TrackRows(point, bChanged, TRUE)) {
-        // Still over the hot row: only its hot cell may have moved.
-        if (bChanged) UpdateControl(TRUE, FALSE);
-        return FALSE;
-    }
-    if (m_nHoverRow != nOldHoverRow || bChanged) {
-        UpdateControl(TRUE, FALSE);
-        return TRUE;
-    }
-    return FALSE;
-}
 
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::SendNodeEvent(UINT uEvent, int nNodeId, int nDetail)
