@@ -72,11 +72,8 @@ CControlBase* CDuiGridCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
 
 // ---- Attributes --------------------------------------------------------------------------------
 
-HRESULT CDuiGridCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+HRESULT CDuiGridCtrl::SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiRowCtrlBase::SetAttribute(strName, strValue, bLoading);
-    if (hr != E_FAIL) return hr;
-
     static const DuiAttributeEntry<CDuiGridCtrl> kAttributes[] = {
         {L"valign-header", &CDuiGridCtrl::SetHeaderVAlignAttribute},
         {L"align-header", &CDuiGridCtrl::SetHeaderAlignAttribute},
@@ -188,11 +185,7 @@ BOOL CDuiGridCtrl::InsertColumn(int nColumn, const CString& strTitle, int nWidth
     column.clrText = clrText;
     column.uAlignment = uAlignment;
     column.uVAlignment = uVAlignment;
-    if (nColumn < 0 || nColumn >= GetColumnCount()) {
-        m_vecColumnInfo.push_back(column);
-    } else {
-        m_vecColumnInfo.insert(m_vecColumnInfo.begin() + nColumn, column);
-    }
+    InsertColumnAt(m_vecColumnInfo, nColumn, column);
     LayoutColumns();
     UpdateControl(TRUE);
     return TRUE;
@@ -231,55 +224,19 @@ int CDuiGridCtrl::InsertRowInfo(int nRow, const GridRow& rowInfo)
     return nIndex;
 }
 
-GridItem* CDuiGridCtrl::PrepareItem(int nRow, int nItem, BOOL bPaddingTitleFont)
-{
-    if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= GetColumnCount()) return nullptr;
-    std::vector<GridItem>& items = m_vecRowInfo[nRow].vecItems;
-    while (static_cast<int>(items.size()) <= nItem) {
-        GridItem padding;
-        padding.clrText = 0;
-        padding.bUseTitleFont = bPaddingTitleFont;
-        items.push_back(padding);
-        PlaceItem(nRow, static_cast<int>(items.size()) - 1);
-    }
-    return &items[nItem];
-}
-
-void CDuiGridCtrl::PlaceItem(int nRow, int nItem)
-{
-    GridRow& rowInfo = m_vecRowInfo[nRow];
-    const CRect& rcColumn = m_vecColumnInfo[nItem].rcHeader;
-    rowInfo.vecItems[nItem].rcItem.SetRect(rcColumn.left, rowInfo.rcRow.top, rcColumn.right, rowInfo.rcRow.bottom);
-}
-
-GridItem* CDuiGridCtrl::FillItem(int nRow, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
-                                 const CString& strImage)
-{
-    GridItem* pItem = PrepareItem(nRow, nItem, bPaddingTitleFont);
-    if (pItem == nullptr) return nullptr;
-    PlaceItem(nRow, nItem);
-    SetCellLook(*pItem, nImageIndex, clrText, strImage, m_pImage, m_sizeImage, m_bImageUseECM);
-    return pItem;
-}
-
 BOOL CDuiGridCtrl::SetSubItem(int nRow, int nItem, const CString& strTitle, const CString& strContent,
                               BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItem* pItem = FillItem(nRow, nItem, bUseTitleFont, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strTitle = strTitle;
-    pItem->strContent = strContent;
-    return TRUE;
+    return SetCellTitle(
+        FillRowCell(GetRowInfo(nRow), nItem, bUseTitleFont, m_vecColumnInfo, nImageIndex, clrText, strImage),
+        strTitle, strContent);
 }
 
 BOOL CDuiGridCtrl::SetSubItemLink(int nRow, int nItem, const CString& strLink, const CString& strLinkAction,
                                   int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItem* pItem = FillItem(nRow, nItem, FALSE, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strLink = strLink;
-    pItem->strLinkAction = strLinkAction;
-    return TRUE;
+    return SetCellLink(FillRowCell(GetRowInfo(nRow), nItem, FALSE, m_vecColumnInfo, nImageIndex, clrText, strImage),
+                       strLink, strLinkAction);
 }
 
 GridRow* CDuiGridCtrl::GetRowInfo(int nRow)
@@ -292,13 +249,7 @@ GridRow* CDuiGridCtrl::GetRowAt(UINT uRow)
     return uRow < m_vecRowInfo.size() ? &m_vecRowInfo[uRow] : nullptr;
 }
 
-GridItem* CDuiGridCtrl::GetSubItem(int nRow, int nItem)
-{
-    GridRow* pRow = GetRowInfo(nRow);
-    if (pRow == nullptr || nItem < 0 || nItem >= GetColumnCount() || nItem >= static_cast<int>(pRow->vecItems.size()))
-        return nullptr;
-    return &pRow->vecItems[nItem];
-}
+GridItem* CDuiGridCtrl::GetSubItem(int nRow, int nItem) { return RowCell(GetRowInfo(nRow), nItem, GetColumnCount()); }
 
 GridRow* CDuiGridCtrl::FindRowById(const CString& strId)
 {

@@ -36,7 +36,6 @@ public:
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
@@ -141,6 +140,7 @@ public:
     int GetBkTransparent() const { return m_nBkTransparent; }
 
 protected:
+    HRESULT SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     int ItemRowCount() const override { return GetRowCount(); }
     // Scroll offsets and visible rows for the bars' current positions.
     void ComputeScrollOffsets() override;
@@ -171,12 +171,6 @@ private:
     void LoadColumnNode(const DuiXmlNode& node);
     void LoadRowNode(const DuiXmlNode& node);
     void LoadItemNode(int nRow, int nItem, const DuiXmlNode& node);
-    // Filling a cell: pads the row up to the column, then sets picture and rectangle.
-    GridItem* PrepareItem(int nRow, int nItem, BOOL bPaddingTitleFont);
-    // The cell, padded to if need be and placed, with the picture and colour its setters give.
-    GridItem* FillItem(int nRow, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
-                       const CString& strImage);
-    void PlaceItem(int nRow, int nItem);
 
     // Layout (DuiGridCtrlPaint.cpp).
     void LayoutColumns();

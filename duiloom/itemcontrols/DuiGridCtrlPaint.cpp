@@ -104,7 +104,7 @@ void CDuiGridCtrl::LayoutRows(int nFirst)
         rowInfo.rcRow.SetRect(0, i * m_nRowHeight, nRight, (i + 1) * m_nRowHeight);
         rowInfo.rcCheck.SetRectEmpty();
         const int nItems = std::min(static_cast<int>(rowInfo.vecItems.size()), GetColumnCount());
-        for (int j = 0; j < nItems; ++j) PlaceItem(i, j);
+        for (int j = 0; j < nItems; ++j) PlaceRowCell(rowInfo, j, m_vecColumnInfo);
     }
     UpdateVerticalScroll();
 }

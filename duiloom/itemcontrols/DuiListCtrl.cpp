@@ -33,11 +33,8 @@ CControlBase* CDuiListCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
 
 // ---- Attributes --------------------------------------------------------------------------------
 
-HRESULT CDuiListCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+HRESULT CDuiListCtrl::SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiRowCtrlBase::SetAttribute(strName, strValue, bLoading);
-    if (hr != E_FAIL) return hr;
-
     static const ItemNumberAttribute<CDuiListCtrl> kNumbers[] = {
         {L"wrap", &CDuiListCtrl::m_nWrap, FALSE},
         {L"down-row", &CDuiListCtrl::m_nKeepDownRow, FALSE},

@@ -28,7 +28,6 @@ public:
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
@@ -85,6 +84,7 @@ public:
     int GetVirtualTop() const { return m_nScrollTop; }
 
 protected:
+    HRESULT SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     int ItemRowCount() const override { return GetRowCount(); }
     void ComputeScrollOffsets() override;
     BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips) override;

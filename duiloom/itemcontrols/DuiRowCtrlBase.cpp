@@ -48,7 +48,8 @@ HRESULT CDuiRowCtrlBase::SetAttribute(const CString& strName, const CString& str
         {L"crpush", &CDuiRowCtrlBase::m_clrTextDown},    {L"crtitle", &CDuiRowCtrlBase::m_clrTitle},
         {L"crsep", &CDuiRowCtrlBase::m_clrSeparator},    {L"crrowhover", &CDuiRowCtrlBase::m_clrRowHover},
     };
-    return ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
+    const HRESULT hrShared = ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
+    return hrShared != E_FAIL ? hrShared : SetOwnAttribute(strName, strValue, bLoading);
 }
 
 HRESULT CDuiRowCtrlBase::SetSeparatorAttribute(const CString& strValue, BOOL bLoading)

@@ -12,6 +12,8 @@
 
 #include <gdiplus.h>
 
+#include <vector>
+
 #include "DuiPanel.h"
 #include "ItemCells.h"
 #include "ItemDrawSurface.h"
@@ -31,7 +33,7 @@ public:
     BOOL IsClass(LPCTSTR lpszTag) const override;  // the control's tag, then the panel's "div"
     LPCTSTR GetClassTag() const override;
     LPCTSTR GetBaseClassTag() const override;  // "div"
-    // The panel's attributes, then those every row control has; E_FAIL for the control's own.
+    // The panel's attributes, then those every row control has, then the control's own.
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
@@ -49,6 +51,8 @@ protected:
     CDuiRowCtrlBase(HWND hWnd, CDuiObject* pParent, LPCTSTR lpszTag);
 
     // ---- What each control answers ------------------------------------------------------------
+    // The attributes of the control's own; E_FAIL when none of them is named.
+    virtual HRESULT SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading) = 0;
     virtual int ItemRowCount() const = 0;
     // Scroll offset and rows in view for the bars' current positions.
     virtual void ComputeScrollOffsets() = 0;
@@ -102,6 +106,12 @@ protected:
     void ClearRowTip();
 
     // ---- Hosted controls ----------------------------------------------------------------------
+    // A title or link setter's cell nItem of the row (null: none): padded to (new cells take
+    // bPaddingTitleFont) and placed under its column, with the picture and colour given.
+    template <typename Row, typename Column>
+    auto FillRowCell(Row* pRow, int nItem, BOOL bPaddingTitleFont, const std::vector<Column>& columns,
+                     int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
+        -> decltype(&pRow->vecItems[0]);
     // Hosts the control in the cell (null: none) and asks for the paint that shows it. FALSE
     // without a cell.
     template <typename Cell>
@@ -175,6 +185,18 @@ BOOL CDuiRowCtrlBase::LoadXmlWithRows(DuiXmlNode node, BOOL bLoadSubControls, LP
     m_nVirtualWidth = 0;
     loadRows();
     return TRUE;
+}
+
+template <typename Row, typename Column>
+auto CDuiRowCtrlBase::FillRowCell(Row* pRow, int nItem, BOOL bPaddingTitleFont, const std::vector<Column>& columns,
+                                  int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
+    -> decltype(&pRow->vecItems[0])
+{
+    if (pRow == nullptr || nItem < 0 || nItem >= static_cast<int>(columns.size())) return nullptr;
+    auto& item = PadRowCells(*pRow, nItem, bPaddingTitleFont, columns);
+    PlaceRowCell(*pRow, nItem, columns);
+    SetCellLook(item, nImageIndex, clrText, strImage, m_pImage, m_sizeImage, m_bImageUseECM);
+    return &item;
 }
 
 template <typename Cell>

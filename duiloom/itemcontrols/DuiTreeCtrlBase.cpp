@@ -37,11 +37,8 @@ CDuiTreeCtrlBase<Traits>::~CDuiTreeCtrlBase()
 // ---- Attributes --------------------------------------------------------------------------------
 
 template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+HRESULT CDuiTreeCtrlBase<Traits>::SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiRowCtrlBase::SetAttribute(strName, strValue, bLoading);
-    if (hr != E_FAIL) return hr;
-
     using Self = CDuiTreeCtrlBase<Traits>;
     static const DuiAttributeEntry<Self> kAttributes[] = {
         {L"img-collapse", &Self::SetCollapseImageAttribute},
@@ -181,11 +178,7 @@ BOOL CDuiTreeCtrlBase<Traits>::InsertColumn(int nColumn, const CString& strTitle
     column.strTitle = strTitle;
     column.nWidth = nWidth;
     column.clrText = clrText;
-    if (nColumn < 0 || nColumn >= GetColumnCount()) {
-        m_vecColumnInfo.push_back(column);
-    } else {
-        m_vecColumnInfo.insert(m_vecColumnInfo.begin() + nColumn, column);
-    }
+    InsertColumnAt(m_vecColumnInfo, nColumn, column);
     LayoutColumns();
     UpdateControl(TRUE);
     return TRUE;
@@ -441,38 +434,11 @@ void CDuiTreeCtrlBase<Traits>::ClearNodes()
 // ---- Cells -------------------------------------------------------------------------------------
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::PlaceItem(Node& nodeInfo, int nItem)
-{
-    const CRect& rcColumn = m_vecColumnInfo[nItem].rcHeader;
-    nodeInfo.vecItems[nItem].rcItem.SetRect(rcColumn.left, nodeInfo.rcRow.top, rcColumn.right, nodeInfo.rcRow.bottom);
-}
-
-template <typename Traits>
 typename Traits::Cell* CDuiTreeCtrlBase<Traits>::PrepareItem(int nNodeId, int nItem, BOOL bPaddingTitleFont)
 {
     Node* pNode = GetNodeByHandle(nNodeId);
     if (pNode == nullptr || nItem < 0 || nItem >= GetColumnCount()) return nullptr;
-    std::vector<Cell>& items = pNode->vecItems;
-    while (static_cast<int>(items.size()) <= nItem) {
-        Cell padding;
-        padding.clrText = 0;
-        padding.bUseTitleFont = bPaddingTitleFont;
-        items.push_back(padding);
-        PlaceItem(*pNode, static_cast<int>(items.size()) - 1);
-    }
-    return &items[nItem];
-}
-
-template <typename Traits>
-typename Traits::Cell* CDuiTreeCtrlBase<Traits>::FillItem(int nNodeId, int nItem, BOOL bPaddingTitleFont,
-                                                          int nImageIndex, Gdiplus::ARGB clrText,
-                                                          const CString& strImage)
-{
-    Cell* pItem = PrepareItem(nNodeId, nItem, bPaddingTitleFont);
-    if (pItem == nullptr) return nullptr;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
-    SetCellLook(*pItem, nImageIndex, clrText, strImage, m_pImage, m_sizeImage, m_bImageUseECM);
-    return pItem;
+    return &PadRowCells(*pNode, nItem, bPaddingTitleFont, m_vecColumnInfo);
 }
 
 template <typename Traits>
@@ -480,11 +446,9 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItem(int nNodeId, int nItem, const CString
                                            const CString& strContent, BOOL bUseTitleFont, int nImageIndex,
                                            Gdiplus::ARGB clrText, const CString& strImage)
 {
-    Cell* pItem = FillItem(nNodeId, nItem, bUseTitleFont, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strTitle = strTitle;
-    pItem->strContent = strContent;
-    return TRUE;
+    return SetCellTitle(FillRowCell(GetNodeByHandle(nNodeId), nItem, bUseTitleFont, m_vecColumnInfo, nImageIndex,
+                                    clrText, strImage),
+                        strTitle, strContent);
 }
 
 template <typename Traits>
@@ -492,11 +456,9 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemLink(int nNodeId, int nItem, const CSt
                                                const CString& strLinkAction, int nImageIndex, Gdiplus::ARGB clrText,
                                                const CString& strImage)
 {
-    Cell* pItem = FillItem(nNodeId, nItem, FALSE, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strLink = strLink;
-    pItem->strLinkAction = strLinkAction;
-    return TRUE;
+    return SetCellLink(
+        FillRowCell(GetNodeByHandle(nNodeId), nItem, FALSE, m_vecColumnInfo, nImageIndex, clrText, strImage),
+        strLink, strLinkAction);
 }
 
 template <typename Traits>
@@ -506,7 +468,7 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemImage(int nNodeId, int nItem, const CS
     if (pItem == nullptr) return FALSE;
     pItem->nImageCount = nImageCount;
     pItem->bCollapse = TRUE;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    PlaceRowCell(*GetNodeByHandle(nNodeId), nItem, m_vecColumnInfo);
     if (!strImage.IsEmpty()) {
         ItemPicture picture;
         picture.Load(strImage, m_bImageUseECM);
@@ -540,17 +502,14 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemInfo(int nNodeId, int nItem, const Cel
     pItem->bNeedContentTip = itemInfo.bNeedContentTip;
     pItem->bUseTitleFont = itemInfo.bUseTitleFont;
     pItem->bCollapse = itemInfo.bCollapse;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    PlaceRowCell(*GetNodeByHandle(nNodeId), nItem, m_vecColumnInfo);
     return TRUE;
 }
 
 template <typename Traits>
 typename Traits::Cell* CDuiTreeCtrlBase<Traits>::GetNodeItem(int nNodeId, int nItem)
 {
-    Node* pNode = GetNodeByHandle(nNodeId);
-    if (pNode == nullptr || nItem < 0 || nItem >= GetColumnCount() || nItem >= static_cast<int>(pNode->vecItems.size()))
-        return nullptr;
-    return &pNode->vecItems[nItem];
+    return RowCell(GetNodeByHandle(nNodeId), nItem, GetColumnCount());
 }
 
 // ---- Node state --------------------------------------------------------------------------------

@@ -36,7 +36,6 @@ public:
     ~CDuiTreeCtrlBase() override;
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
@@ -132,6 +131,7 @@ protected:
     const Node* NodeAt(int nIndex) const;
     int HoverNode() { return HotRow(); }
 
+    HRESULT SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     int ItemRowCount() const override { return NodeCount(); }
     void ComputeScrollOffsets() override;
     // Steps 2 to 4 of a mouse move; bChanged set when a hot cell changed. TRUE when the hot
@@ -166,10 +166,6 @@ private:
     void ReleaseNode(Node& nodeInfo);
     // Pads the node up to the column (new cells get bPaddingTitleFont) and answers the cell.
     Cell* PrepareItem(int nNodeId, int nItem, BOOL bPaddingTitleFont);
-    void PlaceItem(Node& nodeInfo, int nItem);
-    // The cell, padded to if need be and placed, with the picture and colour its setters give.
-    Cell* FillItem(int nNodeId, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
-                   const CString& strImage);
     void HideHostedControls(Node& nodeInfo);
     BOOL IsDescendant(int nIndex, int nAncestorId) const;
 

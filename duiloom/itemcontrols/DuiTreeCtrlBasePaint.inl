@@ -100,7 +100,7 @@ void CDuiTreeCtrlBase<Traits>::LayoutInRect(CRect rc)
     LayoutColumns();
     for (Node& nodeInfo : m_vecNodeInfo) {
         const int nItems = std::min(static_cast<int>(nodeInfo.vecItems.size()), GetColumnCount());
-        for (int i = 0; i < nItems; ++i) PlaceItem(nodeInfo, i);
+        for (int i = 0; i < nItems; ++i) PlaceRowCell(nodeInfo, i, m_vecColumnInfo);
     }
     LayoutNodes();
 }
