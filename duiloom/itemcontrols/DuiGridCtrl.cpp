@@ -211,14 +211,7 @@ int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdi
 int CDuiGridCtrl::InsertRowInfo(int nRow, const GridRow& rowInfo)
 {
     ScanHostedControls();
-    int nIndex = nRow;
-    if (nRow >= 0 && nRow < GetRowCount()) {
-        m_vecRowInfo.insert(m_vecRowInfo.begin() + nRow, rowInfo);
-    } else {
-        m_vecRowInfo.push_back(rowInfo);
-        nIndex = GetRowCount() - 1;
-    }
-    NoteRowInserted(nIndex);
+    const int nIndex = InsertRowAt(m_vecRowInfo, nRow, rowInfo);
     LayoutRows(nIndex);
     UpdateControl(TRUE);
     return nIndex;
@@ -313,12 +306,7 @@ void CDuiGridCtrl::ReleaseRow(GridRow& rowInfo) { ReleaseRowCells(rowInfo, this)
 BOOL CDuiGridCtrl::DeleteRow(int nRow)
 {
     ScanHostedControls();
-    if (nRow < 0 || nRow >= GetRowCount()) return FALSE;
-    ReleaseRow(m_vecRowInfo[nRow]);
-    m_vecRowInfo.erase(m_vecRowInfo.begin() + nRow);
-    NoteRowDeleted(nRow);
-    // The tip's row is gone or moved: its rectangle and text would stay up over another row.
-    if (TipRowKey() >= nRow) ClearCellTooltip();
+    if (!EraseRowAt(m_vecRowInfo, nRow, [this](GridRow& rowInfo) { ReleaseRow(rowInfo); })) return FALSE;
     LayoutRows(nRow);
     UpdateControl(TRUE);
     return TRUE;
@@ -326,9 +314,7 @@ BOOL CDuiGridCtrl::DeleteRow(int nRow)
 
 void CDuiGridCtrl::ClearRows()
 {
-    for (GridRow& rowInfo : m_vecRowInfo) ReleaseRow(rowInfo);
-    m_vecRowInfo.clear();
-    NoteRowsCleared();
+    ClearRowList(m_vecRowInfo, [this](GridRow& rowInfo) { ReleaseRow(rowInfo); });
     UpdateControl(TRUE);
 }
 

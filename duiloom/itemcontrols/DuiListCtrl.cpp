@@ -95,14 +95,7 @@ int CDuiListCtrl::InsertRow(int nRow, const CString& strId, const CString& strTi
 
 int CDuiListCtrl::InsertRowInfo(int nRow, const ListRow& rowInfo)
 {
-    int nIndex = nRow;
-    if (nRow >= 0 && nRow < GetRowCount()) {
-        m_vecRowInfo.insert(m_vecRowInfo.begin() + nRow, rowInfo);
-    } else {
-        m_vecRowInfo.push_back(rowInfo);
-        nIndex = GetRowCount() - 1;
-    }
-    NoteRowInserted(nIndex);
+    const int nIndex = InsertRowAt(m_vecRowInfo, nRow, rowInfo);
     LayoutRows();
     UpdateControl(TRUE);
     return nIndex;
@@ -147,11 +140,7 @@ void CDuiListCtrl::ReleaseRow(ListRow& rowInfo)
 
 BOOL CDuiListCtrl::DeleteRow(int nRow)
 {
-    if (nRow < 0 || nRow >= GetRowCount()) return FALSE;
-    ReleaseRow(m_vecRowInfo[nRow]);
-    m_vecRowInfo.erase(m_vecRowInfo.begin() + nRow);
-    NoteRowDeleted(nRow);
-    if (TipRowKey() >= nRow) ClearRowTooltip();
+    if (!EraseRowAt(m_vecRowInfo, nRow, [this](ListRow& rowInfo) { ReleaseRow(rowInfo); })) return FALSE;
     LayoutRows();
     UpdateControl(TRUE);
     return TRUE;
@@ -159,8 +148,6 @@ BOOL CDuiListCtrl::DeleteRow(int nRow)
 
 void CDuiListCtrl::ClearRows()
 {
-    for (ListRow& rowInfo : m_vecRowInfo) ReleaseRow(rowInfo);
-    m_vecRowInfo.clear();
-    NoteRowsCleared();
+    ClearRowList(m_vecRowInfo, [this](ListRow& rowInfo) { ReleaseRow(rowInfo); });
     UpdateControl(TRUE);
 }

@@ -88,6 +88,17 @@ protected:
     void RefreshHotRowFromCursor();
     // A row came at nIndex: the kept-down row stays the same row.
     void NoteRowInserted(int nIndex);
+    // Puts the row at position nRow of the list, or after the last when nRow names none, and
+    // answers where it went.
+    template <typename Row>
+    int InsertRowAt(std::vector<Row>& rows, int nRow, const Row& row);
+    // Takes row nRow out of the list, release freeing it first; FALSE when there is none. A tip
+    // of that row or a later one would stay up over another row: it goes.
+    template <typename Row, typename Release>
+    BOOL EraseRowAt(std::vector<Row>& rows, int nRow, Release release);
+    // Takes every row out, release freeing each.
+    template <typename Row, typename Release>
+    void ClearRowList(std::vector<Row>& rows, Release release);
     // The row at nIndex went: the kept-down row with it, or it moves up.
     void NoteRowDeleted(int nIndex);
     // Every row went: positions of rows that are gone would name the rows of the next fill, and
@@ -185,6 +196,39 @@ BOOL CDuiRowCtrlBase::LoadXmlWithRows(DuiXmlNode node, BOOL bLoadSubControls, LP
     m_nVirtualWidth = 0;
     loadRows();
     return TRUE;
+}
+
+template <typename Row>
+int CDuiRowCtrlBase::InsertRowAt(std::vector<Row>& rows, int nRow, const Row& row)
+{
+    int nIndex = nRow;
+    if (nRow >= 0 && nRow < static_cast<int>(rows.size())) {
+        rows.insert(rows.begin() + nRow, row);
+    } else {
+        rows.push_back(row);
+        nIndex = static_cast<int>(rows.size()) - 1;
+    }
+    NoteRowInserted(nIndex);
+    return nIndex;
+}
+
+template <typename Row, typename Release>
+BOOL CDuiRowCtrlBase::EraseRowAt(std::vector<Row>& rows, int nRow, Release release)
+{
+    if (nRow < 0 || nRow >= static_cast<int>(rows.size())) return FALSE;
+    release(rows[nRow]);
+    rows.erase(rows.begin() + nRow);
+    NoteRowDeleted(nRow);
+    if (m_nTipRowKey >= nRow) ClearRowTip();
+    return TRUE;
+}
+
+template <typename Row, typename Release>
+void CDuiRowCtrlBase::ClearRowList(std::vector<Row>& rows, Release release)
+{
+    for (Row& row : rows) release(row);
+    rows.clear();
+    NoteRowsCleared();
 }
 
 template <typename Row, typename Column>
