@@ -17,7 +17,6 @@
 namespace {
 
 const wchar_t kTag[] = L"gridctrl";
-const wchar_t kBaseTag[] = L"div";
 
 CString NodeText(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeText(node, lpszName); }
 
@@ -27,14 +26,7 @@ CString NodeString(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeSt
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent)
-{
-    m_bDblClk = TRUE;
-    // The grid places its rows and hosted controls itself: the panel's scrolled drawing and the
-    // shifting of mouse points for scrolled children must stay off.
-    m_bEnableScroll = 0;
-    InitDefaults();
-}
+CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent, kTag) { InitDefaults(); }
 
 CDuiGridCtrl::~CDuiGridCtrl()
 {
@@ -45,35 +37,16 @@ CDuiGridCtrl::~CDuiGridCtrl()
 
 void CDuiGridCtrl::InitDefaults()
 {
-    m_strTitleFont = DuiSystem::GetDefaultFont(L"");
-    m_nTitleFontSize = 12;
-    m_nTitleFontStyle = 0;
     m_uAlignmentHeader = DUI_HALIGN_CENTER;
     m_uVAlignmentHeader = DUI_VALIGN_MIDDLE;
     m_clrHeader = 0xFF202020;
-    m_clrText = 0xE1404040;
-    m_clrTextHover = 0xFF800000;
-    m_clrTextDown = 0xFF0070EB;
-    m_clrTitle = 0xFF202020;
-    m_clrSeperator = 0;
-    m_clrRowHover = 0x00808080;
     m_nLeftPos = 0;
-    m_nRowHeight = 50;
     m_nHeaderHeight = 0;
-    m_nBkTransparent = 30;
-    m_bTextWrap = FALSE;
     m_bShowColumnSeparator = FALSE;
-    m_nHoverRow = 0;
-    m_nDownRow = -1;
-    m_bSingleLine = FALSE;
     m_nFirstViewRow = 0;
     m_nLastViewRow = 0;
-    m_nScrollTop = 0;
     m_nScrollLeft = 0;
     m_bGridTooltip = TRUE;
-    m_nTipRow = -1;
-    m_nTipItem = -1;
-    m_nTipVirtualTop = 0;
     m_bEnableModifyColumn = FALSE;
     m_nDragState = DRAG_NONE;
     m_bOverColumnEdge = FALSE;
@@ -97,47 +70,27 @@ CControlBase* CDuiGridCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
     return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiGridCtrl(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiGridCtrl::IsClass(LPCTSTR lpszTag) const
-{
-    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiPanel::IsClass(lpszTag);
-}
-
-LPCTSTR CDuiGridCtrl::GetClassTag() const { return kTag; }
-
-LPCTSTR CDuiGridCtrl::GetBaseClassTag() const { return kBaseTag; }
-
 // ---- Attributes --------------------------------------------------------------------------------
 
-HRESULT CDuiGridCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+HRESULT CDuiGridCtrl::SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiPanel::SetAttribute(strName, strValue, bLoading);
-    if (SUCCEEDED(hr)) return hr;
-
     static const DuiAttributeEntry<CDuiGridCtrl> kAttributes[] = {
         {L"valign-header", &CDuiGridCtrl::SetHeaderVAlignAttribute},
         {L"align-header", &CDuiGridCtrl::SetHeaderAlignAttribute},
         {L"img-header", &CDuiGridCtrl::SetHeaderImageAttribute},
         {L"img-colsep", &CDuiGridCtrl::SetColumnSeparatorAttribute},
-        {L"img-sep", &CDuiGridCtrl::SetSeparatorAttribute},
-        {L"img-check", &CDuiGridCtrl::SetCheckImageAttribute},
-        {L"font-title", &CDuiGridCtrl::SetTitleFontAttribute},
-        {L"row-height", &CDuiGridCtrl::SetRowHeightAttribute},
     };
     static const ItemNumberAttribute<CDuiGridCtrl> kNumbers[] = {
         {L"header-height", &CDuiGridCtrl::m_nHeaderHeight, FALSE},
         {L"left-pos", &CDuiGridCtrl::m_nLeftPos, FALSE},
-        {L"wrap", &CDuiGridCtrl::m_bTextWrap, TRUE},
-        {L"down-row", &CDuiGridCtrl::m_bSingleLine, TRUE},
-        {L"bk-transparent", &CDuiGridCtrl::m_nBkTransparent, FALSE},
+        {L"wrap", &CDuiGridCtrl::m_nWrap, TRUE},
+        {L"down-row", &CDuiGridCtrl::m_nKeepDownRow, TRUE},
         {L"grid-tip", &CDuiGridCtrl::m_bGridTooltip, TRUE},
         {L"column-sep", &CDuiGridCtrl::m_bShowColumnSeparator, TRUE},
         {L"modify-column-width", &CDuiGridCtrl::m_bEnableModifyColumn, TRUE},
     };
     static const ItemColorAttribute<CDuiGridCtrl> kColors[] = {
-        {L"crheader", &CDuiGridCtrl::m_clrHeader},     {L"crtext", &CDuiGridCtrl::m_clrText},
-        {L"crhover", &CDuiGridCtrl::m_clrTextHover},   {L"crpush", &CDuiGridCtrl::m_clrTextDown},
-        {L"crtitle", &CDuiGridCtrl::m_clrTitle},       {L"crsep", &CDuiGridCtrl::m_clrSeperator},
-        {L"crrowhover", &CDuiGridCtrl::m_clrRowHover},
+        {L"crheader", &CDuiGridCtrl::m_clrHeader},
     };
     return ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
 }
@@ -162,58 +115,29 @@ HRESULT CDuiGridCtrl::SetColumnSeparatorAttribute(const CString& strValue, BOOL 
     return m_imageColumnSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
 }
 
-HRESULT CDuiGridCtrl::SetSeparatorAttribute(const CString& strValue, BOOL bLoading)
+void CDuiGridCtrl::LayoutForRowHeight()
 {
-    return m_imageSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
-{
-    const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeCheckBox = StripFrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
-    return hr;
-}
-
-HRESULT CDuiGridCtrl::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
-{
-    if (!LookUpTitleFont(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle)) return E_FAIL;
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::SetRowHeightAttribute(const CString& strValue, BOOL bLoading)
-{
-    // Paint and EnsureVisible divide by the row height; a value below 1 (a word reads as 0)
-    // is refused and the old height kept.
-    const int nRowHeight = DuiStrToInt(strValue);
-    if (nRowHeight < 1) return E_FAIL;
-    m_nRowHeight = nRowHeight;
     LayoutColumns();
     LayoutRows();
-    return LoadingResult(bLoading);
 }
 
 // ---- XML ---------------------------------------------------------------------------------------
 
 BOOL CDuiGridCtrl::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
-    if (!ItemXmlDepthScope::MayEnter(m_nXmlDepth, L"CDuiGridCtrl", m_strName)) return FALSE;
-    ItemXmlDepthScope depth(m_nXmlDepth);
-    if (!CDuiPanel::LoadXmlNode(node, bLoadSubControls)) return FALSE;
-    // The panel measured the children for scrolling of its own, which the grid does not use.
-    m_nVirtualHeight = 0;
-    m_nVirtualWidth = 0;
-    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        const LPCWSTR lpszTag = child.GetName();
-        if (lpszTag == nullptr) continue;
-        if (wcscmp(lpszTag, L"column") == 0) {
-            LoadColumnNode(child);
-        } else if (wcscmp(lpszTag, L"row") == 0) {
-            LoadRowNode(child);
+    return LoadXmlWithRows(node, bLoadSubControls, L"CDuiGridCtrl", [&] {
+        for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+            const LPCWSTR lpszTag = child.GetName();
+            if (lpszTag == nullptr) continue;
+            if (wcscmp(lpszTag, L"column") == 0) {
+                LoadColumnNode(child);
+            } else if (wcscmp(lpszTag, L"row") == 0) {
+                LoadRowNode(child);
+            }
         }
-    }
-    UpdateHorizontalScroll();
-    LayoutRows();
-    return TRUE;
+        UpdateHorizontalScroll();
+        LayoutRows();
+    });
 }
 
 void CDuiGridCtrl::LoadColumnNode(const DuiXmlNode& node)
@@ -261,11 +185,7 @@ BOOL CDuiGridCtrl::InsertColumn(int nColumn, const CString& strTitle, int nWidth
     column.clrText = clrText;
     column.uAlignment = uAlignment;
     column.uVAlignment = uVAlignment;
-    if (nColumn < 0 || nColumn >= GetColumnCount()) {
-        m_vecColumnInfo.push_back(column);
-    } else {
-        m_vecColumnInfo.insert(m_vecColumnInfo.begin() + nColumn, column);
-    }
+    InsertColumnAt(m_vecColumnInfo, nColumn, column);
     LayoutColumns();
     UpdateControl(TRUE);
     return TRUE;
@@ -290,71 +210,26 @@ int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdi
 
 int CDuiGridCtrl::InsertRowInfo(int nRow, const GridRow& rowInfo)
 {
-    m_bHostedScanDue = TRUE;
-    int nIndex = nRow;
-    if (nRow >= 0 && nRow < GetRowCount()) {
-        m_vecRowInfo.insert(m_vecRowInfo.begin() + nRow, rowInfo);
-        // The kept-down row stays the same row.
-        if (m_nDownRow >= nRow) ++m_nDownRow;
-    } else {
-        m_vecRowInfo.push_back(rowInfo);
-        nIndex = GetRowCount() - 1;
-    }
+    ScanHostedControls();
+    const int nIndex = InsertRowAt(m_vecRowInfo, nRow, rowInfo);
     LayoutRows(nIndex);
-    MarkHotRowStale();
     UpdateControl(TRUE);
     return nIndex;
-}
-
-GridItem* CDuiGridCtrl::PrepareItem(int nRow, int nItem, BOOL bPaddingTitleFont)
-{
-    if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= GetColumnCount()) return nullptr;
-    std::vector<GridItem>& items = m_vecRowInfo[nRow].vecItems;
-    while (static_cast<int>(items.size()) <= nItem) {
-        GridItem padding;
-        padding.clrText = 0;
-        padding.bUseTitleFont = bPaddingTitleFont;
-        items.push_back(padding);
-        PlaceItem(nRow, static_cast<int>(items.size()) - 1);
-    }
-    return &items[nItem];
-}
-
-void CDuiGridCtrl::PlaceItem(int nRow, int nItem)
-{
-    GridRow& rowInfo = m_vecRowInfo[nRow];
-    const CRect& rcColumn = m_vecColumnInfo[nItem].rcHeader;
-    rowInfo.vecItems[nItem].rcItem.SetRect(rcColumn.left, rowInfo.rcRow.top, rcColumn.right, rowInfo.rcRow.bottom);
-}
-
-GridItem* CDuiGridCtrl::FillItem(int nRow, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
-                                 const CString& strImage)
-{
-    GridItem* pItem = PrepareItem(nRow, nItem, bPaddingTitleFont);
-    if (pItem == nullptr) return nullptr;
-    PlaceItem(nRow, nItem);
-    SetCellLook(*pItem, nImageIndex, clrText, strImage, m_pImage, m_sizeImage, m_bImageUseECM);
-    return pItem;
 }
 
 BOOL CDuiGridCtrl::SetSubItem(int nRow, int nItem, const CString& strTitle, const CString& strContent,
                               BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItem* pItem = FillItem(nRow, nItem, bUseTitleFont, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strTitle = strTitle;
-    pItem->strContent = strContent;
-    return TRUE;
+    return SetCellTitle(
+        FillRowCell(GetRowInfo(nRow), nItem, bUseTitleFont, m_vecColumnInfo, nImageIndex, clrText, strImage),
+        strTitle, strContent);
 }
 
 BOOL CDuiGridCtrl::SetSubItemLink(int nRow, int nItem, const CString& strLink, const CString& strLinkAction,
                                   int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItem* pItem = FillItem(nRow, nItem, FALSE, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strLink = strLink;
-    pItem->strLinkAction = strLinkAction;
-    return TRUE;
+    return SetCellLink(FillRowCell(GetRowInfo(nRow), nItem, FALSE, m_vecColumnInfo, nImageIndex, clrText, strImage),
+                       strLink, strLinkAction);
 }
 
 GridRow* CDuiGridCtrl::GetRowInfo(int nRow)
@@ -367,13 +242,7 @@ GridRow* CDuiGridCtrl::GetRowAt(UINT uRow)
     return uRow < m_vecRowInfo.size() ? &m_vecRowInfo[uRow] : nullptr;
 }
 
-GridItem* CDuiGridCtrl::GetSubItem(int nRow, int nItem)
-{
-    GridRow* pRow = GetRowInfo(nRow);
-    if (pRow == nullptr || nItem < 0 || nItem >= GetColumnCount() || nItem >= static_cast<int>(pRow->vecItems.size()))
-        return nullptr;
-    return &pRow->vecItems[nItem];
-}
+GridItem* CDuiGridCtrl::GetSubItem(int nRow, int nItem) { return RowCell(GetRowInfo(nRow), nItem, GetColumnCount()); }
 
 GridRow* CDuiGridCtrl::FindRowById(const CString& strId)
 {
@@ -381,13 +250,6 @@ GridRow* CDuiGridCtrl::FindRowById(const CString& strId)
         if (rowInfo.strId == strId) return &rowInfo;
     }
     return nullptr;
-}
-
-int CDuiGridCtrl::GetHoverRow()
-{
-    if (m_vecRowInfo.empty()) return 0;
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    return m_nHoverRow;
 }
 
 // ---- Row setters -------------------------------------------------------------------------------
@@ -443,36 +305,16 @@ void CDuiGridCtrl::ReleaseRow(GridRow& rowInfo) { ReleaseRowCells(rowInfo, this)
 
 BOOL CDuiGridCtrl::DeleteRow(int nRow)
 {
-    m_bHostedScanDue = TRUE;
-    if (nRow < 0 || nRow >= GetRowCount()) return FALSE;
-    ReleaseRow(m_vecRowInfo[nRow]);
-    m_vecRowInfo.erase(m_vecRowInfo.begin() + nRow);
-    if (m_nDownRow == nRow) {
-        m_nDownRow = -1;
-    } else if (m_nDownRow > nRow) {
-        --m_nDownRow;
-    }
-    // The tip's row is gone or moved: its rectangle and text would stay up over another row.
-    if (m_nTipRow >= nRow) ClearCellTooltip();
+    ScanHostedControls();
+    if (!EraseRowAt(m_vecRowInfo, nRow, [this](GridRow& rowInfo) { ReleaseRow(rowInfo); })) return FALSE;
     LayoutRows(nRow);
-    MarkHotRowStale();
     UpdateControl(TRUE);
     return TRUE;
 }
 
 void CDuiGridCtrl::ClearRows()
 {
-    m_bHostedScanDue = TRUE;
-    for (GridRow& rowInfo : m_vecRowInfo) ReleaseRow(rowInfo);
-    m_vecRowInfo.clear();
-    // Indexes of rows that are gone would name the rows of the next fill.
-    m_nHoverRow = -1;
-    m_nDownRow = -1;
-    m_bHotRowStale = FALSE;
-    if (m_nTipRow != -1) ClearCellTooltip();
-    if (CDuiScrollVertical* pBar = GetVScrollBar()) {
-        if (pBar->GetVisible()) pBar->SetVisible(FALSE);
-    }
+    ClearRowList(m_vecRowInfo, [this](GridRow& rowInfo) { ReleaseRow(rowInfo); });
     UpdateControl(TRUE);
 }
 
@@ -498,28 +340,10 @@ void CDuiGridCtrl::RemoveHostedControlByName(const CString& strName, UINT uID)
 
 // ---- Hosted controls ---------------------------------------------------------------------------
 
-LRESULT CDuiGridCtrl::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
-{
-    // A child other than the bars may have been shown by whoever changed it.
-    if (pControl != nullptr && pControl != GetVScrollBar() && pControl != GetHScrollBar()) m_bHostedScanDue = TRUE;
-    return CDuiPanel::OnChildUpdate(rcUpdate, bRebuild, pControl);
-}
-
-void CDuiGridCtrl::SetVisibleState(BOOL bIsVisible)
-{
-    // The panel passes its state on to the containers among its children, hosted ones too.
-    CDuiPanel::SetVisibleState(bIsVisible);
-    m_bHostedScanDue = TRUE;
-}
-
 BOOL CDuiGridCtrl::AddSubItemControl(int nRow, int nItem, CControlBase* pControl)
 {
     if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
     if (GetSubItem(nRow, nItem) == nullptr) SetSubItem(nRow, nItem, L"", L"", FALSE, -1, 0, L"");
     GridItem* pItem = GetSubItem(nRow, nItem);
-    if (pItem == nullptr) return FALSE;
-    if (pControl == nullptr) return TRUE;
-    HostInCell(*this, pItem->vecControl, pControl);
-    m_hostedRepaint.Ask(*this, m_bCacheValid, *pControl);
-    return TRUE;
+    return HostInRowCell(pItem, pControl);
 }

@@ -15,27 +15,19 @@
 
 #include <vector>
 
-#include "DuiPanel.h"
+#include "DuiRowCtrlBase.h"
 #include "GridColumn.h"
 #include "GridItem.h"
 #include "GridRow.h"
-#include "ItemCells.h"
-#include "ItemDrawSurface.h"
 #include "ItemFittedLines.h"
-#include "ItemFont.h"
-#include "ItemXml.h"
-#include "ItemTextStamps.h"
-#include "ItemTextWidthCache.h"
 #include "LoadedImage.h"
 
-class CDuiGridCtrl : public CDuiPanel {
+class CDuiGridCtrl : public CDuiRowCtrlBase {
 public:
     // Column drag states.
     enum : int { DRAG_NONE = 0, DRAG_RELEASED_OVER_EDGE = 1, DRAG_DRAGGING = 2 };
     // The progress band's colour: a light green washed over the row.
     static constexpr Gdiplus::ARGB kProgressColor = 0x3200FF00;
-    // Nested "xml" loads deeper than this are a file including itself, however it is spelled.
-    static constexpr int kMaxXmlDepth = ItemXmlDepthScope::kMaxXmlDepth;
 
     CDuiGridCtrl(HWND hWnd, CDuiObject* pParent);
     ~CDuiGridCtrl() override;
@@ -45,14 +37,9 @@ public:
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    BOOL IsClass(LPCTSTR lpszTag) const override;  // "gridctrl", then the panel's "div"
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;  // "div"
-    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
-    void DrawControl(CDC& dc, CRect rcUpdate) override;
     void LayoutInRect(CRect rc) override;
     // The panel measures its children for its own scrolling; the grid's bars follow its rows.
     void RecalcPosition() override;
@@ -64,8 +51,6 @@ public:
     BOOL OnRButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnRButtonUp(UINT nFlags, CPoint point) override;
     LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
-    void SetVisibleState(BOOL bIsVisible) override;
 
     // ---- Columns ------------------------------------------------------------------------------
     BOOL InsertColumn(int nColumn, const CString& strTitle, int nWidth = -1, Gdiplus::ARGB clrText = 0,
@@ -95,8 +80,7 @@ public:
     BOOL DeleteRow(int nRow);
     void ClearRows();
     // The row under the mouse, -1 for none; 0 when the grid has no rows.
-    int GetHoverRow();
-    int GetDownRow() const { return m_nDownRow; }
+    int GetHoverRow() { return HotRow(); }
     GridRow* GetRowInfo(int nRow);
     GridRow* GetRowAt(UINT uRow);
     GridItem* GetSubItem(int nRow, int nItem);
@@ -133,7 +117,6 @@ public:
     void ClearCellTooltip();
 
     // ---- State the pages and tests read ---------------------------------------------------------
-    int GetRowHeight() const { return m_nRowHeight; }
     int GetHeaderHeight() const { return m_nHeaderHeight; }
     int GetLeftPos() const { return m_nLeftPos; }
     int GetFirstViewRow() const { return m_nFirstViewRow; }
@@ -150,16 +133,23 @@ public:
     Gdiplus::Image* GetHeaderImage() const { return m_imageHeader.Get(); }
     Gdiplus::Image* GetCheckImage() const { return m_imageCheckBox.Get(); }
     CSize GetCheckFrameSize() const { return m_sizeCheckBox; }
-    BOOL GetWrap() const { return m_bTextWrap; }
-    BOOL GetKeepDownRow() const { return m_bSingleLine; }
+    BOOL GetWrap() const { return m_nWrap; }
+    BOOL GetKeepDownRow() const { return m_nKeepDownRow; }
     BOOL GetGridTooltip() const { return m_bGridTooltip; }
     BOOL GetEnableModifyColumn() const { return m_bEnableModifyColumn; }
     BOOL GetShowColumnSeparator() const { return m_bShowColumnSeparator; }
     int GetBkTransparent() const { return m_nBkTransparent; }
 
 protected:
+    HRESULT SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    int ItemRowCount() const override { return GetRowCount(); }
     // Scroll offsets and visible rows for the bars' current positions.
-    void ComputeScrollOffsets();
+    void ComputeScrollOffsets() override;
+    BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips) override;
+    void LayoutForRowHeight() override;
+    void RebuildBuffer(CDC& dc) override;
+    void CopyToTarget(CDC& dc) override;
+    int RowsTop() const override { return m_nHeaderHeight; }
     // Releases every row's pictures and hosted controls.
     void ReleaseRow(GridRow& rowInfo);
     // The pictures the grid's attributes hold; the grid owns them.
@@ -167,9 +157,6 @@ protected:
 
     CLoadedImage m_imageHeader;  // owned: "img-header"
     CLoadedImage m_imageColumnSeparator;  // owned: "img-colsep"
-    CLoadedImage m_imageSeparator;  // owned: "img-sep"
-    CLoadedImage m_imageCheckBox;  // owned: "img-check", six frames
-    CSize m_sizeCheckBox;  // one frame of it
 
     // Sets the defaults of every field the constructor owns.
     void InitDefaults();
@@ -180,21 +167,11 @@ private:
     HRESULT SetHeaderAlignAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetHeaderImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetColumnSeparatorAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetSeparatorAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetCheckImageAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetRowHeightAttribute(const CString& strValue, BOOL bLoading);
 
     // XML children.
     void LoadColumnNode(const DuiXmlNode& node);
     void LoadRowNode(const DuiXmlNode& node);
     void LoadItemNode(int nRow, int nItem, const DuiXmlNode& node);
-    // Filling a cell: pads the row up to the column, then sets picture and rectangle.
-    GridItem* PrepareItem(int nRow, int nItem, BOOL bPaddingTitleFont);
-    // The cell, padded to if need be and placed, with the picture and colour its setters give.
-    GridItem* FillItem(int nRow, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
-                       const CString& strImage);
-    void PlaceItem(int nRow, int nItem);
 
     // Layout (DuiGridCtrlPaint.cpp).
     void LayoutColumns();
@@ -204,7 +181,6 @@ private:
 
     // Painting steps (DuiGridCtrlPaint.cpp).
     struct PaintTools;
-    void RebuildBuffer(CDC& dc);
     void DrawBackground(CDC& dc, int nBufferHeight);
     void DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools);
     void DrawRow(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow);
@@ -215,35 +191,14 @@ private:
     void PlaceHostedControls(GridItem& item, const CRect& rcCell);
     void DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools& tools, int nY);
     void DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBufferHeight);
-    // Hides the hosted controls of the rows outside nFirst..nLast.
-    void HideHostedControlsOutside(int nFirst, int nLast);
-    void CopyToTarget(CDC& dc);
     Gdiplus::ARGB CellTextColor(int nRow, const GridItem& item) const;
 
     // Input (DuiGridCtrlInput.cpp).
     struct RowInput;
-    CRect RowScreenRect(const GridRow& rowInfo) const;
+    friend struct ItemRowsInput<CDuiGridCtrl>;
     // The first row whose rectangle holds the point, -1 none.
     int RowFromPoint(CPoint point) const;
-    // The row part of a mouse move: hot row, hot cells (bChanged set when one changed) and, when
-    // asked, the cell tooltip. TRUE when the hot row still holds the point.
-    BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips);
     void HandleCellTooltip(int nRow);
-    // Rows moved under a pointer that stood still: the hot row is worked out again from the
-    // cursor before anyone reads it. A wheel step knows where the pointer stands: reading the
-    // cursor is a round trip to the server and the display under Wine, dearer than a frame.
-    void MarkHotRowStale()
-    {
-        m_bHotRowStale = TRUE;
-        m_bCursorKnown = FALSE;
-    }
-    void MarkHotRowStale(CPoint ptCursor)
-    {
-        m_bHotRowStale = TRUE;
-        m_bCursorKnown = TRUE;
-        m_ptCursor = ptCursor;
-    }
-    void RefreshHotRowFromCursor();
     int FindColumnEdge(CPoint point) const;
     BOOL UpdateColumnDrag(CPoint point, int& nDragState);
     // Steps 4 to 6 of a press: the row part shared by the left and right button.
@@ -253,54 +208,20 @@ private:
     std::vector<GridColumn> m_vecColumnInfo;
     std::vector<GridRow> m_vecRowInfo;
 
-    CString m_strTitleFont;  // face
-    int m_nTitleFontSize = 12;
-    int m_nTitleFontStyle = 0;
     UINT m_uAlignmentHeader = 0x4000;
     UINT m_uVAlignmentHeader = 0x1000;
     Gdiplus::ARGB m_clrHeader = 0xFF202020;
-    Gdiplus::ARGB m_clrText = 0xE1404040;
-    Gdiplus::ARGB m_clrTextHover = 0xFF800000;
-    Gdiplus::ARGB m_clrTextDown = 0xFF0070EB;
-    Gdiplus::ARGB m_clrTitle = 0xFF202020;
-    Gdiplus::ARGB m_clrSeperator = 0;
-    Gdiplus::ARGB m_clrRowHover = 0x00808080;  // kept; nothing draws with it
     int m_nLeftPos = 0;
-    int m_nRowHeight = 50;
     int m_nHeaderHeight = 0;
-    int m_nBkTransparent = 30;
-    BOOL m_bTextWrap = FALSE;
     BOOL m_bShowColumnSeparator = FALSE;
-    int m_nHoverRow = 0;
-    int m_nDownRow = -1;
-    BOOL m_bSingleLine = FALSE;  // "down-row": a pressed row stays the down row
     int m_nFirstViewRow = 0;
     int m_nLastViewRow = 0;
-    int m_nScrollTop = 0;  // vertical scroll offset in pixels
     int m_nScrollLeft = 0;  // horizontal scroll offset in pixels
     int m_nFirstRowOffset = 0;  // how much of the first visible row lies above the view
     BOOL m_bGridTooltip = TRUE;
-    int m_nTipRow = -1;
-    int m_nTipItem = -1;
-    int m_nTipVirtualTop = 0;
     BOOL m_bEnableModifyColumn = FALSE;
     int m_nDragState = DRAG_NONE;
     BOOL m_bOverColumnEdge = FALSE;
     int m_nDragColumn = -1;
-    BOOL m_bHotRowStale = FALSE;
-    BOOL m_bCursorKnown = FALSE;  // m_ptCursor holds the pointer for the stale hot row
-    CPoint m_ptCursor;  // host window coordinates
-    // The rows whose hosted controls the last paint may have shown; every row is looked at when
-    // rows came or went or a control may have been shown by other means since.
-    int m_nShownFirstRow = 0;
-    int m_nShownLastRow = -1;
-    BOOL m_bHostedScanDue = TRUE;
-    HostedRepaint m_hostedRepaint;  // asked once for the controls hosted since the last paint
-    int m_nXmlDepth = 0;  // nested loads of this grid's XML
-    ItemTextWidthCache m_textWidths;  // of the cell font
     ItemFittedLines m_fittedLines;  // of both fonts
-    ItemDrawSurface m_surface;  // the header and the visible rows
-    ItemTextStamps m_textStamps;  // of the texts drawn on it
-    ItemFont m_titleFont;
-    ItemFont m_cellFont;
 };

@@ -9,17 +9,10 @@
 
 // ---- Hit tests ---------------------------------------------------------------------------------
 
-CRect CDuiGridCtrl::RowScreenRect(const GridRow& rowInfo) const
-{
-    CRect rc = rowInfo.rcRow;
-    // The horizontal offset does not apply: a row spans the view whatever the columns' scroll.
-    rc.OffsetRect(m_rc.left, m_rc.top + m_nHeaderHeight - m_nScrollTop);
-    return rc;
-}
-
 BOOL CDuiGridCtrl::PtInRow(CPoint point, const GridRow& rowInfo) const
 {
-    return RowScreenRect(rowInfo).PtInRect(point);
+    // The horizontal offset does not apply: a row spans the view whatever the columns' scroll.
+    return ScreenRect(rowInfo.rcRow).PtInRect(point);
 }
 
 BOOL CDuiGridCtrl::PtInRowCheck(CPoint point, const GridRow& rowInfo) const
@@ -62,7 +55,7 @@ int CDuiGridCtrl::RowFromPoint(CPoint point) const
 {
     // Rows are laid out one below the other, so the row under a point is found by division
     // rather than by walking thousands of rows.
-    const int y = point.y - (m_rc.top + m_nHeaderHeight - m_nScrollTop);
+    const int y = point.y - ScreenRect(CRect()).top;
     if (y < 0) return -1;
     const int nRow = y / m_nRowHeight;
     if (nRow >= GetRowCount() || !PtInRow(point, m_vecRowInfo[nRow])) return -1;
@@ -72,91 +65,47 @@ int CDuiGridCtrl::RowFromPoint(CPoint point) const
 // ---- Hot row -----------------------------------------------------------------------------------
 
 // The grid's rows for the shared row input; a row's hot part is its hot cell.
-struct CDuiGridCtrl::RowInput {
-    CDuiGridCtrl& grid;
-
-    BOOL Exists(int nRow) { return grid.GetRowInfo(nRow) != nullptr; }
-    BOOL Holds(int nRow, CPoint point)
-    {
-        const GridRow* pRow = grid.GetRowInfo(nRow);
-        return pRow != nullptr && grid.PtInRow(point, *pRow);
-    }
-    BOOL OnCheck(int nRow, CPoint point) { return grid.PtInRowCheck(point, grid.m_vecRowInfo[nRow]); }
-    int FromPoint(CPoint point) { return grid.RowFromPoint(point); }
-    int HitPart(int nRow, CPoint point) { return grid.HitTestRowItem(point, grid.m_vecRowInfo[nRow]); }
-    int& HotPart(int nRow) { return grid.m_vecRowInfo[nRow].nHoverItem; }
-    int& Check(int nRow) { return grid.m_vecRowInfo[nRow].nCheck; }
+struct CDuiGridCtrl::RowInput : ItemRowsInput<CDuiGridCtrl> {
+    int HitPart(int nRow, CPoint point) { return ctrl.HitTestRowItem(point, ctrl.m_vecRowInfo[nRow]); }
+    int& HotPart(int nRow) { return ctrl.m_vecRowInfo[nRow].nHoverItem; }
     void Tip(int nRow, ItemRowRole)
     {
-        if (grid.m_bGridTooltip) grid.HandleCellTooltip(nRow);
+        if (ctrl.m_bGridTooltip) ctrl.HandleCellTooltip(nRow);
     }
-    BOOL Pressable(int nRow, CPoint point, ItemRowRole) { return Holds(nRow, point) && !OnCheck(nRow, point); }
-    void Send(UINT uEvent, int nRow, int nDetail) { grid.SendRowEvent(uEvent, nRow, nDetail); }
-    void Repaint() { grid.UpdateControl(TRUE); }
 };
 
 BOOL CDuiGridCtrl::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
 {
-    RowInput rows{*this};
+    RowInput rows{{*this}};
     return TrackItemRows(rows, m_rc, point, m_nHoverRow, m_nDownRow, bTooltips, bChanged);
-}
-
-void CDuiGridCtrl::RefreshHotRowFromCursor()
-{
-    m_bHotRowStale = FALSE;
-    CPoint point = m_ptCursor;
-    if (!m_bCursorKnown && !CursorInHostWindow(GetHostHWnd(), point)) return;
-    ComputeScrollOffsets();
-    BOOL bChanged = FALSE;
-    TrackRows(point, bChanged, FALSE);
 }
 
 void CDuiGridCtrl::HandleCellTooltip(int nRow)
 {
     const GridRow& rowInfo = m_vecRowInfo[nRow];
-    const int nItem = rowInfo.nHoverItem;
-    if (nItem >= 0 && nItem < static_cast<int>(rowInfo.vecItems.size())) {
-        const GridItem& item = rowInfo.vecItems[nItem];
-        if (item.bNeedTitleTip) {
-            ShowCellTooltip(nRow, nItem, item.strTitle);
-            return;
-        }
-        if (item.bNeedContentTip) {
-            ShowCellTooltip(nRow, nItem, item.strContent);
-            return;
-        }
+    if (const CString* pText = HotCellTipText(rowInfo)) {
+        ShowCellTooltip(nRow, rowInfo.nHoverItem, *pText);
+    } else if (HasRowTip()) {
+        // Only a tip of the grid's own goes: another control's tip is left alone.
+        ClearCellTooltip();
     }
-    // Only a tip of the grid's own goes: another control's tip is left alone.
-    if (m_nTipRow != -1) ClearCellTooltip();
 }
 
 // ---- Tooltips ----------------------------------------------------------------------------------
 
 void CDuiGridCtrl::ShowCellTooltip(int nRow, int nItem, const CString& strText)
 {
-    if (GetRowInfo(nRow) == nullptr) return;
-    if (nRow == m_nTipRow && nItem == m_nTipItem && m_nScrollTop == m_nTipVirtualTop) return;
+    if (GetRowInfo(nRow) == nullptr || IsRowTipUp(nRow, nItem)) return;
     const GridItem* pItem = GetSubItem(nRow, nItem);
     if (pItem != nullptr && (pItem->bNeedTitleTip || pItem->bNeedContentTip)) {
-        CRect rc = pItem->rcItem;
-        rc.OffsetRect(m_rc.left, m_rc.top + m_nHeaderHeight - m_nScrollTop);
-        SetTooltip(this, strText, rc, TRUE, 0);
-        SetTooltipCtrlID(GetID());
+        PutUpRowTip(strText, ScreenRect(pItem->rcItem));
     } else {
         ClearTooltip();
     }
-    m_nTipRow = nRow;
-    m_nTipItem = nItem;
-    m_nTipVirtualTop = m_nScrollTop;
+    NoteRowTip(nRow, nItem);
 }
 
-void CDuiGridCtrl::ClearCellTooltip()
-{
-    ClearTooltip();
-    m_nTipRow = -1;
-    m_nTipItem = -1;
-    m_nTipVirtualTop = 0;
-}
+void CDuiGridCtrl::ClearCellTooltip() { ClearRowTip(); }
 
 // ---- Mouse -------------------------------------------------------------------------------------
 
@@ -199,8 +148,8 @@ void CDuiGridCtrl::SendRowEvent(UINT uEvent, int nRow, int nItem)
 
 BOOL CDuiGridCtrl::PressRow(CPoint point, UINT uEvent)
 {
-    RowInput rows{*this};
-    return PressItemRow(rows, point, uEvent, m_nHoverRow, m_nDownRow, m_bSingleLine);
+    RowInput rows{{*this}};
+    return PressItemRow(rows, point, uEvent, m_nHoverRow, m_nDownRow, m_nKeepDownRow);
 }
 
 BOOL CDuiGridCtrl::OnLButtonDown(UINT, CPoint point)
@@ -220,7 +169,7 @@ BOOL CDuiGridCtrl::OnLButtonDown(UINT, CPoint point)
         }
     }
     if (m_vecRowInfo.empty()) return FALSE;
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    RefreshHotRowIfStale();
     return PressRow(point, DUIMSG_PRESS);
 }
 
@@ -233,8 +182,8 @@ BOOL CDuiGridCtrl::OnLButtonUp(UINT, CPoint point)
     }
     m_nDragColumn = -1;
     if (m_vecRowInfo.empty()) return FALSE;
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    RowInput rows{*this};
+    RefreshHotRowIfStale();
+    RowInput rows{{*this}};
     return ReleaseOnItemRowCheck(rows, point, m_nHoverRow, m_nDownRow);
 }
 
@@ -253,7 +202,7 @@ BOOL CDuiGridCtrl::OnRButtonDown(UINT, CPoint point)
     if (m_vecRowInfo.empty()) return FALSE;
     FocusHostWindow();
     ComputeScrollOffsets();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    RefreshHotRowIfStale();
     return PressRow(point, DUIMSG_RDOWN);
 }
 
@@ -261,7 +210,7 @@ BOOL CDuiGridCtrl::OnRButtonUp(UINT, CPoint point)
 {
     if (m_vecRowInfo.empty()) return FALSE;
     ComputeScrollOffsets();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    RefreshHotRowIfStale();
     int nRow = -1;
     if (GridRow* pHot = GetRowInfo(m_nHoverRow)) {
         if (!PtInRow(point, *pHot) || PtInRowCheck(point, *pHot)) return FALSE;

@@ -103,7 +103,7 @@ void CDuiGridCtrl::LayoutRows(int nFirst)
         rowInfo.rcRow.SetRect(0, i * m_nRowHeight, nRight, (i + 1) * m_nRowHeight);
         rowInfo.rcCheck.SetRectEmpty();
         const int nItems = std::min(static_cast<int>(rowInfo.vecItems.size()), GetColumnCount());
-        for (int j = 0; j < nItems; ++j) PlaceItem(i, j);
+        for (int j = 0; j < nItems; ++j) PlaceRowCell(rowInfo, j, m_vecColumnInfo);
     }
     UpdateVerticalScroll();
 }
@@ -166,15 +166,6 @@ BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL)
 
 // ---- Painting ----------------------------------------------------------------------------------
 
-void CDuiGridCtrl::DrawControl(CDC& dc, CRect)
-{
-    m_hostedRepaint.Painted();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    ComputeScrollOffsets();
-    if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);
-    CopyToTarget(dc);
-}
-
 void CDuiGridCtrl::RebuildBuffer(CDC& dc)
 {
     // Room for every row that can show at once, whatever the offset into the first: a buffer
@@ -190,10 +181,7 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
     DrawBackground(dc, nBufferHeight);
 
     PaintTools tools;
-    tools.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
-    tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
-    tools.SetWrap(m_bTextWrap);
-    tools.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
+    PrepareTextTools(tools);
     {
         std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
         Gdiplus::Graphics& graphics = *pGraphics;
@@ -204,7 +192,8 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
         }
         DrawColumnSeparators(graphics, nBufferHeight);
     }
-    HideHostedControlsOutside(m_nFirstViewRow, GetRowCount() > 0 ? m_nLastViewRow : -1);
+    HideHostedControlsOutside(GetRowCount(), m_nFirstViewRow, GetRowCount() > 0 ? m_nLastViewRow + 1 : 0,
+                              [this](int i) -> GridRow& { return m_vecRowInfo[i]; });
 }
 
 void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferHeight)
@@ -357,7 +346,7 @@ CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, UINT uFontSerial, const
                               int nWidth)
 {
     // A single line cut by its cell ends in an ellipsis; wrapped text keeps GDI+'s own layout.
-    if (m_bTextWrap || !bMayOverflow || strText.IsEmpty()) return strText;
+    if (m_nWrap || !bMayOverflow || strText.IsEmpty()) return strText;
     return m_fittedLines.Fit(font, uFontSerial, strText, nWidth);
 }
 
@@ -379,14 +368,14 @@ void CDuiGridCtrl::DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools&, in
     const int nWidth = ContentWidth() - 2;
     if (Gdiplus::Image* pSeparator = m_imageSeparator.Get()) {
         DrawStretched(graphics, pSeparator, Gdiplus::Rect(0, nY, nWidth, m_imageSeparator.Height()));
-    } else if ((m_clrSeperator >> 24) == 0xFF) {
+    } else if ((m_clrSeparator >> 24) == 0xFF) {
         // An opaque line through GDI: GDI+ takes a good part of a millisecond for each under Wine.
-        const Gdiplus::Color color(m_clrSeperator);
+        const Gdiplus::Color color(m_clrSeparator);
         m_surface.GetDC().FillSolidRect(0, nY, nWidth, 1, RGB(color.GetR(), color.GetG(), color.GetB()));
         ::GdiFlush();
-    } else if (m_clrSeperator != 0) {
+    } else if (m_clrSeparator != 0) {
         graphics.Flush(Gdiplus::FlushIntentionSync);
-        m_surface.FillOver(CRect(0, nY, nWidth, nY + 1), m_clrSeperator);
+        m_surface.FillOver(CRect(0, nY, nWidth, nY + 1), m_clrSeparator);
     }
 }
 
@@ -403,27 +392,6 @@ void CDuiGridCtrl::DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBuffer
                                     nBufferHeight - m_nHeaderHeight));
         x += nWidth;
     }
-}
-
-void CDuiGridCtrl::HideHostedControlsOutside(int nFirst, int nLast)
-{
-    // Controls are shown by the paint, for the rows it draws: only the rows drawn last time can
-    // hold shown ones, unless something else may have shown one since.
-    int nFrom = 0;
-    int nTo = GetRowCount() - 1;
-    if (!m_bHostedScanDue) {
-        nFrom = std::max(m_nShownFirstRow, 0);
-        nTo = std::min(m_nShownLastRow, nTo);
-    }
-    for (int i = nFrom; i <= nTo; ++i) {
-        if (i >= nFirst && i <= nLast) continue;
-        for (GridItem& item : m_vecRowInfo[i].vecItems) {
-            for (CControlBase* pControl : item.vecControl) ShowWhileParentDraws(pControl, FALSE);
-        }
-    }
-    m_nShownFirstRow = nFirst;
-    m_nShownLastRow = nLast;
-    m_bHostedScanDue = FALSE;
 }
 
 void CDuiGridCtrl::CopyToTarget(CDC& dc)

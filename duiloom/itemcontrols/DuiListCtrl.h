@@ -15,20 +15,11 @@
 
 #include <vector>
 
-#include "DuiPanel.h"
-#include "ItemDrawSurface.h"
-#include "ItemFont.h"
-#include "ItemPaint.h"
-#include "ItemTextStamps.h"
-#include "ItemTextWidthCache.h"
-#include "ItemXml.h"
+#include "DuiRowCtrlBase.h"
 #include "ListRow.h"
-#include "LoadedImage.h"
 
-class CDuiListCtrl : public CDuiPanel {
+class CDuiListCtrl : public CDuiRowCtrlBase {
 public:
-    static constexpr int kMaxXmlDepth = ItemXmlDepthScope::kMaxXmlDepth;
-
     CDuiListCtrl(HWND hWnd, CDuiObject* pParent);
     ~CDuiListCtrl() override;
 
@@ -37,16 +28,10 @@ public:
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    BOOL IsClass(LPCTSTR lpszTag) const override;  // "listctrl", then the panel's "div"
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;  // "div"
-    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
-    void DrawControl(CDC& dc, CRect rcUpdate) override;
     void LayoutInRect(CRect rc) override;
-    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;
@@ -89,86 +74,49 @@ public:
 
     // ---- State the tests read -------------------------------------------------------------------
     // The row under the mouse, -1 for none; 0 when the list has no rows.
-    int GetHoverRow();
-    int GetDownRow() const { return m_nDownRow; }
+    int GetHoverRow() { return HotRow(); }
     BOOL IsSingleLine() const { return m_bSingleLine; }
-    int GetRowHeight() const { return m_nRowHeight; }
     int GetWrap() const { return m_nWrap; }
-    int GetKeepDownRow() const { return m_nDownRowMode; }
+    int GetKeepDownRow() const { return m_nKeepDownRow; }
     int GetRowTip() const { return m_nRowTip; }
     int GetFirstViewRow() const { return m_nFirstViewRow; }
     int GetLastViewRow() const { return m_nLastViewRow; }
     int GetVirtualTop() const { return m_nScrollTop; }
 
-private:
-    // Attribute handlers.
-    HRESULT SetSeparatorAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetCheckImageAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetRowHeightAttribute(const CString& strValue, BOOL bLoading);
+protected:
+    HRESULT SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    int ItemRowCount() const override { return GetRowCount(); }
+    void ComputeScrollOffsets() override;
+    BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips) override;
+    void LayoutForRowHeight() override { LayoutRows(); }
+    void RebuildBuffer(CDC& dc) override;
+    void CopyToTarget(CDC& dc) override;
 
+private:
     void LoadRowNode(const DuiXmlNode& node);
     void ReleaseRow(ListRow& rowInfo);
 
     // Layout and painting (DuiListCtrlPaint.cpp).
     int ViewWidth() const { return m_rc.Width() - m_nScrollWidth; }
     void UpdateVerticalScroll();
-    void ComputeScrollOffsets();
-    void RebuildBuffer(CDC& dc);
     void DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& main, ItemTextTools& right, int nRow);
     int DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY, int& nRightReserve);
     // Draws the links from the right end; answers the width they take.
     int DrawLinks(Gdiplus::Graphics& graphics, ItemTextTools& right, int nRow, int nY, int nRightReserve);
     void DrawSeparator(Gdiplus::Graphics& graphics, int nY);
-    void CopyToTarget(CDC& dc);
 
     // Input (DuiListCtrlInput.cpp).
     struct RowInput;
-    CRect ScreenRect(const CRect& rcContent) const;
+    friend struct ItemRowsInput<CDuiListCtrl>;
     int RowFromPoint(CPoint point) const;
-    // The row part of a mouse move: hot row and hot links (bChanged set when one changed). TRUE
-    // when the hot row still holds the point.
-    BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips);
     void HandleRowTooltip(int nRow);
-    // Rows moved under a pointer that stood still: the hot row is worked out again from the
-    // cursor before anyone reads it.
-    void MarkHotRowStale() { m_bHotRowStale = TRUE; }
-    void RefreshHotRowFromCursor();
     void SendRowEvent(UINT uEvent, int nRow, int nDetail);
 
     std::vector<ListRow> m_vecRowInfo;
 
-    CString m_strTitleFont;  // face
-    int m_nTitleFontSize = 12;
-    int m_nTitleFontStyle = 0;
-    Gdiplus::ARGB m_clrText = 0xE1404040;
-    Gdiplus::ARGB m_clrTextHover = 0xFF800000;
-    Gdiplus::ARGB m_clrTextDown = 0xFF0070EB;
-    Gdiplus::ARGB m_clrTitle = 0xFF202020;
-    Gdiplus::ARGB m_clrSeperator = 0;
-    Gdiplus::ARGB m_clrRowHover = 0x00808080;
-    int m_nRowHeight = 50;
-    int m_nBkTransparent = 30;
     BOOL m_bSingleLine = TRUE;  // off for good once a row with a second line comes
-    int m_nWrap = 0;
-    int m_nHoverRow = 0;
-    int m_nDownRow = -1;
-    int m_nDownRowMode = 0;  // "down-row": a pressed row stays the down row
     int m_nFirstViewRow = 0;
     int m_nLastViewRow = 0;
-    int m_nScrollTop = 0;  // vertical scroll offset in pixels
     int m_nFirstRowOffset = 0;  // how much of the first visible row lies above the view
     int m_nRowTip = 1;
-    int m_nTipRow = -1;
-    int m_nTipScrollTop = 0;
-    BOOL m_bHotRowStale = FALSE;
-    int m_nXmlDepth = 0;
-    CLoadedImage m_imageSeparator;  // owned: "img-sep"
-    CLoadedImage m_imageCheckBox;  // owned: "img-check", six frames
-    CSize m_sizeCheckBox;
-    ItemTextWidthCache m_textWidths;  // of the cell font
-    ItemDrawSurface m_surface;  // the visible rows
-    ItemTextStamps m_textStamps;  // of the texts drawn on it
-    ItemFont m_titleFont;
-    ItemFont m_cellFont;
 };

@@ -9,13 +9,6 @@
 
 // ---- Hit tests ---------------------------------------------------------------------------------
 
-CRect CDuiListCtrl::ScreenRect(const CRect& rcContent) const
-{
-    CRect rc = rcContent;
-    rc.OffsetRect(m_rc.left, m_rc.top - m_nScrollTop);
-    return rc;
-}
-
 BOOL CDuiListCtrl::PtInRow(CPoint point, const ListRow& rowInfo) const
 {
     return ScreenRect(rowInfo.rcRow).PtInRect(point);
@@ -36,7 +29,7 @@ int CDuiListCtrl::HitTestRowLink(CPoint point, const ListRow& rowInfo) const
 int CDuiListCtrl::RowFromPoint(CPoint point) const
 {
     // Rows lie one below the other, so the row under a point is found by division.
-    const int y = point.y - (m_rc.top - m_nScrollTop);
+    const int y = point.y - ScreenRect(CRect()).top;
     if (y < 0) return -1;
     const int nRow = y / m_nRowHeight;
     if (nRow >= GetRowCount() || !PtInRow(point, m_vecRowInfo[nRow])) return -1;
@@ -46,54 +39,20 @@ int CDuiListCtrl::RowFromPoint(CPoint point) const
 // ---- Hot row -----------------------------------------------------------------------------------
 
 // The list's rows for the shared row input; a row's hot part is its hot link.
-struct CDuiListCtrl::RowInput {
-    CDuiListCtrl& list;
-
-    BOOL Exists(int nRow) { return list.GetRowInfo(nRow) != nullptr; }
-    BOOL Holds(int nRow, CPoint point)
-    {
-        const ListRow* pRow = list.GetRowInfo(nRow);
-        return pRow != nullptr && list.PtInRow(point, *pRow);
-    }
-    BOOL OnCheck(int nRow, CPoint point) { return list.PtInRowCheck(point, list.m_vecRowInfo[nRow]); }
-    int FromPoint(CPoint point) { return list.RowFromPoint(point); }
-    int HitPart(int nRow, CPoint point) { return list.HitTestRowLink(point, list.m_vecRowInfo[nRow]); }
-    int& HotPart(int nRow) { return list.m_vecRowInfo[nRow].nHoverLink; }
-    int& Check(int nRow) { return list.m_vecRowInfo[nRow].nCheck; }
+struct CDuiListCtrl::RowInput : ItemRowsInput<CDuiListCtrl> {
+    int HitPart(int nRow, CPoint point) { return ctrl.HitTestRowLink(point, ctrl.m_vecRowInfo[nRow]); }
+    int& HotPart(int nRow) { return ctrl.m_vecRowInfo[nRow].nHoverLink; }
     // The row's texts are its tip, shown while it is the hot row.
     void Tip(int nRow, ItemRowRole role)
     {
-        if (role == ItemRowRole::Hot) list.HandleRowTooltip(nRow);
+        if (role == ItemRowRole::Hot) ctrl.HandleRowTooltip(nRow);
     }
-    BOOL Pressable(int nRow, CPoint point, ItemRowRole) { return Holds(nRow, point) && !OnCheck(nRow, point); }
-    void Send(UINT uEvent, int nRow, int nDetail) { list.SendRowEvent(uEvent, nRow, nDetail); }
-    void Repaint() { list.UpdateControl(TRUE); }
 };
 
 BOOL CDuiListCtrl::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
 {
-    RowInput rows{*this};
+    RowInput rows{{*this}};
     return TrackItemRows(rows, m_rc, point, m_nHoverRow, m_nDownRow, bTooltips, bChanged);
-}
-
-void CDuiListCtrl::RefreshHotRowFromCursor()
-{
-    m_bHotRowStale = FALSE;
-    CPoint point;
-    if (!CursorInHostWindow(GetHostHWnd(), point)) {
-        m_nHoverRow = -1;
-        return;
-    }
-    ComputeScrollOffsets();
-    BOOL bChanged = FALSE;
-    TrackRows(point, bChanged, FALSE);
-}
-
-int CDuiListCtrl::GetHoverRow()
-{
-    if (m_vecRowInfo.empty()) return 0;
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    return m_nHoverRow;
 }
 
 // ---- Tooltips ----------------------------------------------------------------------------------
@@ -106,7 +65,7 @@ void CDuiListCtrl::HandleRowTooltip(int nRow)
         ShowRowTooltip(nRow, rowInfo.strTitle);
     } else if (rowInfo.bNeedContentTip) {
         ShowRowTooltip(nRow, rowInfo.strContent);
-    } else if (m_nTipRow != -1) {
+    } else if (HasRowTip()) {
         // Only a tip of the list's own goes: another control's tip is left alone.
         ClearRowTooltip();
     }
@@ -115,42 +74,15 @@ void CDuiListCtrl::HandleRowTooltip(int nRow)
 void CDuiListCtrl::ShowRowTooltip(int nRow, const CString& strText)
 {
     const ListRow* pRow = GetRowInfo(nRow);
-    if (pRow == nullptr || (nRow == m_nTipRow && m_nScrollTop == m_nTipScrollTop)) return;
-    if (pRow->bNeedTitleTip || pRow->bNeedContentTip) {
-        SetTooltip(this, strText, ScreenRect(pRow->rcRow), TRUE, 0);
-        SetTooltipCtrlID(GetID());
-    }
-    m_nTipRow = nRow;
-    m_nTipScrollTop = m_nScrollTop;
+    // A row's tip has no part: the item is always -1.
+    if (pRow == nullptr || IsRowTipUp(nRow, -1)) return;
+    if (pRow->bNeedTitleTip || pRow->bNeedContentTip) PutUpRowTip(strText, ScreenRect(pRow->rcRow));
+    NoteRowTip(nRow, -1);
 }
 
-void CDuiListCtrl::ClearRowTooltip()
-{
-    ClearTooltip();
-    m_nTipRow = -1;
-    m_nTipScrollTop = 0;
-}
+void CDuiListCtrl::ClearRowTooltip() { ClearRowTip(); }
 
 // ---- Mouse -------------------------------------------------------------------------------------
-
-BOOL CDuiListCtrl::OnMouseMove(UINT, CPoint point)
-{
-    if (m_vecRowInfo.empty()) return FALSE;
-    ComputeScrollOffsets();
-    m_bHotRowStale = FALSE;
-    const int nOldHoverRow = m_nHoverRow;
-    BOOL bChanged = FALSE;
-    if (TrackRows(point, bChanged, TRUE)) {
-        // Still over the hot row: only its hot link may have moved.
-        if (bChanged) UpdateControl(TRUE);
-        return FALSE;
-    }
-    if (m_nHoverRow != nOldHoverRow || bChanged) {
-        UpdateControl(TRUE);
-        return TRUE;
-    }
-    return FALSE;
-}
 
 void CDuiListCtrl::SendRowEvent(UINT uEvent, int nRow, int nDetail)
 {
@@ -162,17 +94,17 @@ BOOL CDuiListCtrl::OnLButtonDown(UINT, CPoint point)
     if (m_vecRowInfo.empty()) return FALSE;
     FocusHostWindow();
     ComputeScrollOffsets();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    RowInput rows{*this};
-    return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nDownRowMode != 0);
+    RefreshHotRowIfStale();
+    RowInput rows{{*this}};
+    return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nKeepDownRow != 0);
 }
 
 BOOL CDuiListCtrl::OnLButtonUp(UINT, CPoint point)
 {
     if (m_vecRowInfo.empty()) return FALSE;
     ComputeScrollOffsets();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    RowInput rows{*this};
+    RefreshHotRowIfStale();
+    RowInput rows{{*this}};
     return ReleaseOnItemRowCheck(rows, point, m_nHoverRow, m_nDownRow);
 }
 

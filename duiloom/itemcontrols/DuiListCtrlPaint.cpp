@@ -81,14 +81,6 @@ BOOL CDuiListCtrl::EnsureVisible(int nRow, BOOL)
 
 // ---- Painting ----------------------------------------------------------------------------------
 
-void CDuiListCtrl::DrawControl(CDC& dc, CRect)
-{
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    ComputeScrollOffsets();
-    if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);
-    CopyToTarget(dc);
-}
-
 void CDuiListCtrl::RebuildBuffer(CDC& dc)
 {
     const int nWidth = ViewWidth();
@@ -106,18 +98,12 @@ void CDuiListCtrl::RebuildBuffer(CDC& dc)
     if (m_vecRowInfo.empty()) return;
 
     ItemTextTools main;
-    main.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
-    main.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
-    main.SetWrap(m_nWrap != 0);
+    PrepareTextTools(main);
     main.SetAlignment(m_uAlignment, m_uVAlignment);
     main.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
-    main.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
     ItemTextTools right;
-    right.pTitleFont = main.pTitleFont;
-    right.pCellFont = main.pCellFont;
-    right.SetWrap(m_nWrap != 0);
+    PrepareTextTools(right);
     right.SetAlignment(DUI_HALIGN_RIGHT, m_uVAlignment);
-    right.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) DrawRow(*pGraphics, main, right, i);
@@ -230,9 +216,9 @@ void CDuiListCtrl::DrawSeparator(Gdiplus::Graphics& graphics, int nY)
     const int nWidth = ViewWidth() - 2;
     if (Gdiplus::Image* pSeparator = m_imageSeparator.Get()) {
         DrawStretched(graphics, pSeparator, Gdiplus::Rect(0, nY, nWidth, m_imageSeparator.Height()));
-    } else if (m_clrSeperator != 0) {
+    } else if (m_clrSeparator != 0) {
         graphics.Flush(Gdiplus::FlushIntentionSync);
-        m_surface.BlendRect(CRect(0, nY, nWidth, nY + 1), m_clrSeperator);
+        m_surface.BlendRect(CRect(0, nY, nWidth, nY + 1), m_clrSeparator);
     }
 }
 

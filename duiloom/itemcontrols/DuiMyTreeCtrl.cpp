@@ -6,11 +6,10 @@
 namespace {
 
 const wchar_t kTag[] = L"mytreectrl";
-const wchar_t kBaseTag[] = L"div";
 
 }  // namespace
 
-CDuiMyTreeCtrl::CDuiMyTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<MyTreeTraits>(hWnd, pParent) {}
+CDuiMyTreeCtrl::CDuiMyTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<MyTreeTraits>(hWnd, pParent, kTag) {}
 
 CDuiMyTreeCtrl::~CDuiMyTreeCtrl() = default;
 
@@ -20,15 +19,6 @@ CControlBase* CDuiMyTreeCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObje
 {
     return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiMyTreeCtrl(hWnd, pParent) : nullptr;
 }
-
-BOOL CDuiMyTreeCtrl::IsClass(LPCTSTR lpszTag) const
-{
-    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiPanel::IsClass(lpszTag);
-}
-
-LPCTSTR CDuiMyTreeCtrl::GetClassTag() const { return kTag; }
-
-LPCTSTR CDuiMyTreeCtrl::GetBaseClassTag() const { return kBaseTag; }
 
 MyTreeNode* CDuiMyTreeCtrl::GetNodeAt(UINT uIndex)
 {

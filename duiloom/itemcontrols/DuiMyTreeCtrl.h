@@ -13,9 +13,6 @@ public:
     static LPCTSTR GetControlTag();
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
-    BOOL IsClass(LPCTSTR lpszTag) const override;  // "mytreectrl", then the panel's "div"
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;  // "div"
 
     int GetNodeCount() const { return NodeCount(); }
     // The node under the mouse (list position), -1 none; 0 when there are no nodes.

@@ -5,11 +5,10 @@
 namespace {
 
 const wchar_t kTag[] = L"treectrl";
-const wchar_t kBaseTag[] = L"div";
 
 }  // namespace
 
-CDuiTreeCtrl::CDuiTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<TreeTraits>(hWnd, pParent) {}
+CDuiTreeCtrl::CDuiTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<TreeTraits>(hWnd, pParent, kTag) {}
 
 CDuiTreeCtrl::~CDuiTreeCtrl() = default;
 
@@ -19,12 +18,3 @@ CControlBase* CDuiTreeCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
 {
     return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiTreeCtrl(hWnd, pParent) : nullptr;
 }
-
-BOOL CDuiTreeCtrl::IsClass(LPCTSTR lpszTag) const
-{
-    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiPanel::IsClass(lpszTag);
-}
-
-LPCTSTR CDuiTreeCtrl::GetClassTag() const { return kTag; }
-
-LPCTSTR CDuiTreeCtrl::GetBaseClassTag() const { return kBaseTag; }

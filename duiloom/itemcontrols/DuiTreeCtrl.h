@@ -14,7 +14,4 @@ public:
     static LPCTSTR GetControlTag();
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 
-    BOOL IsClass(LPCTSTR lpszTag) const override;  // "treectrl", then the panel's "div"
-    LPCTSTR GetClassTag() const override;
-    LPCTSTR GetBaseClassTag() const override;  // "div"
 };

@@ -22,13 +22,9 @@ enum : int { LOG_LEVEL_ERROR = 4 };
 // ---- Construction ------------------------------------------------------------------------------
 
 template <typename Traits>
-CDuiTreeCtrlBase<Traits>::CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent)
+CDuiTreeCtrlBase<Traits>::CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent, LPCTSTR lpszTag)
+    : CDuiRowCtrlBase(hWnd, pParent, lpszTag)
 {
-    m_bDblClk = TRUE;
-    // The tree places its rows and hosted controls itself: the panel's scrolled drawing and the
-    // shifting of mouse points for scrolled children must stay off.
-    m_bEnableScroll = 0;
-    m_strTitleFont = DuiSystem::GetDefaultFont(L"");
 }
 
 template <typename Traits>
@@ -41,33 +37,21 @@ CDuiTreeCtrlBase<Traits>::~CDuiTreeCtrlBase()
 // ---- Attributes --------------------------------------------------------------------------------
 
 template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+HRESULT CDuiTreeCtrlBase<Traits>::SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiPanel::SetAttribute(strName, strValue, bLoading);
-    if (SUCCEEDED(hr)) return hr;
-
     using Self = CDuiTreeCtrlBase<Traits>;
     static const DuiAttributeEntry<Self> kAttributes[] = {
-        {L"img-sep", &Self::SetSeparatorAttribute},
-        {L"img-check", &Self::SetCheckImageAttribute},
         {L"img-collapse", &Self::SetCollapseImageAttribute},
         {L"img-toggle", &Self::SetToggleImageAttribute},
-        {L"font-title", &Self::SetTitleFontAttribute},
-        {L"row-height", &Self::SetRowHeightAttribute},
     };
     static const ItemNumberAttribute<Self> kNumbers[] = {
         {L"left-pos", &Self::m_nLeftPos, FALSE},
         {L"wrap", &Self::m_nWrap, FALSE},
-        {L"down-row", &Self::m_nDownRowMode, FALSE},
-        {L"bk-transparent", &Self::m_nBkTransparent, FALSE},
+        {L"down-row", &Self::m_nKeepDownRow, FALSE},
         {L"grid-tip", &Self::m_nGridTip, FALSE},
     };
-    static const ItemColorAttribute<Self> kColors[] = {
-        {L"crtext", &Self::m_clrText},         {L"crhover", &Self::m_clrTextHover},
-        {L"crpush", &Self::m_clrTextDown},     {L"crtitle", &Self::m_clrTitle},
-        {L"crsep", &Self::m_clrSeperator},     {L"crrowhover", &Self::m_clrRowHover},
-    };
-    const HRESULT hrOwn = ApplyItemAttributes(this, kAttributes, kNumbers, kColors, strName, strValue, bLoading);
+    HRESULT hrOwn = ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
+    if (hrOwn == E_FAIL) hrOwn = ApplyNumberAttributes(this, kNumbers, strName, strValue, bLoading);
     if (hrOwn != E_FAIL) return hrOwn;
     if constexpr (Traits::kTopLevelRows) {
         static const DuiAttributeEntry<Self> kTopLevelAttributes[] = {
@@ -77,20 +61,6 @@ HRESULT CDuiTreeCtrlBase<Traits>::SetAttribute(const CString& strName, const CSt
         return ApplyAttributeTable(this, kTopLevelAttributes, strName, strValue, bLoading);
     }
     return E_FAIL;
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetSeparatorAttribute(const CString& strValue, BOOL bLoading)
-{
-    return m_imageSeparator.LoadValue(strValue, m_bImageUseECM, bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetCheckImageAttribute(const CString& strValue, BOOL bLoading)
-{
-    const HRESULT hr = m_imageCheckBox.LoadValue(strValue, m_bImageUseECM, bLoading);
-    m_sizeCheckBox = StripFrameSize(m_imageCheckBox, CHECK_FRAME_COUNT);
-    return hr;
 }
 
 template <typename Traits>
@@ -110,23 +80,10 @@ HRESULT CDuiTreeCtrlBase<Traits>::SetToggleImageAttribute(const CString& strValu
 }
 
 template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetTitleFontAttribute(const CString& strValue, BOOL bLoading)
+void CDuiTreeCtrlBase<Traits>::LayoutForRowHeight()
 {
-    if (!LookUpTitleFont(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle)) return E_FAIL;
-    return LoadingResult(bLoading);
-}
-
-template <typename Traits>
-HRESULT CDuiTreeCtrlBase<Traits>::SetRowHeightAttribute(const CString& strValue, BOOL bLoading)
-{
-    // The rows drawn and the scroll steps divide by the row height; a value below 1 (a word
-    // reads as 0) is refused and the old height kept.
-    const int nRowHeight = DuiStrToInt(strValue);
-    if (nRowHeight < 1) return E_FAIL;
-    m_nRowHeight = nRowHeight;
     LayoutColumns();
     LayoutNodes();
-    return LoadingResult(bLoading);
 }
 
 template <typename Traits>
@@ -150,17 +107,13 @@ HRESULT CDuiTreeCtrlBase<Traits>::SetPrimerHeightAttribute(const CString& strVal
 template <typename Traits>
 BOOL CDuiTreeCtrlBase<Traits>::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
-    if (!ItemXmlDepthScope::MayEnter(m_nXmlDepth, GetClassTag(), m_strName)) return FALSE;
-    ItemXmlDepthScope depth(m_nXmlDepth);
-    if (!CDuiPanel::LoadXmlNode(node, bLoadSubControls)) return FALSE;
-    // The panel measured the children for scrolling of its own, which the tree does not use.
-    m_nVirtualHeight = 0;
-    m_nVirtualWidth = 0;
-    for (DuiXmlNode child = node.GetChild(L"column"); child.IsValid(); child = child.GetNextSiblingNamed(L"column"))
-        LoadColumnNode(child);
-    LoadNodeChildren(0, node);
-    LayoutNodes();
-    return TRUE;
+    return LoadXmlWithRows(node, bLoadSubControls, GetClassTag(), [&] {
+        for (DuiXmlNode child = node.GetChild(L"column"); child.IsValid();
+             child = child.GetNextSiblingNamed(L"column"))
+            LoadColumnNode(child);
+        LoadNodeChildren(0, node);
+        LayoutNodes();
+    });
 }
 
 template <typename Traits>
@@ -225,11 +178,7 @@ BOOL CDuiTreeCtrlBase<Traits>::InsertColumn(int nColumn, const CString& strTitle
     column.strTitle = strTitle;
     column.nWidth = nWidth;
     column.clrText = clrText;
-    if (nColumn < 0 || nColumn >= GetColumnCount()) {
-        m_vecColumnInfo.push_back(column);
-    } else {
-        m_vecColumnInfo.insert(m_vecColumnInfo.begin() + nColumn, column);
-    }
+    InsertColumnAt(m_vecColumnInfo, nColumn, column);
     LayoutColumns();
     UpdateControl(TRUE);
     return TRUE;
@@ -439,9 +388,7 @@ int CDuiTreeCtrlBase<Traits>::InsertNodeInfo(int nParentId, Node& nodeInfo)
     m_vecChildCount.resize(m_nNextHandle, 0);
     if (nParentId > 0 && nParentId < static_cast<int>(m_vecChildCount.size())) ++m_vecChildCount[nParentId];
     ReindexFrom(nIndex);
-    // The kept-down row stays the same node.
-    if (m_nDownRow >= nIndex) ++m_nDownRow;
-    MarkHotRowStale();
+    NoteRowInserted(nIndex);
     LayoutNodes();
     return nNodeId;
 }
@@ -463,13 +410,9 @@ BOOL CDuiTreeCtrlBase<Traits>::DeleteNode(int nNodeId)
     m_vecHandleIndex[nNodeId] = -1;
     if (nParentId > 0 && nParentId < static_cast<int>(m_vecChildCount.size())) --m_vecChildCount[nParentId];
     ReindexFrom(nIndex);
-    if (m_nDownRow == nIndex) {
-        m_nDownRow = -1;
-    } else if (m_nDownRow > nIndex) {
-        --m_nDownRow;
-    }
-    if (m_nTipNodeId == nNodeId) ClearCellTooltip();
-    MarkHotRowStale();
+    NoteRowDeleted(nIndex);
+    // The tip stands for a node by its handle: only its own node's going takes it down.
+    if (TipRowKey() == nNodeId) ClearCellTooltip();
     LayoutNodes();
     return TRUE;
 }
@@ -480,55 +423,22 @@ void CDuiTreeCtrlBase<Traits>::ClearNodes()
     for (Node& nodeInfo : m_vecNodeInfo) ReleaseNode(nodeInfo);
     m_vecNodeInfo.clear();
     m_vecVisible.clear();
-    m_bHostedScanDue = TRUE;
     // The handle counter goes on; the handles given so far now name nothing.
     std::fill(m_vecHandleIndex.begin(), m_vecHandleIndex.end(), -1);
     std::fill(m_vecChildCount.begin(), m_vecChildCount.end(), 0);
-    // Positions of nodes that are gone would name the nodes of the next fill.
-    m_nHoverRow = -1;
-    m_nDownRow = -1;
-    m_bHotRowStale = FALSE;
     m_nContentHeight = 0;
-    if (m_nTipNodeId != 0) ClearCellTooltip();
-    if (CDuiScrollVertical* pBar = GetVScrollBar()) SetVisibleIfChanged(pBar, FALSE);
+    NoteRowsCleared();
     UpdateControl(TRUE, FALSE);
 }
 
 // ---- Cells -------------------------------------------------------------------------------------
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::PlaceItem(Node& nodeInfo, int nItem)
-{
-    const CRect& rcColumn = m_vecColumnInfo[nItem].rcHeader;
-    nodeInfo.vecItems[nItem].rcItem.SetRect(rcColumn.left, nodeInfo.rcRow.top, rcColumn.right, nodeInfo.rcRow.bottom);
-}
-
-template <typename Traits>
 typename Traits::Cell* CDuiTreeCtrlBase<Traits>::PrepareItem(int nNodeId, int nItem, BOOL bPaddingTitleFont)
 {
     Node* pNode = GetNodeByHandle(nNodeId);
     if (pNode == nullptr || nItem < 0 || nItem >= GetColumnCount()) return nullptr;
-    std::vector<Cell>& items = pNode->vecItems;
-    while (static_cast<int>(items.size()) <= nItem) {
-        Cell padding;
-        padding.clrText = 0;
-        padding.bUseTitleFont = bPaddingTitleFont;
-        items.push_back(padding);
-        PlaceItem(*pNode, static_cast<int>(items.size()) - 1);
-    }
-    return &items[nItem];
-}
-
-template <typename Traits>
-typename Traits::Cell* CDuiTreeCtrlBase<Traits>::FillItem(int nNodeId, int nItem, BOOL bPaddingTitleFont,
-                                                          int nImageIndex, Gdiplus::ARGB clrText,
-                                                          const CString& strImage)
-{
-    Cell* pItem = PrepareItem(nNodeId, nItem, bPaddingTitleFont);
-    if (pItem == nullptr) return nullptr;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
-    SetCellLook(*pItem, nImageIndex, clrText, strImage, m_pImage, m_sizeImage, m_bImageUseECM);
-    return pItem;
+    return &PadRowCells(*pNode, nItem, bPaddingTitleFont, m_vecColumnInfo);
 }
 
 template <typename Traits>
@@ -536,11 +446,9 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItem(int nNodeId, int nItem, const CString
                                            const CString& strContent, BOOL bUseTitleFont, int nImageIndex,
                                            Gdiplus::ARGB clrText, const CString& strImage)
 {
-    Cell* pItem = FillItem(nNodeId, nItem, bUseTitleFont, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strTitle = strTitle;
-    pItem->strContent = strContent;
-    return TRUE;
+    return SetCellTitle(FillRowCell(GetNodeByHandle(nNodeId), nItem, bUseTitleFont, m_vecColumnInfo, nImageIndex,
+                                    clrText, strImage),
+                        strTitle, strContent);
 }
 
 template <typename Traits>
@@ -548,11 +456,9 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemLink(int nNodeId, int nItem, const CSt
                                                const CString& strLinkAction, int nImageIndex, Gdiplus::ARGB clrText,
                                                const CString& strImage)
 {
-    Cell* pItem = FillItem(nNodeId, nItem, FALSE, nImageIndex, clrText, strImage);
-    if (pItem == nullptr) return FALSE;
-    pItem->strLink = strLink;
-    pItem->strLinkAction = strLinkAction;
-    return TRUE;
+    return SetCellLink(
+        FillRowCell(GetNodeByHandle(nNodeId), nItem, FALSE, m_vecColumnInfo, nImageIndex, clrText, strImage),
+        strLink, strLinkAction);
 }
 
 template <typename Traits>
@@ -562,7 +468,7 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemImage(int nNodeId, int nItem, const CS
     if (pItem == nullptr) return FALSE;
     pItem->nImageCount = nImageCount;
     pItem->bCollapse = TRUE;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    PlaceRowCell(*GetNodeByHandle(nNodeId), nItem, m_vecColumnInfo);
     if (!strImage.IsEmpty()) {
         ItemPicture picture;
         picture.Load(strImage, m_bImageUseECM);
@@ -596,17 +502,14 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemInfo(int nNodeId, int nItem, const Cel
     pItem->bNeedContentTip = itemInfo.bNeedContentTip;
     pItem->bUseTitleFont = itemInfo.bUseTitleFont;
     pItem->bCollapse = itemInfo.bCollapse;
-    PlaceItem(*GetNodeByHandle(nNodeId), nItem);
+    PlaceRowCell(*GetNodeByHandle(nNodeId), nItem, m_vecColumnInfo);
     return TRUE;
 }
 
 template <typename Traits>
 typename Traits::Cell* CDuiTreeCtrlBase<Traits>::GetNodeItem(int nNodeId, int nItem)
 {
-    Node* pNode = GetNodeByHandle(nNodeId);
-    if (pNode == nullptr || nItem < 0 || nItem >= GetColumnCount() || nItem >= static_cast<int>(pNode->vecItems.size()))
-        return nullptr;
-    return &pNode->vecItems[nItem];
+    return RowCell(GetNodeByHandle(nNodeId), nItem, GetColumnCount());
 }
 
 // ---- Node state --------------------------------------------------------------------------------
@@ -640,22 +543,6 @@ int CDuiTreeCtrlBase<Traits>::GetNodeCheck(int nNodeId) const
 {
     const Node* pNode = NodeAt(GetNodeIndex(nNodeId));
     return pNode != nullptr ? pNode->nCheck : -1;
-}
-
-template <typename Traits>
-LRESULT CDuiTreeCtrlBase<Traits>::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl)
-{
-    // A child other than the bar may have been shown by whoever changed it.
-    if (pControl != nullptr && pControl != GetVScrollBar()) m_bHostedScanDue = TRUE;
-    return CDuiPanel::OnChildUpdate(rcUpdate, bRebuild, pControl);
-}
-
-template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::SetVisibleState(BOOL bIsVisible)
-{
-    // The panel passes its state on to the containers among its children, hosted ones too.
-    CDuiPanel::SetVisibleState(bIsVisible);
-    m_bHostedScanDue = TRUE;
 }
 
 template <typename Traits>
@@ -712,12 +599,7 @@ BOOL CDuiTreeCtrlBase<Traits>::AddNodeItemControl(int nNodeId, int nItem, CContr
     if (GetNodeByHandle(nNodeId) == nullptr || nItem < 0 || nItem >= GetColumnCount()) return FALSE;
     if (GetNodeItem(nNodeId, nItem) == nullptr && !SetNodeItem(nNodeId, nItem, L"", L"", FALSE, -1, 0, L""))
         return FALSE;
-    Cell* pItem = GetNodeItem(nNodeId, nItem);
-    if (pItem == nullptr) return FALSE;
-    if (pControl == nullptr) return TRUE;
-    HostInCell(*this, pItem->vecControl, pControl);
-    m_hostedRepaint.Ask(*this, m_bCacheValid, *pControl);
-    return TRUE;
+    return HostInRowCell(GetNodeItem(nNodeId, nItem), pControl);
 }
 
 template <typename Traits>

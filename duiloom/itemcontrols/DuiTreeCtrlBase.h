@@ -17,19 +17,12 @@
 
 #include <vector>
 
-#include "DuiPanel.h"
-#include "ItemCells.h"
-#include "ItemDrawSurface.h"
-#include "ItemFont.h"
-#include "ItemPaint.h"
-#include "ItemTextStamps.h"
-#include "ItemTextWidthCache.h"
-#include "ItemXml.h"
+#include "DuiRowCtrlBase.h"
 #include "LoadedImage.h"
 #include "TreeTraits.h"
 
 template <typename Traits>
-class CDuiTreeCtrlBase : public CDuiPanel {
+class CDuiTreeCtrlBase : public CDuiRowCtrlBase {
 public:
     using Node = typename Traits::Node;
     using Cell = typename Traits::Cell;
@@ -38,28 +31,22 @@ public:
     // The progress band's colour (a light green washed over the row) and the top-level fill.
     static constexpr Gdiplus::ARGB kProgressColor = 0x3200FF00;
     static constexpr Gdiplus::ARGB kTopLevelColor = 0xF5F5F5FF;
-    static constexpr int kMaxXmlDepth = ItemXmlDepthScope::kMaxXmlDepth;
 
-    CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent);
+    CDuiTreeCtrlBase(HWND hWnd, CDuiObject* pParent, LPCTSTR lpszTag);
     ~CDuiTreeCtrlBase() override;
 
     // ---- CDuiObject ---------------------------------------------------------------------------
-    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls) override;
 
     // ---- CControlBase -------------------------------------------------------------------------
-    void DrawControl(CDC& dc, CRect rcUpdate) override;
     void LayoutInRect(CRect rc) override;
     // The panel measures its children for its own scrolling; the tree's bar follows its rows.
     void RecalcPosition() override;
-    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
     LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
-    void SetVisibleState(BOOL bIsVisible) override;
 
     // ---- Nodes ---------------------------------------------------------------------------------
     // Answers the new handle, 0 on failure.
@@ -121,14 +108,12 @@ public:
     void ClearCellTooltip();
 
     // ---- State the tests read -------------------------------------------------------------------
-    int GetRowHeight() const { return m_nRowHeight; }
     int GetContentHeight() const { return m_nContentHeight; }
     int GetVisibleRowCount() const { return static_cast<int>(m_vecVisible.size()); }
     int GetFirstDrawnRow() const { return m_nFirstDrawnRow; }
     int GetRowsToDraw() const { return m_nRowsToDraw; }
     int GetScrollOffset() const { return m_nScrollTop; }
     int GetStartOffset() const { return m_nStartOffset; }
-    int GetDownRow() const { return m_nDownRow; }
     int GetLeftPos() const { return m_nLeftPos; }
     int GetWrap() const { return m_nWrap; }
     int GetShowToggle() const { return m_nShowToggle; }
@@ -144,16 +129,24 @@ protected:
     int NodeCount() const { return static_cast<int>(m_vecNodeInfo.size()); }
     Node* NodeAt(int nIndex);
     const Node* NodeAt(int nIndex) const;
-    int HoverNode();
+    int HoverNode() { return HotRow(); }
+
+    HRESULT SetOwnAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    int ItemRowCount() const override { return NodeCount(); }
+    void ComputeScrollOffsets() override;
+    // Steps 2 to 4 of a mouse move; bChanged set when a hot cell changed. TRUE when the hot
+    // row still holds the point.
+    BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips) override;
+    void LayoutForRowHeight() override;
+    void RebuildBuffer(CDC& dc) override;
+    void CopyToTarget(CDC& dc) override;
+    // The tree's repaints leave its children's pictures be.
+    void RepaintRows() override { UpdateControl(TRUE, FALSE); }
 
 private:
     // Attribute handlers.
-    HRESULT SetSeparatorAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetCheckImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetCollapseImageAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetToggleImageAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetTitleFontAttribute(const CString& strValue, BOOL bLoading);
-    HRESULT SetRowHeightAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShowToggleAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetPrimerHeightAttribute(const CString& strValue, BOOL bLoading);
 
@@ -173,20 +166,14 @@ private:
     void ReleaseNode(Node& nodeInfo);
     // Pads the node up to the column (new cells get bPaddingTitleFont) and answers the cell.
     Cell* PrepareItem(int nNodeId, int nItem, BOOL bPaddingTitleFont);
-    void PlaceItem(Node& nodeInfo, int nItem);
-    // The cell, padded to if need be and placed, with the picture and colour its setters give.
-    Cell* FillItem(int nNodeId, int nItem, BOOL bPaddingTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
-                   const CString& strImage);
     void HideHostedControls(Node& nodeInfo);
     BOOL IsDescendant(int nIndex, int nAncestorId) const;
 
     // Layout and painting (DuiTreeCtrlBasePaint.inl).
     void LayoutColumns();
     int ViewWidth() const { return m_rc.Width() - m_nScrollWidth; }
-    void ComputeScrollOffsets();
     // The first position in m_vecVisible whose row reaches below the content y.
     int VisibleRowBelow(int y) const;
-    void RebuildBuffer(CDC& dc);
     void DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nY);
     int DrawToggle(Gdiplus::Graphics& graphics, const Node& nodeInfo, int nLevel, BOOL bHot, int nY, int h);
     void FillRow(Gdiplus::Graphics& graphics, const Node& nodeInfo, BOOL bHot, int x, int nY, int h);
@@ -197,37 +184,17 @@ private:
     void DrawSeparator(Gdiplus::Graphics& graphics, int nY, int h);
     void PlaceHostedControls(Cell& item, const CRect& rcCell);
     void HideHostedControlsOutsideDrawn();
-    void CopyToTarget(CDC& dc);
     Gdiplus::ARGB CellTextColor(int nIndex, const Cell& item) const;
 
     // Input (DuiTreeCtrlBaseInput.inl).
     struct RowInput;
-    CRect ScreenRect(const CRect& rcContent) const;
     BOOL PtInNodeRow(CPoint point, const Node& nodeInfo) const;
     BOOL PtInNodeCheck(CPoint point, const Node& nodeInfo) const;
     BOOL PtOnToggle(CPoint point, const Node& nodeInfo) const;
     int HitTestItem(CPoint point, const Node& nodeInfo) const;
     // The first node in list order whose row holds the point, -1 none.
     int NodeFromPoint(CPoint point) const;
-    // Steps 2 to 4 of a mouse move; bChanged set when a hot cell changed. TRUE when the hot
-    // row still holds the point.
-    BOOL TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips);
     void HandleCellTooltip(int nIndex);
-    // Rows moved under a pointer that stood still: the hot row is worked out again from the
-    // cursor before anyone reads it. A wheel step knows where the pointer stands: reading the
-    // cursor is a round trip to the server and the display under Wine, dearer than a frame.
-    void MarkHotRowStale()
-    {
-        m_bHotRowStale = TRUE;
-        m_bCursorKnown = FALSE;
-    }
-    void MarkHotRowStale(CPoint ptCursor)
-    {
-        m_bHotRowStale = TRUE;
-        m_bCursorKnown = TRUE;
-        m_ptCursor = ptCursor;
-    }
-    void RefreshHotRowFromCursor();
     void ToggleCheck(int nIndex, BOOL bSpread);
     void SendNodeEvent(UINT uEvent, int nNodeId, int nDetail);
 
@@ -239,59 +206,21 @@ private:
     // List positions of the visible rows, top to bottom, set by the row layout.
     std::vector<int> m_vecVisible;
 
-    CLoadedImage m_imageSeparator;  // owned: "img-sep"
-    CLoadedImage m_imageCheckBox;  // owned: "img-check", six frames
     CLoadedImage m_imageCollapse;  // owned: "img-collapse", eight frames
     CLoadedImage m_imageToggle;  // owned: "img-toggle", six frames
-    CSize m_sizeCheckBox;
     CSize m_sizeCollapse;
     CSize m_sizeToggle;
 
-    CString m_strTitleFont;  // face
-    int m_nTitleFontSize = 12;
-    int m_nTitleFontStyle = 0;
-    Gdiplus::ARGB m_clrText = 0xE1404040;
-    Gdiplus::ARGB m_clrTextHover = 0xFF800000;
-    Gdiplus::ARGB m_clrTextDown = 0xFF0070EB;
-    Gdiplus::ARGB m_clrTitle = 0xFF202020;
-    Gdiplus::ARGB m_clrSeperator = 0;  // kept; nothing draws with it
-    Gdiplus::ARGB m_clrRowHover = 0x00808080;  // the plain tree's hot row fill
-    int m_nRowHeight = 50;
     int m_nLeftPos = 0;
-    int m_nWrap = 0;
-    int m_nDownRowMode = 0;
-    int m_nBkTransparent = 30;
     int m_nGridTip = 1;
     int m_nShowToggle = 1;
     int m_nPrimerHeight = 30;
 
     int m_nNextHandle = 1;
-    int m_nHoverRow = 0;
-    int m_nDownRow = -1;
-    BOOL m_bHotRowStale = FALSE;
-    BOOL m_bCursorKnown = FALSE;  // m_ptCursor holds the pointer for the stale hot row
-    CPoint m_ptCursor;  // host window coordinates
     int m_nContentHeight = 0;
-    int m_nScrollTop = 0;  // scroll offset in pixels
     int m_nFirstDrawnRow = 0;  // position in m_vecVisible
     int m_nRowsToDraw = 0;
     int m_nStartOffset = 0;  // how much of the first drawn row lies above the view
-    // The positions in m_vecVisible whose hosted controls the last paint may have shown; every
-    // row is looked at when the rows were laid out anew or a control may have been shown by
-    // other means since.
-    int m_nShownFirstRow = 0;
-    int m_nShownEndRow = 0;
-    BOOL m_bHostedScanDue = TRUE;
-    int m_nTipNodeId = 0;
-    int m_nTipItem = -1;
-    int m_nTipScrollTop = 0;
-    int m_nXmlDepth = 0;
-    ItemTextWidthCache m_textWidths;  // of the cell font
-    ItemDrawSurface m_surface;  // the rows to draw
-    HostedRepaint m_hostedRepaint;  // asked once for the controls hosted since the last paint
-    ItemTextStamps m_textStamps;  // of the texts drawn on it
-    ItemFont m_titleFont;
-    ItemFont m_cellFont;
 };
 
 extern template class CDuiTreeCtrlBase<MyTreeTraits>;

@@ -10,14 +10,6 @@
 // ---- Hit tests ---------------------------------------------------------------------------------
 
 template <typename Traits>
-CRect CDuiTreeCtrlBase<Traits>::ScreenRect(const CRect& rcContent) const
-{
-    CRect rc = rcContent;
-    rc.OffsetRect(m_rc.left, m_rc.top - m_nScrollTop);
-    return rc;
-}
-
-template <typename Traits>
 BOOL CDuiTreeCtrlBase<Traits>::PtInNodeRow(CPoint point, const Node& nodeInfo) const
 {
     return !nodeInfo.bHide && ScreenRect(nodeInfo.rcRow).PtInRect(point);
@@ -105,7 +97,7 @@ struct CDuiTreeCtrlBase<Traits>::RowInput {
         return role != ItemRowRole::Hot || !tree.PtOnToggle(point, tree.m_vecNodeInfo[nIndex]);
     }
     void Send(UINT uEvent, int nIndex, int nDetail) { tree.SendNodeEvent(uEvent, tree.m_vecNodeInfo[nIndex].nId, nDetail); }
-    void Repaint() { tree.UpdateControl(TRUE, FALSE); }
+    void Repaint() { tree.RepaintRows(); }
 };
 
 template <typename Traits>
@@ -115,28 +107,6 @@ BOOL CDuiTreeCtrlBase<Traits>::TrackRows(CPoint point, BOOL& bChanged, BOOL bToo
     return TrackItemRows(rows, m_rc, point, m_nHoverRow, m_nDownRow, bTooltips, bChanged);
 }
 
-template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::RefreshHotRowFromCursor()
-{
-    m_bHotRowStale = FALSE;
-    CPoint point = m_ptCursor;
-    if (!m_bCursorKnown && !CursorInHostWindow(GetHostHWnd(), point)) {
-        m_nHoverRow = -1;
-        return;
-    }
-    ComputeScrollOffsets();
-    BOOL bChanged = FALSE;
-    TrackRows(point, bChanged, FALSE);
-}
-
-template <typename Traits>
-int CDuiTreeCtrlBase<Traits>::HoverNode()
-{
-    if (m_vecNodeInfo.empty()) return 0;
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    return m_nHoverRow;
-}
-
 // ---- Tooltips ----------------------------------------------------------------------------------
 
 template <typename Traits>
@@ -144,69 +114,35 @@ void CDuiTreeCtrlBase<Traits>::HandleCellTooltip(int nIndex)
 {
     if (m_nGridTip == 0) return;
     const Node& nodeInfo = m_vecNodeInfo[nIndex];
-    const int nItem = nodeInfo.nHoverItem;
-    if (nItem >= 0 && nItem < static_cast<int>(nodeInfo.vecItems.size())) {
-        const Cell& item = nodeInfo.vecItems[nItem];
-        if (item.bNeedTitleTip) {
-            ShowCellTooltip(nodeInfo.nId, nItem, item.strTitle);
-            return;
-        }
-        if (item.bNeedContentTip) {
-            ShowCellTooltip(nodeInfo.nId, nItem, item.strContent);
-            return;
-        }
+    if (const CString* pText = HotCellTipText(nodeInfo)) {
+        ShowCellTooltip(nodeInfo.nId, nodeInfo.nHoverItem, *pText);
+    } else if (HasRowTip()) {
+        // Only a tip of the tree's own goes: another control's tip is left alone.
+        ClearCellTooltip();
     }
-    // Only a tip of the tree's own goes: another control's tip is left alone.
-    if (m_nTipNodeId != 0) ClearCellTooltip();
 }
 
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::ShowCellTooltip(int nNodeId, int nItem, const CString& strText)
 {
-    if (GetNodeIndex(nNodeId) < 0) return;
-    if (nNodeId == m_nTipNodeId && nItem == m_nTipItem && m_nScrollTop == m_nTipScrollTop) return;
+    // The tip stands for the node by its handle, which stays while nodes come and go.
+    if (GetNodeIndex(nNodeId) < 0 || IsRowTipUp(nNodeId, nItem)) return;
     const Cell* pItem = GetNodeItem(nNodeId, nItem);
     if (pItem != nullptr && (pItem->bNeedTitleTip || pItem->bNeedContentTip)) {
-        SetTooltip(this, strText, ScreenRect(pItem->rcItem), TRUE, 0);
-        SetTooltipCtrlID(GetID());
+        PutUpRowTip(strText, ScreenRect(pItem->rcItem));
     } else {
         ClearTooltip();
     }
-    m_nTipNodeId = nNodeId;
-    m_nTipItem = nItem;
-    m_nTipScrollTop = m_nScrollTop;
+    NoteRowTip(nNodeId, nItem);
 }
 
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::ClearCellTooltip()
 {
-    ClearTooltip();
-    m_nTipNodeId = 0;
-    m_nTipItem = -1;
-    m_nTipScrollTop = 0;
+    ClearRowTip();
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------
-
-template <typename Traits>
-BOOL CDuiTreeCtrlBase<Traits>::OnMouseMove(UINT, CPoint point)
-{
-    if (m_vecNodeInfo.empty()) return FALSE;
-    ComputeScrollOffsets();
-    m_bHotRowStale = FALSE;
-    const int nOldHoverRow = m_nHoverRow;
-    BOOL bChanged = FALSE;
-    if (TrackRows(point, bChanged, TRUE)) {
-        // Still over the hot row: only its hot cell may have moved.
-        if (bChanged) UpdateControl(TRUE, FALSE);
-        return FALSE;
-    }
-    if (m_nHoverRow != nOldHoverRow || bChanged) {
-        UpdateControl(TRUE, FALSE);
-        return TRUE;
-    }
-    return FALSE;
-}
 
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::SendNodeEvent(UINT uEvent, int nNodeId, int nDetail)
@@ -220,9 +156,9 @@ BOOL CDuiTreeCtrlBase<Traits>::OnLButtonDown(UINT, CPoint point)
     if (m_vecNodeInfo.empty()) return FALSE;
     FocusHostWindow();
     ComputeScrollOffsets();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    RefreshHotRowIfStale();
     RowInput rows{*this};
-    return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nDownRowMode != 0);
+    return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nKeepDownRow != 0);
 }
 
 template <typename Traits>
@@ -255,7 +191,7 @@ BOOL CDuiTreeCtrlBase<Traits>::OnLButtonUp(UINT, CPoint point)
 {
     if (m_vecNodeInfo.empty()) return FALSE;
     ComputeScrollOffsets();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
+    RefreshHotRowIfStale();
     const BOOL bHotPath = NodeAt(m_nHoverRow) != nullptr;
     const int nIndex = bHotPath ? m_nHoverRow : m_nDownRow;
     Node* pNode = NodeAt(nIndex);

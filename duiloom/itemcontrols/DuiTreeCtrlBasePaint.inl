@@ -42,7 +42,7 @@ void CDuiTreeCtrlBase<Traits>::LayoutNodes()
     const int nWidth = ViewWidth();
     const int nToggleWidth = m_imageToggle.IsLoaded() ? m_sizeToggle.cx : 0;
     m_vecVisible.clear();
-    m_bHostedScanDue = TRUE;
+    ScanHostedControls();
     // Parents come before their children in the list, so one pass in list order settles each
     // node's level and hidden flag from its parent's, with the handle index as the only lookup.
     std::vector<int> levels(m_vecNodeInfo.size(), 0);
@@ -100,7 +100,7 @@ void CDuiTreeCtrlBase<Traits>::LayoutInRect(CRect rc)
     LayoutColumns();
     for (Node& nodeInfo : m_vecNodeInfo) {
         const int nItems = std::min(static_cast<int>(nodeInfo.vecItems.size()), GetColumnCount());
-        for (int i = 0; i < nItems; ++i) PlaceItem(nodeInfo, i);
+        for (int i = 0; i < nItems; ++i) PlaceRowCell(nodeInfo, i, m_vecColumnInfo);
     }
     LayoutNodes();
 }
@@ -196,16 +196,6 @@ BOOL CDuiTreeCtrlBase<Traits>::EnsureVisible(int nNodeId)
 // ---- Painting ----------------------------------------------------------------------------------
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::DrawControl(CDC& dc, CRect)
-{
-    m_hostedRepaint.Painted();
-    if (m_bHotRowStale) RefreshHotRowFromCursor();
-    ComputeScrollOffsets();
-    if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);
-    CopyToTarget(dc);
-}
-
-template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
 {
     const int nWidth = ViewWidth();
@@ -231,12 +221,9 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     ::GdiFlush();
 
     ItemTextTools tools;
-    tools.pTitleFont = &m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
-    tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
-    tools.SetWrap(m_nWrap != 0);
+    PrepareTextTools(tools);
     tools.SetAlignment(m_uAlignment, m_uVAlignment);
     tools.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
-    tools.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nY = 0;
@@ -458,24 +445,8 @@ template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::HideHostedControlsOutsideDrawn()
 {
     // The last of the rows to draw is cut by the view (or lies below it): its controls hide too.
-    const int nEnd = m_nFirstDrawnRow + m_nRowsToDraw - 1;
-    // Controls are shown by the paint, for the rows it draws: only the rows drawn last time can
-    // hold shown ones, unless something else may have shown one since.
-    int nFrom = 0;
-    int nTo = GetVisibleRowCount();
-    if (!m_bHostedScanDue) {
-        nFrom = std::max(m_nShownFirstRow, 0);
-        nTo = std::min(m_nShownEndRow, nTo);
-    }
-    for (int k = nFrom; k < nTo; ++k) {
-        if (k >= m_nFirstDrawnRow && k < nEnd) continue;
-        for (Cell& item : m_vecNodeInfo[m_vecVisible[k]].vecItems) {
-            for (CControlBase* pControl : item.vecControl) ShowWhileParentDraws(pControl, FALSE);
-        }
-    }
-    m_nShownFirstRow = m_nFirstDrawnRow;
-    m_nShownEndRow = nEnd;
-    m_bHostedScanDue = FALSE;
+    HideHostedControlsOutside(GetVisibleRowCount(), m_nFirstDrawnRow, m_nFirstDrawnRow + m_nRowsToDraw - 1,
+                              [this](int k) -> Node& { return m_vecNodeInfo[m_vecVisible[k]]; });
 }
 
 template <typename Traits>

@@ -8,6 +8,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "DuiXmlDocument.h"
@@ -30,6 +31,68 @@ void SetCellLook(Cell& item, int nImageIndex, Gdiplus::ARGB clrText, const CStri
     item.nImageIndex = nImageIndex;
     item.clrText = clrText;
     ReplaceCellPicture(item.picture, nImageIndex, strImage, pStrip, sizeFrame, bUseEcm);
+}
+
+// Inserts the column at position nColumn, or after the last when nColumn names none.
+template <typename Column>
+void InsertColumnAt(std::vector<Column>& columns, int nColumn, const Column& column)
+{
+    if (nColumn < 0 || nColumn >= static_cast<int>(columns.size())) {
+        columns.push_back(column);
+    } else {
+        columns.insert(columns.begin() + nColumn, column);
+    }
+}
+
+// Puts the row's cell nItem under its column, over the row's height.
+template <typename Row, typename Column>
+void PlaceRowCell(Row& row, int nItem, const std::vector<Column>& columns)
+{
+    const CRect& rcColumn = columns[nItem].rcHeader;
+    row.vecItems[nItem].rcItem.SetRect(rcColumn.left, row.rcRow.top, rcColumn.right, row.rcRow.bottom);
+}
+
+// The row's cell nItem, the row padded up to it with empty cells (bPaddingTitleFont), each
+// placed under its column.
+template <typename Row, typename Column>
+auto& PadRowCells(Row& row, int nItem, BOOL bPaddingTitleFont, const std::vector<Column>& columns)
+{
+    auto& items = row.vecItems;
+    while (static_cast<int>(items.size()) <= nItem) {
+        typename std::decay_t<decltype(items)>::value_type padding;
+        padding.clrText = 0;
+        padding.bUseTitleFont = bPaddingTitleFont;
+        items.push_back(padding);
+        PlaceRowCell(row, static_cast<int>(items.size()) - 1, columns);
+    }
+    return items[nItem];
+}
+
+// The row's cell nItem under one of nColumns columns; null when the row or the cell is not there.
+template <typename Row>
+auto RowCell(Row* pRow, int nItem, int nColumns) -> decltype(&pRow->vecItems[0])
+{
+    if (pRow == nullptr || nItem < 0 || nItem >= nColumns || nItem >= static_cast<int>(pRow->vecItems.size()))
+        return nullptr;
+    return &pRow->vecItems[nItem];
+}
+
+// What the title and the link setters write into the cell; FALSE without a cell.
+template <typename Cell>
+BOOL SetCellTitle(Cell* pItem, const CString& strTitle, const CString& strContent)
+{
+    if (pItem == nullptr) return FALSE;
+    pItem->strTitle = strTitle;
+    pItem->strContent = strContent;
+    return TRUE;
+}
+template <typename Cell>
+BOOL SetCellLink(Cell* pItem, const CString& strLink, const CString& strLinkAction)
+{
+    if (pItem == nullptr) return FALSE;
+    pItem->strLink = strLink;
+    pItem->strLinkAction = strLinkAction;
+    return TRUE;
 }
 
 // The control joins the owner's children, listed in the cell, hidden until the owner's paint
@@ -74,6 +137,19 @@ void ReleaseRowCells(Row& row, CControlBase* pOwner)
     }
     row.leftPicture.Release();
     row.rightPicture.Release();
+}
+
+// The text of the tip the row's hot cell (nHoverItem) shows: its title when cut, else its
+// content when cut; null when it shows none.
+template <typename Row>
+const CString* HotCellTipText(const Row& row)
+{
+    const int nItem = row.nHoverItem;
+    if (nItem < 0 || nItem >= static_cast<int>(row.vecItems.size())) return nullptr;
+    const auto& item = row.vecItems[nItem];
+    if (item.bNeedTitleTip) return &item.strTitle;
+    if (item.bNeedContentTip) return &item.strContent;
+    return nullptr;
 }
 
 // Strikes the control from every cell that lists it.

@@ -106,5 +106,26 @@ BOOL ReleaseOnItemRowCheck(Access& rows, CPoint point, int nHoverRow, int nDownR
     return TRUE;
 }
 
+// The access object of a control whose rows lie in one list it reaches by GetRowInfo(n) (null
+// past the end), tested by PtInRow, PtInRowCheck and RowFromPoint, and told of by
+// SendRowEvent: all but a row's hot part and tooltip, which the control adds.
+template <typename Control>
+struct ItemRowsInput {
+    Control& ctrl;
+
+    BOOL Exists(int nRow) { return ctrl.GetRowInfo(nRow) != nullptr; }
+    BOOL Holds(int nRow, CPoint point)
+    {
+        const auto* pRow = ctrl.GetRowInfo(nRow);
+        return pRow != nullptr && ctrl.PtInRow(point, *pRow);
+    }
+    BOOL OnCheck(int nRow, CPoint point) { return ctrl.PtInRowCheck(point, *ctrl.GetRowInfo(nRow)); }
+    int FromPoint(CPoint point) { return ctrl.RowFromPoint(point); }
+    int& Check(int nRow) { return ctrl.GetRowInfo(nRow)->nCheck; }
+    BOOL Pressable(int nRow, CPoint point, ItemRowRole) { return Holds(nRow, point) && !OnCheck(nRow, point); }
+    void Send(UINT uEvent, int nRow, int nDetail) { ctrl.SendRowEvent(uEvent, nRow, nDetail); }
+    void Repaint() { ctrl.UpdateControl(TRUE); }
+};
+
 // The pointer's place in the host window's client area; FALSE when it cannot be had.
 BOOL CursorInHostWindow(HWND hWnd, CPoint& point);

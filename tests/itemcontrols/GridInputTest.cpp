@@ -281,3 +281,24 @@ TEST_F(GridInputTest, AStillPointerOverTheDownRowLeavesNoHotRow)
     EXPECT_EQ(-1, pGrid->GetHoverRow()) << "back over the down row";
     ::SetCursorPos(0, 0);
 }
+
+TEST_F(GridInputTest, RowsThatMoveWhereThePointerCannotBeReadLeaveNoHotRow)
+{
+    struct Case {
+        const char* pszWhat;
+        void (*move)(CDuiGridCtrl& grid);
+    };
+    const Case cases[] = {
+        {"a row inserted above", [](CDuiGridCtrl& grid) { grid.InsertRow(0, L"new"); }},
+        {"a row deleted above", [](CDuiGridCtrl& grid) { grid.DeleteRow(0); }},
+        {"a wheel step", [](CDuiGridCtrl& grid) { grid.DispatchScroll(TRUE, 1, CPoint(150, 75)); }},
+    };
+    for (const Case& c : cases) {
+        RowEventDialog owner;  // no window: the pointer's place cannot be read
+        CDuiGridCtrl* pGrid = Grid(L"", 20, owner);
+        pGrid->DispatchMouseMove(0, CPoint(150, 75));
+        ASSERT_EQ(1, pGrid->GetHoverRow()) << c.pszWhat;
+        c.move(*pGrid);
+        EXPECT_EQ(-1, pGrid->GetHoverRow()) << c.pszWhat << ": row 1 is not the row under the pointer any more";
+    }
+}
