@@ -19,8 +19,8 @@
 #include "BenchSetup.h"
 #include "DlgBase.h"
 #include "DuiGridCtrl.h"
-#include "DuiScrollVertical.h"
 #include "DuiSystem.h"
+#include "RowFrames.h"
 
 namespace {
 
@@ -84,43 +84,6 @@ double TimeInserts(CDuiGridCtrl& grid)
     return watch.Milliseconds();
 }
 
-// Mean cost of one wheel step followed by a paint that rebuilds the grid's buffer.
-double TimeWheelFrames(CDuiGridCtrl& grid, CDC& dc, int nDirection)
-{
-    const CRect rcAll(0, 0, kWidth, kHeight);
-    const CPoint point(400, 300);
-    Stopwatch watch;
-    for (int i = 0; i < kFrames; ++i) {
-        grid.OnScroll(TRUE, nDirection > 0 ? 1 : 0, point);
-        grid.SetCacheValid(FALSE);  // whatever the parent does with the request: a full rebuild
-        grid.Draw(dc, rcAll);
-    }
-    ::GdiFlush();
-    return watch.Milliseconds() / kFrames;
-}
-
-// Mean cost of a frame whose rows were never drawn before: from the end of the list, the bar
-// jumps more than a view further up on every frame, away from the rows the wheel went over.
-double TimeFreshFrames(CDuiGridCtrl& grid, CDC& dc, int nRound)
-{
-    const CRect rcAll(0, 0, kWidth, kHeight);
-    CDuiScrollVertical* pBar = grid.GetVScrollBar();
-    const int nRange = pBar->GetScrollMaxRange();
-    const int nHidden = kRows * kRowHeight - (kHeight - 30);  // the header is 30 high
-    const int nStep = static_cast<int>(static_cast<double>(kHeight + kRowHeight) * nRange / nHidden) + 1;
-    const int nWheelPos = pBar->GetScrollPos();
-    Stopwatch watch;
-    for (int i = 0; i < kFreshFrames; ++i) {
-        pBar->SetScrollPos(nRange - (nRound * kFreshFrames + i) * nStep);
-        grid.SetCacheValid(FALSE);
-        grid.Draw(dc, rcAll);
-    }
-    ::GdiFlush();
-    const double dFrame = watch.Milliseconds() / kFreshFrames;
-    pBar->SetScrollPos(nWheelPos);  // the wheel goes on where it stopped
-    return dFrame;
-}
-
 double TimeUnchangedRepaints(CDuiGridCtrl& grid, CDC& dc)
 {
     const CRect rcAll(0, 0, kWidth, kHeight);
@@ -167,11 +130,13 @@ int wmain()
     VxBench::Surface target(kWidth, kHeight);
     VxBench::Surface source(kWidth, kHeight);
     source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
+    // The rows lie below a header 30 high.
+    const VxBench::RowFrameSetup frames{CRect(0, 0, kWidth, kHeight), kRowHeight, kRows * kRowHeight - (kHeight - 30)};
     std::vector<double> baseline, wheel, fresh, unchanged;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
-        wheel.push_back(TimeWheelFrames(*pGrid, target.dc, nRound % 2 == 0 ? 1 : -1));
-        fresh.push_back(TimeFreshFrames(*pGrid, target.dc, nRound));
+        wheel.push_back(VxBench::TimeWheelFrames(*pGrid, target.dc, frames, kFrames, nRound % 2 == 0 ? 1 : -1));
+        fresh.push_back(VxBench::TimeFreshFrames(*pGrid, target.dc, frames, kFreshFrames, nRound));
         unchanged.push_back(TimeUnchangedRepaints(*pGrid, target.dc));
         PumpPending();
     }

@@ -16,8 +16,8 @@
 #include "BenchSetup.h"
 #include "DlgBase.h"
 #include "DuiMyTreeCtrl.h"
-#include "DuiScrollVertical.h"
 #include "DuiSystem.h"
+#include "RowFrames.h"
 
 namespace {
 
@@ -84,43 +84,6 @@ double TimeCollapseExpand(CDuiMyTreeCtrl& tree)
     return Median(times);
 }
 
-// Mean cost of one wheel step followed by a paint that rebuilds the tree's buffer.
-double TimeWheelFrames(CDuiMyTreeCtrl& tree, CDC& dc, int nDirection)
-{
-    const CRect rcAll(0, 0, kWidth, kHeight);
-    const CPoint point(400, 300);
-    Stopwatch watch;
-    for (int i = 0; i < kFrames; ++i) {
-        tree.OnScroll(TRUE, nDirection > 0 ? 1 : 0, point);
-        tree.SetCacheValid(FALSE);  // whatever the parent does with the request: a full rebuild
-        tree.Draw(dc, rcAll);
-    }
-    ::GdiFlush();
-    return watch.Milliseconds() / kFrames;
-}
-
-// Mean cost of a frame whose rows were never drawn before: from the end of the list, the bar
-// jumps more than a view further up on every frame, away from the rows the wheel went over.
-double TimeFreshFrames(CDuiMyTreeCtrl& tree, CDC& dc, int nRound)
-{
-    const CRect rcAll(0, 0, kWidth, kHeight);
-    CDuiScrollVertical* pBar = tree.GetVScrollBar();
-    const int nRange = pBar->GetScrollMaxRange();
-    const int nHidden = nRange - kHeight;  // the range is the content height
-    const int nStep = static_cast<int>(static_cast<double>(kHeight + kRowHeight) * nRange / nHidden) + 1;
-    const int nWheelPos = pBar->GetScrollPos();
-    Stopwatch watch;
-    for (int i = 0; i < kFreshFrames; ++i) {
-        pBar->SetScrollPos(nRange - (nRound * kFreshFrames + i) * nStep);
-        tree.SetCacheValid(FALSE);
-        tree.Draw(dc, rcAll);
-    }
-    ::GdiFlush();
-    const double dFrame = watch.Milliseconds() / kFreshFrames;
-    pBar->SetScrollPos(nWheelPos);  // the wheel goes on where it stopped
-    return dFrame;
-}
-
 }  // namespace
 
 int wmain()
@@ -158,11 +121,14 @@ int wmain()
     VxBench::Surface target(kWidth, kHeight);
     VxBench::Surface source(kWidth, kHeight);
     source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
+    // The bar's range is the rows' whole height.
+    const int nHidden = pTree->GetVScrollBar()->GetScrollMaxRange() - kHeight;
+    const VxBench::RowFrameSetup frames{CRect(0, 0, kWidth, kHeight), kRowHeight, nHidden};
     std::vector<double> baseline, wheel, fresh;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
-        wheel.push_back(TimeWheelFrames(*pTree, target.dc, nRound % 2 == 0 ? 1 : -1));
-        fresh.push_back(TimeFreshFrames(*pTree, target.dc, nRound));
+        wheel.push_back(VxBench::TimeWheelFrames(*pTree, target.dc, frames, kFrames, nRound % 2 == 0 ? 1 : -1));
+        fresh.push_back(VxBench::TimeFreshFrames(*pTree, target.dc, frames, kFreshFrames, nRound));
         PumpPending();
     }
     const double dBaseline = Median(baseline);

@@ -53,13 +53,7 @@ int CDuiGridCtrl::FindColumnEdge(CPoint point) const
 
 int CDuiGridCtrl::RowFromPoint(CPoint point) const
 {
-    // Rows are laid out one below the other, so the row under a point is found by division
-    // rather than by walking thousands of rows.
-    const int y = point.y - ScreenRect(CRect()).top;
-    if (y < 0) return -1;
-    const int nRow = y / m_nRowHeight;
-    if (nRow >= GetRowCount() || !PtInRow(point, m_vecRowInfo[nRow])) return -1;
-    return nRow;
+    return EqualRowFromPoint(m_vecRowInfo, point);
 }
 
 // ---- Hot row -----------------------------------------------------------------------------------

@@ -28,12 +28,7 @@ int CDuiListCtrl::HitTestRowLink(CPoint point, const ListRow& rowInfo) const
 
 int CDuiListCtrl::RowFromPoint(CPoint point) const
 {
-    // Rows lie one below the other, so the row under a point is found by division.
-    const int y = point.y - ScreenRect(CRect()).top;
-    if (y < 0) return -1;
-    const int nRow = y / m_nRowHeight;
-    if (nRow >= GetRowCount() || !PtInRow(point, m_vecRowInfo[nRow])) return -1;
-    return nRow;
+    return EqualRowFromPoint(m_vecRowInfo, point);
 }
 
 // ---- Hot row -----------------------------------------------------------------------------------

@@ -76,6 +76,10 @@ protected:
     // ---- Hit tests ----------------------------------------------------------------------------
     // A rectangle of the rows' content in host-window client coordinates.
     CRect ScreenRect(const CRect& rcContent) const;
+    // The row of equal-height rows laid one below the other whose rectangle holds the point, -1
+    // none: found by division rather than by walking thousands of rows.
+    template <typename Row>
+    int EqualRowFromPoint(const std::vector<Row>& rows, CPoint point) const;
 
     // ---- Hot and down rows --------------------------------------------------------------------
     // The hot row, worked out again first when rows moved; 0 when there are no rows.
@@ -209,6 +213,16 @@ BOOL CDuiRowCtrlBase::LoadXmlWithRows(DuiXmlNode node, BOOL bLoadSubControls, LP
     m_nVirtualWidth = 0;
     loadRows();
     return TRUE;
+}
+
+template <typename Row>
+int CDuiRowCtrlBase::EqualRowFromPoint(const std::vector<Row>& rows, CPoint point) const
+{
+    const int y = point.y - ScreenRect(CRect()).top;
+    if (y < 0) return -1;
+    const int nRow = y / m_nRowHeight;
+    if (nRow >= static_cast<int>(rows.size()) || !ScreenRect(rows[nRow].rcRow).PtInRect(point)) return -1;
+    return nRow;
 }
 
 template <typename Row>

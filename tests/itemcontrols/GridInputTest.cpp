@@ -282,16 +282,19 @@ TEST_F(GridInputTest, AStillPointerOverTheDownRowLeavesNoHotRow)
     ::SetCursorPos(0, 0);
 }
 
+// Without a readable cursor the row under the pointer is not known after rows moved, so there
+// is no hot row; a wheel step brings its own point, and the hot row is the row now under it.
 TEST_F(GridInputTest, RowsThatMoveWhereThePointerCannotBeReadLeaveNoHotRow)
 {
     struct Case {
         const char* pszWhat;
         void (*move)(CDuiGridCtrl& grid);
+        int nHotAfter;
     };
     const Case cases[] = {
-        {"a row inserted above", [](CDuiGridCtrl& grid) { grid.InsertRow(0, L"new"); }},
-        {"a row deleted above", [](CDuiGridCtrl& grid) { grid.DeleteRow(0); }},
-        {"a wheel step", [](CDuiGridCtrl& grid) { grid.DispatchScroll(TRUE, 1, CPoint(150, 75)); }},
+        {"a row inserted above", [](CDuiGridCtrl& grid) { grid.InsertRow(0, L"new"); }, -1},
+        {"a row deleted above", [](CDuiGridCtrl& grid) { grid.DeleteRow(0); }, -1},
+        {"a wheel step", [](CDuiGridCtrl& grid) { grid.DispatchScroll(TRUE, 1, CPoint(150, 75)); }, 3},
     };
     for (const Case& c : cases) {
         RowEventDialog owner;  // no window: the pointer's place cannot be read
@@ -299,6 +302,6 @@ TEST_F(GridInputTest, RowsThatMoveWhereThePointerCannotBeReadLeaveNoHotRow)
         pGrid->DispatchMouseMove(0, CPoint(150, 75));
         ASSERT_EQ(1, pGrid->GetHoverRow()) << c.pszWhat;
         c.move(*pGrid);
-        EXPECT_EQ(-1, pGrid->GetHoverRow()) << c.pszWhat << ": row 1 is not the row under the pointer any more";
+        EXPECT_EQ(c.nHotAfter, pGrid->GetHoverRow()) << c.pszWhat << ": row 1 is not the row under the pointer any more";
     }
 }
