@@ -76,26 +76,6 @@ private:
     bool m_bStarted = false;
 };
 
-struct WindowSearch {
-    DWORD pid;
-    int minWidth;
-    HWND found;
-
-    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
-    {
-        auto* s = reinterpret_cast<WindowSearch*>(lParam);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hWnd, &pid);
-        RECT rc{};
-        ::GetWindowRect(hWnd, &rc);
-        if (pid == s->pid && ::IsWindowVisible(hWnd) && rc.right - rc.left >= s->minWidth) {
-            s->found = hWnd;
-            return FALSE;
-        }
-        return TRUE;
-    }
-};
-
 // Whether the system still holds a part of the window, or of a visible child window (the web
 // view draws in one), to be painted.
 BOOL CALLBACK NoteChildToPaint(HWND hChild, LPARAM lParam)
@@ -120,17 +100,17 @@ HWND WaitForFirstPaint(const Child& child, int minWidth)
 {
     const DWORD start = ::GetTickCount();
     auto inTime = [start] { return ::GetTickCount() - start < kBoundMs; };
-    WindowSearch search{child.Id(), minWidth, nullptr};
+    HWND found = nullptr;
     while (inTime() && !child.Ended()) {
-        ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) break;
+        found = VxTest::VisibleProcessWindow(child.Id(), minWidth);
+        if (found != nullptr) break;
         child.GiveWay();
     }
-    if (search.found == nullptr) return nullptr;
-    while (inTime() && !child.Ended() && NeedsPaint(search.found)) child.GiveWay();
+    if (found == nullptr) return nullptr;
+    while (inTime() && !child.Ended() && NeedsPaint(found)) child.GiveWay();
     DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, kBoundMs, &answer)) return nullptr;
-    return search.found;
+    if (!::SendMessageTimeoutW(found, WM_NULL, 0, 0, SMTO_NORMAL, kBoundMs, &answer)) return nullptr;
+    return found;
 }
 
 struct Start {

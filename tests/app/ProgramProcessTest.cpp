@@ -71,28 +71,6 @@ std::string ReadFile(const CString& path)
     return content;
 }
 
-// A fresh program folder under the test output, removed again at the end.
-// A visible top-level window of one process, at least minWidth wide.
-struct WindowSearch {
-    DWORD pid;
-    int minWidth;
-    HWND found;
-
-    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
-    {
-        auto* s = reinterpret_cast<WindowSearch*>(lParam);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hWnd, &pid);
-        RECT rc{};
-        ::GetWindowRect(hWnd, &rc);
-        if (pid == s->pid && ::IsWindowVisible(hWnd) && rc.right - rc.left >= s->minWidth) {
-            s->found = hWnd;
-            return FALSE;
-        }
-        return TRUE;
-    }
-};
-
 // A top-level window of one process with this title, shown or hidden.
 struct TitleSearch {
     DWORD pid;
@@ -192,9 +170,7 @@ public:
     // The process's visible top-level window at least minWidth wide, or null.
     HWND VisibleWindow(int index, int minWidth = 0) const
     {
-        WindowSearch search{m_processes[index].dwProcessId, minWidth, nullptr};
-        ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        return VxTest::VisibleProcessWindow(m_processes[index].dwProcessId, minWidth);
     }
 
     // The main window (the only wide one), or with minWidth 0 any window such as a message box.
@@ -427,12 +403,12 @@ public:
     }
     HWND WaitForWindow(int index, int minWidth = 600) const
     {
-        WindowSearch search{m_processes[index].dwProcessId, minWidth, nullptr};
+        HWND found = nullptr;
         VxTest::PumpUntil([&] {
-            ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr || Ended(index);
+            found = VxTest::VisibleProcessWindow(m_processes[index].dwProcessId, minWidth);
+            return found != nullptr || Ended(index);
         }, 60000);
-        return search.found;
+        return found;
     }
     // What the program logged since this object was made.
     std::string BrLog() const

@@ -17,7 +17,34 @@ std::wstring EnvOrEmpty(const wchar_t* name)
     return (length > 0 && length < MAX_PATH * 2) ? std::wstring(buffer, length) : std::wstring();
 }
 
+struct WindowSearch {
+    DWORD pid;
+    int minWidth;
+    HWND found;
+
+    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+    {
+        auto* s = reinterpret_cast<WindowSearch*>(lParam);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hWnd, &pid);
+        RECT rc{};
+        ::GetWindowRect(hWnd, &rc);
+        if (pid == s->pid && ::IsWindowVisible(hWnd) && rc.right - rc.left >= s->minWidth) {
+            s->found = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+};
+
 }  // namespace
+
+HWND VisibleProcessWindow(DWORD pid, int minWidth)
+{
+    WindowSearch search{pid, minWidth, nullptr};
+    ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 bool FindEncoder(const wchar_t* mime, CLSID* clsid)
 {

@@ -68,6 +68,9 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 // Dispatches every message already queued for this thread.
 void PumpPending();
 
+// The first visible top-level window of process `pid` at least `minWidth` wide, or null.
+HWND VisibleProcessWindow(DWORD pid, int minWidth);
+
 // Runs the tests `filter` names (disabled ones too) in a new process of this test program and
 // answers what it printed, or "" when it could not start. A process still alive after
 // `timeoutMs` is ended: for cases that leave their process unfit for the tests after them
