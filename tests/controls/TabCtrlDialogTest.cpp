@@ -15,6 +15,19 @@ void AddFactory(DuiSystem* pSystem, LPCTSTR (*pfnTag)(), CControlBase* (*pfnCrea
     pSystem->GetControlFactoryList()->push_back(new DuiControlFactory{pfnTag, pfnCreate, nullptr});
 }
 
+// The framework with the tab and panel controls, its services recorded, the pointer away.
+struct TabFramework {
+    TabFramework()
+    {
+        ::SetCursorPos(0, 0);
+        AddFactory(framework.operator->(), &CDuiTabCtrl::GetControlTag, &CDuiTabCtrl::CreateControl);
+        AddFactory(framework.operator->(), &CDuiPanel::GetControlTag, &CDuiPanel::CreateControl);
+    }
+    Framework framework;
+    RecordingWindowServices windowServices;
+    RecordingControlServices controlServices;
+};
+
 COLORREF CentreOfPage(CDlgBase& dialog)
 {
     dialog.RedrawWindow();
@@ -25,12 +38,8 @@ COLORREF CentreOfPage(CDlgBase& dialog)
 
 TEST(TabCtrlInDialog, AClickSlidesToTheNewPageOnTheDialogTimer)
 {
-    ::SetCursorPos(0, 0);
-    Framework framework;
-    AddFactory(framework.operator->(), &CDuiTabCtrl::GetControlTag, &CDuiTabCtrl::CreateControl);
-    AddFactory(framework.operator->(), &CDuiPanel::GetControlTag, &CDuiPanel::CreateControl);
-    RecordingWindowServices windowServices;
-    RecordingControlServices controlServices;
+    TabFramework tabs;
+    RecordingControlServices& controlServices = tabs.controlServices;
 
     auto pDialog = OpenDialog(
         L"<dlg width='300' height='200'><body>"
@@ -75,12 +84,7 @@ std::vector<DWORD> StripPixels(CDlgBase& dialog, int nHeight)
 // rendering draws it, also when a title changed before the click.
 TEST(TabCtrlInDialog, ASelectionPaintsTheStripAsAWholeRenderingDoes)
 {
-    ::SetCursorPos(0, 0);
-    Framework framework;
-    AddFactory(framework.operator->(), &CDuiTabCtrl::GetControlTag, &CDuiTabCtrl::CreateControl);
-    AddFactory(framework.operator->(), &CDuiPanel::GetControlTag, &CDuiPanel::CreateControl);
-    RecordingWindowServices windowServices;
-    RecordingControlServices controlServices;
+    TabFramework tabs;
     for (const bool bRename : {false, true}) {
         auto pDialog = OpenDialog(
             L"<dlg width='300' height='200'><body>"
