@@ -18,7 +18,9 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 15;  // odd, for a plain median
+// Odd, for a plain median; at 15 the median of the ratios moved by a tenth from run to run
+// on this loaded machine, more than the arms differ.
+constexpr int kRounds = 41;
 const char* const kPath = "download/sized/52428800/Bench50M.bin";
 
 std::wstring Folder() {
