@@ -21,7 +21,9 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 15;  // odd, for a plain median
+// Odd, for a plain median; at 15 the median of the ratios moved by a tenth from run to run
+// on this loaded machine, more than the arms differ.
+constexpr int kRounds = 41;
 constexpr int kRecords = 50;
 const char* const kPath = "download/sized/52428800/Bench50M.exe";
 
@@ -34,18 +36,17 @@ std::unique_ptr<SoftInfo> InfoWithUrl(int softId, const std::wstring& url) {
     return info;
 }
 
-// The installer through the manager, as a page drives it: start, then poll its state.
-double ManagerGet(CDownManager& manager, const std::wstring& url) {
+// The installer through the manager, as a page drives it: start, then ask its state until it ended.
+double ManagerGet(CDownManager& manager, VxBench::EngineEnd& end, const std::wstring& url) {
     std::unique_ptr<SoftInfo> info = InfoWithUrl(1001, url);
     double start = VxBench::Now();
     if (!manager.StartDownload(info.get(), 0)) return -1;
     XlTaskInfo state{};
-    for (;;) {
+    end.WaitUntil([&] {
         std::memset(&state, 0, sizeof(state));
         manager.QueryDownloadInfo(1001, &state);
-        if (state.state == XL_STATE_COMPLETE || state.state == XL_STATE_FAILED) break;
-        Sleep(1);  // the pages poll on a timer; this is the finest a poll gets
-    }
+        return state.state == XL_STATE_COMPLETE || state.state == XL_STATE_FAILED;
+    });
     double seconds = VxBench::Now() - start;
     manager.RemoveTaskRecord(1001);
     return state.state == XL_STATE_COMPLETE ? seconds : -1;
@@ -69,6 +70,7 @@ int wmain() {
     std::wstring plainFile = folder + L"\\plain.bin", managerFile = folder + L"\\Bench50M.exe";
     std::string url = server.RootUrl() + kPath;
 
+    VxBench::EngineEnd end;
     std::vector<double> plains, viaManagers;
     auto plain = [&] {
         DeleteFileW(plainFile.c_str());
@@ -76,7 +78,7 @@ int wmain() {
     };
     auto viaManager = [&] {
         DeleteFileW(managerFile.c_str());
-        return ManagerGet(manager, std::wstring(url.begin(), url.end()));
+        return ManagerGet(manager, end, std::wstring(url.begin(), url.end()));
     };
     if (!VxBench::AlternateRounds(kRounds, plain, viaManager, plains, viaManagers)) {
         std::printf("DownManagerBench: a transfer failed\n");

@@ -18,7 +18,9 @@
 namespace {
 
 constexpr uint64_t kSize = 50ull * 1024 * 1024;
-constexpr int kRounds = 15;  // odd, for a plain median
+// Odd, for a plain median; at 15 the median of the ratios moved by a tenth from run to run
+// on this loaded machine, more than the arms differ.
+constexpr int kRounds = 41;
 const char* const kPath = "download/sized/52428800/Bench50M.bin";
 
 std::wstring Folder() {
@@ -42,8 +44,8 @@ struct Engine {
     XL_QueryTaskInfoEx_t query = Find<XL_QueryTaskInfoEx_t>("XL_QueryTaskInfoEx");
 };
 
-// The same file through the engine, as the program drives it: create, start, poll.
-double EngineGet(Engine& engine, const std::string& url, const std::wstring& folder) {
+// The same file through the engine, as the program drives it: create, start, ask until it ended.
+double EngineGet(Engine& engine, VxBench::EngineEnd& end, const std::string& url, const std::wstring& folder) {
     XlTaskParam* param = new XlTaskParam{};
     std::wstring wideUrl(url.begin(), url.end());
     wideUrl.copy(param->url, wideUrl.size());
@@ -55,11 +57,10 @@ double EngineGet(Engine& engine, const std::string& url, const std::wstring& fol
     delete param;
     if (!task || !engine.start(task)) return -1;
     XlTaskInfo info{};
-    for (;;) {
+    end.WaitUntil([&] {
         engine.query(task, &info);
-        if (info.state == XL_STATE_COMPLETE || info.state == XL_STATE_FAILED) break;
-        Sleep(1);  // the program polls on a timer; this is the finest a poll gets
-    }
+        return info.state == XL_STATE_COMPLETE || info.state == XL_STATE_FAILED;
+    });
     double seconds = VxBench::Now() - start;
     engine.remove(task);
     return info.state == XL_STATE_COMPLETE ? seconds : -1;
@@ -84,6 +85,7 @@ int wmain() {
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring plainFile = folder + L"\\plain.bin", engineFile = folder + L"\\Bench50M.bin";
 
+    VxBench::EngineEnd end;
     std::vector<double> plains, viaEngines;
     auto plain = [&] {
         DeleteFileW(plainFile.c_str());
@@ -91,7 +93,7 @@ int wmain() {
     };
     auto viaEngine = [&] {
         DeleteFileW(engineFile.c_str());
-        return EngineGet(engine, server.RootUrl() + kPath, folder);
+        return EngineGet(engine, end, server.RootUrl() + kPath, folder);
     };
     if (!VxBench::AlternateRounds(kRounds, plain, viaEngine, plains, viaEngines)) {
         std::printf("DownloadBench: a transfer failed\n");

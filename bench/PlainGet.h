@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "Xldl.h"
 
 namespace VxBench {
 
@@ -60,6 +61,36 @@ inline double PlainGet(uint16_t port, const std::string& path, uint64_t size, co
     closesocket(s);
     return body == size ? Now() - start : -1;
 }
+
+// Tells when the engine's transfers end without polling against them: a poller on a 1 ms
+// period takes the engine's locks against every chunk the transfer records and costs it about
+// a tenth of its speed, while the program's pages ask only twice a second. The engine sets the
+// event its test hook was given right after a task turned complete, paused or failed; a look
+// every 500 ms covers a wake-up for another task. Make it once xldl.dll is loaded.
+class EngineEnd {
+public:
+    EngineEnd()
+        : m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          m_hook(reinterpret_cast<XLTest_SetEndEvent_t>(
+              reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"xldl.dll"), "XLTest_SetEndEvent")))),
+          m_hooked(m_event && m_hook && m_hook(m_event)) {}
+    ~EngineEnd() {
+        if (m_hooked) m_hook(nullptr);
+        if (m_event) ::CloseHandle(m_event);
+    }
+    EngineEnd(const EngineEnd&) = delete;
+    EngineEnd& operator=(const EngineEnd&) = delete;
+
+    template <typename Ended>
+    void WaitUntil(Ended ended) {
+        while (!ended()) ::WaitForSingleObject(m_event, m_hooked ? 500 : 1);
+    }
+
+private:
+    HANDLE m_event;
+    XLTest_SetEndEvent_t m_hook;
+    bool m_hooked;
+};
 
 // Both arms once unmeasured (the server builds the file, code and threads warm up), then
 // `rounds` rounds with the order swapped every round: on this shared disk and scheduler the

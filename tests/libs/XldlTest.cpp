@@ -49,6 +49,7 @@ struct XldlLibrary {
     XLTest_StateHistory_t history = nullptr;
     XLTest_CompanionProcessId_t companionId = nullptr;
     XLTest_SetStallTimeout_t setStallTimeout = nullptr;
+    XLTest_SetEndEvent_t setEndEvent = nullptr;
 
     template <typename T>
     void Find(T& entry, const char* name) {
@@ -70,6 +71,7 @@ struct XldlLibrary {
         Find(history, "XLTest_StateHistory");
         Find(companionId, "XLTest_CompanionProcessId");
         Find(setStallTimeout, "XLTest_SetStallTimeout");
+        Find(setEndEvent, "XLTest_SetEndEvent");
     }
     ~XldlLibrary() {
         if (module) FreeLibrary(module);
@@ -366,6 +368,34 @@ TEST_F(XldlTest, PauseEndsAStallAtOnce) {
     ASSERT_NE(0, m_engine.stopTask(task));
     ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
     EXPECT_GT(2000u, GetTickCount() - before);
+}
+
+TEST_F(XldlTest, EndEventIsSetOnlyOnceATransferHasEndedWithItsState) {
+    ASSERT_NE(nullptr, m_engine.setEndEvent);
+    struct Hooked {  // an auto-reset event, handed to the engine for the test's length
+        XldlLibrary& engine;
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        ~Hooked() {
+            engine.setEndEvent(nullptr);
+            CloseHandle(event);
+        }
+        HANDLE Get() const { return event; }
+    } ended{m_engine};
+    ASSERT_NE(0, m_engine.setEndEvent(ended.Get()));
+    const std::wstring name = L"EndSetup.exe";
+    XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "EndSetup.exe", name);
+    ASSERT_NE(0, task);
+    RunUntilHeld(task, name);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(ended.Get(), 0)) << "not while it runs";
+
+    ASSERT_NE(0, m_engine.stopTask(task));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kWaitMs));
+    EXPECT_EQ(XL_STATE_PAUSED, Query(task).state) << "the state is out when the event is set";
+
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kWaitMs));
+    EXPECT_EQ(XL_STATE_COMPLETE, Query(task).state);
+    EXPECT_TRUE(VxTest::PathExists(m_folder / name));
 }
 
 TEST_F(XldlTest, AFreshTaskIgnoresAPartLeftByAnother) {

@@ -15,6 +15,7 @@ constexpr int kRedirectLimit = 5;
 constexpr size_t kBufferSize = 256 * 1024;
 
 std::atomic<DWORD> g_stallTimeoutMs{kStallTimeoutMs};
+std::atomic<HANDLE> g_endEvent{nullptr};
 
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -66,6 +67,8 @@ std::wstring DownloadTask::JoinPath(const std::wstring& folder, const std::wstri
 void DownloadTask::SetStallTimeout(DWORD milliseconds) {
     g_stallTimeoutMs = milliseconds ? milliseconds : kStallTimeoutMs;
 }
+
+void DownloadTask::SetEndEvent(HANDLE event) { g_endEvent = event; }
 
 bool DownloadTask::Start() {
     {
@@ -160,6 +163,7 @@ void DownloadTask::Run() {
             SetState(XL_STATE_FAILED);
         }
     }
+    if (HANDLE ended = g_endEvent.load()) ::SetEvent(ended);
     // The record is of no use once the file has its name. Deleting a file costs several
     // milliseconds under Wine, so it goes after the completion is out, not before.
     if (outcome == Outcome::Complete) ::DeleteFileW(m_recordPath.c_str());

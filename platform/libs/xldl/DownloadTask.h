@@ -32,6 +32,8 @@ public:
     static std::wstring JoinPath(const std::wstring& folder, const std::wstring& fileName);
     // How long a transfer may receive nothing before it fails; 0 restores the usual time.
     static void SetStallTimeout(DWORD milliseconds);
+    // An event set whenever a transfer has ended (test hook); null for none.
+    static void SetEndEvent(HANDLE event);
 
 private:
     // StartOver: the part belongs to another version of the file than the server now has.

@@ -121,6 +121,7 @@ int XLDL_CALL XL_UnInit(void) {
         engine.refuseStarts = false;
     }
     DownloadTask::SetStallTimeout(0);
+    DownloadTask::SetEndEvent(nullptr);
     for (auto& entry : ending) entry.second->Stop();
     ending.clear();  // each task waits for its transfer, which the stop has cut short
     engine.workers.Stop();
@@ -254,6 +255,11 @@ int XLDL_CALL XLTest_RefuseStarts(int refuse) {
 
 int XLDL_CALL XLTest_SetStallTimeout(unsigned long milliseconds) {
     DownloadTask::SetStallTimeout(milliseconds);
+    return 1;
+}
+
+int XLDL_CALL XLTest_SetEndEvent(void* event) {
+    DownloadTask::SetEndEvent(static_cast<HANDLE>(event));
     return 1;
 }
 

@@ -114,6 +114,10 @@ typedef int(XLDL_CALL* XLTest_RefuseStarts_t)(int refuse);
 typedef int(XLDL_CALL* XLTest_SetStallTimeout_t)(unsigned long milliseconds);
 // The companion's process id while the engine is initialised, else 0.
 typedef unsigned long(XLDL_CALL* XLTest_CompanionProcessId_t)(void);
+// Sets `event` (a Win32 event handle the caller keeps open) each time a transfer of any task
+// has ended, right after its task turned complete, paused or failed; null: no more. Lets a
+// caller learn of the end without polling against the transfer.
+typedef int(XLDL_CALL* XLTest_SetEndEvent_t)(void* event);
 
 #ifdef __cplusplus
 }
