@@ -199,13 +199,14 @@ void CControlBaseFont::SetImageCount(int nCount) { m_nImagePicCount = std::max(n
 void CControlBaseFont::DeleteImage()
 {
     OnImageDropped();
-    delete m_pImage;
+    m_pImageHolder.reset();
     m_pImage = nullptr;
 }
 
-BOOL CControlBaseFont::AcceptImage(DuiImagePtr pImage)
+BOOL CControlBaseFont::AcceptImage(DuiSharedImage pImage)
 {
-    m_pImage = pImage.release();
+    m_pImageHolder = std::move(pImage);
+    m_pImage = m_pImageHolder.get();
     if (m_pImage == nullptr) return FALSE;
     m_sizeImage.cx = static_cast<int>(m_pImage->GetWidth() / static_cast<UINT>(m_nImagePicCount));
     m_sizeImage.cy = static_cast<int>(m_pImage->GetHeight());
@@ -216,7 +217,7 @@ BOOL CControlBaseFont::AcceptImage(DuiImagePtr pImage)
 BOOL CControlBaseFont::SetImage(const CString& strImage)
 {
     DeleteImage();
-    return AcceptImage(LoadSkinImageFile(strImage, m_bImageUseECM));
+    return AcceptImage(LoadSharedSkinImageFile(strImage, m_bImageUseECM));
 }
 
 BOOL CControlBaseFont::SetImageFromResource(UINT nResourceID, const CString& strType)

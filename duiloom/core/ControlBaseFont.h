@@ -69,7 +69,7 @@ public:
 
 protected:
     // Takes pImage (may be null), measures its frames and repaints; FALSE without a usable image.
-    BOOL AcceptImage(DuiImagePtr pImage);
+    BOOL AcceptImage(DuiSharedImage pImage);
     // The strip image goes (replaced, or the control ends): whatever was made from it goes too.
     virtual void OnImageDropped() {}
     void RequestRepaint();
@@ -80,7 +80,8 @@ protected:
     int m_nFontStyle = 0;  // 1 bold, 2 italic, 4 underline, 8 strikeout
     UINT m_uAlignment = DUI_HALIGN_LEFT;
     UINT m_uVAlignment = DUI_VALIGN_TOP;
-    Gdiplus::Image* m_pImage = nullptr;  // owned: the strip image
+    Gdiplus::Image* m_pImage = nullptr;  // the strip image, held by m_pImageHolder; read-only
+    DuiSharedImage m_pImageHolder;  // a skin file's picture may be shared with other controls
     CSize m_sizeImage;  // one frame: image width / img-count, image height
     int m_nImagePicCount = 4;
 

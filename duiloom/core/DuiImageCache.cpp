@@ -35,16 +35,36 @@ Gdiplus::Image* CDuiImageCache::CopyPicture(Gdiplus::Image& source)
     return pCopy;
 }
 
+BOOL CDuiImageCache::IsKeepable(Gdiplus::Image& decoded, SIZE_T& nBytes)
+{
+    if (decoded.GetType() != Gdiplus::ImageTypeBitmap || !HasOneFrame(decoded)) return FALSE;
+    nBytes = static_cast<SIZE_T>(decoded.GetWidth()) * decoded.GetHeight() * 4;
+    return nBytes != 0 && nBytes <= kLargestKept;
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiImageCache::FindLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->ullStamp != ullStamp || it->bUseEcm != bUseEcm || it->strKey.CompareNoCase(strKey) != 0) continue;
+        m_entries.splice(m_entries.begin(), m_entries, it);
+        return m_entries.front().pImage;
+    }
+    return nullptr;
+}
+
 Gdiplus::Image* CDuiImageCache::CopyOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
 {
     if (ullStamp == 0) return nullptr;
     std::lock_guard<std::mutex> lock(m_lock);
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->ullStamp != ullStamp || it->bUseEcm != bUseEcm || it->strKey.CompareNoCase(strKey) != 0) continue;
-        m_entries.splice(m_entries.begin(), m_entries, it);
-        return CopyPicture(*it->pImage);
-    }
-    return nullptr;
+    const std::shared_ptr<Gdiplus::Image> pKept = FindLocked(strKey, ullStamp, bUseEcm);
+    return pKept != nullptr ? CopyPicture(*pKept) : nullptr;
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiImageCache::SharedOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
+{
+    if (ullStamp == 0) return nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    return FindLocked(strKey, ullStamp, bUseEcm);
 }
 
 BOOL CDuiImageCache::SeenBefore(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
@@ -59,34 +79,47 @@ BOOL CDuiImageCache::SeenBefore(const CString& strKey, ULONGLONG ullStamp, BOOL 
     return m_seen.insert(strName).second ? FALSE : TRUE;
 }
 
-void CDuiImageCache::Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded)
+void CDuiImageCache::InsertLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
+                                  std::shared_ptr<Gdiplus::Image> pKept, SIZE_T nBytes)
 {
-    if (ullStamp == 0 || decoded.GetType() != Gdiplus::ImageTypeBitmap || !HasOneFrame(decoded)) return;
-    const SIZE_T nBytes = static_cast<SIZE_T>(decoded.GetWidth()) * decoded.GetHeight() * 4;
-    if (nBytes == 0 || nBytes > kLargestKept) return;
-    Gdiplus::Image* pKept = CopyPicture(decoded);
-    if (pKept == nullptr) return;
-    std::lock_guard<std::mutex> lock(m_lock);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->bUseEcm != bUseEcm || it->strKey.CompareNoCase(strKey) != 0) continue;
         m_nBytes -= it->nBytes;
-        delete it->pImage;
         m_entries.erase(it);
         break;
     }
-    m_entries.push_front(Entry{strKey, ullStamp, bUseEcm, pKept, nBytes});
+    m_entries.push_front(Entry{strKey, ullStamp, bUseEcm, std::move(pKept), nBytes});
     m_nBytes += nBytes;
     while (m_nBytes > kBudgetBytes && !m_entries.empty()) {
         m_nBytes -= m_entries.back().nBytes;
-        delete m_entries.back().pImage;
         m_entries.pop_back();
     }
+}
+
+void CDuiImageCache::Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded)
+{
+    SIZE_T nBytes = 0;
+    if (ullStamp == 0 || !IsKeepable(decoded, nBytes)) return;
+    std::shared_ptr<Gdiplus::Image> pKept(CopyPicture(decoded));
+    if (pKept == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    InsertLocked(strKey, ullStamp, bUseEcm, std::move(pKept), nBytes);
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiImageCache::KeepShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
+                                                           std::unique_ptr<Gdiplus::Image> pDecoded)
+{
+    SIZE_T nBytes = 0;
+    if (pDecoded == nullptr || ullStamp == 0 || !IsKeepable(*pDecoded, nBytes)) return std::move(pDecoded);
+    std::shared_ptr<Gdiplus::Image> pKept(std::move(pDecoded));
+    std::lock_guard<std::mutex> lock(m_lock);
+    InsertLocked(strKey, ullStamp, bUseEcm, pKept, nBytes);
+    return pKept;
 }
 
 void CDuiImageCache::Clear()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (Entry& entry : m_entries) delete entry.pImage;
     m_entries.clear();
     m_seen.clear();
     m_nBytes = 0;
@@ -94,6 +127,7 @@ void CDuiImageCache::Clear()
 
 CDuiImageCache& SkinImageCache()
 {
-    static CDuiImageCache cache;
-    return cache;
+    // Never destroyed: deleting what is still kept at exit could come after GDI+ shut down.
+    static CDuiImageCache* pCache = new CDuiImageCache;
+    return *pCache;
 }

@@ -1,7 +1,7 @@
 // Pictures decoded from skin files, kept so that the next load of the same file is a copy of
 // pixels instead of a read and a decode: a page that makes a hundred buttons with one picture
-// decodes it once. Every load still hands out an image of its own, which its holder deletes as
-// before. A file is known by its path and a stamp of its state (size and time of the last
+// decodes it once. A load hands out either an image of its own, which its holder deletes, or
+// (SharedOf) the kept picture itself, which its holders only read. A file is known by its path and a stamp of its state (size and time of the last
 // write), so a file changed on disk is decoded anew; a package entry by its name and its bytes,
 // which live until the package is closed, when the cache is cleared.
 #pragma once
@@ -11,6 +11,7 @@
 #include <gdiplus.h>
 
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -19,14 +20,22 @@ class CDuiImageCache {
 public:
     // A new copy of the picture kept for strKey, stamp and bUseEcm; null when none is kept.
     Gdiplus::Image* CopyOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
+    // The picture kept for strKey, stamp and bUseEcm itself, shared with every holder; null
+    // when none is kept. Nobody draws into it or changes its frame: it is read-only.
+    std::shared_ptr<Gdiplus::Image> SharedOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // TRUE from the second load of a picture on: a picture loaded once (most of a skin) is not
     // worth the copy that keeping it costs.
     BOOL SeenBefore(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // Keeps a copy of a picture just decoded. Animations and metafiles are not kept: a copy
     // would lose their frames. The oldest pictures go when the cache grows past its budget.
     void Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded);
-    // Deletes every kept picture: before GDI+ shuts down, and when the package goes. What is
-    // still kept at the end of the process is left to it: GDI+ may be gone by then.
+    // Keeps a picture just decoded without copying it: it becomes the shared one, and what
+    // comes back is it (or a picture of its own when it cannot be kept).
+    std::shared_ptr<Gdiplus::Image> KeepShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
+                                               std::unique_ptr<Gdiplus::Image> pDecoded);
+    // Lets go of every kept picture: before GDI+ shuts down, and when the package goes. A
+    // picture still shared goes with its last holder. What is still kept at the end of the
+    // process is left to it: GDI+ may be gone by then.
     void Clear();
 
 private:
@@ -34,10 +43,14 @@ private:
         CString strKey;
         ULONGLONG ullStamp;
         BOOL bUseEcm;
-        Gdiplus::Image* pImage;  // owned
+        std::shared_ptr<Gdiplus::Image> pImage;
         SIZE_T nBytes;
     };
     static Gdiplus::Image* CopyPicture(Gdiplus::Image& source);
+    static BOOL IsKeepable(Gdiplus::Image& decoded, SIZE_T& nBytes);
+    std::shared_ptr<Gdiplus::Image> FindLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
+    void InsertLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, std::shared_ptr<Gdiplus::Image> pKept,
+                      SIZE_T nBytes);
 
     std::mutex m_lock;
     std::list<Entry> m_entries;  // most recently used first

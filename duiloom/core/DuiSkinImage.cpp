@@ -28,6 +28,15 @@ DuiImagePtr LoadSkinImageFile(const CString& strFile, BOOL bUseEcm)
     return bLoaded ? std::move(pOwned) : nullptr;
 }
 
+DuiSharedImage LoadSharedSkinImageFile(const CString& strFile, BOOL bUseEcm)
+{
+    DuiSystem* pSystem = LiveFramework();
+    DuiSharedImage pImage;
+    if (pSystem == nullptr || !pSystem->LoadSharedImageFile(strFile, bUseEcm, pImage)) return nullptr;
+    if (pImage != nullptr && (pImage->GetLastStatus() != Gdiplus::Ok || pImage->GetWidth() == 0)) pImage.reset();
+    return pImage;
+}
+
 DuiImagePtr LoadSkinImageResource(UINT nResourceID, LPCTSTR lpszType, BOOL bUseEcm)
 {
     Gdiplus::Image* pImage = nullptr;

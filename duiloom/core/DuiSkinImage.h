@@ -13,9 +13,13 @@
 #include "DuiObject.h"
 
 using DuiImagePtr = std::unique_ptr<Gdiplus::Image>;
+// A picture that holders of the same skin file may share: read it, never change it.
+using DuiSharedImage = std::shared_ptr<Gdiplus::Image>;
 
 // A skin file: beside the program, in the skin folder or in the skin package.
 DuiImagePtr LoadSkinImageFile(const CString& strFile, BOOL bUseEcm);
+// The same file's picture, shared with the other holders of it that only read it.
+DuiSharedImage LoadSharedSkinImageFile(const CString& strFile, BOOL bUseEcm);
 // A picture resource of the framework's resource module, of type lpszType ("PNG", "BMP").
 DuiImagePtr LoadSkinImageResource(UINT nResourceID, LPCTSTR lpszType, BOOL bUseEcm);
 

@@ -1084,21 +1084,52 @@ BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
     return source.pData != nullptr;
 }
 
+CString DuiSystem::SkinFileSource::PictureKey(const CString& strFile) const
+{
+    return !strDiskPath.IsEmpty() ? strDiskPath : L"|package|" + strFile;
+}
+
+ULONGLONG DuiSystem::SkinFileSource::PictureStamp() const
+{
+    // A package entry's bytes stay where they are until the package closes, which clears the cache.
+    return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath) : (reinterpret_cast<ULONGLONG>(pData) ^ dwSize) | 1;
+}
+
 BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
 {
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
     const BOOL bOnDisk = !source.strDiskPath.IsEmpty();
-    const CString strKey = bOnDisk ? source.strDiskPath : L"|package|" + strFile;
-    // A package entry's bytes stay where they are until the package closes, which clears the cache.
-    const ULONGLONG ullStamp = bOnDisk ? DuiFileStamp(source.strDiskPath)
-                                       : (reinterpret_cast<ULONGLONG>(source.pData) ^ source.dwSize) | 1;
+    const CString strKey = source.PictureKey(strFile);
+    const ULONGLONG ullStamp = source.PictureStamp();
     pImage = SkinImageCache().CopyOf(strKey, ullStamp, bUseEcm);
     if (pImage != nullptr) return TRUE;
     const BOOL bLoaded = bOnDisk ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
                                  : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
     if (bLoaded && pImage != nullptr && SkinImageCache().SeenBefore(strKey, ullStamp, bUseEcm))
         SkinImageCache().Keep(strKey, ullStamp, bUseEcm, *pImage);
+    return bLoaded;
+}
+
+BOOL DuiSystem::LoadSharedImageFile(const CString& strFile, BOOL bUseEcm, std::shared_ptr<Gdiplus::Image>& pImage)
+{
+    SkinFileSource source;
+    if (!FindSkinFile(strFile, source)) return FALSE;
+    const BOOL bOnDisk = !source.strDiskPath.IsEmpty();
+    const CString strKey = source.PictureKey(strFile);
+    const ULONGLONG ullStamp = source.PictureStamp();
+    pImage = SkinImageCache().SharedOf(strKey, ullStamp, bUseEcm);
+    if (pImage != nullptr) return TRUE;
+    Gdiplus::Image* pDecoded = nullptr;
+    const BOOL bLoaded = bOnDisk ? LoadImageFromFile(source.strDiskPath, bUseEcm, pDecoded)
+                                 : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pDecoded, strFile);
+    std::unique_ptr<Gdiplus::Image> pOwned(pDecoded);
+    // Bytes that are no picture are not kept: the caller drops them.
+    const BOOL bUsable = bLoaded && pOwned != nullptr && pOwned->GetLastStatus() == Gdiplus::Ok && pOwned->GetWidth() != 0;
+    if (bUsable && SkinImageCache().SeenBefore(strKey, ullStamp, bUseEcm))
+        pImage = SkinImageCache().KeepShared(strKey, ullStamp, bUseEcm, std::move(pOwned));
+    else
+        pImage = std::move(pOwned);
     return bLoaded;
 }
 

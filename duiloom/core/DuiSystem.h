@@ -189,6 +189,9 @@ public:
     static DuiXmlNode GetRootElement(const DuiXmlDocument& xmlDoc, LPCTSTR lpszRoot);
     // The image is the caller's (delete).
     BOOL LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
+    // The same picture, shared with every holder that loaded it from the same file from the
+    // second load on: its holders only read it.
+    BOOL LoadSharedImageFile(const CString& strFile, BOOL bUseEcm, std::shared_ptr<Gdiplus::Image>& pImage);
     BOOL LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& size);
     BOOL LoadIconFile(const CString& strFile, HICON& hIcon);  // the icon is the caller's
     // A new zero-terminated copy of the file, the caller's (delete[]).
@@ -381,6 +384,9 @@ private:
         CString strDiskPath;
         const BYTE* pData = nullptr;  // not owned: the in-memory file table's
         DWORD dwSize = 0;
+        // How the picture cache knows the file: its path and state, or the package entry.
+        CString PictureKey(const CString& strFile) const;
+        ULONGLONG PictureStamp() const;
     };
     BOOL FindSkinFile(const CString& strFile, SkinFileSource& source);
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;

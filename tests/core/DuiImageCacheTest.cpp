@@ -1,12 +1,15 @@
 // The cache of decoded skin pictures: what a load hands out must always be what the file on
-// disk holds now, a copy its holder may change freely, and an animation with all its frames.
+// disk holds now, a copy its holder may change freely, and an animation with all its frames;
+// controls that only read a picture share one.
 #include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ControlBaseFont.h"
 #include "DuiImageCache.h"
 #include "SkinTestSupport.h"
 
@@ -176,6 +179,53 @@ TEST(SkinPictureCache, EveryLoadIsACopyOfItsOwn)
     ASSERT_TRUE(third);
     EXPECT_EQ(PixelAt(*third, 1, 1), RGB(0, 128, 0));
     EXPECT_EQ(PixelAt(*third, 2, 2), RGB(0, 128, 0));
+}
+
+class PictureHolder : public CControlBaseFont {
+public:
+    PictureHolder() : CControlBaseFont(nullptr, nullptr) {}
+    void DrawControl(CDC&, CRect) override {}
+};
+
+COLORREF HeldPixel(const PictureHolder& holder)
+{
+    return PixelAt(*static_cast<Gdiplus::Bitmap*>(holder.GetImage()), 0, 0);
+}
+
+TEST(SkinPictureCache, ControlsShareTheStillPictureOfOneFile)
+{
+    VxTest::ScratchFolder root;
+    Framework framework(root.Path(), L"Vexanor.ui");
+    const std::wstring path = root / L"face.bmp";
+    ASSERT_TRUE(VxTest::WriteWholeFile(path, SolidBmp(4, 3, RGB(0, 128, 0))));
+    ASSERT_TRUE(VxTest::WriteWholeFile(root / L"spin.gif", TwoFrameGif()));
+    const ULONGLONG firstTime = 130000000000000000ull;
+    SetLastWrite(path, firstTime);
+
+    struct Case {
+        LPCWSTR file;
+        bool shared;  // an animation's frame is each holder's own
+    };
+    for (const Case& c : {Case{L"face.bmp", true}, Case{L"spin.gif", false}}) {
+        std::vector<std::unique_ptr<PictureHolder>> holders;
+        for (int i = 0; i < 3; ++i) {
+            holders.push_back(std::make_unique<PictureHolder>());
+            ASSERT_TRUE(holders.back()->SetImage(c.file));
+        }
+        EXPECT_EQ(holders[1]->GetImage() == holders[2]->GetImage(), c.shared) << CStringA(c.file).GetString();
+        holders[1].reset();  // the others keep the picture
+        EXPECT_EQ(HeldPixel(*holders[2]), c.shared ? RGB(0, 128, 0) : RGB(255, 0, 0));
+    }
+
+    // A rewritten file is a new picture for new holders; the old one stays whole for its holder.
+    PictureHolder before;
+    ASSERT_TRUE(before.SetImage(L"face.bmp"));
+    ASSERT_TRUE(VxTest::WriteWholeFile(path, SolidBmp(4, 3, RGB(0, 0, 255))));
+    SetLastWrite(path, firstTime + 10000000);
+    PictureHolder after;
+    ASSERT_TRUE(after.SetImage(L"face.bmp"));
+    EXPECT_EQ(HeldPixel(after), RGB(0, 0, 255));
+    EXPECT_EQ(HeldPixel(before), RGB(0, 128, 0));
 }
 
 TEST(SkinPictureCache, AnAnimationKeepsItsFramesOnEveryLoad)
