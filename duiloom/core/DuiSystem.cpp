@@ -1095,17 +1095,22 @@ ULONGLONG DuiSystem::SkinFileSource::PictureStamp() const
     return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath) : (reinterpret_cast<ULONGLONG>(pData) ^ dwSize) | 1;
 }
 
+BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm,
+                                  Gdiplus::Image*& pImage)
+{
+    if (!source.strDiskPath.IsEmpty()) return LoadImageFromFile(source.strDiskPath, bUseEcm, pImage);
+    return LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
+}
+
 BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
 {
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
-    const BOOL bOnDisk = !source.strDiskPath.IsEmpty();
     const CString strKey = source.PictureKey(strFile);
     const ULONGLONG ullStamp = source.PictureStamp();
     pImage = SkinImageCache().CopyOf(strKey, ullStamp, bUseEcm);
     if (pImage != nullptr) return TRUE;
-    const BOOL bLoaded = bOnDisk ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
-                                 : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
+    const BOOL bLoaded = DecodeSkinPicture(source, strFile, bUseEcm, pImage);
     if (bLoaded && pImage != nullptr && SkinImageCache().SeenBefore(strKey, ullStamp, bUseEcm))
         SkinImageCache().Keep(strKey, ullStamp, bUseEcm, *pImage);
     return bLoaded;
@@ -1115,14 +1120,12 @@ BOOL DuiSystem::LoadSharedImageFile(const CString& strFile, BOOL bUseEcm, std::s
 {
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
-    const BOOL bOnDisk = !source.strDiskPath.IsEmpty();
     const CString strKey = source.PictureKey(strFile);
     const ULONGLONG ullStamp = source.PictureStamp();
     pImage = SkinImageCache().SharedOf(strKey, ullStamp, bUseEcm);
     if (pImage != nullptr) return TRUE;
     Gdiplus::Image* pDecoded = nullptr;
-    const BOOL bLoaded = bOnDisk ? LoadImageFromFile(source.strDiskPath, bUseEcm, pDecoded)
-                                 : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pDecoded, strFile);
+    const BOOL bLoaded = DecodeSkinPicture(source, strFile, bUseEcm, pDecoded);
     std::unique_ptr<Gdiplus::Image> pOwned(pDecoded);
     // Bytes that are no picture are not kept: the caller drops them.
     const BOOL bUsable = bLoaded && pOwned != nullptr && pOwned->GetLastStatus() == Gdiplus::Ok && pOwned->GetWidth() != 0;

@@ -389,6 +389,8 @@ private:
         ULONGLONG PictureStamp() const;
     };
     BOOL FindSkinFile(const CString& strFile, SkinFileSource& source);
+    // Decodes the picture wherever it was found; strFile names it in log lines.
+    BOOL DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
     void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena
 
