@@ -84,16 +84,7 @@ int wmain() {
         std::printf("DownManagerBench: a transfer failed\n");
         return 1;
     }
-    for (int round = 0; round < kRounds; ++round)
-        std::printf("round %d: plain GET %.1f ms, CDownManager %.1f ms\n", round + 1, plains[round] * 1000,
-                    viaManagers[round] * 1000);
-    // Medians: the machine is shared, and one lucky or unlucky round says little.
-    double medianPlain = VxBench::Median(plains), medianManager = VxBench::Median(viaManagers);
-    double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
-    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), CDownManager %.1f ms (%.0f MB/s)\n", medianPlain * 1000,
-                mb / medianPlain, medianManager * 1000, mb / medianManager);
-    std::printf("ratio manager/plain: %.3f (goal <= 1.2), median of the rounds' ratios\n",
-                VxBench::MedianRatio(viaManagers, plains));
+    VxBench::ReportRounds("CDownManager", "manager", 1.2, plains, viaManagers, kSize);
 
     // 50 live downloads, held by the server half-way, then one tick's pass over their rows.
     for (int i = 0; i < kRecords; ++i) {

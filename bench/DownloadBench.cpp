@@ -99,19 +99,10 @@ int wmain() {
         std::printf("DownloadBench: a transfer failed\n");
         return 1;
     }
-    for (int round = 0; round < kRounds; ++round)
-        std::printf("round %d: plain GET %.1f ms, xldl.dll %.1f ms\n", round + 1, plains[round] * 1000,
-                    viaEngines[round] * 1000);
     engine.unInit();
     DeleteFileW(plainFile.c_str());
     DeleteFileW(engineFile.c_str());
     RemoveDirectoryW(folder.c_str());
-    // Medians: the machine is shared, and one lucky or unlucky round says little.
-    double medianPlain = VxBench::Median(plains), medianEngine = VxBench::Median(viaEngines);
-    double mb = static_cast<double>(kSize) / (1024.0 * 1024.0);
-    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), xldl.dll %.1f ms (%.0f MB/s)\n", medianPlain * 1000, mb / medianPlain,
-                medianEngine * 1000, mb / medianEngine);
-    std::printf("ratio xldl/plain: %.3f (goal <= 1.1), median of the rounds' ratios\n",
-                VxBench::MedianRatio(viaEngines, plains));
+    VxBench::ReportRounds("xldl.dll", "xldl", 1.1, plains, viaEngines, kSize);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,22 @@ inline double MedianRatio(const std::vector<double>& arms, const std::vector<dou
     std::vector<double> ratios;
     for (size_t i = 0; i < arms.size() && i < plains.size(); ++i) ratios.push_back(arms[i] / plains[i]);
     return Median(ratios);
+}
+
+// Prints every round, the medians with their rates and the median of the rounds' ratios;
+// `arm` names the measured side ("xldl", "manager") and `label` how a round calls it.
+inline void ReportRounds(const char* label, const char* arm, double goal, const std::vector<double>& plains,
+                         const std::vector<double>& arms, uint64_t size) {
+    for (size_t round = 0; round < arms.size() && round < plains.size(); ++round)
+        std::printf("round %d: plain GET %.1f ms, %s %.1f ms\n", static_cast<int>(round + 1), plains[round] * 1000,
+                    label, arms[round] * 1000);
+    // Medians: the machine is shared, and one lucky or unlucky round says little.
+    double medianPlain = Median(plains), medianArm = Median(arms);
+    double mb = static_cast<double>(size) / (1024.0 * 1024.0);
+    std::printf("50 MB: plain GET %.1f ms (%.0f MB/s), %s %.1f ms (%.0f MB/s)\n", medianPlain * 1000, mb / medianPlain,
+                label, medianArm * 1000, mb / medianArm);
+    std::printf("ratio %s/plain: %.3f (goal <= %.1f), median of the rounds' ratios\n", arm, MedianRatio(arms, plains),
+                goal);
 }
 
 }  // namespace VxBench
