@@ -149,10 +149,7 @@ void CDuiGridCtrl::ComputeScrollOffsets()
 
 BOOL CDuiGridCtrl::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
-    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this, point] {
-        MarkHotRowStale(point);
-        UpdateControl(TRUE);
-    });
+    return WheelStepEqualRows(nFlags, point);
 }
 
 BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL)

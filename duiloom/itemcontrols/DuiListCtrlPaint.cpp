@@ -62,12 +62,9 @@ void CDuiListCtrl::ComputeScrollOffsets()
     m_nFirstRowOffset = rows.nFirstOffset;
 }
 
-BOOL CDuiListCtrl::OnScroll(BOOL, UINT nFlags, CPoint)
+BOOL CDuiListCtrl::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
-    return WheelStepRows(GetVScrollBar(), GetRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this] {
-        MarkHotRowStale();
-        UpdateControl(TRUE);
-    });
+    return WheelStepEqualRows(nFlags, point);
 }
 
 BOOL CDuiListCtrl::EnsureVisible(int nRow, BOOL)

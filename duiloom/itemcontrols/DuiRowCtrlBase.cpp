@@ -2,6 +2,7 @@
 
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
+#include "ItemRowScroll.h"
 #include "DuiSystem.h"
 #include "ItemControlAttributes.h"
 #include "ItemRowInput.h"
@@ -223,4 +224,12 @@ void CDuiRowCtrlBase::PrepareTextTools(ItemTextTools& tools)
     tools.pCellFont = &m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
     tools.SetWrap(m_nWrap != 0);
     tools.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
+}
+
+BOOL CDuiRowCtrlBase::WheelStepEqualRows(UINT nFlags, CPoint point)
+{
+    return WheelStepRows(GetVScrollBar(), ItemRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this, point] {
+        MarkHotRowStale(point);
+        UpdateControl(TRUE);
+    });
 }

@@ -80,6 +80,9 @@ protected:
     // none: found by division rather than by walking thousands of rows.
     template <typename Row>
     int EqualRowFromPoint(const std::vector<Row>& rows, CPoint point) const;
+    // A wheel step over rows of equal height; the hot row is then the row under the wheel's point.
+    // FALSE when the rows fit the view, so that the wheel goes on to the parent.
+    BOOL WheelStepEqualRows(UINT nFlags, CPoint point);
 
     // ---- Hot and down rows --------------------------------------------------------------------
     // The hot row, worked out again first when rows moved; 0 when there are no rows.

@@ -196,3 +196,21 @@ TEST_F(ListCtrlTest, ReleasesOnAnEmptyOrShrunkListDoNothing)
     pList->InsertRow(-1, L"p", L"t", L"", L"", -1, 0, L"skins\\score.png", -1, L"", L"", L"", L"", L"", -1, 0);
     Paint(*pList);
 }
+
+// A wheel step brings the pointer's own place: the hot row is the row now under it, even where
+// the cursor cannot be read, as in the grid and the trees.
+TEST_F(ListCtrlTest, AWheelStepMakesTheRowUnderItsPointHot)
+{
+    CString strRows;
+    for (int i = 0; i < 12; ++i) strRows.AppendFormat(L"<row id='r%d' title='row %d'/>", i, i);
+    RowEventDialog owner;  // no window: the pointer's place cannot be read
+    CDuiListCtrl* pList = List(L"", strRows, owner);
+    const CPoint ptWheel(200, 75);
+    pList->DispatchMouseMove(0, ptWheel);
+    ASSERT_EQ(1, pList->GetHoverRow());
+    ASSERT_TRUE(pList->DispatchScroll(TRUE, 1, ptWheel));
+    const int nHotAfterWheel = pList->GetHoverRow();
+    pList->DispatchMouseMove(0, ptWheel);
+    EXPECT_EQ(pList->GetHoverRow(), nHotAfterWheel) << "the row under the wheel's point after the step";
+    EXPECT_GT(nHotAfterWheel, 1);
+}
