@@ -67,17 +67,22 @@ inline double PlainGet(uint16_t port, const std::string& path, uint64_t size, co
 // period takes the engine's locks against every chunk the transfer records and costs it about
 // a tenth of its speed, while the program's pages ask only twice a second. The engine sets the
 // event its test hook was given right after a task turned complete, paused or failed; a look
-// every 500 ms covers a wake-up for another task. Make it once xldl.dll is loaded.
+// every 500 ms covers a wake-up for another task. Make it once xldl.dll is loaded. It holds a
+// reference of its own to the library its hook points into: the download manager's Uninit lets
+// go of the library it loaded while this object may still live.
 class EngineEnd {
 public:
     EngineEnd()
-        : m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-          m_hook(reinterpret_cast<XLTest_SetEndEvent_t>(
-              reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"xldl.dll"), "XLTest_SetEndEvent")))),
+        : m_engine(ReferenceEngine()),
+          m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          m_hook(m_engine ? reinterpret_cast<XLTest_SetEndEvent_t>(
+                                reinterpret_cast<void*>(::GetProcAddress(m_engine, "XLTest_SetEndEvent")))
+                          : nullptr),
           m_hooked(m_event && m_hook && m_hook(m_event)) {}
     ~EngineEnd() {
         if (m_hooked) m_hook(nullptr);
         if (m_event) ::CloseHandle(m_event);
+        if (m_engine) ::FreeLibrary(m_engine);
     }
     EngineEnd(const EngineEnd&) = delete;
     EngineEnd& operator=(const EngineEnd&) = delete;
@@ -88,6 +93,13 @@ public:
     }
 
 private:
+    // A counted reference to the loaded library, or null when it is not loaded.
+    static HMODULE ReferenceEngine() {
+        HMODULE module = nullptr;
+        return ::GetModuleHandleExW(0, L"xldl.dll", &module) ? module : nullptr;
+    }
+
+    HMODULE m_engine;  // released last, after the hook
     HANDLE m_event;
     XLTest_SetEndEvent_t m_hook;
     bool m_hooked;

@@ -278,6 +278,43 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     ExpectInOrder(program.FunLog(), {"1 SetServerUrl", "16 SetDownloadEventCallback(null)"});
 }
 
+size_t CountOf(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+    return count;
+}
+
+// When a start is closed: as soon as its window shows, once it is idle after its first paint
+// (both before the hidden dialogs made after that paint), or once those dialogs exist.
+enum class CloseMoment { WhenShown, WhenIdle, AfterHiddenDialogs };
+
+// Every start shuts down in order and ends with 0, and no crash left a dump beside the program.
+TEST(ProgramProcess, AStartClosedAtOnceShutsDownInOrderWithoutACrash)
+{
+    ProgramCopy program(L"app_quick_close", ProgramCopy::Skin::Package);
+    const CloseMoment moments[] = {CloseMoment::WhenShown, CloseMoment::WhenIdle, CloseMoment::AfterHiddenDialogs,
+                                   CloseMoment::WhenShown};
+    for (const CloseMoment moment : moments) {
+        const int index = program.Start();
+        ASSERT_GE(index, 0);
+        HWND hWnd = program.WaitForWindow(index);
+        ASSERT_NE(hWnd, nullptr) << program.BrLog();
+        if (moment != CloseMoment::WhenShown) ::WaitForInputIdle(program.Process(index), 10000);
+        if (moment == CloseMoment::AfterHiddenDialogs)
+            for (const wchar_t* lpszTitle : {L"Vexanor 升级", L"通知"})
+                ASSERT_TRUE(VxTest::PumpUntil([&] { return HasWindowTitled(program.Process(index), lpszTitle); }, 30000));
+        ::PostMessageW(hWnd, WM_USER + 5, 2, 0);
+        EXPECT_EQ(program.WaitForExit(index), 0u) << "start " << index << ", close moment " << static_cast<int>(moment);
+    }
+    const std::string log = program.BrLog();
+    EXPECT_EQ(CountOf(log, "shutdown: download manager uninitialised"), std::size(moments)) << log;
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = ::FindFirstFileW(program.Folder() + L"*.dmp", &data);
+    EXPECT_EQ(hFind, INVALID_HANDLE_VALUE) << "a crash dump was written";
+    if (hFind != INVALID_HANDLE_VALUE) ::FindClose(hFind);
+}
+
 TEST(ProgramProcess, ASecondStartHandsOverAndLeavesWithoutAWindow)
 {
     ProgramCopy program(L"app_single_instance", ProgramCopy::Skin::Package);
