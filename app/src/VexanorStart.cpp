@@ -74,6 +74,9 @@ BOOL OpenMainWindow(CDlgBase* pMainDlg)
     if (!pMainDlg->Create(pMainDlg->GetIDTemplate(), nullptr)) return FALSE;
     pMainDlg->ShowWindow(SW_SHOW);
     pMainDlg->UpdateWindow();
+    // The paint reaches the screen now, not when the thread first waits for a message: the
+    // steps left for later keep it busy until then, and the window would stand there unpainted.
+    ::GdiFlush();
     return TRUE;
 }
 
