@@ -115,7 +115,7 @@ BOOL CVexanorApp::InitInstance()
     }
 
     // Firewall entry, download folder and engine, in this order, on a thread of their own
-    // while the skin's main dialog is read; done before the first window.
+    // while the main dialog is read and built; done before its pages are made and it is shown.
     CEngineStartThread engineStart;
     engineStart.Begin(theDownManager);
 
@@ -143,10 +143,13 @@ BOOL CVexanorApp::InitInstance()
     // The hidden notification box and the upgrade dialog are made once the main window has
     // been painted: the user sees nothing of them, and their windows would delay the first paint.
     pMainHandler->MakeUpgradeDialogLater();
-    engineStart.Wait();
-    if (pMainDlg->Create(pMainDlg->GetIDTemplate(), nullptr)) {
+    // The engine's steps go on while the main window is made hidden and its controls built;
+    // they have ended before the main handler makes the pages, whose lines follow the engine's.
+    pMainHandler->SetStartGate([&engineStart] { engineStart.Wait(); });
+    const BOOL bOpen = OpenMainWindow(pMainDlg);  // the first paint, before anything left for later
+    engineStart.Wait();  // already over unless no window could be made
+    if (bOpen) {
         m_pMainWnd = pMainDlg;
-        pMainDlg->UpdateWindow();  // the first paint, before anything left for later
         const UINT_PTR uLater = LeaveForTheLoop(pSystem, pMainHandler);
         pMainDlg->RunModalLoop(0);
         m_pMainWnd = nullptr;

@@ -75,6 +75,11 @@ CDuiWkeView* CDuiHandlerMain::HomeWebView() const
 
 void CDuiHandlerMain::OnInit()
 {
+    if (m_startGate) {
+        const std::function<void()> gate = std::move(m_startGate);
+        m_startGate = nullptr;
+        gate();
+    }
     SetUpdateCount(0);
     m_uTimerID = DuiSystem::AddMainWindowTimer(100, L"", TRUE);
     VX_TRACE(kSource, 246, "======>CDuiHandlerMain::OnInit[%d]", static_cast<int>(::GetTickCount()));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "DuiHandler.h"
 
@@ -22,6 +23,9 @@ public:
     void OnTimer(UINT uTimerID, const CString& strTimerName) override;
 
     void SetDialog(CDlgBase* pDlg) { m_pDlg = pDlg; }
+    // Run once at the start of OnInit, before anything of the handler's own: start-up waits
+    // there for the steps that must come before the pages.
+    void SetStartGate(std::function<void()> gate) { m_startGate = std::move(gate); }
     // Leaves the upgrade dialog to a later CreateUpgradeDialog instead of OnInit.
     void MakeUpgradeDialogLater() { m_bUpgradeDialogLater = TRUE; }
     // The hidden upgrade dialog with its handler, once.
@@ -69,6 +73,7 @@ private:
     UINT m_uTimerID = 0;
     UINT m_uFlags = 0;  // bit 0: the category tabs are built
     BOOL m_bUpgradeDialogLater = FALSE;
+    std::function<void()> m_startGate;
     CRITICAL_SECTION m_csSoftItems;
 };
 

@@ -1,8 +1,11 @@
 // Prepares the download engine on a thread of its own while the main window's skin is read:
 // the firewall entry for its companion, the download folder, then the engine itself, which
 // starts the companion program and takes longer than anything else before the first window.
-// The steps keep their order on the thread, and start-up waits for them before it makes its
-// first window, so what a user or the log sees comes in the same order as from one thread.
+// The steps keep their order on the thread, and start-up waits for them before the main
+// handler makes the pages and before the main window is shown. What runs meanwhile on the UI
+// thread (the function library's start, reading the skin, building the hidden window's
+// controls) writes nothing to the program's log and shows nothing, so what a user or the log
+// sees comes in the same order as from one thread.
 #pragma once
 
 #include <afxwin.h>

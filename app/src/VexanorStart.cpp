@@ -4,6 +4,7 @@
 
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "DlgBase.h"
 #include "DownManager.h"
 #include "DownloadFolder.h"
 #include "DuiSystem.h"
@@ -62,6 +63,21 @@ CString FirstCommandLineArgument(const wchar_t* lpszCommandLine)
     if (ppArgs != nullptr && nArgs > 0) strFirst = ppArgs[0];
     if (ppArgs != nullptr) ::LocalFree(ppArgs);
     return strFirst;
+}
+
+BOOL OpenMainWindow(CDlgBase* pMainDlg)
+{
+    if (pMainDlg == nullptr) return FALSE;
+    // Made hidden: shown while its controls were built and its pages made, it would stand on
+    // the screen empty or half drawn until its first paint.
+    pMainDlg->SetCreateHidden(TRUE);
+    if (!pMainDlg->Create(pMainDlg->GetIDTemplate(), nullptr)) return FALSE;
+    pMainDlg->ShowWindow(SW_SHOW);
+    pMainDlg->UpdateWindow();
+    // The paint reaches the screen now, not when the thread first waits for a message: the
+    // steps left for later keep it busy until then, and the window would stand there unpainted.
+    ::GdiFlush();
+    return TRUE;
 }
 
 void ShutDownFrameworkAndEngine(CDownManager& downManager)

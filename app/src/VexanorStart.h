@@ -4,6 +4,7 @@
 
 #include <afxwin.h>
 
+class CDlgBase;
 class CDownManager;
 class DuiSystem;
 
@@ -21,6 +22,10 @@ CString DescribeSkinFailure(const CString& strPackage, BOOL bPackageOpen, BOOL b
 
 // The first argument of a command line (the program as it was started), "" for none.
 CString FirstCommandLineArgument(const wchar_t* lpszCommandLine);
+
+// Makes the main dialog's window (its handler's OnInit makes the pages), then shows it and
+// paints it once: it comes on the screen complete. FALSE when no window could be made.
+BOOL OpenMainWindow(CDlgBase* pMainDlg);
 
 // The framework goes first, then the download engine.
 void ShutDownFrameworkAndEngine(CDownManager& downManager);

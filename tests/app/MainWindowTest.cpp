@@ -10,6 +10,7 @@
 #include "DuiInstanceMessage.h"
 #include "DuiTabCtrl.h"
 #include "DuiWkeView.h"
+#include "VexanorStart.h"
 #include "wke.h"
 
 namespace {
@@ -390,6 +391,87 @@ TEST(MainWindowPictures, EveryShownTab)
         EXPECT_FALSE(path.empty());
     }
     WheelTargetWebView = nullptr;
+}
+
+// The main handler as start-up binds it, noting at the start of its OnInit, where the pages
+// are made once the dialog's controls are built, whether its window is already on the screen.
+class ObservedMainHandler : public CDuiHandlerMain {
+public:
+    void OnInit() override
+    {
+        ++m_nInits;
+        m_bVisibleAtInit = ::IsWindowVisible(GetDialog()->GetSafeHwnd()) != FALSE;
+        CDuiHandlerMain::OnInit();
+    }
+    int Inits() const { return m_nInits; }
+    bool VisibleAtInit() const { return m_bVisibleAtInit; }
+
+private:
+    int m_nInits = 0;
+    bool m_bVisibleAtInit = false;
+};
+
+BOOL CALLBACK NoteChildLeftToPaint(HWND hChild, LPARAM lParam)
+{
+    if (::IsWindowVisible(hChild) && ::GetUpdateRect(hChild, nullptr, FALSE)) *reinterpret_cast<int*>(lParam) += 1;
+    return TRUE;
+}
+
+// The framework of the program's own start, released at the end of the test.
+struct StartedFramework {
+    StartedFramework()
+    {
+        ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", L"http://127.0.0.1:9/");
+        ::SetCurrentDirectoryW(AppTest::ProgramFolder());
+        VxFunTest_Reset(0);
+        VxFunTest_SetReadyBits(0);
+        DuiSystem::SetRootPath(AppTest::ProgramFolder());
+        auto* pSystem = new DuiSystem(::GetModuleHandleW(nullptr), 0, L"Vexanor.ui", 11161, 102, L"");
+        pSystem->AddControlFactory(NewWkeViewFactory());
+    }
+    ~StartedFramework()
+    {
+        DuiSystem::ReleaseInstance();
+        DuiSystem::SetRootPath(L"");
+        VxFunTest_SetReadyBits(-1);
+        ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", nullptr);
+    }
+};
+
+// A user never sees the main window empty or half built: it comes on the screen once its
+// controls and pages are made, and its first paint leaves nothing of it to paint.
+TEST(MainWindowOpen, ComesOnTheScreenOnlyWhenBuiltAndIsPaintedInFull)
+{
+    StartedFramework framework;
+    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(L"dlg_main", nullptr, L"", TRUE, 0, TRUE);
+    ASSERT_NE(pDlg, nullptr);
+    auto* pHandler = new ObservedMainHandler;
+    pHandler->SetDialog(pDlg);
+    DuiSystem::BindDuiHandler(pDlg, pHandler, L"", FALSE);
+    pHandler->MakeUpgradeDialogLater();
+    // Start-up waits there for the engine's steps: before the pages, the window still hidden.
+    int nGateRuns = 0, nHandlersAtGate = -1;
+    bool bVisibleAtGate = true;
+    pHandler->SetStartGate([&] {
+        ++nGateRuns;
+        nHandlersAtGate = DuiSystem::GetInstance()->GetDuiHandlerCount();
+        bVisibleAtGate = ::IsWindowVisible(pDlg->GetSafeHwnd()) != FALSE;
+    });
+
+    ASSERT_TRUE(OpenMainWindow(pDlg));
+    HWND hWnd = pDlg->GetSafeHwnd();
+    EXPECT_EQ(nGateRuns, 1);
+    EXPECT_EQ(nHandlersAtGate, 1) << "the pages were made before the gate";
+    EXPECT_FALSE(bVisibleAtGate);
+    EXPECT_GT(DuiSystem::GetInstance()->GetDuiHandlerCount(), 1);
+    EXPECT_EQ(pHandler->Inits(), 1);
+    EXPECT_FALSE(pHandler->VisibleAtInit()) << "the window was on the screen before its pages were made";
+    EXPECT_TRUE(::IsWindowVisible(hWnd));
+    EXPECT_FALSE(::GetUpdateRect(hWnd, nullptr, FALSE)) << "a part of the window is left to paint";
+    int nChildrenToPaint = 0;
+    ::EnumChildWindows(hWnd, &NoteChildLeftToPaint, reinterpret_cast<LPARAM>(&nChildrenToPaint));
+    EXPECT_EQ(nChildrenToPaint, 0) << "a web view is left to paint";
+    VxTest::SaveWindowPng(hWnd, L"app_main_window_first_paint");
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     ASSERT_EQ(first, 0);
     HWND hWnd = program.WaitForWindow(first);
     ASSERT_NE(hWnd, nullptr) << "no window; log:\n" << program.BrLog();
-    // Shown before it is built: the picture waits for its first paint to reach the screen.
+    // Taken once the program is idle, the window repainted in full.
     ::WaitForInputIdle(program.Process(first), 10000);
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     VxTest::SaveWindowPng(hWnd, L"app_process_main");
