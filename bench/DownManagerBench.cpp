@@ -70,19 +70,23 @@ int wmain() {
     std::wstring plainFile = folder + L"\\plain.bin", managerFile = folder + L"\\Bench50M.exe";
     std::string url = server.RootUrl() + kPath;
 
-    VxBench::EngineEnd end;
     std::vector<double> plains, viaManagers;
-    auto plain = [&] {
-        DeleteFileW(plainFile.c_str());
-        return VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
-    };
-    auto viaManager = [&] {
-        DeleteFileW(managerFile.c_str());
-        return ManagerGet(manager, end, std::wstring(url.begin(), url.end()));
-    };
-    if (!VxBench::AlternateRounds(kRounds, plain, viaManager, plains, viaManagers)) {
-        std::printf("DownManagerBench: a transfer failed\n");
-        return 1;
+    {
+        // The hook on the engine's end event goes before Uninit unloads the engine, which would
+        // leave its destructor calling into a freed DLL.
+        VxBench::EngineEnd end;
+        auto plain = [&] {
+            DeleteFileW(plainFile.c_str());
+            return VxBench::PlainGet(server.Port(), kPath, kSize, plainFile);
+        };
+        auto viaManager = [&] {
+            DeleteFileW(managerFile.c_str());
+            return ManagerGet(manager, end, std::wstring(url.begin(), url.end()));
+        };
+        if (!VxBench::AlternateRounds(kRounds, plain, viaManager, plains, viaManagers)) {
+            std::printf("DownManagerBench: a transfer failed\n");
+            return 1;
+        }
     }
     VxBench::ReportRounds("CDownManager", "manager", 1.2, plains, viaManagers, kSize);
 

@@ -67,7 +67,8 @@ inline double PlainGet(uint16_t port, const std::string& path, uint64_t size, co
 // period takes the engine's locks against every chunk the transfer records and costs it about
 // a tenth of its speed, while the program's pages ask only twice a second. The engine sets the
 // event its test hook was given right after a task turned complete, paused or failed; a look
-// every 500 ms covers a wake-up for another task. Make it once xldl.dll is loaded.
+// every 500 ms covers a wake-up for another task. Make it once xldl.dll is loaded, and end
+// it before the DLL is unloaded.
 class EngineEnd {
 public:
     EngineEnd()
