@@ -242,8 +242,9 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (result != VxNet::IoResult::Ok || !WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
         received += static_cast<int64_t>(got);
         if (total >= 0 && received > total) return Outcome::Failed;
-        if (!Progress(received, total, false)) return Outcome::Stopped;
-        if (received == total) break;
+        bool going = Progress(received, total, false);
+        if (received == total) break;  // whole: a stop that comes now has nothing left to stop
+        if (!going) return Outcome::Stopped;
     }
     if (total >= 0 && received != total) return Outcome::Failed;  // the server dropped us
     Progress(received, received, false);
