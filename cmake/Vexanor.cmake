@@ -29,12 +29,32 @@ function(vx_copy_runtime_dlls name)
         VERBATIM)
 endfunction()
 
+# Copies the file of `target` into `subfolder` ("" for none) of the folder of program `name`,
+# again whenever that file changes. A step after the program's link would run only when the
+# program relinks, and a change to the DLL alone would leave the old copy beside it. With
+# STRIP the copy loses its debug information (as the delivered program folder's files do).
+function(vx_copy_beside name target subfolder)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/${target}.copied)
+    set(strip)
+    if("STRIP" IN_LIST ARGN)
+        set(strip COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP}
+                  -DFILES=$<TARGET_FILE_DIR:${name}>/${subfolder}/$<TARGET_FILE_NAME:${target}>
+                  -DSYMBOLS=${CMAKE_BINARY_DIR}/symbols -P ${PROJECT_SOURCE_DIR}/cmake/StripDebugInfo.cmake)
+    endif()
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${name}>/${subfolder}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${name}>/${subfolder}
+        ${strip}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${target}
+        VERBATIM)
+    add_custom_target(${name}_${target}_copy DEPENDS ${stamp})
+    add_dependencies(${name} ${name}_${target}_copy)
+endfunction()
+
 # A DLL the program loads at run time (not linked): built first and copied next to it.
 function(vx_runtime_dll name dll)
-    add_dependencies(${name} ${dll})
-    add_custom_command(TARGET ${name} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:${name}>
-        VERBATIM)
+    vx_copy_beside(${name} ${dll} "")
 endfunction()
 
 # A Windows GUI program with a wide entry point.

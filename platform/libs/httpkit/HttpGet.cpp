@@ -79,6 +79,7 @@ IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DW
                        const std::string& ifRange) {
     m_cancel = cancel;
     m_timeoutMs = idleTimeoutMs;
+    m_lookForStops = true;
     m_early.clear();
     m_earlyUsed = 0;
     m_head = HttpHead{};
@@ -136,7 +137,7 @@ IoResult HttpGet::ReadRaw(void* buffer, size_t capacity, size_t& got) {
         m_earlyUsed += got;
         return IoResult::Ok;
     }
-    return m_socket.Receive(buffer, capacity, got, m_cancel, m_timeoutMs);
+    return m_socket.Receive(buffer, capacity, got, m_cancel, m_timeoutMs, m_lookForStops);
 }
 
 IoResult HttpGet::Fetch(const HttpUrl& url, HANDLE cancel, DWORD idleTimeoutMs, int& status, std::string& body) {

@@ -31,6 +31,10 @@ public:
     const HttpHead& Head() const { return m_head; }
     // The next body bytes; Closed once the body ended (a chunked one with its last chunk).
     IoResult Read(void* buffer, size_t capacity, size_t& got);
+    // For a caller that notices stops between reads itself: while the body keeps coming, the
+    // cancel event is no longer asked (a trip to the Wine server every few reads); it still
+    // ends every wait for data at once. Until the next Open.
+    void CallerSeesStops() { m_lookForStops = false; }
     void Close() { m_socket.Close(); }
 
     // A whole small answer (a manifest): Ok only for a complete body.
@@ -48,6 +52,7 @@ private:
     size_t m_earlyUsed = 0;
     HANDLE m_cancel = nullptr;  // not owned
     DWORD m_timeoutMs = 0;
+    bool m_lookForStops = true;
 };
 
 }  // namespace VxNet

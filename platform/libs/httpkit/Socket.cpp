@@ -135,10 +135,11 @@ IoResult Socket::SendAll(const void* data, size_t size, HANDLE cancel, DWORD tim
     return IoResult::Ok;
 }
 
-IoResult Socket::Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs) {
+IoResult Socket::Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs,
+                         bool lookWhileFlowing) {
     got = 0;
     int part = capacity > static_cast<size_t>(kChunkLimit) ? kChunkLimit : static_cast<int>(capacity);
-    if (m_receives++ % kCancelLookEvery == 0 && IsSignalled(cancel)) return IoResult::Cancelled;
+    if (lookWhileFlowing && m_receives++ % kCancelLookEvery == 0 && IsSignalled(cancel)) return IoResult::Cancelled;
     for (;;) {
         int received = ::recv(m_socket, static_cast<char*>(buffer), part, 0);
         if (received > 0) {

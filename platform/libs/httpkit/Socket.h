@@ -35,9 +35,11 @@ public:
 
     IoResult SendAll(const void* data, size_t size, HANDLE cancel, DWORD timeoutMs);
     // Ok with got > 0, Closed when the peer ended the stream. While data keeps arriving,
-    // `cancel` is looked at every few calls only (each look is a trip to the Wine server);
+    // `cancel` is looked at every few calls only (each look is a trip to the Wine server), or
+    // never when the caller notices stops between receives itself (`lookWhileFlowing` false);
     // a wait for data always ends on it at once.
-    IoResult Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs);
+    IoResult Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs,
+                     bool lookWhileFlowing = true);
 
     // Waits while the peer stays connected: answers the index of the first of `handles` that is
     // signalled, -1 when the peer closed, -2 on time-out or failure. Incoming data is left unread.

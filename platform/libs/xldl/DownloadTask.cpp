@@ -79,6 +79,7 @@ bool DownloadTask::Start() {
     EndTransfer();  // a stopping transfer first finishes writing its part
     VxNet::Lock lock(m_lock);
     ::ResetEvent(m_cancel.Get());
+    m_stopAsked = false;
     m_forcedFraction = -1.0f;
     SetState(XL_STATE_STARTING);
     ::ResetEvent(m_idle.Get());
@@ -95,7 +96,7 @@ bool DownloadTask::Stop() {
     m_forcedFraction = -1.0f;
     if (m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) {
         SetState(XL_STATE_STOPPING);
-        ::SetEvent(m_cancel.Get());
+        AskToStop();
         // A state set by the test hook has no transfer behind it to finish the stop.
         if (!Transferring()) SetState(XL_STATE_PAUSED);
         return true;
@@ -118,7 +119,7 @@ void DownloadTask::Query(XlTaskInfo& info) {
 void DownloadTask::ForceState(int state, float fraction) {
     {
         VxNet::Lock lock(m_lock);
-        ::SetEvent(m_cancel.Get());
+        AskToStop();
     }
     EndTransfer();
     VxNet::Lock lock(m_lock);
@@ -157,7 +158,7 @@ void DownloadTask::Run() {
         if (outcome == Outcome::Complete) {
             m_received = m_total;
             SetState(XL_STATE_COMPLETE);
-        } else if (outcome == Outcome::Stopped || VxNet::IsSignalled(m_cancel.Get())) {
+        } else if (outcome == Outcome::Stopped || m_stopAsked) {
             SetState(XL_STATE_PAUSED);
         } else {
             SetState(XL_STATE_FAILED);
@@ -228,7 +229,8 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         kept = PartRecord::FromHead(m_url, get.Head(), total);
         if (!kept.Write(m_recordPath)) return Outcome::Failed;
     }
-    Progress(offset, total, true);
+    if (!Progress(offset, total, true)) return Outcome::Stopped;
+    get.CallerSeesStops();
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     int64_t received = offset;
     for (;;) {
@@ -240,8 +242,9 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (result != VxNet::IoResult::Ok || !WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
         received += static_cast<int64_t>(got);
         if (total >= 0 && received > total) return Outcome::Failed;
-        Progress(received, total, false);
-        if (received == total) break;
+        bool going = Progress(received, total, false);
+        if (received == total) break;  // whole: a stop that comes now has nothing left to stop
+        if (!going) return Outcome::Stopped;
     }
     if (total >= 0 && received != total) return Outcome::Failed;  // the server dropped us
     Progress(received, received, false);
@@ -276,11 +279,17 @@ VxNet::IoResult DownloadTask::OpenFollowingRedirects(VxNet::HttpGet& get, int64_
 }
 
 // The first answer turns "starting" into "downloading", unless a stop came in between.
-void DownloadTask::Progress(int64_t received, int64_t total, bool head) {
+bool DownloadTask::Progress(int64_t received, int64_t total, bool head) {
     VxNet::Lock lock(m_lock);
     m_received = received;
     m_total = total;
     if (head && m_state == XL_STATE_STARTING) SetState(XL_STATE_DOWNLOADING);
+    return !m_stopAsked;
+}
+
+void DownloadTask::AskToStop() {
+    ::SetEvent(m_cancel.Get());
+    m_stopAsked = true;
 }
 
 }  // namespace VxXl

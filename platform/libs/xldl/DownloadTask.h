@@ -49,7 +49,8 @@ private:
     bool Transferring() const;
     void EndTransfer();  // waits for the transfer after it was told to stop
     void SetState(int state);  // caller holds the lock
-    void Progress(int64_t received, int64_t total, bool head);
+    bool Progress(int64_t received, int64_t total, bool head);  // false once a stop was asked
+    void AskToStop();  // caller holds the lock
 
     const std::wstring m_url;
     const std::wstring m_fileName;
@@ -63,6 +64,7 @@ private:
     int64_t m_total = -1;
     float m_forcedFraction = -1.0f;  // set by the test hook
     std::vector<int> m_history;
+    bool m_stopAsked = false;  // set with m_cancel: the body sees it under the lock it takes anyway
 
     VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
     WorkerPool& m_workers;  // not owned: the engine's
