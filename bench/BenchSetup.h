@@ -66,6 +66,30 @@ inline bool WritePng(Gdiplus::Bitmap& bitmap, const std::wstring& strPath)
     return false;
 }
 
+// A row button's face as the program's skin has them: three frames (normal, hover, pressed) of
+// 90 x 32 side by side, a pill with a sign on it, written as PNG.
+inline bool WriteRowButtonFace(const std::wstring& strPath)
+{
+    Gdiplus::Bitmap bitmap(270, 32, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        const BYTE kGreen[3][3] = {{40, 160, 90}, {45, 179, 101}, {33, 131, 74}};
+        for (int i = 0; i < 3; ++i) {
+            Gdiplus::SolidBrush brush(Gdiplus::Color(255, kGreen[i][0], kGreen[i][1], kGreen[i][2]));
+            Gdiplus::GraphicsPath pill;
+            pill.AddArc(i * 90 + 1, 1, 30, 30, 90, 180);
+            pill.AddArc(i * 90 + 59, 1, 30, 30, 270, 180);
+            pill.CloseFigure();
+            graphics.FillPath(&brush, &pill);
+            Gdiplus::Pen pen(Gdiplus::Color(255, 255, 255, 255), 2.4f);
+            graphics.DrawLine(&pen, i * 90 + 41.0f, 17.0f, i * 90 + 44.5f, 20.5f);
+            graphics.DrawLine(&pen, i * 90 + 44.5f, 20.5f, i * 90 + 50.0f, 13.0f);
+        }
+    }
+    return WritePng(bitmap, strPath);
+}
+
 // A 32-bit memory surface of the measured control's size, the target every paint goes to.
 class Surface {
 public:

@@ -1,5 +1,5 @@
 // Grid benchmark: 10,000 rows x 4 columns (text, strip picture, progress, one hosted button
-// per row) in an 800 x 600 grid. Times the inserts, the per-frame cost of wheel scrolling with
+// per row with a three-frame face, as the program's rows have) in an 800 x 600 grid. Times the inserts, the per-frame cost of wheel scrolling with
 // a full rebuild of the grid's buffer, a frame of rows never drawn before, and an unchanged
 // repaint (one copy), against a baseline in the same run: a raw BitBlt of a prepared bitmap of
 // the same size. Also the memory a row takes.
@@ -60,7 +60,7 @@ SIZE_T PrivateBytes()
     return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
-double TimeInserts(CDuiGridCtrl& grid)
+double TimeInserts(CDuiGridCtrl& grid, const std::wstring& strFace)
 {
     Stopwatch watch;
     for (int i = 0; i < kRows; ++i) {
@@ -78,6 +78,8 @@ double TimeInserts(CDuiGridCtrl& grid)
         CControlBase* pButton = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
         pButton->SetName(L"SetupSoft");
         pButton->SetAttribute(L"pos", L"-103, 20, -13, 52", FALSE);
+        pButton->SetAttribute(L"img-count", L"3", FALSE);
+        pButton->SetAttribute(L"image", strFace.c_str(), FALSE);
         pButton->SetAttribute(L"duimsg", L"mouseldown", FALSE);
         grid.AddSubItemControl(nRow, 3, pButton);
     }
@@ -100,8 +102,9 @@ int wmain()
 {
     const std::wstring strRoot = VxBench::StartFramework(L"vx-grid-bench");
     const std::wstring strStrip = strRoot + L"strip.png";
-    if (!WriteStrip(strStrip)) {
-        std::printf("cannot write the strip picture\n");
+    const std::wstring strFace = strRoot + L"setup.png";
+    if (!WriteStrip(strStrip) || !VxBench::WriteRowButtonFace(strFace)) {
+        std::printf("cannot write the pictures\n");
         return 1;
     }
 
@@ -123,7 +126,7 @@ int wmain()
     }
 
     const SIZE_T nBefore = PrivateBytes();
-    const double dInserts = TimeInserts(*pGrid);
+    const double dInserts = TimeInserts(*pGrid, strFace);
     const SIZE_T nAfter = PrivateBytes();
     PumpPending();
 

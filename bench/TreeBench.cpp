@@ -1,5 +1,5 @@
 // Multi-column tree benchmark: two groups of 2,500 entries (text, second line, progress, one
-// hosted button each) in an 800 x 600 tree. Times the row layout, collapsing and expanding a
+// hosted button with a three-frame face each) in an 800 x 600 tree. Times the row layout, collapsing and expanding a
 // group, the per-frame cost of wheel scrolling with a full rebuild of the tree's buffer and of a
 // frame of rows never drawn before, against a baseline in the same run: a raw BitBlt of a
 // prepared bitmap of the same size. The layout is also timed at a quarter of the nodes, so a
@@ -34,7 +34,7 @@ constexpr int kRowHeight = 60;
 constexpr int kRounds = 5;  // the machine is shared: medians of short interleaved rounds
 constexpr int kCopies = 400;
 
-void Fill(CDuiMyTreeCtrl& tree, int nPerGroup)
+void Fill(CDuiMyTreeCtrl& tree, int nPerGroup, const std::wstring& strFace)
 {
     for (int i = 0; i < 2 * nPerGroup; ++i) {
         CString strId;
@@ -48,6 +48,8 @@ void Fill(CDuiMyTreeCtrl& tree, int nPerGroup)
         CControlBase* pButton = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
         pButton->SetName(L"UpdateSoft");
         pButton->SetAttribute(L"pos", L"-103, 14, -13, 46", FALSE);
+        pButton->SetAttribute(L"img-count", L"3", FALSE);
+        pButton->SetAttribute(L"image", strFace.c_str(), FALSE);
         pButton->SetAttribute(L"duimsg", L"mouseldown", FALSE);
         tree.AddNodeItemControl(h, 2, pButton);
     }
@@ -88,7 +90,11 @@ double TimeCollapseExpand(CDuiMyTreeCtrl& tree)
 
 int wmain()
 {
-    VxBench::StartFramework(L"vx-tree-bench");
+    const std::wstring strFace = VxBench::StartFramework(L"vx-tree-bench") + L"update.png";
+    if (!VxBench::WriteRowButtonFace(strFace)) {
+        std::printf("cannot write the button face\n");
+        return 1;
+    }
 
     CString strXml;
     strXml.Format(L"<dlg width='%d' height='%d'><body><mytreectrl name='tree' pos='0,0,%d,%d' row-height='%d' "
@@ -108,11 +114,11 @@ int wmain()
         return 1;
     }
 
-    Fill(*pTree, kPerGroup / 4);
+    Fill(*pTree, kPerGroup / 4, strFace);
     const double dLayoutQuarter = TimeLayout(*pTree);
     Clear(*pTree);
     Stopwatch fillWatch;
-    Fill(*pTree, kPerGroup);
+    Fill(*pTree, kPerGroup, strFace);
     const double dFill = fillWatch.Milliseconds();
     PumpPending();
     const double dLayout = TimeLayout(*pTree);

@@ -153,9 +153,41 @@ void CDuiButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
+    if (DrawFaceDirectly(dc, nWidth, nHeight)) return;
+    if (!m_bCacheValid || !m_drawBuffer.HasBitmap()) RenderStrip(dc, nWidth, nHeight);
     if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < SlotCount() * nWidth) return;
     dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, ShownSlot() * nWidth, 0, SRCCOPY);
+}
+
+BOOL CDuiButton::DrawFaceDirectly(CDC& dc, int nWidth, int nHeight)
+{
+    // Only a face, the one of the state, blended as the strip would have it: nothing drawn by GDI+.
+    if (!m_strTitle.IsEmpty() || m_pImageBtn || (m_bIsFocus && m_bShowFocus) || ShownSlot() > STATE_DISABLED)
+        return FALSE;
+    if (m_pImage != nullptr) {
+        if (!CanBlendFaces(dc, nWidth, nHeight)) return FALSE;
+        if (!m_premultiplied.Blend(dc, m_rc.left, m_rc.top, FaceFrameRect(m_enButtonState))) return FALSE;
+    }
+    // What the strip would hold went stale: it is drawn anew when it is needed again.
+    if (m_drawBuffer.HasBitmap()) m_drawBuffer.Release();
+    m_bCacheValid = TRUE;
+    m_nBlendedFaces = m_pImage != nullptr ? STATE_DISABLED + 1 : 0;
+    return TRUE;
+}
+
+BOOL CDuiButton::CanBlendFaces(CDC& dcTarget, int nWidth, int nHeight)
+{
+    // Unscaled, the nine parts of a face lie side by side and give its frame as one copy; a face
+    // smaller than its two corners has overlapping parts and is GDI+'s to draw.
+    if (m_pImage == nullptr || m_sizeImage != CSize(nWidth, nHeight) || nWidth < 2 * kFaceCornerSize ||
+        nHeight < 2 * kFaceCornerSize || !m_premultiplied.Prepare(m_pImageHolder))
+        return FALSE;
+    // All faces or none: asked before any is drawn.
+    if (!m_premultiplied.CanBlendInto(dcTarget)) return FALSE;
+    for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
+        if (!m_premultiplied.Holds(FaceFrameRect(i))) return FALSE;
+    }
+    return TRUE;
 }
 
 void CDuiButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
@@ -186,17 +218,8 @@ CRect CDuiButton::FaceFrameRect(int nState) const
 void CDuiButton::BlendFaces(CDC& dc, int nWidth, int nHeight, BlendedFaces& blended)
 {
     m_nBlendedFaces = 0;
-    // Unscaled, the nine parts of a face lie side by side and give its frame as one copy; a face
-    // smaller than its two corners has overlapping parts and is GDI+'s to draw.
-    if (m_pImage == nullptr || m_sizeImage != CSize(nWidth, nHeight) || nWidth < 2 * kFaceCornerSize ||
-        nHeight < 2 * kFaceCornerSize || !m_premultiplied.Prepare(m_pImage))
-        return;
     CDC& dcStrip = m_drawBuffer.dc;
-    // All faces or none: asked before any is drawn.
-    if (!m_premultiplied.CanBlendInto(dcStrip)) return;
-    for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
-        if (!m_premultiplied.Holds(FaceFrameRect(i))) return;
-    }
+    if (!CanBlendFaces(dcStrip, nWidth, nHeight)) return;
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
         blended[i] = m_premultiplied.Blend(dcStrip, i * nWidth, 0, FaceFrameRect(i));
         // Whatever a refused blend left there goes, so that GDI+ draws the face over the background alone.

@@ -54,7 +54,7 @@ public:
     int GetAnimationFrame() const { return m_nIndex; }
     int GetMaxIndex() const { return m_nMaxIndex; }
     // Faces of the last strip rendering blended from the premultiplied image (0 to 4), the rest
-    // drawn by GDI+.
+    // drawn by GDI+; a face drawn straight onto the target counts as four (every face could be).
     int GetBlendedFaceCount() const { return m_nBlendedFaces; }
     BOOL GetAnimate() const { return m_bAnimate; }
     BOOL GetShowFocus() const { return m_bShowFocus; }
@@ -97,6 +97,13 @@ private:
     // Strip rendering, in drawing order.
     int SlotCount() const { return m_nMaxIndex + 4; }
     int ShownSlot() const;
+    // A button showing nothing but a face that can be blended (or nothing at all) needs no strip:
+    // the face of its state goes straight onto dc, over what its parent drew there. Most of a
+    // list's row buttons are such, and making a strip bitmap is the dearest part of a row's
+    // first paint. FALSE, with nothing drawn, when the strip must do.
+    BOOL DrawFaceDirectly(CDC& dc, int nWidth, int nHeight);
+    // Whether every face can be blended from the premultiplied picture onto dcTarget.
+    BOOL CanBlendFaces(CDC& dcTarget, int nWidth, int nHeight);
     void RenderStrip(CDC& dc, int nWidth, int nHeight);
     // Which of the four faces are in the strip already, blended rather than drawn by GDI+.
     using BlendedFaces = BOOL[STATE_DISABLED + 1];

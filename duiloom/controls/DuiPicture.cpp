@@ -267,7 +267,7 @@ BOOL CDuiPicture::BlendUnscaled(CDC& dc, int nWidth, int nHeight)
     if (m_nShowMode != MODE_NORMAL && m_nShowMode != MODE_TILE) return FALSE;
     // Without a frame to show every mode leaves the background alone.
     if (m_pImage == nullptr || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0) return TRUE;
-    if (!m_premultiplied.Prepare(m_pImage)) return FALSE;
+    if (!m_premultiplied.Prepare(m_pImageHolder)) return FALSE;
     CDC& dcBuffer = m_drawBuffer.dc;
     // Every copy or none: asked before any is drawn.
     if (!m_premultiplied.CanBlendInto(dcBuffer)) return FALSE;

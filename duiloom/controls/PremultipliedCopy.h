@@ -2,21 +2,26 @@
 // converts it for every unscaled DrawImage into a DC. Parts of it blended with AlphaBlend give
 // the pixels GDI+ would, without converting the whole picture again for each part: a control
 // that draws many unscaled parts of one picture (a button's faces, a tiled picture) keeps one.
+// Controls that hold the same picture share one copy: a list's thousand row buttons with one
+// face would otherwise make a DIB and convert the picture each, on their first paint.
 #pragma once
 
 #include <afxwin.h>
 
 #include <gdiplus.h>
 
+#include <memory>
+
 #include "vx/MemoryCanvas.h"
 
 class CPremultipliedCopy {
 public:
-    // The picture changed: the next Prepare makes the copy again.
+    // The picture changed: the next Prepare takes the copy again.
     void Release();
-    // The copy of pImage, made unless it is held already. FALSE, and no copy, when pImage is no
-    // 32-bit ARGB bitmap (GDI+ takes other ways for other formats) or the copy cannot be made.
-    BOOL Prepare(Gdiplus::Image* pImage);
+    // The copy of the picture, taken from another holder of it or made, unless it is held
+    // already. FALSE, and no copy, when it is no 32-bit ARGB bitmap (GDI+ takes other ways for
+    // other formats) or the copy cannot be made.
+    BOOL Prepare(const std::shared_ptr<Gdiplus::Image>& pImage);
     // Both asked before a control draws anything, so that it never has to draw a part twice.
     // Whether the copy is made and dcTarget is a 32-bit bitmap: another target would not get
     // GDI+'s pixels. Asked once per drawing, not per part.
@@ -28,6 +33,6 @@ public:
     BOOL Blend(CDC& dcTarget, int x, int y, const CRect& rcSource) const;
 
 private:
-    vx::MemoryCanvas m_canvas;  // the premultiplied pixels, top-down
-    const Gdiplus::Image* m_pSource = nullptr;  // not owned: the picture the copy was made from
+    std::shared_ptr<const vx::MemoryCanvas> m_pCanvas;  // the premultiplied pixels, top-down; shared
+    std::weak_ptr<Gdiplus::Image> m_pSource;  // the picture the copy was made from
 };

@@ -8,40 +8,36 @@ constexpr wchar_t kEllipsis[] = L"\x2026";
 
 bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 
-// Measures with one small bitmap's graphics, set up as the controls draw text.
-class LineMeasure {
-public:
-    LineMeasure() : m_bitmap(1, 1, PixelFormat32bppARGB), m_graphics(&m_bitmap)
-    {
-        m_graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        m_format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    }
-
-    int Width(const Gdiplus::Font& font, const wchar_t* pText, int nLength)
-    {
-        if (nLength <= 0) return 0;
-        Gdiplus::RectF rcBounds;
-        m_graphics.MeasureString(pText, nLength, &font, Gdiplus::PointF(0, 0), &m_format, &rcBounds);
-        return static_cast<int>(std::ceil(rcBounds.Width));
-    }
-
-private:
-    Gdiplus::Bitmap m_bitmap;
-    Gdiplus::Graphics m_graphics;
-    Gdiplus::StringFormat m_format;
-};
-
 }  // namespace
+
+CLineMeasure::CLineMeasure() : m_bitmap(1, 1, PixelFormat32bppARGB), m_graphics(&m_bitmap)
+{
+    m_graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    m_format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+}
+
+int CLineMeasure::Width(const Gdiplus::Font& font, const wchar_t* pText, int nLength)
+{
+    if (nLength <= 0) return 0;
+    Gdiplus::RectF rcBounds;
+    m_graphics.MeasureString(pText, nLength, &font, Gdiplus::PointF(0, 0), &m_format, &rcBounds);
+    return static_cast<int>(std::ceil(rcBounds.Width));
+}
 
 int MeasureLineWidth(const Gdiplus::Font& font, const CString& strText)
 {
-    LineMeasure measure;
+    CLineMeasure measure;
     return measure.Width(font, strText.GetString(), strText.GetLength());
 }
 
 CString EllipsizeLine(const Gdiplus::Font& font, const CString& strText, int nMaxWidth)
 {
-    LineMeasure measure;
+    CLineMeasure measure;
+    return EllipsizeLine(measure, font, strText, nMaxWidth);
+}
+
+CString EllipsizeLine(CLineMeasure& measure, const Gdiplus::Font& font, const CString& strText, int nMaxWidth)
+{
     if (measure.Width(font, strText.GetString(), strText.GetLength()) <= nMaxWidth) return strText;
     // The longest start that fits with the mark: widths grow with the length, so halve.
     int nLow = 0;

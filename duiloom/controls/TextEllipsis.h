@@ -6,6 +6,23 @@
 
 #include <gdiplus.h>
 
+// Measures lines with one small bitmap's graphics, set up as the controls draw text. Making that
+// graphics costs about as much as a measure under Wine: who fits many lines keeps one.
+class CLineMeasure {
+public:
+    CLineMeasure();
+    CLineMeasure(const CLineMeasure&) = delete;
+    CLineMeasure& operator=(const CLineMeasure&) = delete;
+
+    // As MeasureLineWidth, for nLength characters from pText.
+    int Width(const Gdiplus::Font& font, const wchar_t* pText, int nLength);
+
+private:
+    Gdiplus::Bitmap m_bitmap;
+    Gdiplus::Graphics m_graphics;
+    Gdiplus::StringFormat m_format;
+};
+
 // Width of the line as DrawString lays it out unwrapped (trailing spaces count), rounded up.
 int MeasureLineWidth(const Gdiplus::Font& font, const CString& strText);
 
@@ -14,3 +31,5 @@ int MeasureLineWidth(const Gdiplus::Font& font, const CString& strText);
 // does not even hold "…" gives an empty text. The mark is put in by hand rather than left to
 // GDI+ trimming, so the cut is the same on every GDI+ and matches what measuring reports.
 CString EllipsizeLine(const Gdiplus::Font& font, const CString& strText, int nMaxWidth);
+// The same with the caller's measure.
+CString EllipsizeLine(CLineMeasure& measure, const Gdiplus::Font& font, const CString& strText, int nMaxWidth);

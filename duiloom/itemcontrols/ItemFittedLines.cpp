@@ -3,8 +3,6 @@
 #include <functional>
 #include <string_view>
 
-#include "TextEllipsis.h"
-
 size_t ItemFittedLines::KeyHash::operator()(const Key& key) const noexcept
 {
     const size_t h = std::hash<std::wstring_view>()(std::wstring_view(key.strText.GetString(), key.strText.GetLength()));
@@ -18,5 +16,6 @@ const CString& ItemFittedLines::Fit(const Gdiplus::Font& font, UINT uFontSerial,
     auto it = m_mapLines.find(key);
     if (it != m_mapLines.end()) return it->second;
     if (m_mapLines.size() >= kMaxEntries) m_mapLines.clear();
-    return m_mapLines.emplace(std::move(key), EllipsizeLine(font, strText, nWidth)).first->second;
+    if (m_pMeasure == nullptr) m_pMeasure = std::make_unique<CLineMeasure>();
+    return m_mapLines.emplace(std::move(key), EllipsizeLine(*m_pMeasure, font, strText, nWidth)).first->second;
 }

@@ -8,7 +8,10 @@
 
 #include <gdiplus.h>
 
+#include <memory>
 #include <unordered_map>
+
+#include "TextEllipsis.h"
 
 class ItemFittedLines {
 public:
@@ -35,4 +38,5 @@ private:
     };
 
     std::unordered_map<Key, CString, KeyHash> m_mapLines;
+    std::unique_ptr<CLineMeasure> m_pMeasure;  // made at the first line fitted
 };

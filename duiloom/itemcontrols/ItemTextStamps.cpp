@@ -1,5 +1,7 @@
 #include "ItemTextStamps.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,53 @@ size_t BitsOf(Gdiplus::REAL f)
     static_assert(sizeof(u) == sizeof(f), "a REAL is 32 bits");
     std::memcpy(&u, &f, sizeof(u));
     return u;
+}
+
+// Whether any of the nWidth pixels of the row has ink (a non-zero alpha byte); four at a
+// time, as most of a stamp's room is empty and the text's first paint waits on the search.
+bool RowHasInk(const DWORD* pRow, int nWidth)
+{
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i any = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= nWidth; x += 4)
+        any = _mm_or_si128(any, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)), alpha));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF) return true;
+    for (; x < nWidth; ++x) {
+        if ((pRow[x] >> 24) != 0) return true;
+    }
+    return false;
+}
+
+// The smallest rectangle (right and bottom inclusive) holding every inked pixel; right < 0 when
+// there is none.
+struct InkBounds {
+    int nLeft, nTop, nRight, nBottom;
+};
+
+InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight)
+{
+    InkBounds ink{nWidth, nHeight, -1, -1};
+    for (int y = 0; y < nHeight; ++y) {
+        const DWORD* pRow = pPixels + static_cast<size_t>(y) * nWidth;
+        if (!RowHasInk(pRow, nWidth)) continue;
+        ink.nTop = std::min(ink.nTop, y);
+        ink.nBottom = y;
+        // Only pixels outside the columns found so far can widen the bounds.
+        for (int x = 0; x < ink.nLeft; ++x) {
+            if ((pRow[x] >> 24) != 0) {
+                ink.nLeft = x;
+                break;
+            }
+        }
+        for (int x = nWidth - 1; x > ink.nRight; --x) {
+            if ((pRow[x] >> 24) != 0) {
+                ink.nRight = x;
+                break;
+            }
+        }
+    }
+    return ink;
 }
 
 }  // namespace
@@ -119,17 +168,8 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
 
     // The inked pixels' bounds; ink on the outermost pixels may have gone further.
     const DWORD* pPixels = pScratch->pixels.data();
-    int nLeft = nWidth, nTop = nHeight, nRight = -1, nBottom = -1;
-    for (int y = 0; y < nHeight; ++y) {
-        const DWORD* pRow = pPixels + static_cast<size_t>(y) * nWidth;
-        for (int x = 0; x < nWidth; ++x) {
-            if ((pRow[x] >> 24) == 0) continue;
-            nLeft = std::min(nLeft, x);
-            nRight = std::max(nRight, x);
-            nTop = std::min(nTop, y);
-            nBottom = std::max(nBottom, y);
-        }
-    }
+    const InkBounds ink = FindInk(pPixels, nWidth, nHeight);
+    const int nLeft = ink.nLeft, nTop = ink.nTop, nRight = ink.nRight, nBottom = ink.nBottom;
     if (nRight < 0) {  // nothing inked
         stamp.bDirect = FALSE;
         return stamp;

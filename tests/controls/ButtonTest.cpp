@@ -341,6 +341,53 @@ TEST_F(ButtonTest, FacesGiveThePixelsGdiplusDrawsForThemBlendedOrNot)
 
 // ---- Mouse and keys ----------------------------------------------------------------------------
 
+// A button whose faces are as large as itself lays the face of its state straight over what lies
+// under it at every paint, as a list's row buttons over rows that changed beneath them; when
+// it needs its strip again (the focus rectangle) the strip is made anew over that background.
+TEST_F(ButtonTest, AFaceBlendedStraightOnShowsWhatLiesUnderItNow)
+{
+    // Three half-transparent frames of 40 x 20: red, green, blue.
+    const COLORREF kFrames[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+    Gdiplus::Bitmap bitmap(120, 20, PixelFormat32bppARGB);
+    for (int f = 0; f < 3; ++f) {
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                bitmap.SetPixel(f * 40 + x, y, Gdiplus::Color(128, GetRValue(kFrames[f]), GetGValue(kFrames[f]),
+                                                              GetBValue(kFrames[f])));
+            }
+        }
+    }
+    ASSERT_TRUE(SavePng(bitmap, s_pSkin->Path(L"skins\\half3.png")));
+    CDuiButton* pButton = AddTo<CDuiButton>(dialog);
+    LoadXml(*pButton, L"<c showfocus='1' pos='10,10,50,30'/>");
+    pButton->SetImageCount(3);
+    ASSERT_TRUE(pButton->SetImageFromValue(s_pSkin->Path(L"skins\\half3.png").c_str()));
+    pButton->SetRect(kButtonRect);
+
+    struct Step {
+        const char* pszWhat;
+        COLORREF crUnder;
+        bool bFocus;
+        COLORREF crCentre;  // half the face's colour, half what lies under it
+    };
+    const Step steps[] = {
+        {"over black", RGB(0, 0, 0), false, RGB(128, 0, 0)},
+        {"over white, nothing rebuilt", RGB(255, 255, 255), false, RGB(255, 127, 127)},
+        {"focused, over black", RGB(0, 0, 0), true, RGB(128, 0, 0)},
+        {"focus gone, over white", RGB(255, 255, 255), false, RGB(255, 127, 127)},
+    };
+    for (const Step& step : steps) {
+        if (step.bFocus != (pButton->GetFocusFlag() != FALSE)) dialog.SetFocusControl(step.bFocus ? pButton : nullptr);
+        surface.Clear(step.crUnder);
+        surface.Paint(*pButton);
+        EXPECT_TRUE(VxTest::ColorNear(surface.Pixel(kInside.x, kInside.y), step.crCentre, 2))
+            << step.pszWhat << " 0x" << std::hex << surface.Pixel(kInside.x, kInside.y);
+        // The dotted focus line runs along the button's row 3.
+        EXPECT_EQ(step.bFocus, surface.Count(CRect(13, 13, 47, 14), IsMidGrey) > 5) << step.pszWhat;
+        EXPECT_EQ(4, pButton->GetBlendedFaceCount()) << step.pszWhat;
+    }
+}
+
 TEST_F(ButtonTest, AReleaseInsideAfterAPressClicksAndAnythingElseDoesNot)
 {
     struct Case {
