@@ -74,10 +74,17 @@ void CALLBACK EndStillOpen(HWND, UINT, UINT_PTR id, DWORD)
 
 UINT_PTR g_guard = 0;
 
+// A loaded machine can let the timer come while the dialog is still being made (its start
+// pumps messages): the steps wait until the dialog is on the screen, or they would click
+// nothing and leave a dialog open that nobody ends.
 void CALLBACK RunSteps(HWND, UINT, UINT_PTR id, DWORD)
 {
     ::KillTimer(nullptr, id);
     if (g_pRunning == nullptr) return;
+    if (!::IsWindowVisible(g_pRunning->GetSafeHwnd())) {
+        ::SetTimer(nullptr, 0, 20, &RunSteps);
+        return;
+    }
     VxTest::PumpPending();
     if (g_steps) g_steps(*g_pRunning);
     g_guard = ::SetTimer(nullptr, 0, 10, &EndStillOpen);
