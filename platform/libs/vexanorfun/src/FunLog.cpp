@@ -22,9 +22,17 @@ std::wstring FormatText(const wchar_t* format, ...) {
     return buffer;
 }
 
+FunLog::~FunLog() { CloseFile(); }
+
 void FunLog::SetFile(const std::wstring& path) {
     std::lock_guard<std::mutex> guard(m_lock);
+    CloseFile();
     m_path = path;
+}
+
+void FunLog::CloseFile() {
+    if (m_file != nullptr) CloseHandle(m_file);
+    m_file = nullptr;
 }
 
 void FunLog::Line(const std::wstring& text) {
@@ -52,7 +60,8 @@ void FunLog::ClearJournal() {
 }
 
 void FunLog::AppendToFile(const std::wstring& text) {
-    OutputDebugStringW((L"Vexanor_Fun: " + text + L"\n").c_str());
+    // Raised as an exception under Wine whether anyone listens or not: only for a debugger.
+    if (IsDebuggerPresent()) OutputDebugStringW((L"Vexanor_Fun: " + text + L"\n").c_str());
     if (m_path.empty()) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -60,10 +69,12 @@ void FunLog::AppendToFile(const std::wstring& text) {
                                    now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, GetCurrentThreadId()) +
                         text + L"\r\n";
     std::string bytes = VexanorFunText::ToUtf8(line);
-    HANDLE file = CreateFileW(m_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (m_file == nullptr) {
+        HANDLE file = CreateFileW(m_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        m_file = file;
+    }
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

@@ -9,6 +9,11 @@
 
 class FunLog {
 public:
+    FunLog() = default;
+    ~FunLog();
+    FunLog(const FunLog&) = delete;
+    FunLog& operator=(const FunLog&) = delete;
+
     void SetFile(const std::wstring& path);
     void Line(const std::wstring& text);
     enum class Kind { Query, Change };
@@ -18,9 +23,13 @@ public:
 
 private:
     void AppendToFile(const std::wstring& text);
+    void CloseFile();
 
     std::mutex m_lock;
     std::wstring m_path;
+    // Kept open between lines: opening the file for every line cost more than the call it
+    // records. Shared for deleting, so a log removed from outside is made anew on SetFile.
+    void* m_file = nullptr;  // HANDLE; null until the first line
     std::deque<std::wstring> m_journal;
 };
 
