@@ -56,15 +56,37 @@ Gdiplus::Image* CDuiImageCache::CopyOf(const CString& strKey, ULONGLONG ullStamp
 {
     if (ullStamp == 0) return nullptr;
     std::lock_guard<std::mutex> lock(m_lock);
-    const std::shared_ptr<Gdiplus::Image> pKept = FindLocked(strKey, ullStamp, bUseEcm);
+    const std::shared_ptr<Gdiplus::Image> pKept = SharedOfLocked(strKey, ullStamp, bUseEcm);
     return pKept != nullptr ? CopyPicture(*pKept) : nullptr;
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiImageCache::FindHeldLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
+{
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        if (it->ullStamp != ullStamp || it->bUseEcm != bUseEcm || it->strKey.CompareNoCase(strKey) != 0) continue;
+        std::shared_ptr<Gdiplus::Image> pHeld = it->pImage.lock();
+        m_held.erase(it);  // kept from now on, or gone with its holders
+        return pHeld;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<Gdiplus::Image> CDuiImageCache::SharedOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
 {
     if (ullStamp == 0) return nullptr;
     std::lock_guard<std::mutex> lock(m_lock);
-    return FindLocked(strKey, ullStamp, bUseEcm);
+    return SharedOfLocked(strKey, ullStamp, bUseEcm);
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiImageCache::SharedOfLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
+{
+    std::shared_ptr<Gdiplus::Image> pImage = FindLocked(strKey, ullStamp, bUseEcm);
+    if (pImage != nullptr) return pImage;
+    // Asked for a second time, as a picture decoded twice would be kept: it is kept the same.
+    pImage = FindHeldLocked(strKey, ullStamp, bUseEcm);
+    SIZE_T nBytes = 0;
+    if (pImage != nullptr && IsKeepable(*pImage, nBytes)) InsertLocked(strKey, ullStamp, bUseEcm, pImage, nBytes);
+    return pImage;
 }
 
 BOOL CDuiImageCache::SeenBefore(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
@@ -117,10 +139,25 @@ std::shared_ptr<Gdiplus::Image> CDuiImageCache::KeepShared(const CString& strKey
     return pKept;
 }
 
+std::shared_ptr<Gdiplus::Image> CDuiImageCache::HoldShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
+                                                           std::unique_ptr<Gdiplus::Image> pDecoded)
+{
+    SIZE_T nBytes = 0;
+    if (pDecoded == nullptr || ullStamp == 0 || !IsKeepable(*pDecoded, nBytes)) return std::move(pDecoded);
+    std::shared_ptr<Gdiplus::Image> pShared(std::move(pDecoded));
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_held.remove_if([&](const HeldEntry& held) {
+        return held.pImage.expired() || (held.bUseEcm == bUseEcm && held.strKey.CompareNoCase(strKey) == 0);
+    });
+    m_held.push_back(HeldEntry{strKey, ullStamp, bUseEcm, pShared});
+    return pShared;
+}
+
 void CDuiImageCache::Clear()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_entries.clear();
+    m_held.clear();
     m_seen.clear();
     m_nBytes = 0;
 }

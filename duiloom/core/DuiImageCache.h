@@ -18,10 +18,12 @@
 
 class CDuiImageCache {
 public:
-    // A new copy of the picture kept for strKey, stamp and bUseEcm; null when none is kept.
+    // A new copy of the picture kept, or held (see SharedOf), for strKey, stamp and bUseEcm;
+    // null when there is none.
     Gdiplus::Image* CopyOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // The picture kept for strKey, stamp and bUseEcm itself, shared with every holder; null
-    // when none is kept. Nobody draws into it or changes its frame: it is read-only.
+    // when none is kept. Nobody draws into it or changes its frame: it is read-only. A
+    // picture only held (HoldShared) is found while someone holds it, and is kept from then on.
     std::shared_ptr<Gdiplus::Image> SharedOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // TRUE from the second load of a picture on: a picture loaded once (most of a skin) is not
     // worth the copy that keeping it costs.
@@ -32,6 +34,10 @@ public:
     // Keeps a picture just decoded without copying it: it becomes the shared one, and what
     // comes back is it (or a picture of its own when it cannot be kept).
     std::shared_ptr<Gdiplus::Image> KeepShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
+                                               std::unique_ptr<Gdiplus::Image> pDecoded);
+    // A picture decoded for its first holder: shared with whoever asks for the same file while
+    // someone holds it, and gone with its last holder. Animations stay their holder's own.
+    std::shared_ptr<Gdiplus::Image> HoldShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
                                                std::unique_ptr<Gdiplus::Image> pDecoded);
     // Lets go of every kept picture: before GDI+ shuts down, and when the package goes. A
     // picture still shared goes with its last holder. What is still kept at the end of the
@@ -46,14 +52,23 @@ private:
         std::shared_ptr<Gdiplus::Image> pImage;
         SIZE_T nBytes;
     };
+    struct HeldEntry {
+        CString strKey;
+        ULONGLONG ullStamp;
+        BOOL bUseEcm;
+        std::weak_ptr<Gdiplus::Image> pImage;
+    };
     static Gdiplus::Image* CopyPicture(Gdiplus::Image& source);
     static BOOL IsKeepable(Gdiplus::Image& decoded, SIZE_T& nBytes);
     std::shared_ptr<Gdiplus::Image> FindLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
+    std::shared_ptr<Gdiplus::Image> SharedOfLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
+    std::shared_ptr<Gdiplus::Image> FindHeldLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     void InsertLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, std::shared_ptr<Gdiplus::Image> pKept,
                       SIZE_T nBytes);
 
     std::mutex m_lock;
     std::list<Entry> m_entries;  // most recently used first
+    std::list<HeldEntry> m_held;  // shared pictures not kept, known while someone holds them
     std::unordered_set<std::wstring> m_seen;  // pictures loaded once and not kept
     SIZE_T m_nBytes = 0;
 };

@@ -1131,6 +1131,8 @@ BOOL DuiSystem::LoadSharedImageFile(const CString& strFile, BOOL bUseEcm, std::s
     const BOOL bUsable = bLoaded && pOwned != nullptr && pOwned->GetLastStatus() == Gdiplus::Ok && pOwned->GetWidth() != 0;
     if (bUsable && SkinImageCache().SeenBefore(strKey, ullStamp, bUseEcm))
         pImage = SkinImageCache().KeepShared(strKey, ullStamp, bUseEcm, std::move(pOwned));
+    else if (bUsable)
+        pImage = SkinImageCache().HoldShared(strKey, ullStamp, bUseEcm, std::move(pOwned));
     else
         pImage = std::move(pOwned);
     return bLoaded;

@@ -228,6 +228,62 @@ TEST(SkinPictureCache, ControlsShareTheStillPictureOfOneFile)
     EXPECT_EQ(HeldPixel(before), RGB(0, 128, 0));
 }
 
+// A file rewritten behind the cache's back (same size, same time) tells whether a load decoded
+// the file anew or was handed the picture a first holder already has.
+struct SecondAskCase {
+    const char* name;
+    bool secondShares;     // the second asker holds the shared picture, else a copy of its own
+    bool firstDropped;     // the first holder let go of its picture before the second asked
+    bool decodedAgain;     // the second asker sees the rewritten pixels
+};
+
+class PictureAskedTwice : public ::testing::TestWithParam<SecondAskCase> {};
+
+TEST_P(PictureAskedTwice, IsDecodedOnceWhileItsFirstHolderHoldsIt)
+{
+    const SecondAskCase& c = GetParam();
+    VxTest::ScratchFolder root;
+    Framework framework(root.Path(), L"Vexanor.ui");
+    const std::wstring path = root / L"face.bmp";
+    const ULONGLONG time = 130000000000000000ull;
+    ASSERT_TRUE(VxTest::WriteWholeFile(path, SolidBmp(4, 3, RGB(0, 128, 0))));
+    SetLastWrite(path, time);
+
+    auto first = std::make_unique<PictureHolder>();
+    ASSERT_TRUE(first->SetImage(L"face.bmp"));
+    Gdiplus::Image* const pFirst = first->GetImage();
+    ASSERT_TRUE(VxTest::WriteWholeFile(path, SolidBmp(4, 3, RGB(0, 0, 255))));
+    SetLastWrite(path, time);
+    if (c.firstDropped) first.reset();
+
+    const COLORREF expected = c.decodedAgain ? RGB(0, 0, 255) : RGB(0, 128, 0);
+    if (c.secondShares) {
+        PictureHolder second;
+        ASSERT_TRUE(second.SetImage(L"face.bmp"));
+        EXPECT_EQ(HeldPixel(second), expected);
+        if (first) {
+            EXPECT_EQ(second.GetImage(), pFirst);
+        }
+    } else {
+        auto second = Load(framework.Get(), L"face.bmp");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(PixelAt(*second, 1, 1), expected);
+        if (first) {
+            EXPECT_NE(second.get(), pFirst);  // a freed first picture's address may come back
+        }
+    }
+    if (first) {
+        EXPECT_EQ(HeldPixel(*first), RGB(0, 128, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureAskedTwice,
+                         ::testing::Values(SecondAskCase{"shared_while_held", true, false, false},
+                                           SecondAskCase{"copied_while_held", false, false, false},
+                                           SecondAskCase{"shared_after_drop", true, true, true},
+                                           SecondAskCase{"copied_after_drop", false, true, true}),
+                         [](const ::testing::TestParamInfo<SecondAskCase>& info) { return std::string(info.param.name); });
+
 TEST(SkinPictureCache, AnAnimationKeepsItsFramesOnEveryLoad)
 {
     VxTest::ScratchFolder root;
