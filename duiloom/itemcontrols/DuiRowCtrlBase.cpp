@@ -202,32 +202,9 @@ LRESULT CDuiRowCtrlBase::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBa
 
 void CDuiRowCtrlBase::SetVisibleState(BOOL bIsVisible)
 {
-    // The panel passes its state on to the containers among its children, hosted ones too,
-    // without a rebuild: those it shows may have missed some while hidden.
+    // The panel passes its state on to the containers among its children, hosted ones too.
     CDuiPanel::SetVisibleState(bIsVisible);
-    if (bIsVisible) CDuiPanel::SetCacheValid(FALSE, 0);
     ScanHostedControls();
-}
-
-void CDuiRowCtrlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
-{
-    if (bValid) {
-        CDuiPanel::SetCacheValid(bValid, crBack);
-        return;
-    }
-    m_bCacheValid = FALSE;
-    if (IDuiPluginPanel* pPlugin = GetPluginObject()) pPlugin->SetCacheValid(FALSE, crBack);
-    for (CControlBase* pControl : m_vecControl) {
-        if (pControl->GetVisible()) pControl->SetCacheValid(FALSE, crBack);
-    }
-}
-
-BOOL CDuiRowCtrlBase::DrawChildren(CDC& dc, CRect rcUpdate)
-{
-    for (CControlBase* pControl : m_vecControl) {
-        if (pControl->GetVisible() && pControl->IsControlVisible()) pControl->Draw(dc, rcUpdate);
-    }
-    return TRUE;
 }
 
 // ---- Painting ----------------------------------------------------------------------------------

@@ -42,11 +42,6 @@ public:
     BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
     void SetVisibleState(BOOL bIsVisible) override;
-    // Only shown children are told to rebuild: the hosted controls of rows out of view are
-    // hidden, and whatever shows one again rebuilds it then.
-    void SetCacheValid(BOOL bValid, COLORREF crBack = 0) override;
-    // Hidden children, nearly all of them in a long list, are passed over with one test.
-    BOOL DrawChildren(CDC& dc, CRect rcUpdate) override;
 
     int GetRowHeight() const { return m_nRowHeight; }
     int GetDownRow() const { return m_nDownRow; }
