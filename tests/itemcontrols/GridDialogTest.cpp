@@ -222,3 +222,31 @@ TEST_F(GridDialogTest, GdiObjectsStayFlatOverFillsAndClears)
     const int nAfter = CountGdiObjects();
     EXPECT_NEAR(nBefore, nAfter, 5);
 }
+
+// A row button disabled while its row is out of view shows the disabled face, over the grid's
+// rows, when the wheel brings the row back: hidden controls are not told of every rebuild.
+TEST_F(GridDialogTest, ARowButtonChangedOutOfViewShowsItsStateWhenScrolledBack)
+{
+    Fill(kRows, 0);
+    CControlBase* pButton = pGrid->GetSubItem(0, 2)->vecControl[0];
+    pButton->SetAttribute(L"img-count", L"6", FALSE);
+    pButton->SetAttribute(L"image", L"skins\\toggle.png", FALSE);
+    Paint();
+    // Row 0 lies at y 40; its button at x 371..461, y 61..93 (its checked row's cell reaches
+    // the bar).
+    const CPoint ptFace(416, 77);
+    ASSERT_EQ(CRect(371, 61, 461, 93), pButton->GetRect());
+    EXPECT_EQ(ToggleFrameColor(0), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y));
+
+    const CPoint point(100, 200);
+    Move(point);
+    Wheel(point, 4);
+    Paint();
+    ASSERT_FALSE(pButton->GetVisible()) << "row 0 is out of view";
+    pButton->SetDisable(TRUE);
+    Wheel(point, -4);
+    Paint();
+    ASSERT_TRUE(pButton->GetVisible());
+    EXPECT_EQ(ToggleFrameColor(3), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y)) << "the disabled face";
+    VxTest::SaveWindowPng(pDialog->m_hWnd, L"grid_dialog_scrolled_back");
+}
