@@ -10,6 +10,8 @@ def add_tree(archive, folder, prefix):
     for root, dirs, files in os.walk(folder):
         dirs.sort()
         for name in sorted(files):
+            if name.startswith("."):
+                continue  # the build's own marks, such as "pictures\.done"
             path = os.path.join(root, name)
             relative = os.path.relpath(path, folder).replace(os.sep, "\\")
             info = zipfile.ZipInfo(prefix + relative, date_time=(2026, 1, 1, 0, 0, 0))
