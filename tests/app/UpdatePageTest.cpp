@@ -365,10 +365,12 @@ TEST(UpdateRows, AnUpdateThePollInstalledLeavesTheListWithItsCountsAndBadge)
     updates.Window().ShowMainTab(L"tab.update");
     updates.ClickControl(kOfficialId, SlotState);
     // Downloading: pause and delete; the per-cent text follows the page's ticks, which the
-    // click's own messages may already have run.
-    EXPECT_EQ(updates.Pattern(kOfficialId).substr(0, 5), "00110");
+    // click's own messages may already have run. The small file over loopback can be whole by
+    // then, and "Setup" shows instead.
     DownTaskRecord record{};
     EXPECT_TRUE(theDownManager.GetTaskRecord(kOfficialId, &record));
+    const std::string strShown = updates.Pattern(kOfficialId).substr(0, 5);
+    EXPECT_TRUE(strShown == "00110" || strShown == "00001") << strShown;
     ASSERT_TRUE(VxTest::PumpUntil(
         [&] {
             updates.Tick();
