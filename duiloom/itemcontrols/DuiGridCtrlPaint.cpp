@@ -305,9 +305,9 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
     nBoxWidth -= nAdvance;
 
     const Gdiplus::ARGB clrText = CellTextColor(nRow, item);
-    item.bNeedTitleTip = m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strTitle) > nBoxWidth;
-    item.bNeedContentTip =
-        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strContent) > nBoxWidth;
+    item.nTipBoxWidth = nBoxWidth;
+    // A single cell-font line is fitted by its flag; the other cells' flags wait for a tooltip.
+    if (!m_nWrap && item.strLink.IsEmpty() && (!item.bUseTitleFont || bTwoLines)) SettleCellTips(item);
 
     const GridColumn& column = m_vecColumnInfo[nItem];
     tools.SetAlignment(column.uAlignment == ITEM_ALIGN_INHERIT ? m_uAlignment : column.uAlignment,
