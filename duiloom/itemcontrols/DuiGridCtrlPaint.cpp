@@ -306,8 +306,14 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
 
     const Gdiplus::ARGB clrText = CellTextColor(nRow, item);
     item.nTipBoxWidth = nBoxWidth;
-    // A single cell-font line is fitted by its flag; the other cells' flags wait for a tooltip.
-    if (!m_nWrap && item.strLink.IsEmpty() && (!item.bUseTitleFont || bTwoLines)) SettleCellTips(item);
+    // A single cell-font line is fitted by its flag; the flags nothing is drawn by wait for a tooltip.
+    if (!m_nWrap && item.strLink.IsEmpty()) {
+        if (!item.bUseTitleFont) {
+            SettleCellTips(item);
+        } else if (bTwoLines) {
+            item.bNeedContentTip = CellTextCut(item.strContent, nBoxWidth);
+        }
+    }
 
     const GridColumn& column = m_vecColumnInfo[nItem];
     tools.SetAlignment(column.uAlignment == ITEM_ALIGN_INHERIT ? m_uAlignment : column.uAlignment,

@@ -161,12 +161,15 @@ protected:
     void SettleCellTips(Cell& item)
     {
         if (item.nTipBoxWidth < 0) return;
-        const Gdiplus::Font& font = m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
-        item.bNeedTitleTip =
-            m_textWidths.Width(font, m_strFont, m_nFontWidth, m_nFontStyle, item.strTitle) > item.nTipBoxWidth;
-        item.bNeedContentTip =
-            m_textWidths.Width(font, m_strFont, m_nFontWidth, m_nFontStyle, item.strContent) > item.nTipBoxWidth;
+        item.bNeedTitleTip = CellTextCut(item.strTitle, item.nTipBoxWidth);
+        item.bNeedContentTip = CellTextCut(item.strContent, item.nTipBoxWidth);
         item.nTipBoxWidth = -1;
+    }
+    // Whether the single line of the cell font is wider than nBoxWidth.
+    BOOL CellTextCut(const CString& strText, int nBoxWidth)
+    {
+        const Gdiplus::Font& font = m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
+        return m_textWidths.Width(font, m_strFont, m_nFontWidth, m_nFontStyle, strText) > nBoxWidth;
     }
     // The same for the row's hot cell (nHoverItem), when there is one.
     template <typename Row>
