@@ -244,6 +244,13 @@ GridRow* CDuiGridCtrl::GetRowAt(UINT uRow)
 
 GridItem* CDuiGridCtrl::GetSubItem(int nRow, int nItem) { return RowCell(GetRowInfo(nRow), nItem, GetColumnCount()); }
 
+GridItem* CDuiGridCtrl::GetTipSubItem(int nRow, int nItem)
+{
+    GridItem* pItem = GetSubItem(nRow, nItem);
+    if (pItem != nullptr) SettleCellTips(*pItem);
+    return pItem;
+}
+
 GridRow* CDuiGridCtrl::FindRowById(const CString& strId)
 {
     for (GridRow& rowInfo : m_vecRowInfo) {

@@ -84,6 +84,8 @@ public:
     GridRow* GetRowInfo(int nRow);
     GridRow* GetRowAt(UINT uRow);
     GridItem* GetSubItem(int nRow, int nItem);
+    // The cell with its cut flags (bNeedTitleTip, bNeedContentTip) measured for its last paint.
+    GridItem* GetTipSubItem(int nRow, int nItem);
     GridRow* FindRowById(const CString& strId);
     int GetRowCount() const { return static_cast<int>(m_vecRowInfo.size()); }
     BOOL EnsureVisible(int nRow, BOOL bPartialOK = FALSE);

@@ -76,7 +76,8 @@ BOOL CDuiGridCtrl::TrackRows(CPoint point, BOOL& bChanged, BOOL bTooltips)
 
 void CDuiGridCtrl::HandleCellTooltip(int nRow)
 {
-    const GridRow& rowInfo = m_vecRowInfo[nRow];
+    GridRow& rowInfo = m_vecRowInfo[nRow];
+    SettleHotCellTips(rowInfo);
     if (const CString* pText = HotCellTipText(rowInfo)) {
         ShowCellTooltip(nRow, rowInfo.nHoverItem, *pText);
     } else if (HasRowTip()) {
@@ -90,7 +91,7 @@ void CDuiGridCtrl::HandleCellTooltip(int nRow)
 void CDuiGridCtrl::ShowCellTooltip(int nRow, int nItem, const CString& strText)
 {
     if (GetRowInfo(nRow) == nullptr || IsRowTipUp(nRow, nItem)) return;
-    const GridItem* pItem = GetSubItem(nRow, nItem);
+    const GridItem* pItem = GetTipSubItem(nRow, nItem);
     if (pItem != nullptr && (pItem->bNeedTitleTip || pItem->bNeedContentTip)) {
         PutUpRowTip(strText, ScreenRect(pItem->rcItem));
     } else {

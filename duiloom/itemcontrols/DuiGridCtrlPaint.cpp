@@ -305,9 +305,15 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
     nBoxWidth -= nAdvance;
 
     const Gdiplus::ARGB clrText = CellTextColor(nRow, item);
-    item.bNeedTitleTip = m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strTitle) > nBoxWidth;
-    item.bNeedContentTip =
-        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strContent) > nBoxWidth;
+    item.nTipBoxWidth = nBoxWidth;
+    // A single cell-font line is fitted by its flag; the flags nothing is drawn by wait for a tooltip.
+    if (!m_nWrap && item.strLink.IsEmpty()) {
+        if (!item.bUseTitleFont) {
+            SettleCellTips(item);
+        } else if (bTwoLines) {
+            item.bNeedContentTip = CellTextCut(item.strContent, nBoxWidth);
+        }
+    }
 
     const GridColumn& column = m_vecColumnInfo[nItem];
     tools.SetAlignment(column.uAlignment == ITEM_ALIGN_INHERIT ? m_uAlignment : column.uAlignment,

@@ -154,6 +154,30 @@ protected:
     // ---- Painting -----------------------------------------------------------------------------
     // The fonts, wrapping and stamps of one rebuild.
     void PrepareTextTools(ItemTextTools& tools);
+    // Measures whether the cell's title and content are wider than the box its last paint gave
+    // them. Measuring is the dearest step of a frame and the flags mostly serve tooltips, so a
+    // paint only notes the box (nTipBoxWidth) and the flags are settled when asked for.
+    template <typename Cell>
+    void SettleCellTips(Cell& item)
+    {
+        if (item.nTipBoxWidth < 0) return;
+        item.bNeedTitleTip = CellTextCut(item.strTitle, item.nTipBoxWidth);
+        item.bNeedContentTip = CellTextCut(item.strContent, item.nTipBoxWidth);
+        item.nTipBoxWidth = -1;
+    }
+    // Whether the single line of the cell font is wider than nBoxWidth.
+    BOOL CellTextCut(const CString& strText, int nBoxWidth)
+    {
+        const Gdiplus::Font& font = m_cellFont.Get(m_strFont, m_nFontWidth, m_nFontStyle);
+        return m_textWidths.Width(font, m_strFont, m_nFontWidth, m_nFontStyle, strText) > nBoxWidth;
+    }
+    // The same for the row's hot cell (nHoverItem), when there is one.
+    template <typename Row>
+    void SettleHotCellTips(Row& row)
+    {
+        if (row.nHoverItem >= 0 && row.nHoverItem < static_cast<int>(row.vecItems.size()))
+            SettleCellTips(row.vecItems[row.nHoverItem]);
+    }
 
     CString m_strTitleFont;  // face
     int m_nTitleFontSize = 12;

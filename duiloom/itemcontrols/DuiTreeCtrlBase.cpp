@@ -500,6 +500,7 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemInfo(int nNodeId, int nItem, const Cel
     pItem->strLinkAction = itemInfo.strLinkAction;
     pItem->bNeedTitleTip = itemInfo.bNeedTitleTip;
     pItem->bNeedContentTip = itemInfo.bNeedContentTip;
+    pItem->nTipBoxWidth = itemInfo.nTipBoxWidth;
     pItem->bUseTitleFont = itemInfo.bUseTitleFont;
     pItem->bCollapse = itemInfo.bCollapse;
     PlaceRowCell(*GetNodeByHandle(nNodeId), nItem, m_vecColumnInfo);
@@ -510,6 +511,14 @@ template <typename Traits>
 typename Traits::Cell* CDuiTreeCtrlBase<Traits>::GetNodeItem(int nNodeId, int nItem)
 {
     return RowCell(GetNodeByHandle(nNodeId), nItem, GetColumnCount());
+}
+
+template <typename Traits>
+typename Traits::Cell* CDuiTreeCtrlBase<Traits>::GetTipNodeItem(int nNodeId, int nItem)
+{
+    Cell* pItem = GetNodeItem(nNodeId, nItem);
+    if (pItem != nullptr) SettleCellTips(*pItem);
+    return pItem;
 }
 
 // ---- Node state --------------------------------------------------------------------------------

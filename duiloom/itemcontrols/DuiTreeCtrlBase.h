@@ -81,6 +81,8 @@ public:
     Node* GetNodeByHandle(int nNodeId);
     int GetNodeById(const CString& strId) const;
     Cell* GetNodeItem(int nNodeId, int nItem);
+    // The cell with its cut flags (bNeedTitleTip, bNeedContentTip) measured for its last paint.
+    Cell* GetTipNodeItem(int nNodeId, int nItem);
     int GetParentNode(int nNodeId) const;
     int GetNodeLevel(int nNodeId) const;
     BOOL HasChildren(int nNodeId) const;

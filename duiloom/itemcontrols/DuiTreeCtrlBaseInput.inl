@@ -113,7 +113,8 @@ template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::HandleCellTooltip(int nIndex)
 {
     if (m_nGridTip == 0) return;
-    const Node& nodeInfo = m_vecNodeInfo[nIndex];
+    Node& nodeInfo = m_vecNodeInfo[nIndex];
+    SettleHotCellTips(nodeInfo);
     if (const CString* pText = HotCellTipText(nodeInfo)) {
         ShowCellTooltip(nodeInfo.nId, nodeInfo.nHoverItem, *pText);
     } else if (HasRowTip()) {
@@ -127,7 +128,7 @@ void CDuiTreeCtrlBase<Traits>::ShowCellTooltip(int nNodeId, int nItem, const CSt
 {
     // The tip stands for the node by its handle, which stays while nodes come and go.
     if (GetNodeIndex(nNodeId) < 0 || IsRowTipUp(nNodeId, nItem)) return;
-    const Cell* pItem = GetNodeItem(nNodeId, nItem);
+    const Cell* pItem = GetTipNodeItem(nNodeId, nItem);
     if (pItem != nullptr && (pItem->bNeedTitleTip || pItem->bNeedContentTip)) {
         PutUpRowTip(strText, ScreenRect(pItem->rcItem));
     } else {

@@ -357,10 +357,7 @@ void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextToo
         DrawCollapseButton(graphics, nodeInfo, item, bHot, x + nAdvance + Traits::kCollapseShift, nY, h);
 
     const Gdiplus::ARGB clrText = CellTextColor(nIndex, item);
-    item.bNeedTitleTip =
-        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strTitle) > nBoxWidth;
-    item.bNeedContentTip =
-        m_textWidths.Width(*tools.pCellFont, m_strFont, m_nFontWidth, m_nFontStyle, item.strContent) > nBoxWidth;
+    item.nTipBoxWidth = nBoxWidth;  // the cut flags serve only tooltips: measured when one asks
 
     const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(nBoxX), static_cast<Gdiplus::REAL>(nBoxTop),
                                static_cast<Gdiplus::REAL>(nBoxWidth), static_cast<Gdiplus::REAL>(nBoxHeight));

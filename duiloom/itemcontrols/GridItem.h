@@ -21,8 +21,9 @@ struct GridItem {
     Gdiplus::ARGB clrText = 0xFF000000;  // 0: the grid's colours
     CString strLink;  // shown instead of the title when set
     CString strLinkAction;  // queued when the row is pressed on this cell
-    BOOL bNeedTitleTip = FALSE;  // drawing found the title wider than its box
-    BOOL bNeedContentTip = FALSE;  // drawing found the content wider than its box
+    BOOL bNeedTitleTip = FALSE;  // the title is wider than its box
+    BOOL bNeedContentTip = FALSE;  // the content is wider than its box
+    int nTipBoxWidth = -1;  // the box of the last paint, until the two flags are measured against it
     BOOL bUseTitleFont = FALSE;
     std::vector<CControlBase*> vecControl;  // not owned here: the grid's children shown in the cell
 };

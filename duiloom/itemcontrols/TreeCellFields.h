@@ -22,8 +22,9 @@ struct TreeCellFields {
     Gdiplus::ARGB clrText = 0xFF000000;  // 0: the tree's and the node's colours
     CString strLink;  // shown instead of the title, on one line
     CString strLinkAction;  // queued when the row is pressed on this cell
-    BOOL bNeedTitleTip = FALSE;  // drawing found the title wider than its box
+    BOOL bNeedTitleTip = FALSE;  // the title is wider than its box
     BOOL bNeedContentTip = FALSE;
+    int nTipBoxWidth = -1;  // the box of the last paint, until the two flags are measured against it
     BOOL bUseTitleFont = FALSE;
     BOOL bCollapse = FALSE;  // the picture shows and toggles the node's collapse state
     std::vector<CControlBase*> vecControl;  // not owned here: the tree's children shown in the cell

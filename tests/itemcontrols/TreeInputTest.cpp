@@ -148,7 +148,7 @@ TEST_F(TreeInputTest, DoubleClicksLinksWheelAndTooltips)
     EXPECT_EQ(L"tree.soft", services.tasks[0].strName);
     EXPECT_EQ(L"link:http://example/", services.tasks[0].strAction);
 
-    ASSERT_TRUE(pTree->GetNodeItem(5, 0)->bNeedTitleTip);
+    ASSERT_TRUE(pTree->GetTipNodeItem(5, 0)->bNeedTitleTip);
     pTree->DispatchMouseMove(0, CPoint(60, y));
     pTree->DispatchMouseMove(0, CPoint(61, y));
     EXPECT_EQ(1, dialog.nTooltipsShown) << "once for (q, cell 0, this offset)";
