@@ -128,24 +128,18 @@ void CDuiImageCache::Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEc
     InsertLocked(strKey, ullStamp, bUseEcm, std::move(pKept), nBytes);
 }
 
-std::shared_ptr<Gdiplus::Image> CDuiImageCache::KeepShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
-                                                           std::unique_ptr<Gdiplus::Image> pDecoded)
+std::shared_ptr<Gdiplus::Image> CDuiImageCache::Share(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
+                                                      std::unique_ptr<Gdiplus::Image> pDecoded)
 {
     SIZE_T nBytes = 0;
     if (pDecoded == nullptr || ullStamp == 0 || !IsKeepable(*pDecoded, nBytes)) return std::move(pDecoded);
-    std::shared_ptr<Gdiplus::Image> pKept(std::move(pDecoded));
-    std::lock_guard<std::mutex> lock(m_lock);
-    InsertLocked(strKey, ullStamp, bUseEcm, pKept, nBytes);
-    return pKept;
-}
-
-std::shared_ptr<Gdiplus::Image> CDuiImageCache::HoldShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
-                                                           std::unique_ptr<Gdiplus::Image> pDecoded)
-{
-    SIZE_T nBytes = 0;
-    if (pDecoded == nullptr || ullStamp == 0 || !IsKeepable(*pDecoded, nBytes)) return std::move(pDecoded);
+    const BOOL bKeep = SeenBefore(strKey, ullStamp, bUseEcm);
     std::shared_ptr<Gdiplus::Image> pShared(std::move(pDecoded));
     std::lock_guard<std::mutex> lock(m_lock);
+    if (bKeep) {
+        InsertLocked(strKey, ullStamp, bUseEcm, pShared, nBytes);
+        return pShared;
+    }
     m_held.remove_if([&](const HeldEntry& held) {
         return held.pImage.expired() || (held.bUseEcm == bUseEcm && held.strKey.CompareNoCase(strKey) == 0);
     });

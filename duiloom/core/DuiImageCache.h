@@ -23,7 +23,7 @@ public:
     Gdiplus::Image* CopyOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // The picture kept for strKey, stamp and bUseEcm itself, shared with every holder; null
     // when none is kept. Nobody draws into it or changes its frame: it is read-only. A
-    // picture only held (HoldShared) is found while someone holds it, and is kept from then on.
+    // picture only held (see Share) is found while someone holds it, and is kept from then on.
     std::shared_ptr<Gdiplus::Image> SharedOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     // TRUE from the second load of a picture on: a picture loaded once (most of a skin) is not
     // worth the copy that keeping it costs.
@@ -31,14 +31,12 @@ public:
     // Keeps a copy of a picture just decoded. Animations and metafiles are not kept: a copy
     // would lose their frames. The oldest pictures go when the cache grows past its budget.
     void Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded);
-    // Keeps a picture just decoded without copying it: it becomes the shared one, and what
-    // comes back is it (or a picture of its own when it cannot be kept).
-    std::shared_ptr<Gdiplus::Image> KeepShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
-                                               std::unique_ptr<Gdiplus::Image> pDecoded);
-    // A picture decoded for its first holder: shared with whoever asks for the same file while
-    // someone holds it, and gone with its last holder. Animations stay their holder's own.
-    std::shared_ptr<Gdiplus::Image> HoldShared(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
-                                               std::unique_ptr<Gdiplus::Image> pDecoded);
+    // Shares a still picture just decoded, without copying it: whoever asks for the same file
+    // while someone holds it gets it too (SharedOf). From its second load on it is also kept,
+    // as Keep keeps a copy; before, it goes with its last holder. What comes back is it, or a
+    // picture of its own when it cannot be shared (an animation keeps its frames to itself).
+    std::shared_ptr<Gdiplus::Image> Share(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
+                                          std::unique_ptr<Gdiplus::Image> pDecoded);
     // Lets go of every kept picture: before GDI+ shuts down, and when the package goes. A
     // picture still shared goes with its last holder. What is still kept at the end of the
     // process is left to it: GDI+ may be gone by then.

@@ -1129,10 +1129,8 @@ BOOL DuiSystem::LoadSharedImageFile(const CString& strFile, BOOL bUseEcm, std::s
     std::unique_ptr<Gdiplus::Image> pOwned(pDecoded);
     // Bytes that are no picture are not kept: the caller drops them.
     const BOOL bUsable = bLoaded && pOwned != nullptr && pOwned->GetLastStatus() == Gdiplus::Ok && pOwned->GetWidth() != 0;
-    if (bUsable && SkinImageCache().SeenBefore(strKey, ullStamp, bUseEcm))
-        pImage = SkinImageCache().KeepShared(strKey, ullStamp, bUseEcm, std::move(pOwned));
-    else if (bUsable)
-        pImage = SkinImageCache().HoldShared(strKey, ullStamp, bUseEcm, std::move(pOwned));
+    if (bUsable)
+        pImage = SkinImageCache().Share(strKey, ullStamp, bUseEcm, std::move(pOwned));
     else
         pImage = std::move(pOwned);
     return bLoaded;
