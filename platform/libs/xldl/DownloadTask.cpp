@@ -29,13 +29,17 @@ int64_t FileSize(const std::wstring& path) {
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// Opens the temporary file cut to `length` bytes, positioned at its end.
+// Opens the temporary file cut to `length` bytes, positioned at its end. A file that has that
+// length already is not cut: the file system under Wine (ext4) starts writing back all that
+// follows a cut to nothing when the file is closed, 2 to 4 ms for 50 MB on the way to
+// completion, and a fresh part, just created, has nothing to cut.
 VxNet::OwnedHandle OpenTempFile(const std::wstring& path, int64_t length) {
     VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER position;
+    LARGE_INTEGER position, size;
     position.QuadPart = length;
-    if (file && (!::SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.Get())))
+    if (file && (!::GetFileSizeEx(file.Get(), &size) || !::SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN) ||
+                 (size.QuadPart != length && !::SetEndOfFile(file.Get()))))
         file.Reset();
     return file;
 }
