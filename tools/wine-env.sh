@@ -1,12 +1,13 @@
 # Display and wineserver for running Windows programs (sourced after common.sh).
 
 # Uses $DISPLAY when it answers; otherwise starts Xvfb and waits until it accepts
-# clients. A shared display is recorded in the cache for later callers (wine-run);
-# a private one (`vx_display private`) belongs to this run alone and is ended by
-# vx_wine_stop.
+# clients. A shared display is recorded beside the work tree's prefixes for later
+# callers (wine-run): work trees tested side by side must not share one pointer,
+# which their tests put where they click. A private one (`vx_display private`)
+# belongs to this run alone and is ended by vx_wine_stop.
 vx_display() {  # [private]
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return; fi
-    local state=$VX_CACHE/xvfb-display
+    local state=${VX_WINE_ROOT:-$VX_CACHE}/xvfb-display
     if [ "${1:-}" != private ] && [ -f "$state" ] && DISPLAY=$(cat "$state") xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=$(cat "$state"); return
     fi
@@ -16,7 +17,7 @@ vx_display() {  # [private]
     VX_XVFB_PID=$!
     read -r num <"$fifo"; rm -f "$fifo"
     export DISPLAY=:$num
-    [ "${1:-}" = private ] || echo "$DISPLAY" >"$state"
+    [ "${1:-}" = private ] || { mkdir -p "$(dirname "$state")" && echo "$DISPLAY" >"$state"; }
 }
 
 # Points Wine at the target's prefix and keeps one wineserver alive for it.

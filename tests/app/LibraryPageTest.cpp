@@ -453,6 +453,43 @@ TEST(LibraryActions, DownloadInstallOnceThenOpen)
     EXPECT_EQ(CountOf(Journal(), L"11 RunSoft(" + std::to_wstring(nId) + L", 0)"), 1) << Journal();
 }
 
+// The pointer rests on the row's state button from "SetupSoft" to the end of the install; the
+// next press there, with no move in between, goes to "OpenSoft", which took the button's place.
+TEST(LibraryActions, APointerRestingOnTheButtonOpensWhatItInstalled)
+{
+    CatalogueWindow window;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    window.ShowMainTab(L"tab.treasury");
+    CDuiHandlerDuiTreasury* pPage = window.Treasury();
+    CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
+    const int nRow = PlainRow(*pGrid);
+    ASSERT_GE(nRow, 0);
+    const int nId = pGrid->GetRowInfo(nRow)->nSoftId;
+    pPage->OnTimer(pPage->GetTimerId(), L"");
+    window.Redraw();
+    CControlBase* pSetup = CSoftRowActions::CellControl(*pGrid, nRow, SlotSetupSoft);
+    ASSERT_TRUE(Shown(pSetup));
+    const CPoint pt = pSetup->GetRect().CenterPoint();
+    window.PostClick(pt);
+    ASSERT_TRUE(Shown(CSoftRowActions::CellControl(*pGrid, nRow, SlotPauseUpdate))) << CellPattern(*pGrid, nRow);
+    const bool bInstalled = VxTest::PumpUntil(
+        [&] {
+            pPage->OnTimer(pPage->GetTimerId(), L"");
+            return Shown(CSoftRowActions::CellControl(*pGrid, nRow, SlotOpenSoft));
+        },
+        30000);
+    ASSERT_TRUE(bInstalled);
+    window.Redraw();
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_open_under_pointer");
+    VxFunTest_ClearJournal();
+    const LPARAM lPoint = MAKELPARAM(pt.x, pt.y);
+    ::PostMessageW(window.Dialog()->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::PostMessageW(window.Dialog()->GetSafeHwnd(), WM_LBUTTONUP, 0, lPoint);
+    VxTest::PumpPending();
+    EXPECT_EQ(CountOf(Journal(), L"11 RunSoft(" + std::to_wstring(nId) + L", 0)"), 1) << Journal();
+}
+
 TEST(LibraryActions, UpdateSoftWithTheInstallerPresentInstallsAndChangesNoControl)
 {
     CatalogueWindow window;
