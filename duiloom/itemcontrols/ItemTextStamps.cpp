@@ -94,9 +94,33 @@ ItemTextStamps::ItemTextStamps() = default;
 
 ItemTextStamps::~ItemTextStamps() = default;
 
+DWORD* ItemTextStamps::PixelStore::Take(size_t nPixels)
+{
+    if (nPixels > kBlockPixels) {
+        m_large.emplace_back(new DWORD[nPixels]);
+        return m_large.back().get();
+    }
+    if (m_nUsed + nPixels > kBlockPixels && m_nBlock < m_blocks.size()) {
+        ++m_nBlock;
+        m_nUsed = 0;
+    }
+    if (m_nBlock == m_blocks.size()) m_blocks.emplace_back(new DWORD[kBlockPixels]);
+    DWORD* pPixels = m_blocks[m_nBlock].get() + m_nUsed;
+    m_nUsed += nPixels;
+    return pPixels;
+}
+
+void ItemTextStamps::PixelStore::Reset()
+{
+    m_nBlock = 0;
+    m_nUsed = 0;
+    m_large.clear();
+}
+
 void ItemTextStamps::Clear()
 {
     m_mapStamps.clear();
+    m_store.Reset();
     m_nPixels = 0;
 }
 
@@ -112,17 +136,12 @@ BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, cons
     if ((look.nFlags & Gdiplus::StringFormatFlagsNoWrap) == 0) return FALSE;
     Key key{strText, look};
     auto it = m_mapStamps.find(key);
-    if (it == m_mapStamps.end()) {
-        Stamp stamp = MakeStamp(strText, font, format, look);
-        if (m_nPixels + stamp.pixels.size() > kMaxPixels) Clear();
-        m_nPixels += stamp.pixels.size();
-        it = m_mapStamps.emplace(std::move(key), std::move(stamp)).first;
-    }
+    if (it == m_mapStamps.end()) it = m_mapStamps.emplace(std::move(key), MakeStamp(strText, font, format, look)).first;
     const Stamp& stamp = it->second;
     if (stamp.bDirect) return FALSE;
-    if (!stamp.pixels.empty()) {
+    if (stamp.pPixels != nullptr) {
         surface.DrawOver(static_cast<int>(fX) + stamp.x, static_cast<int>(fY) + stamp.y, stamp.nWidth, stamp.nHeight,
-                         stamp.pixels.data());
+                         stamp.pPixels);
     }
     return TRUE;
 }
@@ -180,10 +199,14 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
     stamp.y = nTop - nMarginY;
     stamp.nWidth = nRight - nLeft + 1;
     stamp.nHeight = nBottom - nTop + 1;
-    stamp.pixels.resize(static_cast<size_t>(stamp.nWidth) * stamp.nHeight);
+    const size_t nPixels = static_cast<size_t>(stamp.nWidth) * stamp.nHeight;
+    if (m_nPixels + nPixels > kMaxPixels) Clear();
+    m_nPixels += nPixels;
+    DWORD* pStamp = m_store.Take(nPixels);
     for (int y = 0; y < stamp.nHeight; ++y) {
-        std::memcpy(&stamp.pixels[static_cast<size_t>(y) * stamp.nWidth],
+        std::memcpy(pStamp + static_cast<size_t>(y) * stamp.nWidth,
                     pPixels + static_cast<size_t>(nTop + y) * nWidth + nLeft, stamp.nWidth * sizeof(DWORD));
     }
+    stamp.pPixels = pStamp;
     return stamp;
 }

@@ -70,7 +70,22 @@ private:
         int y = 0;
         int nWidth = 0;
         int nHeight = 0;
-        std::vector<DWORD> pixels;  // top-down rows of straight-alpha ARGB
+        const DWORD* pPixels = nullptr;  // top-down rows of straight-alpha ARGB, in m_store
+    };
+    // Where the stamps' pixels are kept: blocks that stay when the stamps go. Fresh heap memory
+    // faults its pages in on first touch, under Wine about a sixth of making a stamp; the stamps
+    // made after a Clear land on pages already in.
+    class PixelStore {
+    public:
+        DWORD* Take(size_t nPixels);
+        void Reset();  // every pixel taken so far is free again
+
+    private:
+        static constexpr size_t kBlockPixels = 1 << 16;
+        std::vector<std::unique_ptr<DWORD[]>> m_blocks;
+        size_t m_nBlock = 0;  // the one taken from now
+        size_t m_nUsed = 0;  // of it
+        std::vector<std::unique_ptr<DWORD[]>> m_large;  // stamps larger than a block
     };
     // A transparent bitmap of one size to draw stamps on, with its drawing object.
     struct Scratch {
@@ -84,6 +99,7 @@ private:
     Scratch* ScratchOf(int nWidth, int nHeight);
 
     std::unordered_map<Key, Stamp, KeyHash> m_mapStamps;
+    PixelStore m_store;
     size_t m_nPixels = 0;
     std::map<std::pair<int, int>, Scratch> m_mapScratch;  // a few box sizes per control
 };

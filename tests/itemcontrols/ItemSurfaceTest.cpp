@@ -127,6 +127,49 @@ TEST_F(ItemSurfaceTest, StampedTextsAreTheTextsDrawStringDraws)
     }
 }
 
+TEST_F(ItemSurfaceTest, TextsBeyondWhatTheStampsHoldComeOutAsDrawStringDrawsThem)
+{
+    // Long lines, twice over: more pixels than the stamps hold, so they are let go and made again
+    // in the room the earlier ones had.
+    constexpr int kTexts = 160;
+    constexpr int kSurfaceWidth = 620;
+    constexpr int kSurfaceHeight = 40;
+    const Gdiplus::Font& title = titleFont.Get(L"Tahoma", 14, Gdiplus::FontStyleBold);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 12, 0);
+    const Gdiplus::RectF rcBox(4, 8, 600, 24);
+    ItemDrawSurface surface;
+    ASSERT_TRUE(surface.Prepare(kSurfaceWidth, kSurfaceHeight));
+    auto draw = [&](const CString& strText, ItemTextStamps* pStamps) {
+        PaintStripes(surface.GetDC(), kSurfaceWidth, kSurfaceHeight);
+        ItemTextTools tools;
+        tools.pTitleFont = &title;
+        tools.pCellFont = &cell;
+        tools.SetWrap(FALSE);
+        tools.SetAlignment(DUI_HALIGN_LEFT, DUI_VALIGN_MIDDLE);
+        if (pStamps != nullptr) tools.UseStamps(*pStamps, surface, titleFont, cellFont);
+        {
+            std::unique_ptr<Gdiplus::Graphics> pGraphics = surface.CreateGraphics();
+            tools.DrawText(*pGraphics, strText, title, rcBox, 0xFF203040);
+        }
+        return PixelsOf(surface.GetDC(), kSurfaceWidth, kSurfaceHeight);
+    };
+    std::vector<CString> texts;
+    std::vector<std::vector<DWORD>> drawn;
+    for (int i = 0; i < kTexts; ++i) {
+        CString strText;
+        strText.Format(L"%03d 一个很好用的小工具软件 A rather long title %d 下载 安装 更新", i, i * 7919);
+        texts.push_back(strText);
+        drawn.push_back(draw(strText, nullptr));
+    }
+    ItemTextStamps stamps;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (int i = 0; i < kTexts; ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << nRound << ", text " << i);
+            ASSERT_TRUE(draw(texts[i], &stamps) == drawn[i]);
+        }
+    }
+}
+
 TEST_F(ItemSurfaceTest, TheBackdropBlendIsFillSolidRectAndTheTransition)
 {
     // A parent's picture with every kind of byte, alpha bytes too.
