@@ -22,34 +22,42 @@ size_t BitsOf(Gdiplus::REAL f)
     return u;
 }
 
-// Whether any of the nWidth pixels of the row has ink (a non-zero alpha byte); four at a
-// time, as most of a stamp's room is empty and the text's first paint waits on the search.
-bool RowHasInk(const DWORD* pRow, int nWidth)
+// What the nWidth pixels of a row hold: nothing, only bytes that show nothing (alpha 0), or ink
+// (a non-zero alpha byte); four at a time, as most of a stamp's room is empty and the text's
+// first paint waits on the search.
+enum class RowState { kEmpty, kTouched, kInked };
+
+RowState StateOfRow(const DWORD* pRow, int nWidth)
 {
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     __m128i any = _mm_setzero_si128();
     int x = 0;
-    for (; x + 4 <= nWidth; x += 4)
-        any = _mm_or_si128(any, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)), alpha));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF) return true;
-    for (; x < nWidth; ++x) {
-        if ((pRow[x] >> 24) != 0) return true;
-    }
-    return false;
+    for (; x + 4 <= nWidth; x += 4) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)));
+    DWORD dwAny = 0;
+    for (; x < nWidth; ++x) dwAny |= pRow[x];
+    alignas(16) DWORD lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), any);
+    dwAny |= lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    if (dwAny == 0) return RowState::kEmpty;
+    return (dwAny >> 24) != 0 ? RowState::kInked : RowState::kTouched;
 }
 
-// The smallest rectangle (right and bottom inclusive) holding every inked pixel; right < 0 when
-// there is none.
+// The smallest rectangle (right and bottom inclusive) holding every inked pixel, right < 0 when
+// there is none; and the first and last rows holding any non-zero byte, last < 0 when none.
 struct InkBounds {
     int nLeft, nTop, nRight, nBottom;
+    int nFirstRow, nLastRow;
 };
 
 InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight)
 {
-    InkBounds ink{nWidth, nHeight, -1, -1};
+    InkBounds ink{nWidth, nHeight, -1, -1, nHeight, -1};
     for (int y = 0; y < nHeight; ++y) {
         const DWORD* pRow = pPixels + static_cast<size_t>(y) * nWidth;
-        if (!RowHasInk(pRow, nWidth)) continue;
+        const RowState state = StateOfRow(pRow, nWidth);
+        if (state == RowState::kEmpty) continue;
+        ink.nFirstRow = std::min(ink.nFirstRow, y);
+        ink.nLastRow = y;
+        if (state != RowState::kInked) continue;
         ink.nTop = std::min(ink.nTop, y);
         ink.nBottom = y;
         // Only pixels outside the columns found so far can widen the bounds.
@@ -161,9 +169,13 @@ ItemTextStamps::Scratch* ItemTextStamps::ScratchOf(int nWidth, int nHeight)
         }
         // Grey levels: on a transparent bitmap ClearType would colour the edges.
         scratch.pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-    } else {
-        std::fill(scratch.pixels.begin(), scratch.pixels.end(), 0);
+    } else if (scratch.nLastRow >= scratch.nFirstRow) {
+        std::fill(scratch.pixels.begin() + static_cast<size_t>(scratch.nFirstRow) * nWidth,
+                  scratch.pixels.begin() + static_cast<size_t>(scratch.nLastRow + 1) * nWidth, 0);
     }
+    // Whatever the next drawing leaves is not known until it is searched.
+    scratch.nFirstRow = 0;
+    scratch.nLastRow = nHeight - 1;
     return &scratch;
 }
 
@@ -188,6 +200,8 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
     // The inked pixels' bounds; ink on the outermost pixels may have gone further.
     const DWORD* pPixels = pScratch->pixels.data();
     const InkBounds ink = FindInk(pPixels, nWidth, nHeight);
+    pScratch->nFirstRow = ink.nFirstRow;
+    pScratch->nLastRow = ink.nLastRow;
     const int nLeft = ink.nLeft, nTop = ink.nTop, nRight = ink.nRight, nBottom = ink.nBottom;
     if (nRight < 0) {  // nothing inked
         stamp.bDirect = FALSE;

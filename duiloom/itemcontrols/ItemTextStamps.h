@@ -92,6 +92,9 @@ private:
         std::vector<DWORD> pixels;
         std::unique_ptr<Gdiplus::Bitmap> pBitmap;
         std::unique_ptr<Gdiplus::Graphics> pGraphics;
+        // The rows that may hold non-zero bytes: only they are cleared for the next stamp.
+        int nFirstRow = 0;
+        int nLastRow = -1;
     };
 
     Stamp MakeStamp(const CString& strText, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
