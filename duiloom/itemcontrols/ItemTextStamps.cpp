@@ -102,20 +102,20 @@ ItemTextStamps::ItemTextStamps() = default;
 
 ItemTextStamps::~ItemTextStamps() = default;
 
-DWORD* ItemTextStamps::PixelStore::Take(size_t nPixels)
+DWORD* ItemTextStamps::PixelStore::Take(size_t nWords)
 {
-    if (nPixels > kBlockPixels) {
-        m_large.emplace_back(new DWORD[nPixels]);
+    if (nWords > kBlockWords) {
+        m_large.emplace_back(new DWORD[nWords]);
         return m_large.back().get();
     }
-    if (m_nUsed + nPixels > kBlockPixels && m_nBlock < m_blocks.size()) {
+    if (m_nUsed + nWords > kBlockWords && m_nBlock < m_blocks.size()) {
         ++m_nBlock;
         m_nUsed = 0;
     }
-    if (m_nBlock == m_blocks.size()) m_blocks.emplace_back(new DWORD[kBlockPixels]);
-    DWORD* pPixels = m_blocks[m_nBlock].get() + m_nUsed;
-    m_nUsed += nPixels;
-    return pPixels;
+    if (m_nBlock == m_blocks.size()) m_blocks.emplace_back(new DWORD[kBlockWords]);
+    DWORD* pWords = m_blocks[m_nBlock].get() + m_nUsed;
+    m_nUsed += nWords;
+    return pWords;
 }
 
 void ItemTextStamps::PixelStore::Reset()
@@ -129,7 +129,7 @@ void ItemTextStamps::Clear()
 {
     m_mapStamps.clear();
     m_store.Reset();
-    m_nPixels = 0;
+    m_nWords = 0;
 }
 
 BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, const Gdiplus::Font& font,
@@ -147,10 +147,10 @@ BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, cons
     if (it == m_mapStamps.end()) it = m_mapStamps.emplace(std::move(key), MakeStamp(strText, font, format, look)).first;
     const Stamp& stamp = it->second;
     if (stamp.bDirect) return FALSE;
-    if (stamp.pPixels != nullptr) {
-        surface.DrawOver(static_cast<int>(fX) + stamp.x, static_cast<int>(fY) + stamp.y, stamp.nWidth, stamp.nHeight,
-                         stamp.pPixels);
-    }
+    const int x = static_cast<int>(fX) + stamp.x;
+    const int y = static_cast<int>(fY) + stamp.y;
+    if (stamp.pAlphas != nullptr) surface.DrawAlphasOver(x, y, stamp.nWidth, stamp.nHeight, stamp.pAlphas, look.clr);
+    if (stamp.pPixels != nullptr) surface.DrawOver(x, y, stamp.nWidth, stamp.nHeight, stamp.pPixels);
     return TRUE;
 }
 
@@ -213,14 +213,47 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
     stamp.y = nTop - nMarginY;
     stamp.nWidth = nRight - nLeft + 1;
     stamp.nHeight = nBottom - nTop + 1;
-    const size_t nPixels = static_cast<size_t>(stamp.nWidth) * stamp.nHeight;
-    if (m_nPixels + nPixels > kMaxPixels) Clear();
-    m_nPixels += nPixels;
-    DWORD* pStamp = m_store.Take(nPixels);
-    for (int y = 0; y < stamp.nHeight; ++y) {
-        std::memcpy(pStamp + static_cast<size_t>(y) * stamp.nWidth,
-                    pPixels + static_cast<size_t>(nTop + y) * nWidth + nLeft, stamp.nWidth * sizeof(DWORD));
-    }
-    stamp.pPixels = pStamp;
+    Keep(stamp, pPixels, nWidth, nLeft, nTop, look.clr);
     return stamp;
+}
+
+DWORD* ItemTextStamps::TakeWords(size_t nWords)
+{
+    if (m_nWords + nWords > kMaxWords) Clear();
+    m_nWords += nWords;
+    return m_store.Take(nWords);
+}
+
+void ItemTextStamps::Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth, int nLeft, int nTop,
+                          Gdiplus::ARGB clr)
+{
+    const DWORD* pFirst = pScratch + static_cast<size_t>(nTop) * nScratchWidth + nLeft;
+    // A pixel with alpha 0 is passed over when blended, whatever its other bytes.
+    bool bOneColour = true;
+    for (int y = 0; y < stamp.nHeight && bOneColour; ++y) {
+        const DWORD* pRow = pFirst + static_cast<size_t>(y) * nScratchWidth;
+        for (int x = 0; x < stamp.nWidth; ++x) {
+            if ((pRow[x] >> 24) != 0 && ((pRow[x] ^ clr) & 0xFFFFFF) != 0) {
+                bOneColour = false;
+                break;
+            }
+        }
+    }
+    const size_t nPixels = static_cast<size_t>(stamp.nWidth) * stamp.nHeight;
+    if (bOneColour) {
+        BYTE* pAlphas = reinterpret_cast<BYTE*>(TakeWords((nPixels + 3) / 4));
+        for (int y = 0; y < stamp.nHeight; ++y) {
+            const DWORD* pRow = pFirst + static_cast<size_t>(y) * nScratchWidth;
+            BYTE* pTarget = pAlphas + static_cast<size_t>(y) * stamp.nWidth;
+            for (int x = 0; x < stamp.nWidth; ++x) pTarget[x] = static_cast<BYTE>(pRow[x] >> 24);
+        }
+        stamp.pAlphas = pAlphas;
+        return;
+    }
+    DWORD* pPixels = TakeWords(nPixels);
+    for (int y = 0; y < stamp.nHeight; ++y) {
+        std::memcpy(pPixels + static_cast<size_t>(y) * stamp.nWidth, pFirst + static_cast<size_t>(y) * nScratchWidth,
+                    stamp.nWidth * sizeof(DWORD));
+    }
+    stamp.pPixels = pPixels;
 }
