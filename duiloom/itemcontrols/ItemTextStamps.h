@@ -77,9 +77,9 @@ private:
         const DWORD* pPixels = nullptr;
         const BYTE* pAlphas = nullptr;
     };
-    // Where the stamps' pixels are kept, in 4-byte words: blocks that stay when the stamps go. Fresh heap memory
-    // faults its pages in on first touch, under Wine about a sixth of making a stamp; the stamps
-    // made after a Clear land on pages already in.
+    // Where the stamps' pixels are kept, in 4-byte words: blocks that stay when the stamps go.
+    // Fresh heap memory faults its pages in on first touch, under Wine about a sixth of making a
+    // stamp; the stamps made after a Clear land on pages already in.
     class PixelStore {
     public:
         DWORD* Take(size_t nWords);
@@ -105,7 +105,7 @@ private:
     Stamp MakeStamp(const CString& strText, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                     const ItemTextLook& look);
     Scratch* ScratchOf(int nWidth, int nHeight);
-    // Copies the rectangle of the scratch's pixels into the store.
+    // Copies the stamp's rectangle of the scratch into the store, as alphas when it can.
     void Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth, int nLeft, int nTop, Gdiplus::ARGB clr);
     DWORD* TakeWords(size_t nWords);
 
