@@ -31,7 +31,8 @@ RowState StateOfRow(const DWORD* pRow, int nWidth)
 {
     __m128i any = _mm_setzero_si128();
     int x = 0;
-    for (; x + 4 <= nWidth; x += 4) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)));
+    for (; x + 4 <= nWidth; x += 4)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)));
     DWORD dwAny = 0;
     for (; x < nWidth; ++x) dwAny |= pRow[x];
     alignas(16) DWORD lanes[4];

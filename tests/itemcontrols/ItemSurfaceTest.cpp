@@ -187,7 +187,8 @@ TEST_F(ItemSurfaceTest, AlphasOfOneColourBlendAsThePixelsTheyStandFor)
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.clr);
         std::vector<DWORD> pixels(alphas.size());
-        for (size_t i = 0; i < alphas.size(); ++i) pixels[i] = (static_cast<DWORD>(alphas[i]) << 24) | (c.clr & 0xFFFFFF);
+        for (size_t i = 0; i < alphas.size(); ++i)
+            pixels[i] = (static_cast<DWORD>(alphas[i]) << 24) | (c.clr & 0xFFFFFF);
         std::vector<DWORD> results[2];
         for (int nAlphas = 0; nAlphas < 2; ++nAlphas) {
             ItemDrawSurface surface;
