@@ -233,6 +233,36 @@ void ItemDrawSurface::DrawOver(int x, int y, int nWidth, int nHeight, const DWOR
     }
 }
 
+void ItemDrawSurface::DrawAlphasOver(int x, int y, int nWidth, int nHeight, const BYTE* pAlphas, Gdiplus::ARGB color)
+{
+    CRect rcClip;
+    if (m_pBits == nullptr || pAlphas == nullptr ||
+        !rcClip.IntersectRect(CRect(x, y, x + nWidth, y + nHeight), CRect(0, 0, m_size.cx, m_size.cy)))
+        return;
+    const DWORD dwColour = color & 0xFFFFFF;
+    const DWORD dwBlueBy = color & 0xFF;
+    const DWORD dwGreenBy = (color >> 8) & 0xFF;
+    const DWORD dwRedBy = (color >> 16) & 0xFF;
+    for (int nRow = rcClip.top; nRow < rcClip.bottom; ++nRow) {
+        const BYTE* pSource = pAlphas + static_cast<size_t>(nRow - y) * nWidth + (rcClip.left - x);
+        DWORD* pTarget = reinterpret_cast<DWORD*>(m_pBits) + static_cast<size_t>(nRow) * m_size.cx + rcClip.left;
+        for (int nColumn = rcClip.left; nColumn < rcClip.right; ++nColumn, ++pSource, ++pTarget) {
+            const DWORD dwAlpha = *pSource;
+            if (dwAlpha == 0) continue;
+            if (dwAlpha == 255) {
+                *pTarget = dwColour;
+                continue;
+            }
+            const DWORD dwTarget = *pTarget;
+            const DWORD dwInverse = 255 - dwAlpha;
+            const DWORD dwBlue = (dwBlueBy * dwAlpha + (dwTarget & 0xFF) * dwInverse) / 255;
+            const DWORD dwGreen = (dwGreenBy * dwAlpha + ((dwTarget >> 8) & 0xFF) * dwInverse) / 255;
+            const DWORD dwRed = (dwRedBy * dwAlpha + ((dwTarget >> 16) & 0xFF) * dwInverse) / 255;
+            *pTarget = (dwRed << 16) | (dwGreen << 8) | dwBlue;
+        }
+    }
+}
+
 void ItemDrawSurface::FillOver(const CRect& rc, Gdiplus::ARGB color)
 {
     const DWORD dwAlpha = (color >> 24) & 0xFF;

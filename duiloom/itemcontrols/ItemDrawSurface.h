@@ -36,6 +36,9 @@ public:
     // with: each channel (source x alpha + surface x (255 - alpha)) / 255 rounded down, and the
     // alpha byte of every pixel touched left 0.
     void DrawOver(int x, int y, int nWidth, int nHeight, const DWORD* pPixels);
+    // DrawOver of pixels that all have the colour's red, green and blue, with the alphas given
+    // (top-down rows of nWidth bytes).
+    void DrawAlphasOver(int x, int y, int nWidth, int nHeight, const BYTE* pAlphas, Gdiplus::ARGB color);
     // What a GDI+ fill of the rectangle with a solid brush of the colour gives (by the rule of
     // DrawOver), without GDI+'s cost per pixel under Wine.
     void FillOver(const CRect& rc, Gdiplus::ARGB color);

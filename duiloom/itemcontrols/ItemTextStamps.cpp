@@ -22,34 +22,43 @@ size_t BitsOf(Gdiplus::REAL f)
     return u;
 }
 
-// Whether any of the nWidth pixels of the row has ink (a non-zero alpha byte); four at a
-// time, as most of a stamp's room is empty and the text's first paint waits on the search.
-bool RowHasInk(const DWORD* pRow, int nWidth)
+// What the nWidth pixels of a row hold: nothing, only bytes that show nothing (alpha 0), or ink
+// (a non-zero alpha byte); four at a time, as most of a stamp's room is empty and the text's
+// first paint waits on the search.
+enum class RowState { kEmpty, kTouched, kInked };
+
+RowState StateOfRow(const DWORD* pRow, int nWidth)
 {
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     __m128i any = _mm_setzero_si128();
     int x = 0;
     for (; x + 4 <= nWidth; x += 4)
-        any = _mm_or_si128(any, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)), alpha));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF) return true;
-    for (; x < nWidth; ++x) {
-        if ((pRow[x] >> 24) != 0) return true;
-    }
-    return false;
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)));
+    DWORD dwAny = 0;
+    for (; x < nWidth; ++x) dwAny |= pRow[x];
+    alignas(16) DWORD lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), any);
+    dwAny |= lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    if (dwAny == 0) return RowState::kEmpty;
+    return (dwAny >> 24) != 0 ? RowState::kInked : RowState::kTouched;
 }
 
-// The smallest rectangle (right and bottom inclusive) holding every inked pixel; right < 0 when
-// there is none.
+// The smallest rectangle (right and bottom inclusive) holding every inked pixel, right < 0 when
+// there is none; and the first and last rows holding any non-zero byte, last < 0 when none.
 struct InkBounds {
     int nLeft, nTop, nRight, nBottom;
+    int nFirstRow, nLastRow;
 };
 
 InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight)
 {
-    InkBounds ink{nWidth, nHeight, -1, -1};
+    InkBounds ink{nWidth, nHeight, -1, -1, nHeight, -1};
     for (int y = 0; y < nHeight; ++y) {
         const DWORD* pRow = pPixels + static_cast<size_t>(y) * nWidth;
-        if (!RowHasInk(pRow, nWidth)) continue;
+        const RowState state = StateOfRow(pRow, nWidth);
+        if (state == RowState::kEmpty) continue;
+        ink.nFirstRow = std::min(ink.nFirstRow, y);
+        ink.nLastRow = y;
+        if (state != RowState::kInked) continue;
         ink.nTop = std::min(ink.nTop, y);
         ink.nBottom = y;
         // Only pixels outside the columns found so far can widen the bounds.
@@ -94,10 +103,34 @@ ItemTextStamps::ItemTextStamps() = default;
 
 ItemTextStamps::~ItemTextStamps() = default;
 
+DWORD* ItemTextStamps::PixelStore::Take(size_t nWords)
+{
+    if (nWords > kBlockWords) {
+        m_large.emplace_back(new DWORD[nWords]);
+        return m_large.back().get();
+    }
+    if (m_nUsed + nWords > kBlockWords && m_nBlock < m_blocks.size()) {
+        ++m_nBlock;
+        m_nUsed = 0;
+    }
+    if (m_nBlock == m_blocks.size()) m_blocks.emplace_back(new DWORD[kBlockWords]);
+    DWORD* pWords = m_blocks[m_nBlock].get() + m_nUsed;
+    m_nUsed += nWords;
+    return pWords;
+}
+
+void ItemTextStamps::PixelStore::Reset()
+{
+    m_nBlock = 0;
+    m_nUsed = 0;
+    m_large.clear();
+}
+
 void ItemTextStamps::Clear()
 {
     m_mapStamps.clear();
-    m_nPixels = 0;
+    m_store.Reset();
+    m_nWords = 0;
 }
 
 BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, const Gdiplus::Font& font,
@@ -112,18 +145,13 @@ BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, cons
     if ((look.nFlags & Gdiplus::StringFormatFlagsNoWrap) == 0) return FALSE;
     Key key{strText, look};
     auto it = m_mapStamps.find(key);
-    if (it == m_mapStamps.end()) {
-        Stamp stamp = MakeStamp(strText, font, format, look);
-        if (m_nPixels + stamp.pixels.size() > kMaxPixels) Clear();
-        m_nPixels += stamp.pixels.size();
-        it = m_mapStamps.emplace(std::move(key), std::move(stamp)).first;
-    }
+    if (it == m_mapStamps.end()) it = m_mapStamps.emplace(std::move(key), MakeStamp(strText, font, format, look)).first;
     const Stamp& stamp = it->second;
     if (stamp.bDirect) return FALSE;
-    if (!stamp.pixels.empty()) {
-        surface.DrawOver(static_cast<int>(fX) + stamp.x, static_cast<int>(fY) + stamp.y, stamp.nWidth, stamp.nHeight,
-                         stamp.pixels.data());
-    }
+    const int x = static_cast<int>(fX) + stamp.x;
+    const int y = static_cast<int>(fY) + stamp.y;
+    if (stamp.pAlphas != nullptr) surface.DrawAlphasOver(x, y, stamp.nWidth, stamp.nHeight, stamp.pAlphas, look.clr);
+    if (stamp.pPixels != nullptr) surface.DrawOver(x, y, stamp.nWidth, stamp.nHeight, stamp.pPixels);
     return TRUE;
 }
 
@@ -142,9 +170,13 @@ ItemTextStamps::Scratch* ItemTextStamps::ScratchOf(int nWidth, int nHeight)
         }
         // Grey levels: on a transparent bitmap ClearType would colour the edges.
         scratch.pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-    } else {
-        std::fill(scratch.pixels.begin(), scratch.pixels.end(), 0);
+    } else if (scratch.nLastRow >= scratch.nFirstRow) {
+        std::fill(scratch.pixels.begin() + static_cast<size_t>(scratch.nFirstRow) * nWidth,
+                  scratch.pixels.begin() + static_cast<size_t>(scratch.nLastRow + 1) * nWidth, 0);
     }
+    // Whatever the next drawing leaves is not known until it is searched.
+    scratch.nFirstRow = 0;
+    scratch.nLastRow = nHeight - 1;
     return &scratch;
 }
 
@@ -169,6 +201,8 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
     // The inked pixels' bounds; ink on the outermost pixels may have gone further.
     const DWORD* pPixels = pScratch->pixels.data();
     const InkBounds ink = FindInk(pPixels, nWidth, nHeight);
+    pScratch->nFirstRow = ink.nFirstRow;
+    pScratch->nLastRow = ink.nLastRow;
     const int nLeft = ink.nLeft, nTop = ink.nTop, nRight = ink.nRight, nBottom = ink.nBottom;
     if (nRight < 0) {  // nothing inked
         stamp.bDirect = FALSE;
@@ -180,10 +214,47 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
     stamp.y = nTop - nMarginY;
     stamp.nWidth = nRight - nLeft + 1;
     stamp.nHeight = nBottom - nTop + 1;
-    stamp.pixels.resize(static_cast<size_t>(stamp.nWidth) * stamp.nHeight);
-    for (int y = 0; y < stamp.nHeight; ++y) {
-        std::memcpy(&stamp.pixels[static_cast<size_t>(y) * stamp.nWidth],
-                    pPixels + static_cast<size_t>(nTop + y) * nWidth + nLeft, stamp.nWidth * sizeof(DWORD));
-    }
+    Keep(stamp, pPixels, nWidth, nLeft, nTop, look.clr);
     return stamp;
+}
+
+DWORD* ItemTextStamps::TakeWords(size_t nWords)
+{
+    if (m_nWords + nWords > kMaxWords) Clear();
+    m_nWords += nWords;
+    return m_store.Take(nWords);
+}
+
+void ItemTextStamps::Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth, int nLeft, int nTop,
+                          Gdiplus::ARGB clr)
+{
+    const DWORD* pFirst = pScratch + static_cast<size_t>(nTop) * nScratchWidth + nLeft;
+    // A pixel with alpha 0 is passed over when blended, whatever its other bytes.
+    bool bOneColour = true;
+    for (int y = 0; y < stamp.nHeight && bOneColour; ++y) {
+        const DWORD* pRow = pFirst + static_cast<size_t>(y) * nScratchWidth;
+        for (int x = 0; x < stamp.nWidth; ++x) {
+            if ((pRow[x] >> 24) != 0 && ((pRow[x] ^ clr) & 0xFFFFFF) != 0) {
+                bOneColour = false;
+                break;
+            }
+        }
+    }
+    const size_t nPixels = static_cast<size_t>(stamp.nWidth) * stamp.nHeight;
+    if (bOneColour) {
+        BYTE* pAlphas = reinterpret_cast<BYTE*>(TakeWords((nPixels + 3) / 4));
+        for (int y = 0; y < stamp.nHeight; ++y) {
+            const DWORD* pRow = pFirst + static_cast<size_t>(y) * nScratchWidth;
+            BYTE* pTarget = pAlphas + static_cast<size_t>(y) * stamp.nWidth;
+            for (int x = 0; x < stamp.nWidth; ++x) pTarget[x] = static_cast<BYTE>(pRow[x] >> 24);
+        }
+        stamp.pAlphas = pAlphas;
+        return;
+    }
+    DWORD* pPixels = TakeWords(nPixels);
+    for (int y = 0; y < stamp.nHeight; ++y) {
+        std::memcpy(pPixels + static_cast<size_t>(y) * stamp.nWidth, pFirst + static_cast<size_t>(y) * nScratchWidth,
+                    stamp.nWidth * sizeof(DWORD));
+    }
+    stamp.pPixels = pPixels;
 }

@@ -53,8 +53,9 @@ public:
 private:
     // Room around the box: glyphs may stand out of it a little, and GDI+ does not clip there.
     static constexpr int kMargin = 16;
-    // Past this many pixels held, all stamps go (a list scrolled end to end shows every text).
-    static constexpr size_t kMaxPixels = 1 << 20;
+    // Past this many 4-byte words of pixels held, all stamps go (a list scrolled end to end shows
+    // every text).
+    static constexpr size_t kMaxWords = 1 << 20;
 
     struct Key {
         CString strText;
@@ -70,20 +71,46 @@ private:
         int y = 0;
         int nWidth = 0;
         int nHeight = 0;
-        std::vector<DWORD> pixels;  // top-down rows of straight-alpha ARGB
+        // Top-down rows of straight-alpha ARGB, in m_store; or, when every inked pixel has the
+        // brush's red, green and blue (as GDI+ leaves them under Wine), the alpha bytes alone,
+        // which fill a quarter of the pages.
+        const DWORD* pPixels = nullptr;
+        const BYTE* pAlphas = nullptr;
+    };
+    // Where the stamps' pixels are kept, in 4-byte words: blocks that stay when the stamps go.
+    // Fresh heap memory faults its pages in on first touch, under Wine about a sixth of making a
+    // stamp; the stamps made after a Clear land on pages already in.
+    class PixelStore {
+    public:
+        DWORD* Take(size_t nWords);
+        void Reset();  // every pixel taken so far is free again
+
+    private:
+        static constexpr size_t kBlockWords = 1 << 16;
+        std::vector<std::unique_ptr<DWORD[]>> m_blocks;
+        size_t m_nBlock = 0;  // the one taken from now
+        size_t m_nUsed = 0;  // of it
+        std::vector<std::unique_ptr<DWORD[]>> m_large;  // stamps larger than a block
     };
     // A transparent bitmap of one size to draw stamps on, with its drawing object.
     struct Scratch {
         std::vector<DWORD> pixels;
         std::unique_ptr<Gdiplus::Bitmap> pBitmap;
         std::unique_ptr<Gdiplus::Graphics> pGraphics;
+        // The rows that may hold non-zero bytes: only they are cleared for the next stamp.
+        int nFirstRow = 0;
+        int nLastRow = -1;
     };
 
     Stamp MakeStamp(const CString& strText, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                     const ItemTextLook& look);
     Scratch* ScratchOf(int nWidth, int nHeight);
+    // Copies the stamp's rectangle of the scratch into the store, as alphas when it can.
+    void Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth, int nLeft, int nTop, Gdiplus::ARGB clr);
+    DWORD* TakeWords(size_t nWords);
 
     std::unordered_map<Key, Stamp, KeyHash> m_mapStamps;
-    size_t m_nPixels = 0;
+    PixelStore m_store;
+    size_t m_nWords = 0;
     std::map<std::pair<int, int>, Scratch> m_mapScratch;  // a few box sizes per control
 };

@@ -1,8 +1,8 @@
 // The item controls' drawing surface and its shortcuts past GDI and GDI+: every one must leave
 // the very pixels the call it stands in for leaves, alpha bytes included. Texts stamped from the
 // stamp store against DrawString (first use and reuse, at another place too), the backdrop blend
-// against FillSolidRect plus DrawVerticalTransition, a wash against a GDI+ fill, remembered
-// fitted lines against EllipsizeLine.
+// against FillSolidRect plus DrawVerticalTransition, alphas of one colour against the pixels,
+// a wash against a GDI+ fill, remembered fitted lines against EllipsizeLine.
 #include <afxwin.h>
 
 #include <gdiplus.h>
@@ -124,6 +124,81 @@ TEST_F(ItemSurfaceTest, StampedTextsAreTheTextsDrawStringDraws)
             EXPECT_GT(nInked, 20) << "the text shows";
             EXPECT_TRUE(results[0] == results[1]);
         }
+    }
+}
+
+TEST_F(ItemSurfaceTest, TextsBeyondWhatTheStampsHoldComeOutAsDrawStringDrawsThem)
+{
+    // Long lines, twice over: more pixels than the stamps hold, so they are let go and made again
+    // in the room the earlier ones had.
+    constexpr int kTexts = 240;
+    constexpr int kSurfaceWidth = 1020;
+    constexpr int kSurfaceHeight = 80;
+    const Gdiplus::Font& title = titleFont.Get(L"Tahoma", 36, Gdiplus::FontStyleBold);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 12, 0);
+    const Gdiplus::RectF rcBox(4, 8, 1000, 60);
+    ItemDrawSurface surface;
+    ASSERT_TRUE(surface.Prepare(kSurfaceWidth, kSurfaceHeight));
+    auto draw = [&](const CString& strText, ItemTextStamps* pStamps) {
+        PaintStripes(surface.GetDC(), kSurfaceWidth, kSurfaceHeight);
+        ItemTextTools tools;
+        tools.pTitleFont = &title;
+        tools.pCellFont = &cell;
+        tools.SetWrap(FALSE);
+        tools.SetAlignment(DUI_HALIGN_LEFT, DUI_VALIGN_MIDDLE);
+        if (pStamps != nullptr) tools.UseStamps(*pStamps, surface, titleFont, cellFont);
+        {
+            std::unique_ptr<Gdiplus::Graphics> pGraphics = surface.CreateGraphics();
+            tools.DrawText(*pGraphics, strText, title, rcBox, 0xFF203040);
+        }
+        return PixelsOf(surface.GetDC(), kSurfaceWidth, kSurfaceHeight);
+    };
+    std::vector<CString> texts;
+    std::vector<std::vector<DWORD>> drawn;
+    for (int i = 0; i < kTexts; ++i) {
+        CString strText;
+        strText.Format(L"%03d 一个很好用的小工具 %d 下载安装", i, i * 7919);
+        texts.push_back(strText);
+        drawn.push_back(draw(strText, nullptr));
+    }
+    ItemTextStamps stamps;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (int i = 0; i < kTexts; ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << nRound << ", text " << i);
+            ASSERT_TRUE(draw(texts[i], &stamps) == drawn[i]);
+        }
+    }
+}
+
+TEST_F(ItemSurfaceTest, AlphasOfOneColourBlendAsThePixelsTheyStandFor)
+{
+    // Every alpha, at places inside the surface and standing out of each of its edges.
+    constexpr int kSide = 16;
+    std::vector<BYTE> alphas(kSide * kSide);
+    for (size_t i = 0; i < alphas.size(); ++i) alphas[i] = static_cast<BYTE>(i);
+    struct ColourCase {
+        Gdiplus::ARGB clr;
+        CPoint at;
+    };
+    const ColourCase cases[] = {
+        {0xFF203040, CPoint(10, 10)}, {0xE1404040, CPoint(-5, 30)}, {0x80FF0000, CPoint(kWidth - 9, -3)},
+        {0x00FFFFFF, CPoint(100, kHeight - 7)}, {0xFF000000, CPoint(200, 50)},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.clr);
+        std::vector<DWORD> pixels(alphas.size());
+        for (size_t i = 0; i < alphas.size(); ++i)
+            pixels[i] = (static_cast<DWORD>(alphas[i]) << 24) | (c.clr & 0xFFFFFF);
+        std::vector<DWORD> results[2];
+        for (int nAlphas = 0; nAlphas < 2; ++nAlphas) {
+            ItemDrawSurface surface;
+            ASSERT_TRUE(surface.Prepare(kWidth, kHeight));
+            PaintStripes(surface.GetDC(), kWidth, kHeight);
+            if (nAlphas == 0) surface.DrawOver(c.at.x, c.at.y, kSide, kSide, pixels.data());
+            else surface.DrawAlphasOver(c.at.x, c.at.y, kSide, kSide, alphas.data(), c.clr);
+            results[nAlphas] = PixelsOf(surface.GetDC(), kWidth, kHeight);
+        }
+        EXPECT_TRUE(results[0] == results[1]);
     }
 }
 
