@@ -198,14 +198,14 @@ void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferHeight)
     const int nViewWidth = ViewWidth();
     if (nViewWidth <= 0) return;
     if (m_nHeaderHeight > 0) {
-        DrawItemBackdrop(m_surface, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
-                         CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
+        m_backdrop.Draw(m_surface, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
+                        CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
     }
     const int nTop = m_nHeaderHeight + m_nFirstRowOffset;
     const int nBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
     if (nBottom > nTop) {
-        DrawItemBackdrop(m_surface, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
-                         CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent);
+        m_backdrop.Draw(m_surface, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
+                        CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent);
     }
 }
 

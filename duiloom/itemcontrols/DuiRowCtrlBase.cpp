@@ -207,7 +207,20 @@ void CDuiRowCtrlBase::SetVisibleState(BOOL bIsVisible)
     ScanHostedControls();
 }
 
+void CDuiRowCtrlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
+{
+    if (!bValid && !m_bRowsMoving) m_backdrop.Drop();
+    CDuiPanel::SetCacheValid(bValid, crBack);
+}
+
 // ---- Painting ----------------------------------------------------------------------------------
+
+void CDuiRowCtrlBase::RebuildForMovedRows()
+{
+    m_bRowsMoving = TRUE;
+    UpdateControl(TRUE);
+    m_bRowsMoving = FALSE;
+}
 
 void CDuiRowCtrlBase::DrawControl(CDC& dc, CRect)
 {
@@ -230,6 +243,6 @@ BOOL CDuiRowCtrlBase::WheelStepEqualRows(UINT nFlags, CPoint point)
 {
     return WheelStepRows(GetVScrollBar(), ItemRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this, point] {
         MarkHotRowStale(point);
-        UpdateControl(TRUE);
+        RebuildForMovedRows();
     });
 }
