@@ -199,13 +199,13 @@ void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferHeight)
     if (nViewWidth <= 0) return;
     if (m_nHeaderHeight > 0) {
         m_backdrop.Draw(m_surface, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
-                        CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
+                        CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_bRowsScrolling);
     }
     const int nTop = m_nHeaderHeight + m_nFirstRowOffset;
     const int nBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
     if (nBottom > nTop) {
         m_backdrop.Draw(m_surface, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
-                        CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent);
+                        CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent, m_bRowsScrolling);
     }
 }
 

@@ -89,7 +89,7 @@ void CDuiListCtrl::RebuildBuffer(CDC& dc)
     const int nBackBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
     if (nBackBottom > m_nFirstRowOffset) {
         m_backdrop.Draw(m_surface, dc, CRect(0, m_nFirstRowOffset, nWidth, nBackBottom),
-                        CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
+                        CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_bRowsScrolling);
     }
     ::GdiFlush();
     if (m_vecRowInfo.empty()) return;

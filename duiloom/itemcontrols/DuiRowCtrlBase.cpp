@@ -209,7 +209,10 @@ void CDuiRowCtrlBase::SetVisibleState(BOOL bIsVisible)
 
 void CDuiRowCtrlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
 {
-    if (!bValid && !m_bRowsMoving) m_backdrop.Drop();
+    if (!bValid && !m_bRowsMoving) {
+        m_backdrop.Drop();
+        m_bRowsScrolling = FALSE;
+    }
     CDuiPanel::SetCacheValid(bValid, crBack);
 }
 
@@ -220,6 +223,7 @@ void CDuiRowCtrlBase::RebuildForMovedRows()
     m_bRowsMoving = TRUE;
     UpdateControl(TRUE);
     m_bRowsMoving = FALSE;
+    m_bRowsScrolling = TRUE;
 }
 
 void CDuiRowCtrlBase::DrawControl(CDC& dc, CRect)

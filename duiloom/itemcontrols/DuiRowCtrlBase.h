@@ -214,6 +214,9 @@ protected:
     ItemTextWidthCache m_textWidths;  // of the cell font
     ItemDrawSurface m_surface;  // the rows in view
     ItemBackdrop m_backdrop;  // what m_surface's rows are drawn over
+    // The rebuilds since the backdrop was last dropped were asked for by moving rows only: more
+    // are likely to follow (a wheel turn), so the backdrop is kept.
+    BOOL m_bRowsScrolling = FALSE;
     ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;
     ItemFont m_cellFont;

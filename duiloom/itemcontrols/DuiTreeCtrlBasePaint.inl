@@ -216,7 +216,7 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     dcBuffer.FillSolidRect(0, nBackBottom, nWidth, nBufferHeight - nBackBottom, RGB(255, 255, 255));
     if (nBackBottom > m_nStartOffset) {
         m_backdrop.Draw(m_surface, dc, CRect(0, m_nStartOffset, nWidth, nBackBottom), CPoint(m_rc.left, m_rc.top),
-                        m_nBkTransparent);
+                        m_nBkTransparent, m_bRowsScrolling);
     }
     ::GdiFlush();
 

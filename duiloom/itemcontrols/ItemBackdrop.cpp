@@ -2,7 +2,8 @@
 
 #include "ItemPaint.h"
 
-void ItemBackdrop::Draw(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc, CPoint ptSource, int nTransparency)
+void ItemBackdrop::Draw(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc, CPoint ptSource, int nTransparency,
+                        BOOL bKeep)
 {
     const HGDIOBJ hSourceBitmap = ::GetCurrentObject(dcParent.GetSafeHdc(), OBJ_BITMAP);
     const CSize size = rc.Size();
@@ -12,6 +13,10 @@ void ItemBackdrop::Draw(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc
         it->hSourceBitmap == hSourceBitmap && surface.WritePixels(rc, it->vecPixels))
         return;
     DrawItemBackdrop(surface, dcParent, rc, ptSource, nTransparency);
+    if (!bKeep) {
+        if (it != m_vecKept.end()) it->bValid = FALSE;
+        return;
+    }
     if (it == m_vecKept.end()) {
         if (m_vecKept.size() >= kMaxKept) m_vecKept.erase(m_vecKept.begin());
         it = m_vecKept.insert(m_vecKept.end(), Kept());

@@ -15,8 +15,10 @@
 class ItemBackdrop {
 public:
     // The backdrop of the rectangle rc of the surface, from ptSource on in dcParent (as
-    // DrawItemBackdrop draws it): copied when kept, else drawn and kept.
-    void Draw(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc, CPoint ptSource, int nTransparency);
+    // DrawItemBackdrop draws it): copied when kept, else drawn, and kept with bKeep. Keeping
+    // costs a copy of the pixels, worth it only when more rebuilds over it are likely to follow.
+    void Draw(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc, CPoint ptSource, int nTransparency,
+              BOOL bKeep);
     // What lies under the control may have changed. The pixels' memory stays for the next
     // backdrop: a fresh block that size costs more than the blend under Wine.
     void Drop();
