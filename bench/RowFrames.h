@@ -24,7 +24,9 @@ double TimeWheelFrames(RowControl& ctrl, CDC& dc, const RowFrameSetup& setup, in
     Stopwatch watch;
     for (int i = 0; i < nFrames; ++i) {
         ctrl.OnScroll(TRUE, nDirection > 0 ? 1 : 0, point);
-        ctrl.SetCacheValid(FALSE);  // whatever the parent does with the request: a full rebuild
+        // The parent asks for the rebuild; where it did not, one is forced all the same. (Called
+        // always, it would also tell the control that what lies under it may have changed.)
+        if (ctrl.GetCacheValid()) ctrl.SetCacheValid(FALSE);
         ctrl.Draw(dc, setup.rcView);
     }
     ::GdiFlush();

@@ -183,7 +183,7 @@ private:
 
     // Painting steps (DuiGridCtrlPaint.cpp).
     struct PaintTools;
-    void DrawBackground(CDC& dc, int nBufferHeight);
+    void DrawBackground(CDC& dc, int nBufferWidth, int nBufferHeight);
     void DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools);
     void DrawRow(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow);
     int DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY);

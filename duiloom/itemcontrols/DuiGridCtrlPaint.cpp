@@ -174,8 +174,7 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
     const int nBufferHeight = m_nHeaderHeight + nRows * m_nRowHeight;
     if (nBufferWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nBufferWidth, nBufferHeight)) return;
     m_bCacheValid = TRUE;
-    m_surface.GetDC().FillSolidRect(0, 0, nBufferWidth, nBufferHeight, RGB(255, 255, 255));
-    DrawBackground(dc, nBufferHeight);
+    DrawBackground(dc, nBufferWidth, nBufferHeight);
 
     PaintTools tools;
     PrepareTextTools(tools);
@@ -193,19 +192,33 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
                               [this](int i) -> GridRow& { return m_vecRowInfo[i]; });
 }
 
-void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferHeight)
+void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferWidth, int nBufferHeight)
 {
+    // White where the parent's picture does not show through, and only there: a fill of the
+    // whole buffer costs as much as the backdrop drawn over it.
+    CDC& dcBuffer = m_surface.GetDC();
+    auto fillWhite = [&dcBuffer](int x, int y, int cx, int cy) {
+        if (cx > 0 && cy > 0) dcBuffer.FillSolidRect(x, y, cx, cy, RGB(255, 255, 255));
+    };
     const int nViewWidth = ViewWidth();
-    if (nViewWidth <= 0) return;
-    if (m_nHeaderHeight > 0) {
-        DrawItemBackdrop(m_surface, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
-                         CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
+    if (nViewWidth <= 0) {
+        fillWhite(0, 0, nBufferWidth, nBufferHeight);
+        return;
     }
     const int nTop = m_nHeaderHeight + m_nFirstRowOffset;
-    const int nBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
+    const int nBottom = std::max(std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight), nTop);
+    const int nRight = m_nScrollLeft + nViewWidth;
+    fillWhite(0, 0, m_nScrollLeft, nBufferHeight);
+    fillWhite(nRight, 0, nBufferWidth - nRight, nBufferHeight);
+    fillWhite(m_nScrollLeft, m_nHeaderHeight, nViewWidth, nTop - m_nHeaderHeight);
+    fillWhite(m_nScrollLeft, nBottom, nViewWidth, nBufferHeight - nBottom);
+    if (m_nHeaderHeight > 0) {
+        m_backdrop.Draw(m_surface, dc, CRect(m_nScrollLeft, 0, m_nScrollLeft + nViewWidth, m_nHeaderHeight),
+                        CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_bRowsScrolling);
+    }
     if (nBottom > nTop) {
-        DrawItemBackdrop(m_surface, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
-                         CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent);
+        m_backdrop.Draw(m_surface, dc, CRect(m_nScrollLeft, nTop, m_nScrollLeft + nViewWidth, nBottom),
+                        CPoint(m_rc.left, m_rc.top + m_nHeaderHeight), m_nBkTransparent, m_bRowsScrolling);
     }
 }
 

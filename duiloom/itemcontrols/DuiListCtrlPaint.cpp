@@ -88,8 +88,8 @@ void CDuiListCtrl::RebuildBuffer(CDC& dc)
     dcBuffer.FillSolidRect(0, 0, nWidth, nBufferHeight, RGB(255, 255, 255));
     const int nBackBottom = std::min(m_rc.Height() + m_nFirstRowOffset, nBufferHeight);
     if (nBackBottom > m_nFirstRowOffset) {
-        DrawItemBackdrop(m_surface, dc, CRect(0, m_nFirstRowOffset, nWidth, nBackBottom),
-                         CPoint(m_rc.left, m_rc.top), m_nBkTransparent);
+        m_backdrop.Draw(m_surface, dc, CRect(0, m_nFirstRowOffset, nWidth, nBackBottom),
+                        CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_bRowsScrolling);
     }
     ::GdiFlush();
     if (m_vecRowInfo.empty()) return;

@@ -207,7 +207,24 @@ void CDuiRowCtrlBase::SetVisibleState(BOOL bIsVisible)
     ScanHostedControls();
 }
 
+void CDuiRowCtrlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
+{
+    if (!bValid && !m_bRowsMoving) {
+        m_backdrop.Drop();
+        m_bRowsScrolling = FALSE;
+    }
+    CDuiPanel::SetCacheValid(bValid, crBack);
+}
+
 // ---- Painting ----------------------------------------------------------------------------------
+
+void CDuiRowCtrlBase::RebuildForMovedRows()
+{
+    m_bRowsMoving = TRUE;
+    UpdateControl(TRUE);
+    m_bRowsMoving = FALSE;
+    m_bRowsScrolling = TRUE;
+}
 
 void CDuiRowCtrlBase::DrawControl(CDC& dc, CRect)
 {
@@ -230,6 +247,6 @@ BOOL CDuiRowCtrlBase::WheelStepEqualRows(UINT nFlags, CPoint point)
 {
     return WheelStepRows(GetVScrollBar(), ItemRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this, point] {
         MarkHotRowStale(point);
-        UpdateControl(TRUE);
+        RebuildForMovedRows();
     });
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DuiPanel.h"
+#include "ItemBackdrop.h"
 #include "ItemCells.h"
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
@@ -42,6 +43,9 @@ public:
     BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
     void SetVisibleState(BOOL bIsVisible) override;
+    // A rebuild asked for by anyone but the control's own moving rows may come with a change of
+    // what lies under the control: the kept backdrop goes.
+    void SetCacheValid(BOOL bValid, COLORREF crBack = 0) override;
 
     int GetRowHeight() const { return m_nRowHeight; }
     int GetDownRow() const { return m_nDownRow; }
@@ -152,6 +156,9 @@ protected:
     void ScanHostedControls() { m_bHostedScanDue = TRUE; }
 
     // ---- Painting -----------------------------------------------------------------------------
+    // The rows moved (and nothing else): the parent is asked for a rebuild, which keeps the
+    // backdrop.
+    void RebuildForMovedRows();
     // The fonts, wrapping and stamps of one rebuild.
     void PrepareTextTools(ItemTextTools& tools);
     // Measures whether the cell's title and content are wider than the box its last paint gave
@@ -206,6 +213,10 @@ protected:
     HostedRepaint m_hostedRepaint;  // asked once for the controls hosted since the last paint
     ItemTextWidthCache m_textWidths;  // of the cell font
     ItemDrawSurface m_surface;  // the rows in view
+    ItemBackdrop m_backdrop;  // what m_surface's rows are drawn over
+    // The rebuilds since the backdrop was last dropped were asked for by moving rows only: more
+    // are likely to follow (a wheel turn), so the backdrop is kept.
+    BOOL m_bRowsScrolling = FALSE;
     ItemTextStamps m_textStamps;  // of the texts drawn on it
     ItemFont m_titleFont;
     ItemFont m_cellFont;
@@ -227,6 +238,7 @@ private:
     int m_nShownFirstRow = 0;
     int m_nShownEndRow = 0;
     BOOL m_bHostedScanDue = TRUE;
+    BOOL m_bRowsMoving = FALSE;  // within RebuildForMovedRows
 };
 
 template <typename LoadRows>

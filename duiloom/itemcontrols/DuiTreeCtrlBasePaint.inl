@@ -161,7 +161,7 @@ BOOL CDuiTreeCtrlBase<Traits>::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
     return WheelStepRows(GetVScrollBar(), m_rc.Height() >= m_nContentHeight, nFlags, [this, point] {
         MarkHotRowStale(point);
-        UpdateControl(TRUE, FALSE);
+        RebuildForMovedRows();
     });
 }
 
@@ -215,8 +215,8 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     dcBuffer.FillSolidRect(0, 0, nWidth, m_nStartOffset, RGB(255, 255, 255));
     dcBuffer.FillSolidRect(0, nBackBottom, nWidth, nBufferHeight - nBackBottom, RGB(255, 255, 255));
     if (nBackBottom > m_nStartOffset) {
-        DrawItemBackdrop(m_surface, dc, CRect(0, m_nStartOffset, nWidth, nBackBottom), CPoint(m_rc.left, m_rc.top),
-                         m_nBkTransparent);
+        m_backdrop.Draw(m_surface, dc, CRect(0, m_nStartOffset, nWidth, nBackBottom), CPoint(m_rc.left, m_rc.top),
+                        m_nBkTransparent, m_bRowsScrolling);
     }
     ::GdiFlush();
 

@@ -189,6 +189,36 @@ void ItemDrawSurface::BlendRect(const CRect& rc, Gdiplus::ARGB color)
     MapPixels(rc, &map);
 }
 
+BOOL ItemDrawSurface::ReadPixels(const CRect& rc, std::vector<DWORD>& vecPixels) const
+{
+    if (m_pBits == nullptr || rc.IsRectEmpty() || rc.left < 0 || rc.top < 0 || rc.right > m_size.cx ||
+        rc.bottom > m_size.cy)
+        return FALSE;
+    const int nWidth = rc.Width();
+    vecPixels.resize(static_cast<size_t>(nWidth) * rc.Height());
+    DWORD* pTarget = vecPixels.data();
+    for (int y = rc.top; y < rc.bottom; ++y, pTarget += nWidth) {
+        const DWORD* pSource = reinterpret_cast<const DWORD*>(m_pBits) + static_cast<size_t>(y) * m_size.cx + rc.left;
+        std::copy(pSource, pSource + nWidth, pTarget);
+    }
+    return TRUE;
+}
+
+BOOL ItemDrawSurface::WritePixels(const CRect& rc, const std::vector<DWORD>& vecPixels)
+{
+    if (m_pBits == nullptr || rc.IsRectEmpty() || rc.left < 0 || rc.top < 0 || rc.right > m_size.cx ||
+        rc.bottom > m_size.cy || vecPixels.size() != static_cast<size_t>(rc.Width()) * rc.Height())
+        return FALSE;
+    ::GdiFlush();  // a fill still pending would land over the copy
+    const int nWidth = rc.Width();
+    const DWORD* pSource = vecPixels.data();
+    for (int y = rc.top; y < rc.bottom; ++y, pSource += nWidth) {
+        DWORD* pTarget = reinterpret_cast<DWORD*>(m_pBits) + static_cast<size_t>(y) * m_size.cx + rc.left;
+        std::copy(pSource, pSource + nWidth, pTarget);
+    }
+    return TRUE;
+}
+
 void ItemDrawSurface::MapPixels(const CRect& rc, const void* pvMap)
 {
     CRect rcClip;

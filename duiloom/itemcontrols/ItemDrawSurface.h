@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 
 #include <memory>
+#include <vector>
 
 class ItemDrawSurface {
 public:
@@ -49,6 +50,12 @@ public:
     // the same. FALSE, with nothing drawn, when the source is no memory DC holding the whole
     // source rectangle or the rectangle leaves the surface; the caller draws the slow way.
     BOOL FillAndBlend(const CRect& rc, COLORREF crFill, CDC& dcSource, CPoint ptSource, int nTransparency);
+
+    // The pixels of the rectangle, row after row, into vecPixels; and back. FALSE, with nothing
+    // copied, when the rectangle leaves the surface or (writing) the pixels are not its size.
+    // GDI's work on the surface must be flushed before reading.
+    BOOL ReadPixels(const CRect& rc, std::vector<DWORD>& vecPixels) const;
+    BOOL WritePixels(const CRect& rc, const std::vector<DWORD>& vecPixels);
 
 private:
     // Maps every pixel of the rectangle (clipped to the surface) through a map of this file.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "DlgBase.h"
+#include "DuiDraw.h"
 #include "DuiHandler.h"
 #include "DuiScrollVertical.h"
 #include "GridTestKit.h"
@@ -39,6 +40,30 @@ public:
     CDuiGridCtrl* pGrid = nullptr;  // not owned
     std::vector<Press> presses;
 };
+
+// A parent's picture of one colour as a row control's backdrop shows it: through white at the
+// transparency.
+COLORREF SeenThroughWhite(COLORREF crParent, int nTransparency)
+{
+    CDC dcParent;
+    CDC dcSeen;
+    CBitmap parent;
+    CBitmap seen;
+    void* pvParent = nullptr;
+    void* pvSeen = nullptr;
+    if (!dcParent.CreateCompatibleDC(nullptr) || !dcSeen.CreateCompatibleDC(nullptr) ||
+        !parent.CreateDIBSection32(4, 4, &pvParent) || !seen.CreateDIBSection32(4, 4, &pvSeen))
+        return CLR_INVALID;
+    HGDIOBJ hOldParent = dcParent.SelectObject(parent.GetSafeHandle());
+    HGDIOBJ hOldSeen = dcSeen.SelectObject(seen.GetSafeHandle());
+    dcParent.FillSolidRect(0, 0, 4, 4, crParent);
+    dcSeen.FillSolidRect(0, 0, 4, 4, RGB(255, 255, 255));
+    DrawVerticalTransition(dcSeen, dcParent, CRect(0, 0, 4, 4), CPoint(0, 0), nTransparency, nTransparency);
+    const COLORREF cr = dcSeen.GetPixel(1, 1);
+    dcParent.SelectObject(hOldParent);
+    dcSeen.SelectObject(hOldSeen);
+    return cr;
+}
 
 class GridDialogTest : public ::testing::Test {
 protected:
@@ -249,4 +274,61 @@ TEST_F(GridDialogTest, ARowButtonChangedOutOfViewShowsItsStateWhenScrolledBack)
     ASSERT_TRUE(pButton->GetVisible());
     EXPECT_EQ(ToggleFrameColor(3), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y)) << "the disabled face";
     VxTest::SaveWindowPng(pDialog->m_hWnd, L"grid_dialog_scrolled_back");
+}
+
+// A wheel step draws the rows over the parent's picture as it is now, not as it was when the
+// grid last read it: after the dialog's background changed, or the grid moved over a background
+// of two halves, the rows scrolled show what a rebuild from scratch shows.
+TEST_F(GridDialogTest, RowsScrolledAfterWhatLiesUnderTheGridChangedShowTheNewBackdrop)
+{
+    // Left half blue-grey, right half orange: the rows see both through their transparency.
+    const std::vector<BYTE> png = ControlTest::EncodeStrip({Gdiplus::Color(60, 90, 140), Gdiplus::Color(230, 140, 40)},
+                                                           240, 380, L"image/png");
+    ASSERT_FALSE(png.empty());
+    const std::wstring strBackground = skin.Path(L"skins\\halves.png");
+    VxTest::WriteWholeFile(strBackground, std::string(png.begin(), png.end()));
+    struct Case {
+        const char* pszWhat;
+        void (*change)(CDlgBase& dialog, CDuiGridCtrl& grid);
+        CPoint ptBare;  // a point of the rows where only the backdrop shows, after the change
+        COLORREF crUnder;  // the parent's colour there
+        const wchar_t* pszPng;
+    };
+    // Moved 30 to the right, a backdrop kept from before would show the right half's colour
+    // from x 210 on.
+    const Case cases[] = {
+        {"the background", [](CDlgBase& dialog, CDuiGridCtrl&) { dialog.SetBackgroundColor(RGB(0, 150, 90)); },
+         CPoint(400, 80), RGB(0, 150, 90), L"grid_dialog_backdrop_new_background"},
+        {"the grid's place and size", [](CDlgBase&, CDuiGridCtrl& grid) { grid.SetRect(CRect(40, 20, 460, 340)); },
+         CPoint(225, 80), RGB(60, 90, 140), L"grid_dialog_backdrop_moved"},
+    };
+    Fill(kRows, 0);
+    const CPoint point(100, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ASSERT_TRUE(pDialog->LoadBackgroundFile(strBackground.c_str()));
+        pGrid->SetRect(CRect(10, 10, 470, 350));
+        Paint();
+        Move(point);
+        Wheel(point, 1);
+        Paint();
+        const VxTest::Capture before = VxTest::Capture::FromWindow(pDialog->m_hWnd);
+
+        c.change(*pDialog, *pGrid);
+        Paint();
+        Wheel(point, 1);
+        Paint();
+        const VxTest::Capture scrolled = VxTest::Capture::FromWindow(pDialog->m_hWnd);
+        scrolled.SavePng(c.pszPng);
+        ASSERT_NE(before.Pixels(), scrolled.Pixels());
+        EXPECT_EQ(SeenThroughWhite(c.crUnder, pGrid->GetBkTransparent()), scrolled.Pixel(c.ptBare.x, c.ptBare.y));
+
+        pGrid->UpdateControl(TRUE);  // as from outside: everything drawn anew
+        Paint();
+        const VxTest::Capture rebuilt = VxTest::Capture::FromWindow(pDialog->m_hWnd);
+        int nDiffering = 0;
+        for (size_t i = 0; i < rebuilt.Pixels().size(); ++i) nDiffering += rebuilt.Pixels()[i] != scrolled.Pixels()[i];
+        EXPECT_EQ(0, nDiffering);
+        Wheel(point, -2);
+    }
 }
