@@ -674,20 +674,24 @@ HWND FindFileDialog(HANDLE hProcess, const wchar_t* lpszTitle)
     return search.found;
 }
 
-// The common dialogs (with the printing libraries they pull in) are not loaded before the main
-// window has been painted; the skin's own picture is still chosen through the file dialog.
-TEST(ProgramProcess, TheFileDialogsLibraryLoadsWhenAPictureFileIsFirstChosen)
+// The common dialogs (with the printing libraries they pull in) and the common controls are not
+// loaded before the main window has been painted; a picture is still chosen through the file
+// dialog.
+TEST(ProgramProcess, TheStartLoadsNoCommonDialogsOrControlsAndAPictureFileIsStillChosen)
 {
     const wchar_t kBackgroundKey[] = L"Software\\Vexanor\\DuiLoom\\Config";
     ::RegDeleteKeyW(HKEY_CURRENT_USER, kBackgroundKey);
     ProgramCopy program(L"app_late_file_dialog", ProgramCopy::Skin::Package);
     const CString strPicture = program.Folder() + L"chosen skin.png";
     ASSERT_TRUE(::CopyFileW(WindowsPath(VX_SKIN_PICTURES) + L"\\skins\\Vexanor\\skin\\bg_3.png", strPicture, FALSE));
+    // The pointer off the window, where an earlier test may have left it: a tip it showed would
+    // rightly load the common controls.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     const int first = program.Start();
     HWND hWnd = program.WaitForWindow(first);
     ASSERT_NE(hWnd, nullptr) << program.BrLog();
     ::WaitForInputIdle(program.Process(first), 10000);  // painted once
-    for (const wchar_t* lpszModule : {L"comdlg32.dll", L"winspool.drv"})
+    for (const wchar_t* lpszModule : {L"comdlg32.dll", L"winspool.drv", L"comctl32.dll"})
         EXPECT_FALSE(HasModule(program.Process(first), lpszModule)) << WideToUtf8String(lpszModule) << " loaded at the start";
 
     // What the skin chooser's customise button asks of the main window.
