@@ -344,7 +344,6 @@ BOOL CDlgBase::OnInitDialog()
     AttachShadow();
 
     m_uTimerAnimation = SetTimer(kAnimationElapse);
-    m_wndToolTip.Create(this, 0);
     m_bInit = TRUE;
     if (CDuiHandler* pHandler = GetDuiHandler()) pHandler->OnInit();
     return TRUE;

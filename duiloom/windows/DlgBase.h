@@ -257,6 +257,8 @@ private:
     // Input (DlgBaseInput.cpp).
     BOOL IsOverWindow(CPoint point) const;
     void RelayToTooltip(MSG* pMsg);
+    BOOL MakeTooltip();
+    void RelayPointerToTooltip();
 
     // Messages (DlgBaseMessages.cpp).
     void OnSkinChoice(const SelectBoxChoice* pChoice);
@@ -301,7 +303,7 @@ private:
     BOOL m_bAutoClose = FALSE;
     BOOL m_bAutoHide = FALSE;
     UINT m_uAutoCloseDelayTime = 0;
-    CToolTipCtrl m_wndToolTip;  // tool 1 only
+    CToolTipCtrl m_wndToolTip;  // tool 1 only; made with the first tip
     UINT m_uTooltipCtrlID = 0;
     CDuiHandler* m_pTrayHandler = nullptr;  // not owned
     CString m_strTrayMenuXml;

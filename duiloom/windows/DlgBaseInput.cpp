@@ -137,7 +137,8 @@ CControlBase* CDlgBase::GetPrevTabControl() { return FindTabTarget(FALSE, FALSE)
 
 void CDlgBase::SetTooltip(CControlBase* pControl, const CString& strText, CRect rc, BOOL bControlWidth, int nTipWidth)
 {
-    if (m_wndToolTip.GetSafeHwnd() == nullptr) return;
+    const BOOL bMade = m_wndToolTip.GetSafeHwnd() == nullptr;
+    if (bMade && (strText.IsEmpty() || !MakeTooltip())) return;
     m_wndToolTip.DelTool(this, 1);
     m_wndToolTip.Activate(FALSE);
     if (strText.IsEmpty()) return;
@@ -148,7 +149,24 @@ void CDlgBase::SetTooltip(CControlBase* pControl, const CString& strText, CRect 
     }
     m_wndToolTip.AddTool(this, strText, &rc, 1);
     m_wndToolTip.Activate(TRUE);
+    if (bMade) RelayPointerToTooltip();
     if (pControl != nullptr) m_uTooltipCtrlID = pControl->GetID();
+}
+
+// The tooltip is made with the first tip, not with the window: the common controls it needs then
+// load after the window's first paint, and not at all in a window that shows no tip.
+BOOL CDlgBase::MakeTooltip() { return GetSafeHwnd() != nullptr && m_wndToolTip.Create(this, 0); }
+
+// A tooltip just made missed the mouse message that brought its first tip: given the pointer's
+// place now, it shows that tip as it shows the later ones.
+void CDlgBase::RelayPointerToTooltip()
+{
+    MSG msg = {m_hWnd, WM_MOUSEMOVE, 0, 0, static_cast<DWORD>(::GetMessageTime()), {}};
+    ::GetCursorPos(&msg.pt);
+    CPoint point = msg.pt;
+    ScreenToClient(&point);
+    msg.lParam = MAKELPARAM(point.x, point.y);
+    m_wndToolTip.RelayEvent(&msg);
 }
 
 void CDlgBase::ClearTooltip()

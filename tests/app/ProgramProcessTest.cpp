@@ -1,6 +1,7 @@
 // The real program under Wine, started from a fresh copy of its folder.
 #include <winsock2.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "VexanorStart.h"
 #include "Xldl.h"
 #include "ZipBuilder.h"
+#include "vx/OwnedHandle.h"
 
 namespace {
 
@@ -626,6 +628,99 @@ TEST(ProgramProcess, APackageWhoseResourceListDoesNotParseIsReportedWithThePacka
         << log;
     ::PostMessageW(hBox, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.WaitForExit(first), 2u);
+}
+
+// Whether the process has loaded a library of that file name.
+bool HasModule(HANDLE hProcess, const wchar_t* lpszModule)
+{
+    const HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, ::GetProcessId(hProcess));
+    if (hSnapshot == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "no module list of the program: " << ::GetLastError();
+        return false;
+    }
+    const vx::KernelHandle snapshot(hSnapshot);
+    MODULEENTRY32W entry{sizeof(entry)};
+    for (BOOL more = ::Module32FirstW(snapshot.get(), &entry); more; more = ::Module32NextW(snapshot.get(), &entry))
+        if (lstrcmpiW(entry.szModule, lpszModule) == 0) return true;
+    return false;
+}
+
+// A visible file dialog of one process with this title.
+struct FileDialogSearch {
+    DWORD pid;
+    const wchar_t* title;
+    HWND found;
+
+    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+    {
+        auto* s = reinterpret_cast<FileDialogSearch*>(lParam);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hWnd, &pid);
+        wchar_t className[16] = {};
+        ::GetClassNameW(hWnd, className, 16);
+        wchar_t title[64] = {};
+        ::GetWindowTextW(hWnd, title, 64);
+        if (pid != s->pid || wcscmp(className, L"#32770") != 0 || wcscmp(title, s->title) != 0 || !::IsWindowVisible(hWnd))
+            return TRUE;
+        s->found = hWnd;
+        return FALSE;
+    }
+};
+
+HWND FindFileDialog(HANDLE hProcess, const wchar_t* lpszTitle)
+{
+    FileDialogSearch search{::GetProcessId(hProcess), lpszTitle, nullptr};
+    ::EnumWindows(&FileDialogSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The common dialogs (with the printing libraries they pull in) and the common controls are not
+// loaded before the main window has been painted; a picture is still chosen through the file
+// dialog.
+TEST(ProgramProcess, TheStartLoadsNoCommonDialogsOrControlsAndAPictureFileIsStillChosen)
+{
+    const wchar_t kBackgroundKey[] = L"Software\\Vexanor\\DuiLoom\\Config";
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, kBackgroundKey);
+    ProgramCopy program(L"app_late_file_dialog", ProgramCopy::Skin::Package);
+    const CString strPicture = program.Folder() + L"chosen skin.png";
+    ASSERT_TRUE(::CopyFileW(WindowsPath(VX_SKIN_PICTURES) + L"\\skins\\Vexanor\\skin\\bg_3.png", strPicture, FALSE));
+    // The pointer off the window, where an earlier test may have left it: a tip it showed would
+    // rightly load the common controls.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    const int first = program.Start();
+    HWND hWnd = program.WaitForWindow(first);
+    ASSERT_NE(hWnd, nullptr) << program.BrLog();
+    ::WaitForInputIdle(program.Process(first), 10000);  // painted once
+    for (const wchar_t* lpszModule : {L"comdlg32.dll", L"winspool.drv", L"comctl32.dll"})
+        EXPECT_FALSE(HasModule(program.Process(first), lpszModule)) << WideToUtf8String(lpszModule) << " loaded at the start";
+
+    // What the skin chooser's customise button asks of the main window.
+    ::PostMessageW(hWnd, WM_USER + 1, 1002, 0);
+    HWND hDialog = nullptr;
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return (hDialog = FindFileDialog(program.Process(first), L"Open")) != nullptr; }, 30000))
+        << "no file dialog";
+    EXPECT_TRUE(HasModule(program.Process(first), L"comdlg32.dll"));
+    const int kFileNameCombo = 0x47C;  // cmb13 of the explorer-style dialog
+    const int kFileNameEdit = 0x480;   // edt1 of the old style
+    if (!::SetDlgItemTextW(hDialog, kFileNameCombo, strPicture)) ::SetDlgItemTextW(hDialog, kFileNameEdit, strPicture);
+    ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+
+    // The picture is the window's background, kept for the next start.
+    CString strStored;
+    EXPECT_TRUE(VxTest::PumpUntil([&] {
+        wchar_t value[MAX_PATH] = {};
+        DWORD cb = sizeof(value);
+        if (::RegGetValueW(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicFile", RRF_RT_REG_SZ, nullptr, value, &cb) != ERROR_SUCCESS)
+            return false;
+        strStored = value;
+        return strStored == strPicture;
+    }, 30000)) << CStringA(strStored).GetString();
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::WaitForInputIdle(program.Process(first), 10000);
+    VxTest::SaveWindowPng(hWnd, L"app_process_chosen_picture");
+    ::PostMessageW(hWnd, WM_USER + 5, 2, 0);
+    EXPECT_EQ(program.WaitForExit(first), 0u);
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, kBackgroundKey);
 }
 
 }  // namespace

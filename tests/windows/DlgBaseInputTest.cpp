@@ -327,6 +327,65 @@ TEST_F(DlgBaseInputTest, CtrlTabAndAltTabGoToTheControlsLikeAnyKey)
     }
 }
 
+// The dialog's tooltip owned by it, or null.
+struct TooltipSearch {
+    HWND hOwner;
+    HWND hFound;
+
+    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+    {
+        auto* s = reinterpret_cast<TooltipSearch*>(lParam);
+        wchar_t className[32] = {};
+        ::GetClassNameW(hWnd, className, 32);
+        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0 || ::GetWindow(hWnd, GW_OWNER) != s->hOwner) return TRUE;
+        s->hFound = hWnd;
+        return FALSE;
+    }
+};
+
+HWND OwnedTooltip(const CDlgBase& dialog)
+{
+    TooltipSearch search{dialog.m_hWnd, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &TooltipSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// The mouse's message as the message loop offers it: to the dialog first, then dispatched.
+void MoveMouseThroughTheLoop(CDlgBase& dialog, CPoint point)
+{
+    CPoint ptScreen = point;
+    ::ClientToScreen(dialog.m_hWnd, &ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
+    MSG msg = {dialog.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y), ::GetTickCount(), ptScreen};
+    if (!dialog.PreTranslateMessage(&msg)) ::DispatchMessageW(&msg);
+}
+
+// The common controls' tooltip is made with the first tip, not with the window, and shows that
+// first tip.
+TEST_F(DlgBaseInputTest, TheTooltipIsMadeWithTheFirstTipAndShowsIt)
+{
+    B(L"box.first")->SetAttribute(L"tip", L"the first box", FALSE);
+    EXPECT_EQ(nullptr, OwnedTooltip(*pDialog)) << "made with the window";
+    MoveMouseThroughTheLoop(*pDialog, At(L"box.under"));  // no tip there
+    EXPECT_EQ(nullptr, OwnedTooltip(*pDialog));
+
+    MoveMouseThroughTheLoop(*pDialog, At(L"box.first"));
+    const HWND hTip = OwnedTooltip(*pDialog);
+    ASSERT_NE(nullptr, hTip);
+    wchar_t text[64] = {};
+    TTTOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = pDialog->m_hWnd;
+    ti.uId = 1;
+    ti.lpszText = text;
+    ::SendMessageW(hTip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(L"the first box", text);
+    EXPECT_TRUE(VxTest::PumpUntil([hTip] { return ::IsWindowVisible(hTip) != FALSE; })) << "the first tip not shown";
+
+    MoveMouseThroughTheLoop(*pDialog, At(L"box.under"));
+    EXPECT_EQ(hTip, OwnedTooltip(*pDialog)) << "kept for the next tip";
+}
+
 TEST_F(DlgBaseInputTest, ModifierCodeCombinesShiftCtrlAndAlt)
 {
     struct Case {

@@ -1,6 +1,28 @@
 #include "mfc/FileDialog.h"
 
+#include "vx/LateLibrary.h"
+
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
+
+namespace {
+
+using FileNameDialog = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+// The common dialogs and the printing libraries they pull in load when a dialog is first shown.
+vx::LateLibrary& CommonDialogs()
+{
+    static vx::LateLibrary s_library(L"comdlg32.dll");
+    return s_library;
+}
+
+// Without the library the dialog is not shown and nothing is chosen.
+BOOL ShowFileNameDialog(const char* pszEntry, LPOPENFILENAMEW pOfn)
+{
+    const FileNameDialog pfnShow = CommonDialogs().Entry<FileNameDialog>(pszEntry);
+    return pfnShow != nullptr && pfnShow(pOfn);
+}
+
+}  // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
                          LPCTSTR lpszFilter, CWnd* pParentWnd)
@@ -29,7 +51,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
 INT_PTR CFileDialog::DoModal()
 {
     m_ofn.hwndOwner = GetSafeOwner_(m_pParentWnd->GetSafeHwnd(), nullptr);
-    BOOL chosen = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
+    BOOL chosen = ShowFileNameDialog(m_bOpenFileDialog ? "GetOpenFileNameW" : "GetSaveFileNameW", &m_ofn);
     m_nModalResult = chosen ? IDOK : IDCANCEL;
     return m_nModalResult;
 }

@@ -1,17 +1,27 @@
 #include "mfc/ToolTipCtrl.h"
 
 #include "mfc/WinThread.h"
+#include "vx/LateLibrary.h"
 
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
 namespace {
 
+using InitControls = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+
+// The common controls load with the first tooltip; without them the tooltip is not created.
+BOOL InitCommonControlClasses()
+{
+    static vx::LateLibrary s_library(L"comctl32.dll");
+    const InitControls pfnInit = s_library.Entry<InitControls>("InitCommonControlsEx");
+    if (pfnInit == nullptr) return FALSE;
+    INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
+    return pfnInit(&init);
+}
+
 void InitToolTipClass()
 {
-    static const BOOL initialised = [] {
-        INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
-        return ::InitCommonControlsEx(&init);
-    }();
+    static const BOOL initialised = InitCommonControlClasses();
     (void)initialised;
 }
 
