@@ -209,7 +209,17 @@ void CDuiRowCtrlBase::SetVisibleState(BOOL bIsVisible)
 
 void CDuiRowCtrlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
 {
-    if (!bValid && !m_bRowsMoving) {
+    if (!bValid && m_bRowsMoving) {
+        // Rows moved under their hosted controls. Those of rows out of view are hidden, and the
+        // paint that shows one again tells it to redraw: a wheel step need not walk thousands.
+        m_bCacheValid = FALSE;
+        for (CControlBase* pControl : m_vecControl) {
+            if (pControl->GetVisible()) pControl->SetCacheValid(FALSE, crBack);
+        }
+        if (IDuiPluginPanel* pPlugin = GetPluginObject()) pPlugin->SetCacheValid(FALSE, crBack);
+        return;
+    }
+    if (!bValid) {
         m_backdrop.Drop();
         m_bRowsScrolling = FALSE;
     }
