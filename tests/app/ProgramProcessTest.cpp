@@ -201,6 +201,13 @@ private:
     std::vector<PROCESS_INFORMATION> m_processes;
 };
 
+bool IsActiveUnder(HWND hWnd, POINT screen)
+{
+    GUITHREADINFO info{sizeof(info)};
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) && info.hwndActive == hWnd &&
+           ::GetAncestor(::WindowFromPoint(screen), GA_ROOT) == hWnd;
+}
+
 // Clicks the main window's close button as a user would: the pointer really over it, since
 // the window tracks the mouse to choose the control under it.
 void ClickClose(HWND hWnd)
@@ -210,20 +217,25 @@ void ClickClose(HWND hWnd)
     POINT point{rc.right - 23, 19};
     POINT screen = point;
     ::ClientToScreen(hWnd, &screen);
-    // The window takes the press only as its thread's active window under the pointer: another
-    // start's window may cover it until it has come to the front.
-    ::SetForegroundWindow(hWnd);
-    const DWORD threadId = ::GetWindowThreadProcessId(hWnd, nullptr);
-    VxTest::PumpUntil([hWnd, screen, threadId] {
-        GUITHREADINFO info{sizeof(info)};
-        return ::GetGUIThreadInfo(threadId, &info) && info.hwndActive == hWnd &&
-               ::GetAncestor(::WindowFromPoint(screen), GA_ROOT) == hWnd;
-    }, 10000);
-    ::SetCursorPos(screen.x, screen.y);
     const LPARAM position = MAKELPARAM(point.x, point.y);
-    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, position);
-    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, position);
-    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, position);
+    // The window takes the press only as its thread's active window under the pointer: another
+    // start's window may cover it until it has come to the front, and another program on the
+    // display may take the activation at any moment. A press that lost the activation before
+    // its release was dropped, as a user's would be, and is made again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ASSERT_TRUE(VxTest::PumpUntil([hWnd, screen] {
+            if (IsActiveUnder(hWnd, screen)) return true;
+            ::SetForegroundWindow(hWnd);
+            return false;
+        }, 10000))
+            << "the window is not the active one under the pointer";
+        ::SetCursorPos(screen.x, screen.y);
+        ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, position);
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, position);
+        ::SendMessageW(hWnd, WM_LBUTTONUP, 0, position);
+        if (!::IsWindow(hWnd) || IsActiveUnder(hWnd, screen)) return;
+    }
+    ADD_FAILURE() << "the window lost the activation during every click";
 }
 
 // The "YYYY-MM-DD HH:MM:SS.mmm" that both logs put first on the line holding the piece.
