@@ -418,6 +418,17 @@ int InstallCalls(int nId)
     return count;
 }
 
+// Runs the page's state timer until the row's download has installed and "OpenSoft" shows.
+bool TickUntilOpenShown(CDuiHandlerDuiTreasury& page, CDuiGridCtrl& grid, int nRow)
+{
+    return VxTest::PumpUntil(
+        [&] {
+            page.OnTimer(page.GetTimerId(), L"");
+            return Shown(CSoftRowActions::CellControl(grid, nRow, SlotOpenSoft));
+        },
+        30000);
+}
+
 TEST(LibraryActions, DownloadInstallOnceThenOpen)
 {
     CatalogueWindow window;
@@ -434,12 +445,7 @@ TEST(LibraryActions, DownloadInstallOnceThenOpen)
 
     EXPECT_EQ(pPage->OnDuiMessage(0, L"SetupSoft", DUIMSG_PRESS, 0, 0), 1);
     EXPECT_EQ(CellPattern(*pGrid, nRow).substr(0, 5) + CellPattern(*pGrid, nRow).substr(6), "00110000");
-    const bool bInstalled = VxTest::PumpUntil(
-        [&] {
-            pPage->OnTimer(pPage->GetTimerId(), L"");
-            return Shown(CSoftRowActions::CellControl(*pGrid, nRow, SlotOpenSoft));
-        },
-        30000);
+    const bool bInstalled = TickUntilOpenShown(*pPage, *pGrid, nRow);
     ASSERT_TRUE(bInstalled) << CellPattern(*pGrid, nRow) << "\n" << Journal();
     EXPECT_EQ(InstallCalls(nId), 1) << Journal();
     EXPECT_NE(::GetFileAttributesW(downloads.PathOf(pGrid->GetRowInfo(nRow)->strSoftName).c_str()),
@@ -473,12 +479,7 @@ TEST(LibraryActions, APointerRestingOnTheButtonOpensWhatItInstalled)
     const CPoint pt = pSetup->GetRect().CenterPoint();
     window.PostClick(pt);
     ASSERT_TRUE(Shown(CSoftRowActions::CellControl(*pGrid, nRow, SlotPauseUpdate))) << CellPattern(*pGrid, nRow);
-    const bool bInstalled = VxTest::PumpUntil(
-        [&] {
-            pPage->OnTimer(pPage->GetTimerId(), L"");
-            return Shown(CSoftRowActions::CellControl(*pGrid, nRow, SlotOpenSoft));
-        },
-        30000);
+    const bool bInstalled = TickUntilOpenShown(*pPage, *pGrid, nRow);
     ASSERT_TRUE(bInstalled);
     window.Redraw();
     VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_open_under_pointer");
