@@ -478,7 +478,8 @@ TEST(LibraryActions, APointerRestingOnTheButtonOpensWhatItInstalled)
     ASSERT_TRUE(Shown(pSetup));
     const CPoint pt = pSetup->GetRect().CenterPoint();
     window.PostClick(pt);
-    ASSERT_TRUE(Shown(CSoftRowActions::CellControl(*pGrid, nRow, SlotPauseUpdate))) << CellPattern(*pGrid, nRow);
+    // The click took; a small download may be whole already, so the row may be past pausing.
+    ASSERT_FALSE(Shown(pSetup)) << CellPattern(*pGrid, nRow);
     const bool bInstalled = TickUntilOpenShown(*pPage, *pGrid, nRow);
     ASSERT_TRUE(bInstalled);
     window.Redraw();
