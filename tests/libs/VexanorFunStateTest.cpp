@@ -3,6 +3,8 @@
 // starts again from the catalogue.
 #include "VexanorFunFixture.h"
 
+#include <functional>
+
 using namespace FunTest;
 
 class VexanorFunState : public FunLibFixture {};
@@ -68,6 +70,34 @@ TEST_F(VexanorFunState, ClearingTheHistoryIsKept) {
     ASSERT_EQ(1, SoftLib::ClearDownloadList());
     ASSERT_EQ(1, VxFunTest_Reset(1));
     EXPECT_EQ(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find("<download "));
+}
+
+// The state file is written behind the callers; a change the process makes just before it
+// ends is on disk all the same. The saves are held, so each change is still pending when the
+// child process calls ExitProcess.
+TEST_F(VexanorFunState, AChangeMadeJustBeforeTheProcessEndsIsKept) {
+    struct Case {
+        const char* name;
+        std::function<int()> change;
+        const char* expected;  // in the state file after the end
+    };
+    const Case cases[] = {
+        {"a new download", [] { return SoftLib::SetSoftStatus(1003, 4); }, "<download id=\"1003\""},
+        {"an install", [this] { return SoftLib::Install(WriteInstaller(1002).c_str(), 0, 1002, nullptr); },
+         "<soft id=\"1002\""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(1, VxFunTest_Reset(0));
+        ASSERT_EQ(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find(c.expected)) << c.name;
+        EXPECT_EXIT(
+            {
+                VxFunTest_HoldStateSaves(1);
+                ExitProcess(c.change() == 1 ? 7 : 8);
+            },
+            ::testing::ExitedWithCode(7), "")
+            << c.name;
+        EXPECT_NE(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find(c.expected)) << c.name;
+    }
 }
 
 TEST_F(VexanorFunState, DamagedStateIsSetAsideWithALogLine) {

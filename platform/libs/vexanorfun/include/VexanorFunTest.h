@@ -32,7 +32,12 @@ VEXANORFUN_API int VxFunTest_SetCallbackMode(int async, int delayMs);
 // -1 without a callback.
 VEXANORFUN_API int VxFunTest_FireNotice(int softId, const wchar_t* path, int fromOwnThread);
 
-// Waits until the library's thread has nothing queued and no callback runs; 1 when idle.
+// hold 1: changes to the state are kept in memory and not written to the state file until
+// hold 0 (or a reset, or the process's end) lets the newest be written.
+VEXANORFUN_API int VxFunTest_HoldStateSaves(int hold);
+
+// Waits until the library's thread has nothing queued, no callback runs and the state file
+// holds every change; 1 when idle.
 VEXANORFUN_API int VxFunTest_WaitIdle(int timeoutMs);
 
 // The call journal: one line per entry-point call, "<ordinal> <name>(<arguments>) = <result>".

@@ -3,6 +3,8 @@
 #include "FunLibrary.h"
 #include "VexanorFunTest.h"
 
+#include <windows.h>
+
 #include <cwchar>
 #include <exception>
 
@@ -23,6 +25,12 @@ int Guarded(const wchar_t* entryPoint, Body body) {
 FunLibrary& Lib() { return FunLibrary::Instance(); }
 
 }  // namespace
+
+// A process that ends right after a change would otherwise lose the save still on its way.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved != nullptr) FunLibrary::SaveStateBeforeExit();
+    return TRUE;
+}
 
 int __stdcall VexanorFun_SetServerUrl(const wchar_t* rootUrl) {
     return Guarded(L"SetServerUrl", [&] { return Lib().SetServerUrl(rootUrl); });
@@ -101,6 +109,9 @@ int VxFunTest_SetCallbackMode(int async, int delayMs) {
 }
 int VxFunTest_FireNotice(int softId, const wchar_t* path, int fromOwnThread) {
     return Guarded(L"VxFunTest_FireNotice", [&] { return Lib().FireNotice(softId, path, fromOwnThread != 0); });
+}
+int VxFunTest_HoldStateSaves(int hold) {
+    return Guarded(L"VxFunTest_HoldStateSaves", [&] { Lib().HoldStateSaves(hold != 0); return 1; });
 }
 int VxFunTest_WaitIdle(int timeoutMs) {
     return Guarded(L"VxFunTest_WaitIdle", [&] { return Lib().WaitIdle(timeoutMs) ? 1 : 0; });

@@ -4,6 +4,7 @@
 #include "TextUtil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cwchar>
 
@@ -23,6 +24,9 @@ constexpr int kKindInstalled = 4;
 
 // Longest path text the library reads from a caller's plain (unbounded) wide string.
 constexpr size_t kMaxPathText = 32768;
+
+// How long a reset waits for the state file to be written: far beyond a save's milliseconds.
+constexpr int kSaveWaitMs = 10000;
 
 std::wstring ModuleFolder() {
     HMODULE self = nullptr;
@@ -90,9 +94,18 @@ std::wstring PathText(const wchar_t* path) {
 
 }  // namespace
 
+namespace {
+std::atomic<FunLibrary*> g_instance{nullptr};
+}
+
 FunLibrary& FunLibrary::Instance() {
     static FunLibrary* instance = new FunLibrary();  // never deleted, see the header
+    g_instance.store(instance, std::memory_order_release);
     return *instance;
+}
+
+void FunLibrary::SaveStateBeforeExit() {
+    if (FunLibrary* library = g_instance.load(std::memory_order_acquire)) library->m_saver.SaveBeforeExit();
 }
 
 // The log file is known from the start: the program registers its download-event callback
@@ -134,8 +147,7 @@ void FunLibrary::LoadLocked(bool keepState) {
 }
 
 void FunLibrary::SaveStateLocked() {
-    if (!m_state.Save(m_dataFolder + L"\\state.xml"))
-        m_log.Line(FormatText(L"state file not written (error %lu)", GetLastError()));
+    m_saver.Save(m_state, m_dataFolder + L"\\state.xml");
 }
 
 bool FunLibrary::TakeFailureLocked(int ordinal) {
@@ -584,6 +596,9 @@ int FunLibrary::SubmitFeedback(const wchar_t* version, const wchar_t* contact, c
 
 int FunLibrary::Reset(bool keepState) {
     m_thread.Stop();
+    // A save still on its way would land over the file read (or deleted) below.
+    m_saver.Hold(false);
+    m_saver.WaitSaved(kSaveWaitMs);
     m_gate.Set(nullptr);
     std::lock_guard<std::mutex> guard(m_lock);
     m_initialised = false;
@@ -594,6 +609,7 @@ int FunLibrary::Reset(bool keepState) {
     m_serverRoot.clear();
     LoadLocked(keepState);
     m_log.ClearJournal();
+    m_saver.WaitSaved(kSaveWaitMs);
     return m_catalogue.Software().empty() ? 0 : 1;
 }
 
@@ -639,5 +655,5 @@ int FunLibrary::FireNotice(int softId, const wchar_t* path, bool fromOwnThread) 
 }
 
 bool FunLibrary::WaitIdle(int timeoutMs) {
-    return m_thread.WaitIdle(timeoutMs) && m_gate.IsIdle();
+    return m_thread.WaitIdle(timeoutMs) && m_gate.IsIdle() && m_saver.WaitSaved(timeoutMs);
 }

@@ -6,6 +6,7 @@
 #include "Catalogue.h"
 #include "FunLog.h"
 #include "LibraryState.h"
+#include "StateSaver.h"
 #include "TaskThread.h"
 #include "VexanorFun.h"
 
@@ -19,6 +20,8 @@ public:
     // Built on first use and never destroyed: the process may end while the library's
     // thread still runs, and static destructors must not pull its objects away.
     static FunLibrary& Instance();
+    // Writes a state save still pending; called as the process ends, when only this thread is left.
+    static void SaveStateBeforeExit();
 
     int InitLibrary(int reserved, int mode);
     int SetServerUrl(const wchar_t* rootUrl);
@@ -48,6 +51,7 @@ public:
     void SetCallbackMode(bool async, int delayMs);
     int FireNotice(int softId, const wchar_t* path, bool fromOwnThread);
     bool WaitIdle(int timeoutMs);
+    void HoldStateSaves(bool hold) { m_saver.Hold(hold); }
     FunLog& Log() { return m_log; }
     std::wstring DataFolder() const { return m_dataFolder; }
 
@@ -91,4 +95,5 @@ private:
     CallbackGate m_gate;
     TaskThread m_thread;
     FunLog m_log;
+    StateSaver m_saver{m_log};
 };

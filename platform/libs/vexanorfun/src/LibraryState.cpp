@@ -53,7 +53,7 @@ LibraryState::LoadResult LibraryState::Load(const std::wstring& path, const Cata
     return LoadResult::Loaded;
 }
 
-bool LibraryState::Save(const std::wstring& path) const {
+bool LibraryState::Save(const std::wstring& path, const wchar_t* temporarySuffix) const {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(L"vexanorfunstate");
     root.append_attribute(L"version") = 1;
@@ -69,7 +69,7 @@ bool LibraryState::Save(const std::wstring& path) const {
         download.append_attribute(L"id") = entry.id;
         download.append_attribute(L"path") = entry.path.c_str();
     }
-    std::wstring temporary = path + L".tmp";
+    std::wstring temporary = path + temporarySuffix;
     if (!document.save_file(temporary.c_str(), L"  ", pugi::format_default, pugi::encoding_utf8)) return false;
     return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

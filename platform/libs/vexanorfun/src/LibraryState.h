@@ -22,8 +22,9 @@ public:
     // Reads the file; ids the catalogue does not know are dropped. A file that cannot be
     // parsed or is not a state file answers Damaged and leaves the state untouched.
     LoadResult Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error);
-    // Writes a temporary file and moves it over the old one, so a crash never leaves half a file.
-    bool Save(const std::wstring& path) const;
+    // Writes a temporary file (the path plus the suffix) and moves it over the old one, so a
+    // crash never leaves half a file.
+    bool Save(const std::wstring& path, const wchar_t* temporarySuffix = L".tmp") const;
 
     const std::vector<int>& Installed() const { return m_installed; }
     bool IsInstalled(int id) const;

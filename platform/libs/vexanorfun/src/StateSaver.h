@@ -1,0 +1,48 @@
+// Writes the state file behind the callers: a change only hands over a copy of the state, and
+// the library's writer thread saves the newest copy it was given. A save costs milliseconds
+// (a temporary file, then a rename over the old one), and the program announces every new
+// download with a change that would otherwise hold the download back by as much. Copies given
+// faster than they are written are folded into the newest. The file is replaced whole as
+// before, so a crash leaves either the old state or the new one; a save still pending when
+// the process ends is written by SaveBeforeExit.
+#pragma once
+
+#include "FunLog.h"
+#include "LibraryState.h"
+#include "TaskThread.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class StateSaver {
+public:
+    explicit StateSaver(FunLog& log) : m_log(log) {}
+    StateSaver(const StateSaver&) = delete;
+    StateSaver& operator=(const StateSaver&) = delete;
+
+    // Saves this copy of the state to `path` on the writer thread, or here when it cannot run.
+    void Save(const LibraryState& state, const std::wstring& path);
+    // True once every copy handed over is on disk (or failed with a log line).
+    bool WaitSaved(int timeoutMs);
+    // Test hook: while held, copies are kept and not written; letting go writes the newest.
+    void Hold(bool hold);
+    // From the process's detach, after the other threads are gone: writes the newest copy when
+    // it is not on disk yet. Gives up rather than wait on a lock a vanished thread may hold.
+    void SaveBeforeExit();
+
+private:
+    void WriteNewest();
+    void Write(const LibraryState& state, const std::wstring& path);
+    void PostWriteLocked();
+
+    FunLog& m_log;
+    TaskThread m_writer;
+    std::mutex m_lock;  // guards what follows; never held while a file is written
+    LibraryState m_newest;
+    std::wstring m_path;
+    uint64_t m_given = 0;    // copies handed over
+    uint64_t m_written = 0;  // the newest copy on disk, or given up on
+    bool m_posted = false;   // a write is queued on the thread
+    bool m_held = false;
+};
