@@ -88,6 +88,7 @@ IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DW
     if (!url.ResolveLoopback(address)) return IoResult::Failed;
     IoResult result = m_socket.Connect(address, cancel, idleTimeoutMs);
     if (result != IoResult::Ok) return result;
+    m_socket.SelectEventsOnlyToWait();
 
     std::string request = "GET " + url.path + " HTTP/1.1\r\nHost: " + url.host + ":" + std::to_string(url.port) +
                           "\r\nUser-Agent: Vexanor\r\nAccept: */*\r\nConnection: close\r\n";

@@ -16,7 +16,9 @@ Socket::Socket(SOCKET socket) { Attach(socket); }
 Socket::Socket(Socket&& other) noexcept
     : m_socket(std::exchange(other.m_socket, INVALID_SOCKET)),
       m_event(std::exchange(other.m_event, WSA_INVALID_EVENT)),
-      m_peerClosed(other.m_peerClosed) {}
+      m_peerClosed(other.m_peerClosed),
+      m_selectOnlyToWait(other.m_selectOnlyToWait),
+      m_waitSelected(other.m_waitSelected) {}
 
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {
@@ -24,6 +26,8 @@ Socket& Socket::operator=(Socket&& other) noexcept {
         m_socket = std::exchange(other.m_socket, INVALID_SOCKET);
         m_event = std::exchange(other.m_event, WSA_INVALID_EVENT);
         m_peerClosed = other.m_peerClosed;
+        m_selectOnlyToWait = other.m_selectOnlyToWait;
+        m_waitSelected = other.m_waitSelected;
     }
     return *this;
 }
@@ -34,6 +38,26 @@ void Socket::Close() {
     m_socket = INVALID_SOCKET;
     m_event = WSA_INVALID_EVENT;
     m_peerClosed = false;
+    m_selectOnlyToWait = false;
+    m_waitSelected = 0;
+}
+
+void Socket::SelectEventsOnlyToWait() {
+    if (m_socket == INVALID_SOCKET || m_selectOnlyToWait) return;
+    if (::WSAEventSelect(m_socket, m_event, 0) == 0) m_selectOnlyToWait = true;
+}
+
+bool Socket::SelectForWait(long events) {
+    if (!m_selectOnlyToWait || (m_waitSelected & events) == events) return false;
+    m_waitSelected = events | FD_CLOSE;
+    ::WSAEventSelect(m_socket, m_event, m_waitSelected);
+    return true;
+}
+
+void Socket::EndWaitSelection() {
+    if (!m_waitSelected) return;
+    ::WSAEventSelect(m_socket, m_event, 0);
+    m_waitSelected = 0;
 }
 
 void Socket::ShutdownSend() {
@@ -124,11 +148,13 @@ IoResult Socket::SendAll(const void* data, size_t size, HANDLE cancel, DWORD tim
         int part = size > static_cast<size_t>(kChunkLimit) ? kChunkLimit : static_cast<int>(size);
         int sent = ::send(m_socket, bytes, part, 0);
         if (sent > 0) {
+            EndWaitSelection();
             bytes += sent;
             size -= static_cast<size_t>(sent);
             continue;
         }
         if (::WSAGetLastError() != WSAEWOULDBLOCK) return IoResult::Failed;
+        if (SelectForWait(FD_WRITE)) continue;
         IoResult waited = WaitFor(FD_WRITE, cancel, timeoutMs, nullptr);
         if (waited != IoResult::Ok) return waited;
     }
@@ -142,12 +168,14 @@ IoResult Socket::Receive(void* buffer, size_t capacity, size_t& got, HANDLE canc
     if (lookWhileFlowing && m_receives++ % kCancelLookEvery == 0 && IsSignalled(cancel)) return IoResult::Cancelled;
     for (;;) {
         int received = ::recv(m_socket, static_cast<char*>(buffer), part, 0);
+        if (received >= 0) EndWaitSelection();
         if (received > 0) {
             got = static_cast<size_t>(received);
             return IoResult::Ok;
         }
         if (received == 0) return IoResult::Closed;
         if (::WSAGetLastError() != WSAEWOULDBLOCK) return IoResult::Failed;
+        if (SelectForWait(FD_READ)) continue;
         IoResult waited = WaitFor(FD_READ, cancel, timeoutMs, nullptr);
         if (waited != IoResult::Ok) return waited;
     }
@@ -159,6 +187,7 @@ int Socket::WaitPeerOr(const HANDLE* handles, int count, DWORD timeoutMs) {
     if (count < 0 || count >= MAXIMUM_WAIT_OBJECTS) return -2;
     for (int i = 0; i < count; ++i) all[i] = handles[i];
     all[count] = m_event;
+    SelectForWait(FD_READ);
     for (;;) {
         DWORD result = ::WaitForMultipleObjects(count + 1, all, FALSE, timeoutMs);
         if (result < WAIT_OBJECT_0 + static_cast<DWORD>(count)) return static_cast<int>(result - WAIT_OBJECT_0);

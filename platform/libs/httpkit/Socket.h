@@ -41,6 +41,12 @@ public:
     IoResult Receive(void* buffer, size_t capacity, size_t& got, HANDLE cancel, DWORD timeoutMs,
                      bool lookWhileFlowing = true);
 
+    // From now on the socket asks for readiness notices only while a call waits for one. Under
+    // Wine a socket with events selected has the Wine server watch it for every arrival, so a
+    // stream's data competes with its sender for that one server: a loopback download took 5
+    // to 10% longer with its events selected throughout.
+    void SelectEventsOnlyToWait();
+
     // Waits while the peer stays connected: answers the index of the first of `handles` that is
     // signalled, -1 when the peer closed, -2 on time-out or failure. Incoming data is left unread.
     int WaitPeerOr(const HANDLE* handles, int count, DWORD timeoutMs);
@@ -49,10 +55,17 @@ private:
     explicit Socket(SOCKET socket);
     bool Attach(SOCKET socket);
     IoResult WaitFor(long events, HANDLE cancel, DWORD timeoutMs, int* error);
+    // When events are selected only to wait: selects these (and FD_CLOSE) and answers true when
+    // the caller must try its call once more before waiting, as what happened before the
+    // selection may signal nothing.
+    bool SelectForWait(long events);
+    void EndWaitSelection();
 
     SOCKET m_socket = INVALID_SOCKET;  // owned
     WSAEVENT m_event = WSA_INVALID_EVENT;  // owned
     bool m_peerClosed = false;
+    bool m_selectOnlyToWait = false;
+    long m_waitSelected = 0;  // the events selected for the wait under way, in that mode
     unsigned m_receives = 0;
 };
 
