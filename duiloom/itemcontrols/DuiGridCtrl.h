@@ -232,4 +232,5 @@ private:
     BOOL m_bOverColumnEdge = FALSE;
     int m_nDragColumn = -1;
     ItemFittedLines m_fittedLines;  // of both fonts
+    BOOL m_bOnlyWantingFits = FALSE;  // FitLine notes the lines to fit and answers them unfitted
 };

@@ -182,6 +182,15 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
         std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
         Gdiplus::Graphics& graphics = *pGraphics;
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        // Two walks over the texts before the drawing: the lines to fit, then (fitted) the stamps
+        // to make, each lot measured or drawn together.
+        if (GetRowCount() > 0) {
+            m_bOnlyWantingFits = TRUE;
+            for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) WantRowTexts(tools, i);
+            m_bOnlyWantingFits = FALSE;
+            m_fittedLines.FitWanted();
+            tools.ForgetWantedTexts();
+        }
         PutHeaderTexts(nullptr, tools);
         if (GetRowCount() > 0) {
             for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) WantRowTexts(tools, i);
@@ -398,6 +407,10 @@ CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, UINT uFontSerial, const
 {
     // A single line cut by its cell ends in an ellipsis; wrapped text keeps GDI+'s own layout.
     if (m_nWrap || !bMayOverflow || strText.IsEmpty()) return strText;
+    if (m_bOnlyWantingFits) {
+        m_fittedLines.Want(font, uFontSerial, strText, nWidth);
+        return strText;
+    }
     return m_fittedLines.Fit(font, uFontSerial, strText, nWidth);
 }
 

@@ -84,6 +84,7 @@ struct ItemTextTools {
     // missing stamps together.
     void WantText(const CString& strText, const Gdiplus::Font& font, const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr);
     void MakeWantedStamps();
+    void ForgetWantedTexts() { m_vecWanted.clear(); }
     // DrawText, or WantText when no graphics is given.
     void PutText(Gdiplus::Graphics* pGraphics, const CString& strText, const Gdiplus::Font& font,
                  const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr);

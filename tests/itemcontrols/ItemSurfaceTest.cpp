@@ -8,6 +8,7 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -374,6 +375,49 @@ TEST_F(ItemSurfaceTest, RememberedFittedLinesAreTheLinesEllipsizeLineGives)
         for (const FitCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.lpszText << " in " << c.nWidth);
             EXPECT_EQ(EllipsizeLine(*c.pFont, c.lpszText, c.nWidth), lines.Fit(*c.pFont, c.uSerial, c.lpszText, c.nWidth));
+        }
+    }
+}
+
+TEST_F(ItemSurfaceTest, LinesFittedTogetherAreTheLinesEllipsizeLineGives)
+{
+    const Gdiplus::Font& title = titleFont.Get(L"微软雅黑", 12, 0);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 13, Gdiplus::FontStyleBold);
+    const CString texts[] = {L"软件 100123", L"一个很好用的小工具", L"Hello, World ", L"  45%", L"Ég_|", L"软件 soft1"};
+    struct Asked {
+        const Gdiplus::Font* pFont;
+        UINT uSerial;
+        CString strText;
+        int nWidth;
+    };
+    // Each text at its own width, a pixel less and more, much more, too narrow, and a pixel
+    // less than the widest text: asked all together, in a lot of one font, in a lot where every
+    // line fits and in one where all but the widest do.
+    int nWidest = 0;
+    for (const CString& strText : texts) nWidest = std::max(nWidest, MeasureLineWidth(title, strText));
+    std::vector<Asked> asked;
+    for (const CString& strText : texts) {
+        for (const Gdiplus::Font* pFont : {&title, &cell}) {
+            const UINT uSerial = pFont == &title ? titleFont.Serial() : cellFont.Serial();
+            const int nWidth = MeasureLineWidth(*pFont, strText);
+            for (const int nAsked : {nWidth - 1, nWidth, nWidth + 1, nWidth + 40, 8})
+                asked.push_back(Asked{pFont, uSerial, strText, nAsked});
+        }
+        asked.push_back(Asked{&title, titleFont.Serial(), strText, nWidest - 1});
+    }
+    for (int nLot = 0; nLot < 4; ++nLot) {
+        ItemFittedLines lines;
+        for (const Asked& a : asked) {
+            const BOOL bRoomy = a.nWidth > MeasureLineWidth(*a.pFont, a.strText) + 20;
+            const BOOL bWanted = nLot == 0 || (nLot == 1 && a.pFont == &title) || (nLot == 2 && bRoomy) ||
+                                 (nLot == 3 && a.pFont == &title && a.nWidth == nWidest - 1);
+            if (bWanted) lines.Want(*a.pFont, a.uSerial, a.strText, a.nWidth);
+        }
+        lines.FitWanted();
+        EXPECT_GE(lines.GetCount(), std::size(texts) - 1) << "lines settled together";
+        for (const Asked& a : asked) {
+            SCOPED_TRACE(testing::Message() << CStringA(a.strText).GetString() << " in " << a.nWidth);
+            EXPECT_EQ(EllipsizeLine(*a.pFont, a.strText, a.nWidth), lines.Fit(*a.pFont, a.uSerial, a.strText, a.nWidth));
         }
     }
 }
