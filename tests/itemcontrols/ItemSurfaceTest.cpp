@@ -417,7 +417,8 @@ TEST_F(ItemSurfaceTest, LinesFittedTogetherAreTheLinesEllipsizeLineGives)
         EXPECT_GE(lines.GetCount(), std::size(texts) - 1) << "lines settled together";
         for (const Asked& a : asked) {
             SCOPED_TRACE(testing::Message() << CStringA(a.strText).GetString() << " in " << a.nWidth);
-            EXPECT_EQ(EllipsizeLine(*a.pFont, a.strText, a.nWidth), lines.Fit(*a.pFont, a.uSerial, a.strText, a.nWidth));
+            EXPECT_EQ(EllipsizeLine(*a.pFont, a.strText, a.nWidth),
+                      lines.Fit(*a.pFont, a.uSerial, a.strText, a.nWidth));
         }
     }
 }
