@@ -233,4 +233,5 @@ private:
     int m_nDragColumn = -1;
     ItemFittedLines m_fittedLines;  // of both fonts
     BOOL m_bOnlyWantingFits = FALSE;  // FitLine notes the lines to fit and answers them unfitted
+    int m_nWalkedFirstRow = -2;  // the first row of the last rebuild
 };

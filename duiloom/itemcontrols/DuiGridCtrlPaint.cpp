@@ -4,6 +4,7 @@
 #include "DuiGridCtrl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "DuiDraw.h"
@@ -183,19 +184,19 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
         Gdiplus::Graphics& graphics = *pGraphics;
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         // Two walks over the texts before the drawing: the lines to fit, then (fitted) the stamps
-        // to make, each lot measured or drawn together.
-        if (GetRowCount() > 0) {
+        // to make, each lot measured or drawn together. A wheel step brings a row or none, whose
+        // few texts gain nothing from that.
+        if (GetRowCount() > 0 && std::abs(m_nFirstViewRow - m_nWalkedFirstRow) > 1) {
             m_bOnlyWantingFits = TRUE;
             for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) WantRowTexts(tools, i);
             m_bOnlyWantingFits = FALSE;
             m_fittedLines.FitWanted();
             tools.ForgetWantedTexts();
-        }
-        PutHeaderTexts(nullptr, tools);
-        if (GetRowCount() > 0) {
+            PutHeaderTexts(nullptr, tools);
             for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) WantRowTexts(tools, i);
+            tools.MakeWantedStamps();
         }
-        tools.MakeWantedStamps();
+        m_nWalkedFirstRow = m_nFirstViewRow;
         if (m_nHeaderHeight > 0 && !m_vecColumnInfo.empty()) {
             if (Gdiplus::Image* pHeader = m_imageHeader.Get())
                 DrawStretched(graphics, pHeader, Gdiplus::Rect(0, 0, ViewWidth(), m_nHeaderHeight));

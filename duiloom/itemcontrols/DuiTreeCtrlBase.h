@@ -231,6 +231,7 @@ private:
     int m_nContentHeight = 0;
     int m_nFirstDrawnRow = 0;  // position in m_vecVisible
     int m_nRowsToDraw = 0;
+    int m_nWalkedFirstRow = -2;  // m_nFirstDrawnRow of the last rebuild
     int m_nStartOffset = 0;  // how much of the first drawn row lies above the view
 };
 

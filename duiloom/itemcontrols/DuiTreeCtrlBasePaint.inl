@@ -4,6 +4,7 @@
 // copy.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "DuiDraw.h"
@@ -227,12 +228,17 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nY = 0;
-    for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
-        const int nIndex = m_vecVisible[k];
-        WantRowTexts(tools, nIndex, nY);
-        nY += m_vecNodeInfo[nIndex].rcRow.Height();
+    // The texts a frame misses are made together before it draws; a wheel step brings a row or
+    // none, whose few texts gain nothing from that.
+    if (std::abs(m_nFirstDrawnRow - m_nWalkedFirstRow) > 1) {
+        for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
+            const int nIndex = m_vecVisible[k];
+            WantRowTexts(tools, nIndex, nY);
+            nY += m_vecNodeInfo[nIndex].rcRow.Height();
+        }
+        tools.MakeWantedStamps();
     }
-    tools.MakeWantedStamps();
+    m_nWalkedFirstRow = m_nFirstDrawnRow;
     nY = 0;
     for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
         const int nIndex = m_vecVisible[k];
