@@ -184,10 +184,16 @@ private:
     // Painting steps (DuiGridCtrlPaint.cpp).
     struct PaintTools;
     void DrawBackground(CDC& dc, int nBufferWidth, int nBufferHeight);
-    void DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools);
+    // The header's and the rows' texts (through PutText: drawn, or only wanted when pGraphics is
+    // null), so that the stamps a frame misses are made together before it draws.
+    void PutHeaderTexts(Gdiplus::Graphics* pGraphics, PaintTools& tools);
+    void WantRowTexts(PaintTools& tools, int nRow);
     void DrawRow(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow);
     int DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY);
+    int RowPicturesWidth(const GridRow& rowInfo) const;  // what DrawRowPictures answers
     void DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow, int nItem, int x, int nY);
+    // The cell's text box (nAdvance: the width of its picture) and its texts; answers the box's right.
+    int PutCellTexts(Gdiplus::Graphics* pGraphics, PaintTools& tools, int nRow, int nItem, int x, int nY, int nAdvance);
     // The line drawn for a cell text: ended with an ellipsis when it is cut by the width.
     CString FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow, int nWidth);
     void PlaceHostedControls(GridItem& item, const CRect& rcCell);
@@ -226,4 +232,6 @@ private:
     BOOL m_bOverColumnEdge = FALSE;
     int m_nDragColumn = -1;
     ItemFittedLines m_fittedLines;  // of both fonts
+    BOOL m_bOnlyWantingFits = FALSE;  // FitLine notes the lines to fit and answers them unfitted
+    int m_nWalkedFirstRow = -2;  // the first row of the last rebuild
 };

@@ -4,6 +4,7 @@
 #include "DuiGridCtrl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "DuiDraw.h"
@@ -182,7 +183,25 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
         std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
         Gdiplus::Graphics& graphics = *pGraphics;
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        DrawHeader(graphics, tools);
+        // Two walks over the texts before the drawing: the lines to fit, then (fitted) the stamps
+        // to make, each lot measured or drawn together. A wheel step brings a row or none, whose
+        // few texts gain nothing from that.
+        if (GetRowCount() > 0 && std::abs(m_nFirstViewRow - m_nWalkedFirstRow) > 1) {
+            m_bOnlyWantingFits = TRUE;
+            for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) WantRowTexts(tools, i);
+            m_bOnlyWantingFits = FALSE;
+            m_fittedLines.FitWanted();
+            tools.ForgetWantedTexts();
+            PutHeaderTexts(nullptr, tools);
+            for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) WantRowTexts(tools, i);
+            tools.MakeWantedStamps();
+        }
+        m_nWalkedFirstRow = m_nFirstViewRow;
+        if (m_nHeaderHeight > 0 && !m_vecColumnInfo.empty()) {
+            if (Gdiplus::Image* pHeader = m_imageHeader.Get())
+                DrawStretched(graphics, pHeader, Gdiplus::Rect(0, 0, ViewWidth(), m_nHeaderHeight));
+        }
+        PutHeaderTexts(&graphics, tools);
         if (GetRowCount() > 0) {
             for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) DrawRow(graphics, tools, i);
         }
@@ -222,12 +241,9 @@ void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferWidth, int nBufferHeight)
     }
 }
 
-void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools)
+void CDuiGridCtrl::PutHeaderTexts(Gdiplus::Graphics* pGraphics, PaintTools& tools)
 {
     if (m_nHeaderHeight <= 0 || m_vecColumnInfo.empty()) return;
-    if (Gdiplus::Image* pHeader = m_imageHeader.Get()) {
-        DrawStretched(graphics, pHeader, Gdiplus::Rect(0, 0, ViewWidth(), m_nHeaderHeight));
-    }
     tools.SetAlignment(m_uAlignmentHeader, m_uVAlignmentHeader);
     int x = 0;
     for (int i = 0; i < GetColumnCount(); ++i) {
@@ -235,15 +251,28 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, PaintTools& tools)
         // The header takes "the rest" without the floor the column layout applies.
         const int nWidth = column.nWidth == -1 ? m_rc.Width() - x : column.nWidth;
         Gdiplus::Image* pSeparator = m_imageColumnSeparator.Get();
-        if (pSeparator != nullptr && i + 1 < GetColumnCount()) {
-            DrawStretched(graphics, pSeparator,
+        if (pGraphics != nullptr && pSeparator != nullptr && i + 1 < GetColumnCount()) {
+            DrawStretched(*pGraphics, pSeparator,
                           Gdiplus::Rect(x + nWidth, 0, m_imageColumnSeparator.Width(), m_nHeaderHeight - 1));
         }
-        tools.DrawText(graphics, column.strTitle, *tools.pTitleFont,
-                       Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(nWidth),
-                                      static_cast<Gdiplus::REAL>(m_nHeaderHeight - 1)),
-                       m_clrHeader);
+        tools.PutText(pGraphics, column.strTitle, *tools.pTitleFont,
+                      Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(nWidth),
+                                     static_cast<Gdiplus::REAL>(m_nHeaderHeight - 1)),
+                      m_clrHeader);
         x += nWidth;
+    }
+}
+
+void CDuiGridCtrl::WantRowTexts(PaintTools& tools, int nRow)
+{
+    const GridRow& rowInfo = m_vecRowInfo[nRow];
+    const int nY = m_nHeaderHeight + (nRow - m_nFirstViewRow) * m_nRowHeight;
+    const ItemPictureStrip strip{m_pImage, m_sizeImage, m_uVAlignment};
+    int x = m_nLeftPos != 0 ? m_nLeftPos : RowPicturesWidth(rowInfo);
+    for (int i = 0; i < static_cast<int>(rowInfo.vecItems.size()) && i < GetColumnCount(); ++i) {
+        const GridItem& item = rowInfo.vecItems[i];
+        PutCellTexts(nullptr, tools, nRow, i, x, nY, ItemPictureWidth(strip, item.picture, item.nImageIndex));
+        x = i == 0 ? item.rcItem.right : x + item.rcItem.Width();
     }
 }
 
@@ -269,6 +298,14 @@ int CDuiGridCtrl::DrawRowPictures(Gdiplus::Graphics& graphics, int nRow, int nY)
     DrawItemRightPicture(graphics, strip, rowInfo.rightPicture, rowInfo.nRightImageIndex, ContentWidth(), nY,
                          m_nRowHeight);
     return x;
+}
+
+int CDuiGridCtrl::RowPicturesWidth(const GridRow& rowInfo) const
+{
+    int x = rowInfo.nCheck != -1 && m_imageCheckBox.IsLoaded() ? m_sizeCheckBox.cx + ITEM_PICTURE_GAP : 0;
+    if (rowInfo.leftPicture.IsSet()) return x + rowInfo.leftPicture.nWidth + ITEM_PICTURE_GAP;
+    return x + ItemPictureWidth(ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment}, rowInfo.leftPicture,
+                                rowInfo.nImageIndex);
 }
 
 void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow)
@@ -301,19 +338,29 @@ Gdiplus::ARGB CDuiGridCtrl::CellTextColor(int nRow, const GridItem& item) const
 
 void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow, int nItem, int x, int nY)
 {
+    GridItem& item = m_vecRowInfo[nRow].vecItems[nItem];
+    const int nAdvance = DrawItemPicture(graphics, ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment},
+                                         item.picture, item.nImageIndex, x, nY, m_nRowHeight);
+    const int nBoxRight = PutCellTexts(&graphics, tools, nRow, nItem, x, nY, nAdvance);
+
+    CRect rcCell(x, nY + 1, nBoxRight, nY + m_nRowHeight - 1);
+    if (nBoxRight > ContentWidth()) rcCell.right -= m_nScrollWidth;
+    rcCell.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top - m_nFirstRowOffset);
+    PlaceHostedControls(item, rcCell);
+}
+
+int CDuiGridCtrl::PutCellTexts(Gdiplus::Graphics* pGraphics, PaintTools& tools, int nRow, int nItem, int x, int nY,
+                               int nAdvance)
+{
     const GridRow& rowInfo = m_vecRowInfo[nRow];
     GridItem& item = m_vecRowInfo[nRow].vecItems[nItem];
     const BOOL bTwoLines = !item.strContent.IsEmpty() && item.strLink.IsEmpty();
-    const int nContentWidth = ContentWidth();
 
     int nBoxX = x + (rowInfo.nCheck != -1 ? kCheckTextIndent : 0);
     const int nBoxTop = nY - 10;
     const int nBoxHeight = bTwoLines ? m_nRowHeight - 2 : m_nRowHeight + 18;
     int nBoxWidth = nItem == 0 ? item.rcItem.right - x - item.rcItem.left : item.rcItem.Width();
-    if (nBoxX + nBoxWidth > nContentWidth) nBoxWidth -= m_nScrollWidth;
-
-    const int nAdvance = DrawItemPicture(graphics, ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment},
-                                         item.picture, item.nImageIndex, x, nY, m_nRowHeight);
+    if (nBoxX + nBoxWidth > ContentWidth()) nBoxWidth -= m_nScrollWidth;
     nBoxX += nAdvance;
     nBoxWidth -= nAdvance;
 
@@ -336,26 +383,24 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
     if (!item.strLink.IsEmpty()) {
         Gdiplus::ARGB clrLink = item.clrText != 0 ? item.clrText : m_clrText;
         if (nRow == m_nHoverRow && nItem == rowInfo.nHoverItem) clrLink = m_clrTextHover;
-        tools.DrawText(graphics, item.strLink, *tools.pCellFont, rcBox, clrLink);
+        tools.PutText(pGraphics, item.strLink, *tools.pCellFont, rcBox, clrLink);
     } else if (item.bUseTitleFont) {
         // The flag measured the cell font; the title font may be wider, so it is always fitted.
-        tools.DrawText(graphics, FitLine(*tools.pTitleFont, m_titleFont.Serial(), item.strTitle, TRUE, nBoxWidth), *tools.pTitleFont, rcBox,
-                       m_clrTitle);
+        tools.PutText(pGraphics, FitLine(*tools.pTitleFont, m_titleFont.Serial(), item.strTitle, TRUE, nBoxWidth),
+                      *tools.pTitleFont, rcBox, m_clrTitle);
     } else {
-        tools.DrawText(graphics, FitLine(*tools.pCellFont, m_cellFont.Serial(), item.strTitle, item.bNeedTitleTip, nBoxWidth),
-                       *tools.pCellFont, rcBox, clrText);
+        tools.PutText(pGraphics,
+                      FitLine(*tools.pCellFont, m_cellFont.Serial(), item.strTitle, item.bNeedTitleTip, nBoxWidth),
+                      *tools.pCellFont, rcBox, clrText);
     }
     if (bTwoLines) {
         const Gdiplus::RectF rcContent(rcBox.X, rcBox.Y + m_nRowHeight * 0.5f + 2, rcBox.Width,
                                        m_nRowHeight * 0.5f - 4);
-        tools.DrawText(graphics, FitLine(*tools.pCellFont, m_cellFont.Serial(), item.strContent, item.bNeedContentTip, nBoxWidth),
-                       *tools.pCellFont, rcContent, clrText);
+        tools.PutText(pGraphics,
+                      FitLine(*tools.pCellFont, m_cellFont.Serial(), item.strContent, item.bNeedContentTip, nBoxWidth),
+                      *tools.pCellFont, rcContent, clrText);
     }
-
-    CRect rcCell(x, nY + 1, nBoxX + nBoxWidth, nY + m_nRowHeight - 1);
-    if (nBoxX + nBoxWidth > nContentWidth) rcCell.right -= m_nScrollWidth;
-    rcCell.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top - m_nFirstRowOffset);
-    PlaceHostedControls(item, rcCell);
+    return nBoxX + nBoxWidth;
 }
 
 CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow,
@@ -363,6 +408,10 @@ CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, UINT uFontSerial, const
 {
     // A single line cut by its cell ends in an ellipsis; wrapped text keeps GDI+'s own layout.
     if (m_nWrap || !bMayOverflow || strText.IsEmpty()) return strText;
+    if (m_bOnlyWantingFits) {
+        m_fittedLines.Want(font, uFontSerial, strText, nWidth);
+        return strText;
+    }
     return m_fittedLines.Fit(font, uFontSerial, strText, nWidth);
 }
 

@@ -181,6 +181,15 @@ private:
     void FillRow(Gdiplus::Graphics& graphics, const Node& nodeInfo, BOOL bHot, int x, int nY, int h);
     int DrawNodePictures(Gdiplus::Graphics& graphics, const Node& nodeInfo, BOOL bHot, int x, int nY, int h);
     void DrawCell(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nItem, int x, int nY, int h);
+    // The row's texts only wanted, before the drawing, so that the stamps a frame misses are
+    // made together; the widths DrawToggle and DrawNodePictures take, without drawing.
+    void WantRowTexts(ItemTextTools& tools, int nIndex, int nY);
+    int ToggleWidth(const Node& nodeInfo, int nLevel) const;
+    int NodePicturesWidth(const Node& nodeInfo, int x) const;
+    // The cell's text box (nAdvance: the width of its picture) and its texts, through PutText;
+    // answers the box's right.
+    int PutCellTexts(Gdiplus::Graphics* pGraphics, ItemTextTools& tools, int nIndex, int nItem, int x, int nY, int h,
+                     int nAdvance);
     void DrawCollapseButton(Gdiplus::Graphics& graphics, const Node& nodeInfo, const Cell& item, BOOL bHot, int x,
                             int nY, int h);
     void DrawSeparator(Gdiplus::Graphics& graphics, int nY, int h);
@@ -222,6 +231,7 @@ private:
     int m_nContentHeight = 0;
     int m_nFirstDrawnRow = 0;  // position in m_vecVisible
     int m_nRowsToDraw = 0;
+    int m_nWalkedFirstRow = -2;  // m_nFirstDrawnRow of the last rebuild
     int m_nStartOffset = 0;  // how much of the first drawn row lies above the view
 };
 

@@ -4,6 +4,7 @@
 // copy.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "DuiDraw.h"
@@ -227,6 +228,18 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nY = 0;
+    // The texts a frame misses are made together before it draws; a wheel step brings a row or
+    // none, whose few texts gain nothing from that.
+    if (std::abs(m_nFirstDrawnRow - m_nWalkedFirstRow) > 1) {
+        for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
+            const int nIndex = m_vecVisible[k];
+            WantRowTexts(tools, nIndex, nY);
+            nY += m_vecNodeInfo[nIndex].rcRow.Height();
+        }
+        tools.MakeWantedStamps();
+    }
+    m_nWalkedFirstRow = m_nFirstDrawnRow;
+    nY = 0;
     for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
         const int nIndex = m_vecVisible[k];
         DrawRow(*pGraphics, tools, nIndex, nY);
@@ -264,6 +277,41 @@ void CDuiTreeCtrlBase<Traits>::DrawRow(Gdiplus::Graphics& graphics, ItemTextTool
         xCell = i == 0 ? rcItem.right : xCell + rcItem.Width();
     }
     DrawSeparator(graphics, nY, h);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::WantRowTexts(ItemTextTools& tools, int nIndex, int nY)
+{
+    const Node& nodeInfo = m_vecNodeInfo[nIndex];
+    const int h = nodeInfo.rcRow.Height();
+    const int x = NodePicturesWidth(nodeInfo, ToggleWidth(nodeInfo, GetNodeLevel(nodeInfo.nId)));
+    const ItemPictureStrip strip{m_pImage, m_sizeImage, m_uVAlignment};
+    int xCell = m_nLeftPos != 0 ? m_nLeftPos : x;
+    for (int i = 0; i < static_cast<int>(nodeInfo.vecItems.size()) && i < GetColumnCount(); ++i) {
+        const Cell& item = nodeInfo.vecItems[i];
+        PutCellTexts(nullptr, tools, nIndex, i, xCell, nY, h,
+                     ItemPictureWidth(strip, item.nImageCount <= 1 ? item.picture : ItemPicture(), item.nImageIndex));
+        xCell = i == 0 ? item.rcItem.right : xCell + item.rcItem.Width();
+    }
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::ToggleWidth(const Node& nodeInfo, int nLevel) const
+{
+    if (!m_imageToggle.IsLoaded()) return 0;
+    if constexpr (Traits::kTopLevelRows) {
+        if (m_nShowToggle != 1) return 0;
+    }
+    return nLevel * m_sizeToggle.cx + (HasChildren(nodeInfo.nId) ? m_sizeToggle.cx : 0);
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::NodePicturesWidth(const Node& nodeInfo, int x) const
+{
+    if (nodeInfo.nCheck != -1 && m_imageCheckBox.IsLoaded()) x += m_sizeCheckBox.cx + ITEM_PICTURE_GAP;
+    const ItemPicture& left = nodeInfo.leftPicture;
+    if (Traits::kLeftPictureSize > 0 && left.IsSet()) return x + left.nWidth + ITEM_PICTURE_GAP;
+    return x + ItemPictureWidth(ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment}, left, nodeInfo.nImageIndex);
 }
 
 template <typename Traits>
@@ -337,24 +385,37 @@ void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextToo
 {
     const Node& nodeInfo = m_vecNodeInfo[nIndex];
     Cell& item = m_vecNodeInfo[nIndex].vecItems[nItem];
+    // A collapse button's picture is a strip of its own, drawn by DrawCollapseButton.
+    const int nAdvance = DrawItemPicture(graphics, ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment},
+                                         item.nImageCount <= 1 ? item.picture : ItemPicture(), item.nImageIndex, x,
+                                         nY, h);
+    if (item.bCollapse)
+        DrawCollapseButton(graphics, nodeInfo, item, nIndex == m_nHoverRow, x + nAdvance + Traits::kCollapseShift, nY,
+                           h);
+    const int nBoxRight = PutCellTexts(&graphics, tools, nIndex, nItem, x, nY, h, nAdvance);
+
+    CRect rcCell(x, nY + 1, nBoxRight, nY + h - 1);
+    if (rcCell.right > ViewWidth()) rcCell.right -= m_nScrollWidth;
+    rcCell.OffsetRect(m_rc.left, m_rc.top - m_nStartOffset);
+    PlaceHostedControls(item, rcCell);
+}
+
+template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::PutCellTexts(Gdiplus::Graphics* pGraphics, ItemTextTools& tools, int nIndex, int nItem,
+                                           int x, int nY, int h, int nAdvance)
+{
+    const Node& nodeInfo = m_vecNodeInfo[nIndex];
+    Cell& item = m_vecNodeInfo[nIndex].vecItems[nItem];
     const BOOL bHot = nIndex == m_nHoverRow;
     const BOOL bTwoLines = !item.strTitle.IsEmpty() && item.strLink.IsEmpty();
-    const int nWidth = ViewWidth();
 
     int nBoxX = x;
     const int nBoxTop = nY + Traits::kTextTop;
     const int nBoxHeight = bTwoLines ? Traits::TwoLineHeight(h) : Traits::OneLineHeight(h);
     int nBoxWidth = nItem == 0 ? item.rcItem.Width() - x : item.rcItem.Width();
-    if (nBoxX + nBoxWidth > nWidth) nBoxWidth -= m_nScrollWidth;
-
-    // A collapse button's picture is a strip of its own, drawn by DrawCollapseButton.
-    const int nAdvance = DrawItemPicture(graphics, ItemPictureStrip{m_pImage, m_sizeImage, m_uVAlignment},
-                                         item.nImageCount <= 1 ? item.picture : ItemPicture(), item.nImageIndex, x,
-                                         nY, h);
+    if (nBoxX + nBoxWidth > ViewWidth()) nBoxWidth -= m_nScrollWidth;
     nBoxX += nAdvance;
     nBoxWidth -= nAdvance;
-    if (item.bCollapse)
-        DrawCollapseButton(graphics, nodeInfo, item, bHot, x + nAdvance + Traits::kCollapseShift, nY, h);
 
     const Gdiplus::ARGB clrText = CellTextColor(nIndex, item);
     item.nTipBoxWidth = nBoxWidth;  // the cut flags serve only tooltips: measured when one asks
@@ -368,20 +429,16 @@ void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextToo
         if (bHot && nItem == nodeInfo.nHoverItem) clrShown = m_clrTextHover;
     }
     if (item.bUseTitleFont) {
-        tools.DrawText(graphics, strShown, *tools.pTitleFont, rcBox, m_clrTitle);
+        tools.PutText(pGraphics, strShown, *tools.pTitleFont, rcBox, m_clrTitle);
     } else {
-        tools.DrawText(graphics, strShown, *tools.pCellFont, rcBox, clrShown);
+        tools.PutText(pGraphics, strShown, *tools.pCellFont, rcBox, clrShown);
     }
     if (bTwoLines) {
         const Gdiplus::RectF rcContent(rcBox.X, rcBox.Y + static_cast<Gdiplus::REAL>(h / 2 + 2), rcBox.Width,
                                        static_cast<Gdiplus::REAL>(h / 2 - 4));
-        tools.DrawText(graphics, item.strContent, *tools.pCellFont, rcContent, clrText);
+        tools.PutText(pGraphics, item.strContent, *tools.pCellFont, rcContent, clrText);
     }
-
-    CRect rcCell(x, nY + 1, nBoxX + nBoxWidth, nY + h - 1);
-    if (rcCell.right > nWidth) rcCell.right -= m_nScrollWidth;
-    rcCell.OffsetRect(m_rc.left, m_rc.top - m_nStartOffset);
-    PlaceHostedControls(item, rcCell);
+    return nBoxX + nBoxWidth;
 }
 
 template <typename Traits>

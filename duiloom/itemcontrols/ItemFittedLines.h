@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "TextEllipsis.h"
 
@@ -18,6 +19,11 @@ public:
     // What EllipsizeLine gives for the text in nWidth pixels of the font; uFontSerial (an
     // ItemFont's serial) tells the fonts apart.
     const CString& Fit(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, int nWidth);
+    // A pass before the fitting: the lines Fit will be asked for, noted so that FitWanted settles
+    // those that fit whole together, the widths of many lines measured in one GDI+ call.
+    void Want(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, int nWidth);
+    void FitWanted();
+    size_t GetCount() const { return m_mapLines.size(); }  // lines remembered
     void Clear() { m_mapLines.clear(); }
 
 private:
@@ -37,6 +43,48 @@ private:
         size_t operator()(const Key& key) const noexcept;
     };
 
+    // Widths of many lines in one GDI+ call, on a graphics set up as CLineMeasure's is, through
+    // the same format. MeasureString of the lines together gives the widest line's width; a
+    // range of characters is measured without the padding MeasureString adds on both sides, and
+    // the padding, once learnt for a font, turns a range's width into the line's.
+    class LinesMeasure {
+    public:
+        LinesMeasure();
+        // What MeasureString gives for the widest of the lines; negative when it cannot be told
+        // for the font. None of the lines holds a line break.
+        Gdiplus::REAL WidestWidth(const Gdiplus::Font& font, UINT uFontSerial,
+                                  const std::vector<const CString*>& vecLines);
+        // The widths MeasureString gives for each line; empty when they cannot be told for the
+        // font. At most kMaxRanges lines.
+        std::vector<Gdiplus::REAL> Widths(const Gdiplus::Font& font, UINT uFontSerial,
+                                          const std::vector<const CString*>& vecLines);
+
+    private:
+        // What was learnt of a font; negative padding: ranges are not used, nor the widest line.
+        struct FontFacts {
+            Gdiplus::REAL fPadding = -1;
+            bool bWidest = false;
+        };
+        const FontFacts& FactsOf(const Gdiplus::Font& font, UINT uFontSerial);
+        Gdiplus::REAL LinesWidth(const Gdiplus::Font& font, const std::vector<const CString*>& vecLines);
+        std::vector<Gdiplus::REAL> RangeWidths(const Gdiplus::Font& font, const std::vector<const CString*>& vecLines);
+
+        Gdiplus::Bitmap m_bitmap;
+        Gdiplus::Graphics m_graphics;
+        Gdiplus::StringFormat m_format;
+        std::unordered_map<UINT, FontFacts> m_mapFacts;  // by font serial
+    };
+    // GDI+ takes at most this many ranges in one call.
+    static constexpr size_t kMaxRanges = 32;
+
     std::unordered_map<Key, CString, KeyHash> m_mapLines;
     std::unique_ptr<CLineMeasure> m_pMeasure;  // made at the first line fitted
+    struct Wanted {
+        Key key;
+        const Gdiplus::Font* pFont;  // not owned
+    };
+    std::vector<Wanted> m_vecWanted;
+    // Settles the lines (of one font) that fit whole.
+    void FitTogether(const std::vector<const Wanted*>& vecSame);
+    std::unique_ptr<LinesMeasure> m_pLines;  // made at the first lines wanted
 };

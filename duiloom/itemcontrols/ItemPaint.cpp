@@ -1,5 +1,8 @@
 #include "ItemPaint.h"
 
+#include <cmath>
+#include <utility>
+
 #include "ControlBaseFont.h"
 #include "DuiDraw.h"
 
@@ -29,11 +32,17 @@ int DrawItemPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, 
     if (picture.IsSet()) {
         graphics.DrawImage(picture.pImage, x, nY + PictureOffset(h, picture.nHeight, strip.uVAlign), picture.nWidth,
                            picture.nHeight);
-        return picture.nWidth + ITEM_PICTURE_GAP;
+    } else if (nImageIndex != -1 && strip.pStrip != nullptr) {
+        DrawStripFrame(graphics, strip.pStrip, nImageIndex, strip.sizeFrame, x,
+                       nY + PictureOffset(h, strip.sizeFrame.cy, strip.uVAlign));
     }
+    return ItemPictureWidth(strip, picture, nImageIndex);
+}
+
+int ItemPictureWidth(const ItemPictureStrip& strip, const ItemPicture& picture, int nImageIndex)
+{
+    if (picture.IsSet()) return picture.nWidth + ITEM_PICTURE_GAP;
     if (nImageIndex == -1 || strip.pStrip == nullptr) return 0;
-    DrawStripFrame(graphics, strip.pStrip, nImageIndex, strip.sizeFrame, x,
-                   nY + PictureOffset(h, strip.sizeFrame.cy, strip.uVAlign));
     return strip.sizeFrame.cx + ITEM_PICTURE_GAP;
 }
 
@@ -116,26 +125,59 @@ void ItemTextTools::SetTrimming(Gdiplus::StringTrimming trimming)
     m_nTrimming = trimming;
 }
 
+BOOL ItemTextTools::LookOf(const CString& strText, const Gdiplus::Font& font, const Gdiplus::RectF& rcBox,
+                           Gdiplus::ARGB clr, ItemTextLook& look) const
+{
+    const UINT uFontSerial = &font == pTitleFont ? m_uTitleFontSerial : &font == pCellFont ? m_uCellFontSerial : 0;
+    if (m_pStamps == nullptr || uFontSerial == 0 || strText.IsEmpty() || rcBox.Width <= 0 || rcBox.Height <= 0)
+        return FALSE;
+    look.uFontSerial = uFontSerial;
+    look.nAlign = m_nAlign;
+    look.nLineAlign = m_nLineAlign;
+    look.nFlags = m_nFlags;
+    look.nTrimming = m_nTrimming;
+    look.clr = clr;
+    look.fWidth = rcBox.Width;
+    look.fHeight = rcBox.Height;
+    return TRUE;
+}
+
 void ItemTextTools::DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
                              const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr)
 {
     if (strText.IsEmpty() || rcBox.Width <= 0 || rcBox.Height <= 0) return;
-    const UINT uFontSerial = &font == pTitleFont ? m_uTitleFontSerial : &font == pCellFont ? m_uCellFontSerial : 0;
-    if (m_pStamps != nullptr && uFontSerial != 0) {
-        ItemTextLook look;
-        look.uFontSerial = uFontSerial;
-        look.nAlign = m_nAlign;
-        look.nLineAlign = m_nLineAlign;
-        look.nFlags = m_nFlags;
-        look.nTrimming = m_nTrimming;
-        look.clr = clr;
-        look.fWidth = rcBox.Width;
-        look.fHeight = rcBox.Height;
+    ItemTextLook look;
+    if (LookOf(strText, font, rcBox, clr, look)) {
         graphics.Flush(Gdiplus::FlushIntentionSync);  // what it drew so far lies under the text
         if (m_pStamps->Draw(*m_pSurface, strText, font, format, look, rcBox.X, rcBox.Y)) return;
     }
     const Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
     graphics.DrawString(strText, strText.GetLength(), &font, rcBox, &format, &brush);
+}
+
+void ItemTextTools::WantText(const CString& strText, const Gdiplus::Font& font, const Gdiplus::RectF& rcBox,
+                             Gdiplus::ARGB clr)
+{
+    ItemTextWanted wanted;
+    // Stamps are drawn only at whole pixels.
+    if (rcBox.X != std::floor(rcBox.X) || rcBox.Y != std::floor(rcBox.Y)) return;
+    if (!LookOf(strText, font, rcBox, clr, wanted.look)) return;
+    wanted.strText = strText;
+    wanted.pFont = &font;
+    m_vecWanted.push_back(std::move(wanted));
+}
+
+void ItemTextTools::PutText(Gdiplus::Graphics* pGraphics, const CString& strText, const Gdiplus::Font& font,
+                            const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr)
+{
+    if (pGraphics != nullptr) DrawText(*pGraphics, strText, font, rcBox, clr);
+    else WantText(strText, font, rcBox, clr);
+}
+
+void ItemTextTools::MakeWantedStamps()
+{
+    if (m_pStamps != nullptr) m_pStamps->MakeMissing(m_vecWanted);
+    m_vecWanted.clear();
 }
 
 void DrawItemBackdrop(ItemDrawSurface& surface, CDC& dcParent, const CRect& rc, CPoint ptSource, int nTransparency)

@@ -7,6 +7,8 @@
 
 #include <gdiplus.h>
 
+#include <vector>
+
 #include "ItemDrawSurface.h"
 #include "ItemFont.h"
 #include "ItemPicture.h"
@@ -44,6 +46,8 @@ constexpr int ITEM_PICTURE_GAP = 3;
 // when nothing is drawn.
 int DrawItemPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, const ItemPicture& picture,
                     int nImageIndex, int x, int nY, int h);
+// The width DrawItemPicture answers, without drawing.
+int ItemPictureWidth(const ItemPictureStrip& strip, const ItemPicture& picture, int nImageIndex);
 // The same ending one pixel before nRight; answers the width it takes with that pixel.
 int DrawItemRightPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, const ItemPicture& picture,
                          int nImageIndex, int nRight, int nY, int h);
@@ -75,8 +79,21 @@ struct ItemTextTools {
     void SetTrimming(Gdiplus::StringTrimming trimming);
     void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
                   const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr);
+    // A pass over the texts of a rebuild before it draws: the text DrawText will be given with
+    // these arguments and the settings then in force, noted so that MakeWantedStamps makes the
+    // missing stamps together.
+    void WantText(const CString& strText, const Gdiplus::Font& font, const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr);
+    void MakeWantedStamps();
+    void ForgetWantedTexts() { m_vecWanted.clear(); }
+    // DrawText, or WantText when no graphics is given.
+    void PutText(Gdiplus::Graphics* pGraphics, const CString& strText, const Gdiplus::Font& font,
+                 const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr);
 
 private:
+    // What decides the pixels of the text in the box; FALSE when it is not put through the stamps.
+    BOOL LookOf(const CString& strText, const Gdiplus::Font& font, const Gdiplus::RectF& rcBox, Gdiplus::ARGB clr,
+                ItemTextLook& look) const;
+
     ItemTextStamps* m_pStamps = nullptr;  // not owned
     ItemDrawSurface* m_pSurface = nullptr;  // not owned
     UINT m_uTitleFontSerial = 0;
@@ -85,6 +102,7 @@ private:
     int m_nLineAlign = 0;
     int m_nFlags = 0;
     int m_nTrimming = 0;
+    std::vector<ItemTextWanted> m_vecWanted;
 };
 
 // The parent's picture under the control (from ptSource in dcParent), seen at the transparency

@@ -78,6 +78,38 @@ InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight)
     return ink;
 }
 
+// The top row of the line whose top GDI+ puts at about dTop, when it holds the mark inking rows
+// nMarkTop.. of it, nMarkHeight of them, and no ink follows; else -1. A line too wide for its box
+// may end the layout there, and then the mark is missing.
+int FindMarkLine(const std::vector<RowState>& rows, double dTop, int nMarkTop, int nMarkHeight)
+{
+    const int nHeight = static_cast<int>(rows.size());
+    int nFound = -1;
+    for (const int nLineTop : {static_cast<int>(std::floor(dTop)), static_cast<int>(std::ceil(dTop))}) {
+        if (nLineTop == nFound) continue;
+        const int nFirst = nLineTop + nMarkTop;
+        const int nEnd = nFirst + nMarkHeight;
+        if (nFirst < 1 || nEnd > nHeight) continue;
+        bool bMark = rows[nFirst - 1] != RowState::kInked;
+        for (int y = nFirst; y < nHeight && bMark; ++y) bMark = (rows[y] == RowState::kInked) == (y < nEnd);
+        if (!bMark) continue;
+        if (nFound >= 0) return -1;  // both: cannot tell
+        nFound = nLineTop;
+    }
+    return nFound;
+}
+
+// Texts of more than one line cannot be put in a batch of lines.
+bool HasLineBreak(const CString& strText)
+{
+    for (int i = 0; i < strText.GetLength(); ++i) {
+        const wchar_t ch = strText[i];
+        if (ch == L'\n' || ch == L'\r' || ch == L'\v' || ch == L'\f' || ch == 0x85 || ch == 0x2028 || ch == 0x2029)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ItemTextLook::operator==(const ItemTextLook& other) const
@@ -126,6 +158,11 @@ void ItemTextStamps::PixelStore::Reset()
     m_large.clear();
 }
 
+BOOL ItemTextStamps::Holds(const CString& strText, const ItemTextLook& look) const
+{
+    return m_mapStamps.find(Key{strText, look}) != m_mapStamps.end();
+}
+
 void ItemTextStamps::Clear()
 {
     m_mapStamps.clear();
@@ -138,11 +175,7 @@ BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, cons
                           Gdiplus::REAL fY)
 {
     // Only at whole pixels does a text come out the same wherever its box stands.
-    if (fX != std::floor(fX) || fY != std::floor(fY) || !surface.IsReady()) return FALSE;
-    if (!(look.fWidth > 0) || !(look.fHeight > 0) || look.fWidth > 4096 || look.fHeight > 4096) return FALSE;
-    // Wrapped lines may lie wholly outside any room around the box, where no ink shows that they
-    // are there: only single lines are stamped.
-    if ((look.nFlags & Gdiplus::StringFormatFlagsNoWrap) == 0) return FALSE;
+    if (fX != std::floor(fX) || fY != std::floor(fY) || !surface.IsReady() || !Stampable(look)) return FALSE;
     Key key{strText, look};
     auto it = m_mapStamps.find(key);
     if (it == m_mapStamps.end()) it = m_mapStamps.emplace(std::move(key), MakeStamp(strText, font, format, look)).first;
@@ -152,6 +185,187 @@ BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, cons
     const int y = static_cast<int>(fY) + stamp.y;
     if (stamp.pAlphas != nullptr) surface.DrawAlphasOver(x, y, stamp.nWidth, stamp.nHeight, stamp.pAlphas, look.clr);
     if (stamp.pPixels != nullptr) surface.DrawOver(x, y, stamp.nWidth, stamp.nHeight, stamp.pPixels);
+    return TRUE;
+}
+
+bool ItemTextStamps::Stampable(const ItemTextLook& look)
+{
+    if (!(look.fWidth > 0) || !(look.fHeight > 0) || look.fWidth > 4096 || look.fHeight > 4096) return false;
+    // Wrapped lines may lie wholly outside any room around the box, where no ink shows that they
+    // are there: only single lines are stamped.
+    return (look.nFlags & Gdiplus::StringFormatFlagsNoWrap) != 0;
+}
+
+void ItemTextStamps::MakeMissing(const std::vector<ItemTextWanted>& vecWanted)
+{
+    // The missing texts by look, each once.
+    struct Group {
+        const ItemTextWanted* pFirst;
+        std::vector<const CString*> texts;
+    };
+    std::vector<Group> groups;
+    for (const ItemTextWanted& wanted : vecWanted) {
+        if (wanted.pFont == nullptr || !Stampable(wanted.look) || HasLineBreak(wanted.strText)) continue;
+        if (m_mapStamps.find(Key{wanted.strText, wanted.look}) != m_mapStamps.end()) continue;
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&wanted](const Group& group) { return group.pFirst->look == wanted.look; });
+        if (it == groups.end()) it = groups.insert(groups.end(), Group{&wanted, {}});
+        if (std::none_of(it->texts.begin(), it->texts.end(),
+                         [&wanted](const CString* pText) { return *pText == wanted.strText; }))
+            it->texts.push_back(&wanted.strText);
+    }
+    for (const Group& group : groups) {
+        const ItemTextLook& look = group.pFirst->look;
+        // A single text costs one call either way; the lines' places below need a whole box height.
+        if (group.texts.size() < 2 || look.fHeight != std::floor(look.fHeight)) continue;
+        const FontLines& lines = LinesOf(*group.pFirst->pFont, look.uFontSerial);
+        if (lines.nPitch == 0 || look.fHeight < lines.nPitch) continue;
+        for (size_t i = 0; i + 1 < group.texts.size(); i += kMaxBatch) {
+            const size_t nEnd = std::min(group.texts.size(), i + kMaxBatch);
+            MakeBatches(std::vector<const CString*>(group.texts.begin() + i, group.texts.begin() + nEnd),
+                        *group.pFirst->pFont, look, lines);
+        }
+    }
+}
+
+const ItemTextStamps::FontLines& ItemTextStamps::LinesOf(const Gdiplus::Font& font, UINT uFontSerial)
+{
+    auto it = m_mapFontLines.find(uFontSerial);
+    if (it != m_mapFontLines.end()) return it->second;
+    FontLines& lines = m_mapFontLines[uFontSerial];
+    // Three marks under one another, drawn as the batches are: a whole pitch apart, each inking
+    // the same rows of its line, else the font's lines are not batched.
+    const int nMarginY = MarginYOf(font);
+    const int nRoom = 4 * static_cast<int>(std::ceil(font.GetHeight(96.0f))) + 4;
+    Scratch* pScratch = ScratchOf(64 + 2 * kMargin, nRoom + 2 * nMarginY);
+    if (pScratch == nullptr) return lines;
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    CString strMarks(kMark);
+    Gdiplus::RectF rcLines[3];
+    for (Gdiplus::RectF& rc : rcLines) {
+        pScratch->pGraphics->MeasureString(strMarks, strMarks.GetLength(), &font, Gdiplus::PointF(0, 0), &format, &rc);
+        strMarks += L'\n';
+        strMarks += kMark;
+    }
+    const Gdiplus::REAL fPitch = rcLines[1].Height - rcLines[0].Height;
+    if (!(fPitch >= 1) || fPitch != std::floor(fPitch) || rcLines[2].Height - rcLines[1].Height != fPitch ||
+        rcLines[2].Height > nRoom)
+        return lines;
+    const int nPitch = static_cast<int>(fPitch);
+    const int nWidth = 64 + 2 * kMargin;
+    const Gdiplus::SolidBrush brush{Gdiplus::Color(0xFF000000)};
+    strMarks = CString(kMark) + L"\n" + kMark + L"\n" + kMark;
+    const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(kMargin), static_cast<Gdiplus::REAL>(nMarginY), 64.0f,
+                               static_cast<Gdiplus::REAL>(nRoom));
+    if (pScratch->pGraphics->DrawString(strMarks, strMarks.GetLength(), &font, rcBox, &format, &brush) != Gdiplus::Ok)
+        return lines;
+    pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
+    const DWORD* pPixels = pScratch->pixels.data();
+    const InkBounds ink = FindInk(pPixels, nWidth, nRoom + 2 * nMarginY);
+    pScratch->nFirstRow = ink.nFirstRow;
+    pScratch->nLastRow = ink.nLastRow;
+    int nMarkTop = -1, nMarkHeight = 0;
+    for (int i = 0; i < 3; ++i) {
+        const InkBounds mark = FindInk(pPixels + static_cast<size_t>(nMarginY + i * nPitch) * nWidth, nWidth, nPitch);
+        if (mark.nRight < 0) return lines;
+        if (i > 0 && (mark.nTop != nMarkTop || mark.nBottom - mark.nTop + 1 != nMarkHeight)) return lines;
+        nMarkTop = mark.nTop;
+        nMarkHeight = mark.nBottom - mark.nTop + 1;
+    }
+    // The rows just above and below a mark tell it from ink that reaches into its line.
+    if (nMarkTop < 1 || nMarkTop + nMarkHeight >= nPitch || ink.nTop != nMarginY + nMarkTop ||
+        ink.nBottom != nMarginY + 2 * nPitch + nMarkTop + nMarkHeight - 1)
+        return lines;
+    lines.nPitch = nPitch;
+    lines.nMarkTop = nMarkTop;
+    lines.nMarkHeight = nMarkHeight;
+    return lines;
+}
+
+void ItemTextStamps::MakeBatches(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font,
+                                 const ItemTextLook& look, const FontLines& lines)
+{
+    if (MakeBatch(vecTexts, font, look, lines) || vecTexts.size() < 4) return;
+    // A line GDI+ finds too wide for the box ended the layout: the halves are tried apart.
+    const auto middle = vecTexts.begin() + static_cast<std::ptrdiff_t>(vecTexts.size() / 2);
+    MakeBatches(std::vector<const CString*>(vecTexts.begin(), middle), font, look, lines);
+    MakeBatches(std::vector<const CString*>(middle, vecTexts.end()), font, look, lines);
+}
+
+BOOL ItemTextStamps::MakeBatch(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font,
+                               const ItemTextLook& look, const FontLines& lines)
+{
+    const int nLines = static_cast<int>(vecTexts.size());
+    const int nPitch = lines.nPitch;
+    const int nMarginY = MarginYOf(font);
+    const int nBoxHeight = static_cast<int>(look.fHeight);
+    const int nWidth = static_cast<int>(std::ceil(look.fWidth)) + 2 * kMargin;
+    const int nHeight = nBoxHeight + kMaxBatch * nPitch + 2 * nMarginY;
+    Scratch* pScratch = ScratchOf(nWidth, nHeight);
+    if (pScratch == nullptr) return TRUE;
+    CString strLines;
+    for (const CString* pText : vecTexts) {
+        strLines += *pText;
+        strLines += L'\n';
+    }
+    strLines += kMark;
+    Gdiplus::StringFormat format;
+    format.SetAlignment(static_cast<Gdiplus::StringAlignment>(look.nAlign));
+    format.SetLineAlignment(static_cast<Gdiplus::StringAlignment>(look.nLineAlign));
+    format.SetFormatFlags(look.nFlags);
+    format.SetTrimming(static_cast<Gdiplus::StringTrimming>(look.nTrimming));
+    const Gdiplus::SolidBrush brush{Gdiplus::Color(look.clr)};
+    // A pitch more of box per line below the first: line k lies in it as its text alone lies in
+    // its own box k pitches further down, whatever the line alignment.
+    const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(kMargin), static_cast<Gdiplus::REAL>(nMarginY), look.fWidth,
+                               static_cast<Gdiplus::REAL>(nBoxHeight + nLines * nPitch));
+    if (pScratch->pGraphics->DrawString(strLines, strLines.GetLength(), &font, rcBox, &format, &brush) != Gdiplus::Ok)
+        return TRUE;
+    pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
+
+    const DWORD* pPixels = pScratch->pixels.data();
+    std::vector<RowState> rows(nHeight);
+    pScratch->nFirstRow = nHeight;
+    pScratch->nLastRow = -1;
+    for (int y = 0; y < nHeight; ++y) {
+        rows[y] = StateOfRow(pPixels + static_cast<size_t>(y) * nWidth, nWidth);
+        if (rows[y] == RowState::kEmpty) continue;
+        pScratch->nFirstRow = std::min(pScratch->nFirstRow, y);
+        pScratch->nLastRow = y;
+    }
+    // Where GDI+ puts the mark's line in the box, to the pixel or half of it.
+    const double dFree = look.fHeight - nPitch;
+    const double dOffset = look.nLineAlign == Gdiplus::StringAlignmentCenter ? dFree / 2
+                           : look.nLineAlign == Gdiplus::StringAlignmentFar  ? dFree
+                                                                             : 0.0;
+    const double dMarkLineTop = nMarginY + dOffset + static_cast<double>(nLines) * nPitch;
+    const int nMarkLineTop = FindMarkLine(rows, dMarkLineTop, lines.nMarkTop, lines.nMarkHeight);
+    if (nMarkLineTop < 0) return FALSE;
+    // Ink above the first line or in the mark's line above the mark belongs to no line known.
+    const int nFirstTop = nMarkLineTop - nLines * nPitch;
+    for (int y = 0; y < nMarkLineTop + lines.nMarkTop; ++y) {
+        if (y == nFirstTop) y = nMarkLineTop;
+        if (rows[y] == RowState::kInked) return TRUE;
+    }
+    for (int k = 0; k < nLines; ++k) {
+        const int nTop = nFirstTop + k * nPitch;
+        // Ink on a line's first or last row may run on into the next line's: that text is left
+        // to be made alone.
+        if (rows[nTop] == RowState::kInked || rows[nTop + nPitch - 1] == RowState::kInked) continue;
+        const InkBounds ink = FindInk(pPixels + static_cast<size_t>(nTop) * nWidth, nWidth, nPitch);
+        Stamp stamp;
+        if (ink.nRight >= 0 && (ink.nLeft == 0 || ink.nRight == nWidth - 1)) {
+            stamp.bDirect = TRUE;
+        } else if (ink.nRight >= 0) {
+            stamp.x = ink.nLeft - kMargin;
+            stamp.y = nTop + ink.nTop - nMarginY - k * nPitch;
+            stamp.nWidth = ink.nRight - ink.nLeft + 1;
+            stamp.nHeight = ink.nBottom - ink.nTop + 1;
+            Keep(stamp, pPixels, nWidth, ink.nLeft, nTop + ink.nTop, look.clr);
+        }
+        m_mapStamps.emplace(Key{*vecTexts[k], look}, stamp);
+    }
     return TRUE;
 }
 
@@ -185,8 +399,7 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
 {
     Stamp stamp;
     stamp.bDirect = TRUE;
-    // A line taller than its box stands out above and below it by up to its own height.
-    const int nMarginY = kMargin + 2 * static_cast<int>(std::ceil(font.GetSize()));
+    const int nMarginY = MarginYOf(font);
     const int nWidth = static_cast<int>(std::ceil(look.fWidth)) + 2 * kMargin;
     const int nHeight = static_cast<int>(std::ceil(look.fHeight)) + 2 * nMarginY;
     Scratch* pScratch = ScratchOf(nWidth, nHeight);
@@ -216,6 +429,12 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
     stamp.nHeight = nBottom - nTop + 1;
     Keep(stamp, pPixels, nWidth, nLeft, nTop, look.clr);
     return stamp;
+}
+
+int ItemTextStamps::MarginYOf(const Gdiplus::Font& font)
+{
+    // A line taller than its box stands out above and below it by up to its own height.
+    return kMargin + 2 * static_cast<int>(std::ceil(font.GetSize()));
 }
 
 DWORD* ItemTextStamps::TakeWords(size_t nWords)

@@ -35,6 +35,13 @@ struct ItemTextLook {
     bool operator==(const ItemTextLook& other) const;
 };
 
+// A text a rebuild is about to draw through the stamps, at a box starting at a whole pixel.
+struct ItemTextWanted {
+    CString strText;
+    const Gdiplus::Font* pFont = nullptr;  // not owned
+    ItemTextLook look;
+};
+
 class ItemTextStamps {
 public:
     ItemTextStamps();
@@ -48,6 +55,13 @@ public:
     // than a stamp holds; the caller draws that text itself.
     BOOL Draw(ItemDrawSurface& surface, const CString& strText, const Gdiplus::Font& font,
               const Gdiplus::StringFormat& format, const ItemTextLook& look, Gdiplus::REAL fX, Gdiplus::REAL fY);
+    // Makes the stamps of the wanted texts that are missing before they are drawn, those of one
+    // look together: one DrawString of their lines lays each out as it lays out that text alone,
+    // a whole line pitch further down, and a call costs several times a line. Where that cannot
+    // be shown for a font (a pitch of a fraction of a pixel), or a line's pixels cannot be told
+    // apart from its neighbours', Draw makes the stamp alone.
+    void MakeMissing(const std::vector<ItemTextWanted>& vecWanted);
+    BOOL Holds(const CString& strText, const ItemTextLook& look) const;
     void Clear();
 
 private:
@@ -102,6 +116,28 @@ private:
         int nLastRow = -1;
     };
 
+    // How a font lays lines under one another on the scratch, learnt once per font: the pitch of
+    // its lines and the rows a "-" inks on a line (against the line's top), which tell where the
+    // last line of a batch lies. No pitch when lines are not a whole number of pixels apart.
+    struct FontLines {
+        int nPitch = 0;
+        int nMarkTop = 0;
+        int nMarkHeight = 0;
+    };
+    // Lines made in one call, at most; the scratch for a batch has room for these and the mark.
+    static constexpr int kMaxBatch = 16;
+    static constexpr wchar_t kMark[] = L"-";
+
+    static bool Stampable(const ItemTextLook& look);
+    static int MarginYOf(const Gdiplus::Font& font);
+    const FontLines& LinesOf(const Gdiplus::Font& font, UINT uFontSerial);
+    // Makes the stamps of the texts (distinct, none held, all of the look) in one DrawString and
+    // keeps those whose lines it could cut apart; FALSE when the mark below the lines is missing.
+    BOOL MakeBatch(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look,
+                   const FontLines& lines);
+    // The same, the halves apart when the mark is missing.
+    void MakeBatches(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look,
+                   const FontLines& lines);
     Stamp MakeStamp(const CString& strText, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                     const ItemTextLook& look);
     Scratch* ScratchOf(int nWidth, int nHeight);
@@ -113,4 +149,5 @@ private:
     PixelStore m_store;
     size_t m_nWords = 0;
     std::map<std::pair<int, int>, Scratch> m_mapScratch;  // a few box sizes per control
+    std::map<UINT, FontLines> m_mapFontLines;  // by ItemFont serial
 };

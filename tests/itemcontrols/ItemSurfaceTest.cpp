@@ -8,6 +8,8 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "ItemFont.h"
 #include "ItemPaint.h"
 #include "ItemTextStamps.h"
+#include "TestSupport.h"
 #include "TextEllipsis.h"
 
 using namespace GridTest;
@@ -170,6 +173,99 @@ TEST_F(ItemSurfaceTest, TextsBeyondWhatTheStampsHoldComeOutAsDrawStringDrawsThem
     }
 }
 
+TEST_F(ItemSurfaceTest, StampsMadeTogetherAreTheStampsMadeOneByOne)
+{
+    // The programs' face (mapped to what the system has) and a Latin one, looks of every
+    // alignment, boxes of odd and even heights; lines cut with an ellipsis, Chinese lines and
+    // lines that reach a line's first or last row. The last look's texts are too wide for their
+    // box and trimmed by GDI+, which ends a batch's layout there.
+    const Gdiplus::Font& title = titleFont.Get(L"微软雅黑", 12, 0);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 13, Gdiplus::FontStyleBold);
+    const CString strCut = EllipsizeLine(title, L"一个很好用的小工具 Program Files 一个很好用的小工具", 110);
+    ASSERT_EQ(L'\x2026', strCut[strCut.GetLength() - 1]);
+    // Cut to the full width of the box, which GDI+ may find too wide when it lays lines out.
+    const CString strCutToBox = EllipsizeLine(title, L"一个很好用的小工具 Program Files 一个很好用的小工具", 150);
+    const CString texts[] = {L"软件 100123", L"一个很好用的小工具", strCut, L"Hello, World", L"45%", L"12.5MB ", L"Ég_|",
+                             L" ", strCutToBox};
+    struct LookCase {
+        BOOL bTitleFont;
+        UINT uAlign;
+        UINT uVAlign;
+        int nBoxHeight;
+        Gdiplus::ARGB clr;
+        BOOL bTrim;
+    };
+    const LookCase looks[] = {
+        {TRUE, DUI_HALIGN_LEFT, DUI_VALIGN_MIDDLE, 90, 0xFF202020, FALSE},
+        {TRUE, DUI_HALIGN_CENTER, DUI_VALIGN_MIDDLE, 31, 0xE1404040, FALSE},
+        {TRUE, DUI_HALIGN_RIGHT, DUI_VALIGN_BOTTOM, 32, 0xFF0070EB, FALSE},
+        {TRUE, DUI_HALIGN_LEFT, DUI_VALIGN_TOP, 17, 0xFF800000, FALSE},
+        {FALSE, DUI_HALIGN_CENTER, DUI_VALIGN_BOTTOM, 29, 0xFF202020, FALSE},
+        {FALSE, DUI_HALIGN_RIGHT, DUI_VALIGN_MIDDLE, 45, 0x80FF0000, FALSE},
+        {FALSE, DUI_HALIGN_LEFT, DUI_VALIGN_MIDDLE, 30, 0xFF202020, TRUE},
+    };
+    constexpr int kBoxWidth = 150;
+    constexpr int kSurfaceWidth = 9 * 160;
+    constexpr int kSurfaceHeight = 7 * 100;
+    std::vector<DWORD> results[2];
+    int nHeld = 0;
+    for (int nTogether = 0; nTogether < 2; ++nTogether) {
+        ItemDrawSurface surface;
+        ASSERT_TRUE(surface.Prepare(kSurfaceWidth, kSurfaceHeight));
+        PaintStripes(surface.GetDC(), kSurfaceWidth, kSurfaceHeight);
+        ItemTextStamps stamps;
+        ItemTextTools tools;
+        tools.pTitleFont = &title;
+        tools.pCellFont = &cell;
+        tools.SetWrap(FALSE);
+        tools.UseStamps(stamps, surface, titleFont, cellFont);
+        auto boxOf = [&](int nLook, int nText) {
+            return Gdiplus::RectF(static_cast<Gdiplus::REAL>(5 + 160 * nText),
+                                  static_cast<Gdiplus::REAL>(3 + 100 * nLook),
+                                  static_cast<Gdiplus::REAL>(nLook == 6 ? 40 : kBoxWidth),
+                                  static_cast<Gdiplus::REAL>(looks[nLook].nBoxHeight));
+        };
+        std::unique_ptr<Gdiplus::Graphics> pGraphics = surface.CreateGraphics();
+        pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        for (int nLook = 0; nLook < static_cast<int>(std::size(looks)); ++nLook) {
+            const LookCase& look = looks[nLook];
+            const Gdiplus::Font& font = look.bTitleFont ? title : cell;
+            tools.SetAlignment(look.uAlign, look.uVAlign);
+            tools.SetTrimming(look.bTrim ? Gdiplus::StringTrimmingEllipsisWord : Gdiplus::StringTrimmingCharacter);
+            if (nTogether == 1) {
+                for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
+                    tools.WantText(texts[i], font, boxOf(nLook, i), look.clr);
+                tools.MakeWantedStamps();
+                ItemTextLook held;
+                held.uFontSerial = look.bTitleFont ? titleFont.Serial() : cellFont.Serial();
+                held.nAlign = tools.format.GetAlignment();
+                held.nLineAlign = tools.format.GetLineAlignment();
+                held.nFlags = tools.format.GetFormatFlags();
+                held.nTrimming = tools.format.GetTrimming();
+                held.clr = look.clr;
+                held.fWidth = boxOf(nLook, 0).Width;
+                held.fHeight = boxOf(nLook, 0).Height;
+                for (const CString& strText : texts) nHeld += stamps.Holds(strText, held) ? 1 : 0;
+                if (nLook == 0) {
+                    EXPECT_TRUE(stamps.Holds(texts[0], held)) << "a Chinese line made in the batch";
+                    EXPECT_TRUE(stamps.Holds(strCut, held)) << "the line cut with an ellipsis made in the batch";
+                }
+            }
+            for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
+                tools.DrawText(*pGraphics, texts[i], font, boxOf(nLook, i), look.clr);
+        }
+        pGraphics.reset();
+        results[nTogether] = PixelsOf(surface.GetDC(), kSurfaceWidth, kSurfaceHeight);
+        VxTest::Capture::FromDC(surface.GetDC().GetSafeHdc(), kSurfaceWidth, kSurfaceHeight)
+            .SavePng(nTogether == 0 ? L"stamps_one_by_one" : L"stamps_together");
+    }
+    EXPECT_GT(nHeld, static_cast<int>(std::size(texts)) * 3) << "most stamps are made in batches";
+    ASSERT_EQ(results[0].size(), results[1].size());
+    int nDiffering = 0;
+    for (size_t i = 0; i < results[0].size(); ++i) nDiffering += results[0][i] != results[1][i];
+    EXPECT_EQ(0, nDiffering) << "pixels differ between stamps made together and one by one";
+}
+
 TEST_F(ItemSurfaceTest, AlphasOfOneColourBlendAsThePixelsTheyStandFor)
 {
     // Every alpha, at places inside the surface and standing out of each of its edges.
@@ -279,6 +375,50 @@ TEST_F(ItemSurfaceTest, RememberedFittedLinesAreTheLinesEllipsizeLineGives)
         for (const FitCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.lpszText << " in " << c.nWidth);
             EXPECT_EQ(EllipsizeLine(*c.pFont, c.lpszText, c.nWidth), lines.Fit(*c.pFont, c.uSerial, c.lpszText, c.nWidth));
+        }
+    }
+}
+
+TEST_F(ItemSurfaceTest, LinesFittedTogetherAreTheLinesEllipsizeLineGives)
+{
+    const Gdiplus::Font& title = titleFont.Get(L"微软雅黑", 12, 0);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 13, Gdiplus::FontStyleBold);
+    const CString texts[] = {L"软件 100123", L"一个很好用的小工具", L"Hello, World ", L"  45%", L"Ég_|", L"软件 soft1"};
+    struct Asked {
+        const Gdiplus::Font* pFont;
+        UINT uSerial;
+        CString strText;
+        int nWidth;
+    };
+    // Each text at its own width, a pixel less and more, much more, too narrow, and a pixel
+    // less than the widest text: asked all together, in a lot of one font, in a lot where every
+    // line fits and in one where all but the widest do.
+    int nWidest = 0;
+    for (const CString& strText : texts) nWidest = std::max(nWidest, MeasureLineWidth(title, strText));
+    std::vector<Asked> asked;
+    for (const CString& strText : texts) {
+        for (const Gdiplus::Font* pFont : {&title, &cell}) {
+            const UINT uSerial = pFont == &title ? titleFont.Serial() : cellFont.Serial();
+            const int nWidth = MeasureLineWidth(*pFont, strText);
+            for (const int nAsked : {nWidth - 1, nWidth, nWidth + 1, nWidth + 40, 8})
+                asked.push_back(Asked{pFont, uSerial, strText, nAsked});
+        }
+        asked.push_back(Asked{&title, titleFont.Serial(), strText, nWidest - 1});
+    }
+    for (int nLot = 0; nLot < 4; ++nLot) {
+        ItemFittedLines lines;
+        for (const Asked& a : asked) {
+            const BOOL bRoomy = a.nWidth > MeasureLineWidth(*a.pFont, a.strText) + 20;
+            const BOOL bWanted = nLot == 0 || (nLot == 1 && a.pFont == &title) || (nLot == 2 && bRoomy) ||
+                                 (nLot == 3 && a.pFont == &title && a.nWidth == nWidest - 1);
+            if (bWanted) lines.Want(*a.pFont, a.uSerial, a.strText, a.nWidth);
+        }
+        lines.FitWanted();
+        EXPECT_GE(lines.GetCount(), std::size(texts) - 1) << "lines settled together";
+        for (const Asked& a : asked) {
+            SCOPED_TRACE(testing::Message() << CStringA(a.strText).GetString() << " in " << a.nWidth);
+            EXPECT_EQ(EllipsizeLine(*a.pFont, a.strText, a.nWidth),
+                      lines.Fit(*a.pFont, a.uSerial, a.strText, a.nWidth));
         }
     }
 }
