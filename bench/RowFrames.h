@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include "BenchClock.h"
+#include "DuiEvent.h"
 #include "DuiScrollVertical.h"
 
 namespace VxBench {
@@ -34,7 +35,8 @@ double TimeWheelFrames(RowControl& ctrl, CDC& dc, const RowFrameSetup& setup, in
 }
 
 // Mean cost of a frame whose rows were never drawn before: from the end of the list, the bar
-// jumps more than a view further up on every frame, away from the rows the wheel went over.
+// jumps more than a view further up on every frame, away from the rows the wheel went over,
+// and tells the control so as a dragged thumb does.
 template <typename RowControl>
 double TimeFreshFrames(RowControl& ctrl, CDC& dc, const RowFrameSetup& setup, int nFrames, int nRound)
 {
@@ -45,8 +47,11 @@ double TimeFreshFrames(RowControl& ctrl, CDC& dc, const RowFrameSetup& setup, in
     const int nWheelPos = pBar->GetScrollPos();
     Stopwatch watch;
     for (int i = 0; i < nFrames; ++i) {
-        pBar->SetScrollPos(nRange - (nRound * nFrames + i) * nStep);
-        ctrl.SetCacheValid(FALSE);
+        const int nPos = nRange - (nRound * nFrames + i) * nStep;
+        pBar->SetScrollPos(nPos);
+        pBar->NotifyParent(DUIMSG_VALUECHANGE, static_cast<WPARAM>(nPos), 0);
+        // The parent asks for the rebuild; where it did not, one is forced all the same.
+        if (ctrl.GetCacheValid()) ctrl.SetCacheValid(FALSE);
         ctrl.Draw(dc, setup.rcView);
     }
     ::GdiFlush();

@@ -240,9 +240,7 @@ void CDuiGridCtrl::DragColumnEdge(int nColumn, int x)
 LRESULT CDuiGridCtrl::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if ((uID == VSCROLL_ID || uID == HSCROLL_ID) && uMsg == DUIMSG_VALUECHANGE) {
-        // A dragged bar moved the rows under a pointer that may stand still.
-        MarkHotRowStale();
-        UpdateControl(TRUE);
+        RowsMovedByBar();
     } else if (uID == GetID() && uMsg == DUIMSG_PRESS && lParam != -1) {
         const GridItem* pItem = GetSubItem(static_cast<int>(wParam), static_cast<int>(lParam));
         if (pItem != nullptr && !pItem->strLinkAction.IsEmpty()) {

@@ -118,9 +118,7 @@ BOOL CDuiListCtrl::OnLButtonDblClk(UINT, CPoint point)
 LRESULT CDuiListCtrl::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uID == VSCROLL_ID && uMsg == DUIMSG_VALUECHANGE) {
-        // A dragged bar moved the rows under a pointer that may stand still.
-        MarkHotRowStale();
-        UpdateControl(TRUE);
+        RowsMovedByBar();
     } else if (uID == GetID() && uMsg == DUIMSG_PRESS && (lParam == 0 || lParam == 1)) {
         const ListRow* pRow = GetRowInfo(static_cast<int>(wParam));
         const CString strAction =

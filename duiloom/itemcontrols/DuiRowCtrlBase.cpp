@@ -236,6 +236,12 @@ void CDuiRowCtrlBase::RebuildForMovedRows()
     m_bRowsScrolling = TRUE;
 }
 
+void CDuiRowCtrlBase::RowsMovedByBar()
+{
+    MarkHotRowStale();
+    RebuildForMovedRows();
+}
+
 void CDuiRowCtrlBase::DrawControl(CDC& dc, CRect)
 {
     m_hostedRepaint.Painted();

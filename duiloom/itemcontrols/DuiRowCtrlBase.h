@@ -159,6 +159,8 @@ protected:
     // The rows moved (and nothing else): the parent is asked for a rebuild, which keeps the
     // backdrop.
     void RebuildForMovedRows();
+    // A dragged bar moved the rows under a pointer that may stand still, as a wheel step does.
+    void RowsMovedByBar();
     // The fonts, wrapping and stamps of one rebuild.
     void PrepareTextTools(ItemTextTools& tools);
     // Measures whether the cell's title and content are wider than the box its last paint gave

@@ -230,9 +230,7 @@ template <typename Traits>
 LRESULT CDuiTreeCtrlBase<Traits>::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uID == VSCROLL_ID && uMsg == DUIMSG_VALUECHANGE) {
-        // A dragged bar moved the rows under a pointer that may stand still.
-        MarkHotRowStale();
-        UpdateControl(TRUE, FALSE);
+        RowsMovedByBar();
     } else if (uID == GetID() && uMsg == DUIMSG_PRESS && lParam != -1) {
         const Cell* pItem = GetNodeItem(static_cast<int>(wParam), static_cast<int>(lParam));
         if (pItem != nullptr && !pItem->strLinkAction.IsEmpty()) {

@@ -291,6 +291,10 @@ TEST(HomePage, TheBackButtonGoesOnePageBack)
     ASSERT_NE(pView->GetWebView(), nullptr);
     auto* pHome = dynamic_cast<CDuiHandlerHome*>(DuiSystem::GetInstance()->GetDuiHandlerAt(1));
     ASSERT_NE(pHome, nullptr);
+    // The home page loads the content root by itself once its loading page is shown; a page
+    // opened before that would have the root pushed after it.
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return pView->GetUrl() == L"http://127.0.0.1:9/"; }))
+        << CStringA(pView->GetUrl()).GetString();
     pView->LoadUrl(L"http://127.0.0.1:9/first");
     pView->LoadUrl(L"http://127.0.0.1:9/second");
     ASSERT_TRUE(VxTest::PumpUntil([&] { return pView->GetUrl() == L"http://127.0.0.1:9/second"; }));

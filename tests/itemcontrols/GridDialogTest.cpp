@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "DlgBase.h"
@@ -132,6 +133,30 @@ protected:
         pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
         pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
     }
+    // The bar's thumb pressed in its middle, dragged nDy pixels and let go.
+    void DragThumb(int nDy)
+    {
+        const CPoint ptFrom = pGrid->GetVScrollBar()->GetThumbRect().CenterPoint();
+        const CPoint ptTo(ptFrom.x, ptFrom.y + nDy);
+        Move(ptFrom);
+        pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptFrom.x, ptFrom.y));
+        pDialog->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptTo.x, ptTo.y));
+        pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptTo.x, ptTo.y));
+    }
+    // The ways a user moves the rows: the wheel over them, or the bar's thumb dragged.
+    struct RowMover {
+        const char* pszHow;
+        const wchar_t* pszTag;  // ends the names of the pictures saved
+        std::function<void(int nRows)> move;  // nRows about a row each, down when positive
+    };
+    std::vector<RowMover> RowMovers()
+    {
+        return {
+            {"wheel", L"wheel", [this](int nRows) { Wheel(CPoint(100, 200), nRows); }},
+            // Over the test's 20 rows the thumb runs about 15 pixels a row.
+            {"dragged thumb", L"thumb", [this](int nRows) { DragThumb(nRows * 15); }},
+        };
+    }
     void Wheel(CPoint point, int nNotches)
     {
         CPoint ptScreen = point;
@@ -256,24 +281,29 @@ TEST_F(GridDialogTest, ARowButtonChangedOutOfViewShowsItsStateWhenScrolledBack)
     CControlBase* pButton = pGrid->GetSubItem(0, 2)->vecControl[0];
     pButton->SetAttribute(L"img-count", L"6", FALSE);
     pButton->SetAttribute(L"image", L"skins\\toggle.png", FALSE);
-    Paint();
     // Row 0 lies at y 40; its button at x 371..461, y 61..93 (its checked row's cell reaches
     // the bar).
     const CPoint ptFace(416, 77);
-    ASSERT_EQ(CRect(371, 61, 461, 93), pButton->GetRect());
-    EXPECT_EQ(ToggleFrameColor(0), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y));
+    for (const RowMover& mover : RowMovers()) {
+        SCOPED_TRACE(mover.pszHow);
+        pButton->SetDisable(FALSE);
+        Paint();
+        ASSERT_EQ(CRect(371, 61, 461, 93), pButton->GetRect());
+        EXPECT_EQ(ToggleFrameColor(0), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y));
 
-    const CPoint point(100, 200);
-    Move(point);
-    Wheel(point, 4);
-    Paint();
-    ASSERT_FALSE(pButton->GetVisible()) << "row 0 is out of view";
-    pButton->SetDisable(TRUE);
-    Wheel(point, -4);
-    Paint();
-    ASSERT_TRUE(pButton->GetVisible());
-    EXPECT_EQ(ToggleFrameColor(3), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y)) << "the disabled face";
-    VxTest::SaveWindowPng(pDialog->m_hWnd, L"grid_dialog_scrolled_back");
+        Move(CPoint(100, 200));
+        mover.move(4);
+        Paint();
+        ASSERT_FALSE(pButton->GetVisible()) << "row 0 is out of view";
+        pButton->SetDisable(TRUE);
+        mover.move(-4);
+        Paint();
+        ASSERT_TRUE(pButton->GetVisible());
+        ASSERT_EQ(CRect(371, 61, 461, 93), pButton->GetRect()) << "back at the top";
+        EXPECT_EQ(ToggleFrameColor(3), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y))
+            << "the disabled face";
+        VxTest::SaveWindowPng(pDialog->m_hWnd, std::wstring(L"grid_dialog_scrolled_back_") + mover.pszTag);
+    }
 }
 
 // A wheel step draws the rows over the parent's picture as it is now, not as it was when the
@@ -304,8 +334,10 @@ TEST_F(GridDialogTest, RowsScrolledAfterWhatLiesUnderTheGridChangedShowTheNewBac
     };
     Fill(kRows, 0);
     const CPoint point(100, 200);
+    for (const RowMover& mover : RowMovers()) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
+        SCOPED_TRACE(mover.pszHow);
         ASSERT_TRUE(pDialog->LoadBackgroundFile(strBackground.c_str()));
         pGrid->SetRect(CRect(10, 10, 470, 350));
         Paint();
@@ -316,10 +348,10 @@ TEST_F(GridDialogTest, RowsScrolledAfterWhatLiesUnderTheGridChangedShowTheNewBac
 
         c.change(*pDialog, *pGrid);
         Paint();
-        Wheel(point, 1);
+        mover.move(1);
         Paint();
         const VxTest::Capture scrolled = VxTest::Capture::FromWindow(pDialog->m_hWnd);
-        scrolled.SavePng(c.pszPng);
+        scrolled.SavePng(std::wstring(c.pszPng) + L"_" + mover.pszTag);
         ASSERT_NE(before.Pixels(), scrolled.Pixels());
         EXPECT_EQ(SeenThroughWhite(c.crUnder, pGrid->GetBkTransparent()), scrolled.Pixel(c.ptBare.x, c.ptBare.y));
 
@@ -330,5 +362,6 @@ TEST_F(GridDialogTest, RowsScrolledAfterWhatLiesUnderTheGridChangedShowTheNewBac
         for (size_t i = 0; i < rebuilt.Pixels().size(); ++i) nDiffering += rebuilt.Pixels()[i] != scrolled.Pixels()[i];
         EXPECT_EQ(0, nDiffering);
         Wheel(point, -2);
+    }
     }
 }

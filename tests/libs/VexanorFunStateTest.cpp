@@ -100,6 +100,19 @@ TEST_F(VexanorFunState, AChangeMadeJustBeforeTheProcessEndsIsKept) {
     }
 }
 
+int __stdcall NoticeIgnored(const DownloadEvent*) { return 0; }
+
+// The program withdraws its download-event callback as it ends; a change still on its way to
+// the state file is on disk when that call returns.
+TEST_F(VexanorFunState, WithdrawingTheCallbackWritesWhatIsPending) {
+    ASSERT_EQ(1, SoftLib::SetDownloadEventCallback(&NoticeIgnored));
+    ASSERT_EQ(1, VxFunTest_HoldStateSaves(1));
+    ASSERT_EQ(1, SoftLib::SetSoftStatus(1003, 4));
+    ASSERT_EQ(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find("<download id=\"1003\""));
+    ASSERT_EQ(1, SoftLib::SetDownloadEventCallback(nullptr));
+    EXPECT_NE(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find("<download id=\"1003\""));
+}
+
 TEST_F(VexanorFunState, DamagedStateIsSetAsideWithALogLine) {
     const std::string damaged[] = {
         std::string("\x00\x01garbage<<", 11),

@@ -223,6 +223,9 @@ int FunLibrary::SetServerUrl(const wchar_t* rootUrl) {
 int FunLibrary::SetDownloadEventCallback(DownloadEventProc callback) {
     m_log.Journal(FormatText(L"16 SetDownloadEventCallback(%ls) = 1", callback ? L"callback" : L"null"));
     m_gate.Set(callback);
+    // Withdrawn as the program ends: the last change must not wait on the writer thread, which
+    // the process's end may stop at any point.
+    if (!callback) m_saver.SaveNow(kSaveWaitMs);
     return 1;
 }
 

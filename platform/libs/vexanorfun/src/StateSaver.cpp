@@ -22,18 +22,24 @@ void StateSaver::PostWriteLocked() {
 void StateSaver::WriteNewest() {
     LibraryState state;
     std::wstring path;
-    uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_posted = false;
-        if (m_held || m_written == m_given) return;
-        state = m_newest;
-        path = m_path;
-        serial = m_given;
+        // A save written by SaveNow posts again what comes meanwhile.
+        if (m_held || m_writing || !TakePendingLocked(state, path)) return;
+        m_writing = true;
     }
     Write(state, path);
     std::lock_guard<std::mutex> guard(m_lock);
-    if (serial > m_written) m_written = serial;
+    m_writing = false;
+}
+
+bool StateSaver::TakePendingLocked(LibraryState& state, std::wstring& path) {
+    if (m_written == m_given) return false;
+    state = m_newest;
+    path = m_path;
+    m_written = m_given;
+    return true;
 }
 
 void StateSaver::Write(const LibraryState& state, const std::wstring& path) {
@@ -50,15 +56,27 @@ void StateSaver::Hold(bool hold) {
     if (!m_held) PostWriteLocked();
 }
 
+void StateSaver::SaveNow(int timeoutMs) {
+    m_writer.WaitIdle(timeoutMs);
+    LibraryState state;
+    std::wstring path;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_writing || !TakePendingLocked(state, path)) return;
+        m_writing = true;
+    }
+    Write(state, path);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_writing = false;
+    if (!m_held) PostWriteLocked();
+}
+
 void StateSaver::SaveBeforeExit() {
     if (!m_lock.try_lock()) return;
-    bool pending = m_written != m_given;
-    LibraryState state = m_newest;
-    std::wstring path = m_path;
-    m_written = m_given;
+    LibraryState state;
+    std::wstring path;
+    bool pending = !m_writing && TakePendingLocked(state, path);
     m_lock.unlock();
-    // A writer that vanished mid-save may still hold its temporary file open, so this one has a
-    // name of its own. The log's lock may be held by a thread that is gone too, so a failure
-    // here stays unlogged.
+    // The log's lock may be held by a thread that is gone, so a failure here stays unlogged.
     if (pending) state.Save(path, L".exit.tmp");
 }

@@ -3,8 +3,9 @@
 // (a temporary file, then a rename over the old one), and the program announces every new
 // download with a change that would otherwise hold the download back by as much. Copies given
 // faster than they are written are folded into the newest. The file is replaced whole as
-// before, so a crash leaves either the old state or the new one; a save still pending when
-// the process ends is written by SaveBeforeExit.
+// before, so a crash leaves either the old state or the new one. The program's last call
+// (withdrawing its download-event callback, from its static objects' destruction) writes what
+// is pending; SaveBeforeExit covers a process that ends without it.
 #pragma once
 
 #include "FunLog.h"
@@ -27,12 +28,18 @@ public:
     bool WaitSaved(int timeoutMs);
     // Test hook: while held, copies are kept and not written; letting go writes the newest.
     void Hold(bool hold);
+    // Writes the newest copy here unless it is on disk already, after a write under way.
+    void SaveNow(int timeoutMs);
     // From the process's detach, after the other threads are gone: writes the newest copy when
-    // it is not on disk yet. Gives up rather than wait on a lock a vanished thread may hold.
+    // it is not on disk yet. Gives up rather than wait on a lock a vanished thread may hold, and
+    // when the writer vanished in the middle of a save, as it may have left the C runtime's or
+    // the heap's locks held.
     void SaveBeforeExit();
 
 private:
     void WriteNewest();
+    // The newest copy when it is not on disk yet, marked as written; false when there is none.
+    bool TakePendingLocked(LibraryState& state, std::wstring& path);
     void Write(const LibraryState& state, const std::wstring& path);
     void PostWriteLocked();
 
@@ -44,5 +51,6 @@ private:
     uint64_t m_given = 0;    // copies handed over
     uint64_t m_written = 0;  // the newest copy on disk, or given up on
     bool m_posted = false;   // a write is queued on the thread
+    bool m_writing = false;  // the writer thread is in the middle of a save
     bool m_held = false;
 };
