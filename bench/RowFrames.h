@@ -5,7 +5,6 @@
 #include <afxwin.h>
 
 #include "BenchClock.h"
-#include "DuiEvent.h"
 #include "DuiScrollVertical.h"
 
 namespace VxBench {
@@ -35,8 +34,7 @@ double TimeWheelFrames(RowControl& ctrl, CDC& dc, const RowFrameSetup& setup, in
 }
 
 // Mean cost of a frame whose rows were never drawn before: from the end of the list, the bar
-// jumps more than a view further up on every frame, away from the rows the wheel went over,
-// and tells the control so as a dragged thumb does.
+// jumps more than a view further up on every frame, away from the rows the wheel went over.
 template <typename RowControl>
 double TimeFreshFrames(RowControl& ctrl, CDC& dc, const RowFrameSetup& setup, int nFrames, int nRound)
 {
@@ -47,11 +45,8 @@ double TimeFreshFrames(RowControl& ctrl, CDC& dc, const RowFrameSetup& setup, in
     const int nWheelPos = pBar->GetScrollPos();
     Stopwatch watch;
     for (int i = 0; i < nFrames; ++i) {
-        const int nPos = nRange - (nRound * nFrames + i) * nStep;
-        pBar->SetScrollPos(nPos);
-        pBar->NotifyParent(DUIMSG_VALUECHANGE, static_cast<WPARAM>(nPos), 0);
-        // The parent asks for the rebuild; where it did not, one is forced all the same.
-        if (ctrl.GetCacheValid()) ctrl.SetCacheValid(FALSE);
+        pBar->SetScrollPos(nRange - (nRound * nFrames + i) * nStep);
+        ctrl.SetCacheValid(FALSE);
         ctrl.Draw(dc, setup.rcView);
     }
     ::GdiFlush();
