@@ -149,21 +149,29 @@ void ItemDrawSurface::Release()
     m_dib.DeleteObject();
     m_pBits = nullptr;
     m_size = CSize(0, 0);
+    m_nRowsHeld = 0;
 }
 
 BOOL ItemDrawSurface::Prepare(int nWidth, int nHeight)
 {
-    if (IsReady() && m_size == CSize(nWidth, nHeight)) return TRUE;
+    // A tree whose drawn rows differ in height asks for a slightly different height on most
+    // frames; a DIB made anew each time cost its making and a first touch of every page, a third
+    // of a millisecond for a view. The rows below the height asked for are never shown.
+    if (IsReady() && m_size.cx == nWidth && nHeight > 0 && nHeight <= m_nRowsHeld) {
+        m_size.cy = nHeight;
+        return TRUE;
+    }
     Release();
     if (nWidth <= 0 || nHeight <= 0) return FALSE;
+    const int nRowsHeld = nHeight + nHeight / 4;
     void* pvBits = nullptr;
-    if (!m_dc.CreateCompatibleDC(nullptr) || !m_dib.CreateDIBSection32(nWidth, nHeight, &pvBits) || pvBits == nullptr) {
+    if (!m_dc.CreateCompatibleDC(nullptr) || !m_dib.CreateDIBSection32(nWidth, nRowsHeld, &pvBits) || pvBits == nullptr) {
         Release();
         return FALSE;
     }
     m_hOldBitmap = m_dc.SelectObject(m_dib.GetSafeHandle());
     // Opaque pixels: GDI leaves the alpha bytes 0, which must not read as transparency.
-    m_pBitmap = std::make_unique<Gdiplus::Bitmap>(nWidth, nHeight, nWidth * 4, PixelFormat32bppRGB,
+    m_pBitmap = std::make_unique<Gdiplus::Bitmap>(nWidth, nRowsHeld, nWidth * 4, PixelFormat32bppRGB,
                                                   static_cast<BYTE*>(pvBits));
     if (m_pBitmap->GetLastStatus() != Gdiplus::Ok) {
         Release();
@@ -171,6 +179,7 @@ BOOL ItemDrawSurface::Prepare(int nWidth, int nHeight)
     }
     m_pBits = static_cast<BYTE*>(pvBits);
     m_size = CSize(nWidth, nHeight);
+    m_nRowsHeld = nRowsHeld;
     return TRUE;
 }
 

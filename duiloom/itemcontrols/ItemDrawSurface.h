@@ -66,5 +66,6 @@ private:
     HGDIOBJ m_hOldBitmap = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> m_pBitmap;  // over the DIB's pixels, not owning them
     BYTE* m_pBits = nullptr;  // the DIB's pixels, top-down, 4 bytes each (blue, green, red, unused)
-    CSize m_size;
+    CSize m_size;  // as last prepared
+    int m_nRowsHeld = 0;  // the DIB's height, up to a quarter more than m_size's
 };
