@@ -6,17 +6,17 @@ void StateSaver::Save(const LibraryState& state, const std::wstring& path) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_newest = state;
     m_path = path;
-    ++m_given;
+    m_pending = true;
     if (!m_held) PostWriteLocked();
 }
 
 void StateSaver::PostWriteLocked() {
-    if (m_posted || m_written == m_given) return;
+    if (m_posted || !m_pending) return;
     m_posted = m_writer.Post(0, [this] { WriteNewest(); });
     if (m_posted) return;
     // No thread to write on: write here, as the change is the caller's to keep.
     Write(m_newest, m_path);
-    m_written = m_given;
+    m_pending = false;
 }
 
 void StateSaver::WriteNewest() {
@@ -35,10 +35,10 @@ void StateSaver::WriteNewest() {
 }
 
 bool StateSaver::TakePendingLocked(LibraryState& state, std::wstring& path) {
-    if (m_written == m_given) return false;
+    if (!m_pending) return false;
     state = m_newest;
     path = m_path;
-    m_written = m_given;
+    m_pending = false;
     return true;
 }
 

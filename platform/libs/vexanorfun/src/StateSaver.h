@@ -12,7 +12,6 @@
 #include "LibraryState.h"
 #include "TaskThread.h"
 
-#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -45,11 +44,10 @@ private:
 
     FunLog& m_log;
     TaskThread m_writer;
-    std::mutex m_lock;  // guards what follows; never held while a file is written
+    std::mutex m_lock;  // guards what follows; held over a write only when no writer thread starts
     LibraryState m_newest;
     std::wstring m_path;
-    uint64_t m_given = 0;    // copies handed over
-    uint64_t m_written = 0;  // the newest copy on disk, or given up on
+    bool m_pending = false;  // the newest copy is not yet taken for writing
     bool m_posted = false;   // a write is queued on the thread
     bool m_writing = false;  // the writer thread is in the middle of a save
     bool m_held = false;
