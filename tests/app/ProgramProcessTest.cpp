@@ -73,32 +73,42 @@ std::string ReadFile(const CString& path)
     return content;
 }
 
-// A top-level window of one process with this title, shown or hidden.
-struct TitleSearch {
+// A top-level window of one process with this title; of this class too, when one is given, and
+// shown, when asked.
+struct WindowSearch {
     DWORD pid;
     const wchar_t* title;
-    bool found;
+    const wchar_t* className;  // null: any
+    bool shownOnly;
+    HWND found;
 
     static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
     {
-        auto* s = reinterpret_cast<TitleSearch*>(lParam);
+        auto* s = reinterpret_cast<WindowSearch*>(lParam);
         DWORD pid = 0;
         ::GetWindowThreadProcessId(hWnd, &pid);
+        wchar_t className[16] = {};
+        ::GetClassNameW(hWnd, className, 16);
         wchar_t title[64] = {};
         ::GetWindowTextW(hWnd, title, 64);
-        if (pid == s->pid && wcscmp(title, s->title) == 0) {
-            s->found = true;
-            return FALSE;
-        }
-        return TRUE;
+        if (pid != s->pid || wcscmp(title, s->title) != 0 || (s->className && wcscmp(className, s->className) != 0) ||
+            (s->shownOnly && !::IsWindowVisible(hWnd)))
+            return TRUE;
+        s->found = hWnd;
+        return FALSE;
     }
 };
 
+HWND FindWindowOf(HANDLE hProcess, const wchar_t* lpszTitle, const wchar_t* lpszClass, bool bShownOnly)
+{
+    WindowSearch search{::GetProcessId(hProcess), lpszTitle, lpszClass, bShownOnly, nullptr};
+    ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 bool HasWindowTitled(HANDLE hProcess, const wchar_t* lpszTitle)
 {
-    TitleSearch search{::GetProcessId(hProcess), lpszTitle, false};
-    ::EnumWindows(&TitleSearch::Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindWindowOf(hProcess, lpszTitle, nullptr, false) != nullptr;
 }
 
 class ProgramCopy {
@@ -658,32 +668,9 @@ bool HasModule(HANDLE hProcess, const wchar_t* lpszModule)
 }
 
 // A visible file dialog of one process with this title.
-struct FileDialogSearch {
-    DWORD pid;
-    const wchar_t* title;
-    HWND found;
-
-    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
-    {
-        auto* s = reinterpret_cast<FileDialogSearch*>(lParam);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hWnd, &pid);
-        wchar_t className[16] = {};
-        ::GetClassNameW(hWnd, className, 16);
-        wchar_t title[64] = {};
-        ::GetWindowTextW(hWnd, title, 64);
-        if (pid != s->pid || wcscmp(className, L"#32770") != 0 || wcscmp(title, s->title) != 0 || !::IsWindowVisible(hWnd))
-            return TRUE;
-        s->found = hWnd;
-        return FALSE;
-    }
-};
-
 HWND FindFileDialog(HANDLE hProcess, const wchar_t* lpszTitle)
 {
-    FileDialogSearch search{::GetProcessId(hProcess), lpszTitle, nullptr};
-    ::EnumWindows(&FileDialogSearch::Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindWindowOf(hProcess, lpszTitle, L"#32770", true);
 }
 
 // The common dialogs (with the printing libraries they pull in) and the common controls are not
