@@ -65,6 +65,9 @@ public:
         return pText ? pText->GetTitle() : CString(L"<missing>");
     }
     void Tick() { Page()->OnTimer(Page()->GetTimerId(), L""); }
+    // For a test that drives the page's ticks itself: the page's real timer would otherwise tick
+    // whenever a click's messages are pumped for longer than its period, as on a loaded machine.
+    void StopRealTicks() { DuiSystem::RemoveMainWindowTimer(Page()->GetTimerId()); }
     // The list position of a software's entry row, -1 when it has none.
     int RowOf(int nSoftId) const
     {
@@ -403,6 +406,7 @@ TEST(UpdateRows, SetupInstallsWithTheCallbackAndTheOwnTickRebuilds)
     ASSERT_TRUE(downloads.Ready());
     updates.Window().ShowMainTab(L"tab.update");
     CDuiHandlerDuiUpdate* pPage = updates.Page();
+    updates.StopRealTicks();
     VxFunTest_ForceSoftStatus(kOfficialId, kSoftNewerVersion);
     const std::wstring installer = downloads.PathOf(updates.Installer(kOfficialId).c_str());
     ASSERT_TRUE(WriteBytes(installer, std::string(static_cast<size_t>(VxDemo::InstallerSize(L"u1001.exe")), 'x')));
