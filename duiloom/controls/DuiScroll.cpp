@@ -44,6 +44,18 @@ int ArrowDirection(UINT uID)
     }
 }
 
+// Holds the point of the pointer message the bar handles for as long as it handles it.
+class PointerOfMoveScope {
+public:
+    PointerOfMoveScope(const CPoint*& pSlot, const CPoint& point) : m_pSlot(pSlot) { m_pSlot = &point; }
+    ~PointerOfMoveScope() { m_pSlot = nullptr; }
+    PointerOfMoveScope(const PointerOfMoveScope&) = delete;
+    PointerOfMoveScope& operator=(const PointerOfMoveScope&) = delete;
+
+private:
+    const CPoint*& m_pSlot;
+};
+
 }  // namespace
 
 CDuiScroll::CDuiScroll(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent) {}
@@ -348,18 +360,27 @@ LRESULT CDuiScroll::OnMessage(UINT uID, UINT, WPARAM, LPARAM lParam)
     return 0;
 }
 
-BOOL CDuiScroll::OnScroll(BOOL, UINT nFlags, CPoint)
+BOOL CDuiScroll::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
     if (!m_bActive || m_bIsDisable) return FALSE;
+    const PointerOfMoveScope pointer(m_pPointerOfMove, point);
     StepRows(nFlags == 1 ? 1 : -1);
     return TRUE;  // the wheel over a bar belongs to it, also at either end
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------
 
+BOOL CDuiScroll::GetPointerOfMove(CPoint& point) const
+{
+    if (m_pPointerOfMove == nullptr) return FALSE;
+    point = *m_pPointerOfMove;
+    return TRUE;
+}
+
 BOOL CDuiScroll::MouseMoveAlong(BOOL bVertical, CPoint point)
 {
     if (!m_bActive || m_bIsDisable) return FALSE;
+    const PointerOfMoveScope pointer(m_pPointerOfMove, point);
     if (m_nThumbState == THUMB_DRAGGING) {
         m_nDragAnchor += MoveThumb(Along(point, bVertical) - m_nDragAnchor);
         return TRUE;
@@ -377,6 +398,7 @@ BOOL CDuiScroll::MouseMoveAlong(BOOL bVertical, CPoint point)
 BOOL CDuiScroll::LButtonDownAlong(BOOL bVertical, CPoint point)
 {
     if (!m_bActive || m_bIsDisable) return FALSE;
+    const PointerOfMoveScope pointer(m_pPointerOfMove, point);
     if (m_rcThumb.PtInRect(point)) {
         m_nThumbState = THUMB_DRAGGING;
         m_nDragAnchor = Along(point, bVertical);

@@ -73,6 +73,10 @@ public:
     CRect GetThumbRect() const { return m_rcThumb; }
     // The arrow button with that id among the bar's children; null when there is none.
     CImageButton* GetArrowButton(UINT uID) const;
+    // While the bar handles a press, move or wheel of the pointer that moves it: where that
+    // message put the pointer (window coordinates), so that whoever is told of the move need
+    // not ask the system. FALSE otherwise.
+    BOOL GetPointerOfMove(CPoint& point) const;
 
 protected:
     // The bar's own geometry along its length.
@@ -113,6 +117,7 @@ protected:
     CRect m_rcThumb;  // in the window's coordinates
     BOOL m_bAutoPage = FALSE;  // the page is the worked-out one and follows length and maximum
     int m_nDragAnchor = -1;  // the last mouse coordinate along the bar while dragging
+    const CPoint* m_pPointerOfMove = nullptr;  // not owned: the point of the pointer message handled
 
 private:
     HRESULT SetMaxRangeAttribute(const CString& strValue, BOOL bLoading);

@@ -240,7 +240,7 @@ void CDuiGridCtrl::DragColumnEdge(int nColumn, int x)
 LRESULT CDuiGridCtrl::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if ((uID == VSCROLL_ID || uID == HSCROLL_ID) && uMsg == DUIMSG_VALUECHANGE) {
-        RowsMovedByBar();
+        RowsMovedByBar(uID);
     } else if (uID == GetID() && uMsg == DUIMSG_PRESS && lParam != -1) {
         const GridItem* pItem = GetSubItem(static_cast<int>(wParam), static_cast<int>(lParam));
         if (pItem != nullptr && !pItem->strLinkAction.IsEmpty()) {

@@ -118,7 +118,7 @@ BOOL CDuiListCtrl::OnLButtonDblClk(UINT, CPoint point)
 LRESULT CDuiListCtrl::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uID == VSCROLL_ID && uMsg == DUIMSG_VALUECHANGE) {
-        RowsMovedByBar();
+        RowsMovedByBar(uID);
     } else if (uID == GetID() && uMsg == DUIMSG_PRESS && (lParam == 0 || lParam == 1)) {
         const ListRow* pRow = GetRowInfo(static_cast<int>(wParam));
         const CString strAction =

@@ -236,9 +236,16 @@ void CDuiRowCtrlBase::RebuildForMovedRows()
     m_bRowsScrolling = TRUE;
 }
 
-void CDuiRowCtrlBase::RowsMovedByBar()
+void CDuiRowCtrlBase::RowsMovedByBar(UINT uBarID)
 {
-    MarkHotRowStale();
+    const CDuiScroll* pBar = nullptr;
+    if (uBarID == VSCROLL_ID) pBar = GetVScrollBar();
+    if (uBarID == HSCROLL_ID) pBar = GetHScrollBar();
+    CPoint point;
+    if (pBar != nullptr && pBar->GetPointerOfMove(point))
+        MarkHotRowStale(point);
+    else
+        MarkHotRowStale();
     RebuildForMovedRows();
 }
 

@@ -159,8 +159,9 @@ protected:
     // The rows moved (and nothing else): the parent is asked for a rebuild, which keeps the
     // backdrop.
     void RebuildForMovedRows();
-    // A dragged bar moved the rows under a pointer that may stand still, as a wheel step does.
-    void RowsMovedByBar();
+    // The bar uBarID moved the rows, rebuilt as after a wheel step. Dragged, clicked or turned
+    // by the wheel, the bar tells where the pointer stands; moved otherwise, the pointer is read.
+    void RowsMovedByBar(UINT uBarID);
     // The fonts, wrapping and stamps of one rebuild.
     void PrepareTextTools(ItemTextTools& tools);
     // Measures whether the cell's title and content are wider than the box its last paint gave

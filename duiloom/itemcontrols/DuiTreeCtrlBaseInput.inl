@@ -230,7 +230,7 @@ template <typename Traits>
 LRESULT CDuiTreeCtrlBase<Traits>::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uID == VSCROLL_ID && uMsg == DUIMSG_VALUECHANGE) {
-        RowsMovedByBar();
+        RowsMovedByBar(uID);
     } else if (uID == GetID() && uMsg == DUIMSG_PRESS && lParam != -1) {
         const Cell* pItem = GetNodeItem(static_cast<int>(wParam), static_cast<int>(lParam));
         if (pItem != nullptr && !pItem->strLinkAction.IsEmpty()) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DuiEvent.h"
 #include "DuiScrollVertical.h"
 #include "GridTestKit.h"
@@ -262,6 +264,48 @@ TEST_F(GridInputTest, TheHotRowFollowsRowsThatMoveUnderAStillPointer)
     place(CPoint(150, 190));  // below the rows
     pGrid->InsertRow(-1, L"c");
     EXPECT_EQ(-1, pGrid->GetHoverRow());
+    ::SetCursorPos(0, 0);
+}
+
+// A bar moved by the pointer (its thumb dragged, its track clicked, the wheel over it) tells the
+// grid where that pointer stands: on the bar, over no row. The system's cursor, parked over a
+// row, is not read.
+TEST_F(GridInputTest, RowsABarMovesTakeTheirHotRowFromThePointerThatMovedIt)
+{
+    RowEventDialog owner(true);
+    CDuiGridCtrl* pGrid = Grid(L"", 20, owner);
+    CDuiScrollVertical* pBar = pGrid->GetVScrollBar();
+    const struct {
+        const char* pszHow;
+        std::function<void()> move;
+    } ways[] = {
+        {"thumb dragged",
+         [&] {
+             const CPoint ptFrom = pBar->GetThumbRect().CenterPoint();
+             pGrid->DispatchLButtonDown(MK_LBUTTON, ptFrom);
+             pGrid->DispatchMouseMove(MK_LBUTTON, CPoint(ptFrom.x, ptFrom.y + 30));
+             pGrid->DispatchLButtonUp(0, CPoint(ptFrom.x, ptFrom.y + 30));
+         }},
+        {"track clicked",
+         [&] {
+             const CPoint point(pBar->GetThumbRect().CenterPoint().x, pBar->GetThumbRect().bottom + 10);
+             pGrid->DispatchLButtonDown(MK_LBUTTON, point);
+             pGrid->DispatchLButtonUp(0, point);
+         }},
+        {"wheel over the bar", [&] { pBar->DispatchScroll(TRUE, 1, pBar->GetRect().CenterPoint()); }},
+    };
+    for (const auto& way : ways) {
+        pBar->SetScrollPos(0);
+        pGrid->OnMessage(CDuiPanel::VSCROLL_ID, DUIMSG_VALUECHANGE, 0, 0);
+        CPoint ptScreen(150, 75);
+        ::ClientToScreen(owner.GetDialogHWnd(), &ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        pGrid->DispatchMouseMove(0, CPoint(150, 75));
+        ASSERT_EQ(1, pGrid->GetHoverRow()) << way.pszHow;
+        way.move();
+        EXPECT_GT(pBar->GetScrollPos(), 0) << way.pszHow;
+        EXPECT_EQ(-1, pGrid->GetHoverRow()) << way.pszHow;
+    }
     ::SetCursorPos(0, 0);
 }
 
