@@ -34,7 +34,7 @@ constexpr int kHeight = 600;
 constexpr int kFrames = 100;  // wheel steps per round
 constexpr int kFreshFrames = 30;  // frames of rows never drawn before, per round
 constexpr int kRowHeight = 72;
-constexpr int kRounds = 3;  // the machine is shared: medians of short interleaved rounds
+constexpr int kRounds = 5;  // the machine is shared: medians of short interleaved rounds
 constexpr int kCopies = 400;
 
 // A strip of four 16 x 16 frames, written as PNG.
@@ -135,17 +135,19 @@ int wmain()
     source.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(30, 90, 160));
     // The rows lie below a header 30 high.
     const VxBench::RowFrameSetup frames{CRect(0, 0, kWidth, kHeight), kRowHeight, kRows * kRowHeight - (kHeight - 30)};
-    std::vector<double> baseline, wheel, fresh, unchanged;
+    std::vector<double> baseline, wheel, fresh, dragged, unchanged;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
         wheel.push_back(VxBench::TimeWheelFrames(*pGrid, target.dc, frames, kFrames, nRound % 2 == 0 ? 1 : -1));
         fresh.push_back(VxBench::TimeFreshFrames(*pGrid, target.dc, frames, kFreshFrames, nRound));
+        dragged.push_back(VxBench::TimeDraggedFrames(*pGrid, target.dc, frames, kFreshFrames, nRound));
         unchanged.push_back(TimeUnchangedRepaints(*pGrid, target.dc));
         PumpPending();
     }
     const double dBaseline = Median(baseline);
     const double dWheel = Median(wheel);
     const double dFresh = Median(fresh);
+    const double dDragged = Median(dragged);
     const double dUnchanged = Median(unchanged);
 
     std::printf("grid %dx%d, %d rows x 4 columns (text, strip picture, progress, one hosted button per row)\n", kWidth,
@@ -156,6 +158,8 @@ int wmain()
                 dBaseline > 0 ? dWheel / dBaseline : 0.0);
     std::printf("  rows never drawn before:  %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n", dFresh,
                 dBaseline > 0 ? dFresh / dBaseline : 0.0);
+    std::printf("    by a dragged thumb:     %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n", dDragged,
+                dBaseline > 0 ? dDragged / dBaseline : 0.0);
     std::printf("  unchanged repaint:        %.3f ms, ratio %.1f to the baseline\n", dUnchanged,
                 dBaseline > 0 ? dUnchanged / dBaseline : 0.0);
     std::printf("  memory per row:           %.0f bytes (private bytes, rows with their button)\n",

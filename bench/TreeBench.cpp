@@ -130,16 +130,18 @@ int wmain()
     // The bar's range is the rows' whole height.
     const int nHidden = pTree->GetVScrollBar()->GetScrollMaxRange() - kHeight;
     const VxBench::RowFrameSetup frames{CRect(0, 0, kWidth, kHeight), kRowHeight, nHidden};
-    std::vector<double> baseline, wheel, fresh;
+    std::vector<double> baseline, wheel, fresh, dragged;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         baseline.push_back(VxBench::TimeBitmapCopies(target.dc, source.dc, kWidth, kHeight, kCopies));
         wheel.push_back(VxBench::TimeWheelFrames(*pTree, target.dc, frames, kFrames, nRound % 2 == 0 ? 1 : -1));
         fresh.push_back(VxBench::TimeFreshFrames(*pTree, target.dc, frames, kFreshFrames, nRound));
+        dragged.push_back(VxBench::TimeDraggedFrames(*pTree, target.dc, frames, kFreshFrames, nRound));
         PumpPending();
     }
     const double dBaseline = Median(baseline);
     const double dWheel = Median(wheel);
     const double dFresh = Median(fresh);
+    const double dDragged = Median(dragged);
 
     std::printf("mytreectrl %dx%d, 2 groups x %d entries (two lines, progress, one hosted button each)\n", kWidth,
                 kHeight, kPerGroup);
@@ -156,6 +158,8 @@ int wmain()
                 dWheel, dBaseline > 0 ? dWheel / dBaseline : 0.0);
     std::printf("  rows never drawn before:         %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n",
                 dFresh, dBaseline > 0 ? dFresh / dBaseline : 0.0);
+    std::printf("    by a dragged thumb:            %.3f ms per frame (goal <= 2 ms), ratio %.1f to the baseline\n",
+                dDragged, dBaseline > 0 ? dDragged / dBaseline : 0.0);
 
     dialog.DestroyWindow();
     DuiSystem::ReleaseInstance();
