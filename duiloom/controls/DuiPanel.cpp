@@ -468,7 +468,7 @@ LRESULT CDuiPanel::OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pC
 void CDuiPanel::AddControlsAbove(const CControlBase* pControl, const CRect& rcUpdate, CRect& rcArea)
 {
     BOOL bAbove = FALSE;
-    for (CControlBase* pOther : m_vecControl) {
+    for (CControlBase* pOther : ChildrenThatMayShow()) {
         if (bAbove && pOther->IsControlVisible()) {
             const CRect rcOther = pOther->GetRect();
             CRect rcMeet;

@@ -347,7 +347,7 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate)
 
 BOOL CControlBase::DrawChildren(CDC& dc, CRect rcUpdate)
 {
-    for (CControlBase* pControl : m_vecControl) {
+    for (CControlBase* pControl : ChildrenThatMayShow()) {
         if (pControl->IsControlVisible()) pControl->Draw(dc, rcUpdate);
     }
     return TRUE;
@@ -358,7 +358,8 @@ BOOL CControlBase::IsHoverChanged(CPoint) { return FALSE; }
 void CControlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
 {
     m_bCacheValid = bValid;
-    for (CControlBase* pControl : m_vecControl) pControl->SetCacheValid(bValid, crBack);
+    // A child that cannot show is told when it is shown again.
+    for (CControlBase* pControl : ChildrenThatMayShow()) pControl->SetCacheValid(bValid, crBack);
 }
 
 void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
@@ -401,7 +402,9 @@ BOOL CControlBase::PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight)
 
 void CControlBase::AddControl(CControlBase* pControl)
 {
-    if (pControl != nullptr) m_vecControl.push_back(pControl);
+    if (pControl == nullptr) return;
+    m_vecControl.push_back(pControl);
+    ++m_uChildListVersion;
 }
 
 CControlBase* CControlBase::GetControl(UINT uControlID) const
@@ -433,6 +436,7 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl)
     pControl->ForgetWindowPointers();
     if (m_pActiveControl == pControl) m_pActiveControl = nullptr;
     m_vecControl.erase(it);
+    ++m_uChildListVersion;
     delete pControl;
     return TRUE;
 }

@@ -45,6 +45,9 @@ public:
     void SetParent(CDuiObject* pParent) { m_pParent = pParent; }
     virtual void DrawControl(CDC& dc, CRect rcUpdate) = 0;
     virtual BOOL DrawChildren(CDC& dc, CRect rcUpdate);
+    // The children that may be visible, in drawing order: what the walks over visible children
+    // (drawing, invalidating) visit. All of them, unless the control knows that most are hidden.
+    virtual const std::vector<CControlBase*>& ChildrenThatMayShow() { return m_vecControl; }
     virtual BOOL IsHoverChanged(CPoint point);
     // Marks the cached image (and the children's) current or stale; crBack is only passed on.
     virtual void SetCacheValid(BOOL bValid, COLORREF crBack = 0);
@@ -217,6 +220,7 @@ protected:
     BOOL m_bAnimationRunning = FALSE;  // the 30 ms tick must step an animation
     BOOL m_bImageUseECM = FALSE;  // "img-ecm"
     std::vector<CControlBase*> m_vecControl;  // owned: children, drawn first to last
+    UINT m_uChildListVersion = 0;  // changes whenever a child comes or goes
     std::vector<CControlBase*> m_vecArea;  // owned: background controls ("area", "frame")
     CControlBase* m_pActiveControl = nullptr;  // one of m_vecControl: gets the pointer input
     DrawBuffer m_drawBuffer;

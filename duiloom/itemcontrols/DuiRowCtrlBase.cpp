@@ -207,13 +207,19 @@ void CDuiRowCtrlBase::SetVisibleState(BOOL bIsVisible)
     ScanHostedControls();
 }
 
+const std::vector<CControlBase*>& CDuiRowCtrlBase::ChildrenThatMayShow()
+{
+    if (m_bHostedScanDue || !m_bMayShowListed || m_uMayShowListedAt != m_uChildListVersion) return m_vecControl;
+    return m_vecMayShow;
+}
+
 void CDuiRowCtrlBase::SetCacheValid(BOOL bValid, COLORREF crBack)
 {
     if (!bValid && m_bRowsMoving) {
         // Rows moved under their hosted controls. Those of rows out of view are hidden, and the
         // paint that shows one again tells it to redraw: a wheel step need not walk thousands.
         m_bCacheValid = FALSE;
-        for (CControlBase* pControl : m_vecControl) {
+        for (CControlBase* pControl : ChildrenThatMayShow()) {
             if (pControl->GetVisible()) pControl->SetCacheValid(FALSE, crBack);
         }
         if (IDuiPluginPanel* pPlugin = GetPluginObject()) pPlugin->SetCacheValid(FALSE, crBack);

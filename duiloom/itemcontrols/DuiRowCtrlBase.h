@@ -12,6 +12,7 @@
 
 #include <gdiplus.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "DuiPanel.h"
@@ -154,6 +155,10 @@ protected:
     void HideHostedControlsOutside(int nCount, int nFirst, int nEnd, RowAt rowAt);
     // Rows came or went, or a control may have been shown by other means: every row is looked at.
     void ScanHostedControls() { m_bHostedScanDue = TRUE; }
+    // The own children and those hosted in the rows the last paint showed, while no control came
+    // or went and none may have been shown by other means since; else every child. A list of
+    // thousands of rows would otherwise have every walk over its children visit thousands.
+    const std::vector<CControlBase*>& ChildrenThatMayShow() override;
 
     // ---- Painting -----------------------------------------------------------------------------
     // The rows moved (and nothing else): the parent is asked for a rebuild, which keeps the
@@ -242,6 +247,15 @@ private:
     int m_nShownEndRow = 0;
     BOOL m_bHostedScanDue = TRUE;
     BOOL m_bRowsMoving = FALSE;  // within RebuildForMovedRows
+    // The children not hosted in any row (the bars, controls of the skin), as of the child list
+    // version m_uOwnListedAt; and m_vecMayShow, those and the controls of the rows shown, as of
+    // m_uMayShowListedAt.
+    std::vector<CControlBase*> m_vecOwnChildren;
+    std::vector<CControlBase*> m_vecMayShow;
+    UINT m_uOwnListedAt = 0;
+    UINT m_uMayShowListedAt = 0;
+    BOOL m_bOwnListed = FALSE;
+    BOOL m_bMayShowListed = FALSE;
 };
 
 template <typename LoadRows>
@@ -342,4 +356,24 @@ void CDuiRowCtrlBase::HideHostedControlsOutside(int nCount, int nFirst, int nEnd
     m_nShownFirstRow = nFirst;
     m_nShownEndRow = nEnd;
     m_bHostedScanDue = FALSE;
+
+    if (!m_bOwnListed || m_uOwnListedAt != m_uChildListVersion) {
+        std::unordered_set<const CControlBase*> hosted;
+        for (int i = 0; i < nCount; ++i) {
+            for (auto& item : rowAt(i).vecItems) hosted.insert(item.vecControl.begin(), item.vecControl.end());
+        }
+        // Hosted controls of rows not counted here (a tree's folded nodes) are walked as own ones.
+        m_vecOwnChildren.clear();
+        for (CControlBase* pControl : m_vecControl) {
+            if (hosted.count(pControl) == 0) m_vecOwnChildren.push_back(pControl);
+        }
+        m_uOwnListedAt = m_uChildListVersion;
+        m_bOwnListed = TRUE;
+    }
+    m_vecMayShow = m_vecOwnChildren;
+    for (int i = nFirst > 0 ? nFirst : 0; i < nEnd && i < nCount; ++i) {
+        for (auto& item : rowAt(i).vecItems) m_vecMayShow.insert(m_vecMayShow.end(), item.vecControl.begin(), item.vecControl.end());
+    }
+    m_uMayShowListedAt = m_uChildListVersion;
+    m_bMayShowListed = TRUE;
 }
