@@ -234,3 +234,68 @@ TEST_F(GridPaintTest, HostedControlsShowOnlyWhollyInsideTheRows)
     surface.Draw(*pGrid);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(0, controls[i]->nVisibleCalls) << i;
 }
+
+// A paint walks the grid's own children and the controls of the rows in view only. Whatever
+// comes or goes between two paints, own children or hosted ones, the next paint and the
+// invalidations before it find every child that shows, and none that went.
+TEST_F(GridPaintTest, ChildrenThatCameOrWentBetweenPaintsAreFoundOrForgotten)
+{
+    const struct {
+        const char* pszWhat;
+        int nRow;  // the row whose control goes, or -1
+        bool bRemoveRow;
+        bool bRemoveOwn;
+    } changes[] = {
+        {"an own child added", -1, false, false},
+        {"an own child removed", -1, false, true},
+        {"a shown row's control removed", 0, false, false},
+        {"a shown row deleted", 1, true, false},
+    };
+    for (const auto& change : changes) {
+        CDuiGridCtrl* pGrid = Grid(L"pos='0,0,300,120'", Columns({100}), 40);
+        std::vector<CountingControl*> hosted;
+        for (int i = 0; i < 40; ++i) {
+            auto* pControl = new CountingControl(nullptr, nullptr);
+            pControl->SetPosString(L"0,5,20,40");
+            ASSERT_TRUE(pGrid->AddSubItemControl(i, 0, pControl));
+            hosted.push_back(pControl);
+        }
+        auto* pOwn = new CountingControl(nullptr, pGrid);
+        pOwn->SetPosString(L"200,10,240,30");
+        pGrid->AddControl(pOwn);
+        pGrid->RecalcPosition();
+        Surface surface(300, 120);
+        surface.Draw(*pGrid);
+
+        CountingControl* pLate = nullptr;
+        if (change.nRow < 0 && !change.bRemoveOwn) {
+            pLate = new CountingControl(nullptr, pGrid);
+            pLate->SetPosString(L"250,10,280,30");
+            pGrid->AddControl(pLate);
+            pGrid->RecalcPosition();
+        } else if (change.bRemoveOwn) {
+            ASSERT_TRUE(pGrid->RemoveControl(pOwn));
+            pOwn = nullptr;
+        } else if (change.bRemoveRow) {
+            ASSERT_TRUE(pGrid->DeleteRow(change.nRow));
+        } else {
+            pGrid->RemoveHostedControl(hosted[change.nRow]);
+        }
+        // A wheel step: the rows moved, the controls that may show are told, then a paint.
+        pGrid->DispatchScroll(TRUE, 1, CPoint(50, 50));
+        pGrid->SetCacheValid(FALSE);
+        surface.Draw(*pGrid);
+        surface.Draw(*pGrid);
+        if (pOwn != nullptr) EXPECT_EQ(3, pOwn->nDraws) << change.pszWhat;
+        if (pLate != nullptr) EXPECT_EQ(2, pLate->nDraws) << change.pszWhat;
+        int nShown = 0;
+        for (int i = 0; i < pGrid->GetRowCount(); ++i) {
+            for (CControlBase* pControl : pGrid->GetRowInfo(i)->vecItems[0].vecControl) {
+                if (!pControl->GetVisible()) continue;
+                ++nShown;
+                EXPECT_GE(static_cast<CountingControl*>(pControl)->nDraws, 1) << change.pszWhat << ", row " << i;
+            }
+        }
+        EXPECT_GE(nShown, 1) << change.pszWhat;
+    }
+}
