@@ -13,6 +13,7 @@
 #include "DemoInstaller.h"
 #include "DownManager.h"
 #include "LoopbackServer.h"
+#include "ScratchFolder.h"
 #include "TestSupport.h"
 #include "VexanorFun.h"
 #include "VexanorFunTest.h"
@@ -112,6 +113,7 @@ protected:
         m_manager.reset();
         m_server.Stop();
         VxFunTest_Reset(0);
+        VxTest::ScratchFolder::RemoveTree(m_folder);
     }
 
     std::unique_ptr<SoftInfo> Info(int id) {
