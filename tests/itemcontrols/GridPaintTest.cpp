@@ -25,6 +25,18 @@ protected:
         return pGrid;
     }
     void Move(CDuiGridCtrl& grid, CPoint point) { grid.DispatchMouseMove(0, point); }
+    // A counting control hosted in the first cell of every row, 5 pixels below the cell's top.
+    std::vector<CountingControl*> HostCounters(CDuiGridCtrl& grid)
+    {
+        std::vector<CountingControl*> controls;
+        for (int i = 0; i < grid.GetRowCount(); ++i) {
+            auto* pControl = new CountingControl(nullptr, nullptr);
+            pControl->SetPosString(L"0,5,20,40");
+            EXPECT_TRUE(grid.AddSubItemControl(i, 0, pControl));
+            controls.push_back(pControl);
+        }
+        return controls;
+    }
 
     GridSkin skin;
     FakeDialog dialog;
@@ -205,13 +217,7 @@ TEST_F(GridPaintTest, TheParentShowsBlendedUnderRowsAndPlainBelowThem)
 TEST_F(GridPaintTest, HostedControlsShowOnlyWhollyInsideTheRows)
 {
     CDuiGridCtrl* pGrid = Grid(L"pos='0,0,300,120'", Columns({100}), 10);
-    std::vector<CountingControl*> controls;
-    for (int i = 0; i < 10; ++i) {
-        auto* pControl = new CountingControl(nullptr, nullptr);
-        pControl->SetPosString(L"0,5,20,40");
-        ASSERT_TRUE(pGrid->AddSubItemControl(i, 0, pControl));
-        controls.push_back(pControl);
-    }
+    const std::vector<CountingControl*> controls = HostCounters(*pGrid);
     Surface surface(300, 120);
     surface.Draw(*pGrid);
     EXPECT_EQ(CRect(0, 6, 20, 41), controls[0]->GetRect()) << "placed by its pos in the cell";
@@ -253,13 +259,7 @@ TEST_F(GridPaintTest, ChildrenThatCameOrWentBetweenPaintsAreFoundOrForgotten)
     };
     for (const auto& change : changes) {
         CDuiGridCtrl* pGrid = Grid(L"pos='0,0,300,120'", Columns({100}), 40);
-        std::vector<CountingControl*> hosted;
-        for (int i = 0; i < 40; ++i) {
-            auto* pControl = new CountingControl(nullptr, nullptr);
-            pControl->SetPosString(L"0,5,20,40");
-            ASSERT_TRUE(pGrid->AddSubItemControl(i, 0, pControl));
-            hosted.push_back(pControl);
-        }
+        const std::vector<CountingControl*> hosted = HostCounters(*pGrid);
         auto* pOwn = new CountingControl(nullptr, pGrid);
         pOwn->SetPosString(L"200,10,240,30");
         pGrid->AddControl(pOwn);
