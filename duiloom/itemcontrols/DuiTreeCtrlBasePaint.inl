@@ -227,11 +227,17 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     tools.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
     std::unique_ptr<Gdiplus::Graphics> pGraphics = m_surface.CreateGraphics();
     pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    // The buffer holds rows below the view too; those starting there are never shown, and their
+    // texts would cost as much as those of the rows in view.
+    const int nViewBottom = m_nStartOffset + m_rc.Height();
+    int nShownEnd = m_nFirstDrawnRow;
+    for (int nTop = 0; nShownEnd < nLast && nTop < nViewBottom; ++nShownEnd)
+        nTop += m_vecNodeInfo[m_vecVisible[nShownEnd]].rcRow.Height();
     int nY = 0;
     // The texts a frame misses are made together before it draws; a wheel step brings a row or
     // none, whose few texts gain nothing from that.
     if (std::abs(m_nFirstDrawnRow - m_nWalkedFirstRow) > 1) {
-        for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
+        for (int k = m_nFirstDrawnRow; k < nShownEnd; ++k) {
             const int nIndex = m_vecVisible[k];
             WantRowTexts(tools, nIndex, nY);
             nY += m_vecNodeInfo[nIndex].rcRow.Height();
@@ -240,13 +246,15 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     }
     m_nWalkedFirstRow = m_nFirstDrawnRow;
     nY = 0;
-    for (int k = m_nFirstDrawnRow; k < nLast; ++k) {
+    for (int k = m_nFirstDrawnRow; k < nShownEnd; ++k) {
         const int nIndex = m_vecVisible[k];
         DrawRow(*pGraphics, tools, nIndex, nY);
         nY += m_vecNodeInfo[nIndex].rcRow.Height();
     }
-    // The rows drawn placed their hosted controls; those the view cuts stay hidden.
-    HideHostedControlsOutsideDrawn();
+    // The rows drawn placed their hosted controls; those the view cuts stay hidden, and so do
+    // those of the rows below it.
+    HideHostedControlsOutside(nVisible, m_nFirstDrawnRow, std::min(nShownEnd, m_nFirstDrawnRow + m_nRowsToDraw - 1),
+                              [this](int k) -> Node& { return m_vecNodeInfo[m_vecVisible[k]]; });
 }
 
 template <typename Traits>
