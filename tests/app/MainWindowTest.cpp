@@ -6,6 +6,7 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "AppTestKit.h"
+#include "DuiHandlerDuiTreasury.h"
 #include "DuiHandlerHome.h"
 #include "DuiInstanceMessage.h"
 #include "DuiTabCtrl.h"
@@ -374,6 +375,15 @@ TEST(MenuDialogs, TheDialogsHandlerGoesWithTheDialog)
     EXPECT_EQ(DuiSystem::GetInstance()->FindDuiDialog(L"dlg_msgbox"), nullptr);
 }
 
+// The library page sets its rows' buttons on its own ticks, and its real timer may or may not
+// come before the picture is taken: the page is given one tick first.
+void TickLibraryPage(MainWindow& window, const CString& strTab)
+{
+    CControlBase* pPage = window.Control<CControlBase>(strTab);
+    auto* pLibrary = pPage != nullptr ? dynamic_cast<CDuiHandlerDuiTreasury*>(pPage->GetDuiHandler()) : nullptr;
+    if (pLibrary != nullptr) pLibrary->OnTimer(pLibrary->GetTimerId(), L"");
+}
+
 TEST(MainWindowPictures, EveryShownTab)
 {
     MainWindow window;
@@ -388,6 +398,7 @@ TEST(MainWindowPictures, EveryShownTab)
         if (!pTab->bVisible && pTab->strName != L"tab.search") continue;
         pTabs->SelectTab(i);
         window.Handler()->OnDuiMessage(pTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+        TickLibraryPage(window, pTab->strName);
         window.Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         VxTest::PumpPending();
         const std::wstring path = VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(),
