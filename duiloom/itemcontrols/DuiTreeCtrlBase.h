@@ -194,7 +194,7 @@ private:
                             int nY, int h);
     void DrawSeparator(Gdiplus::Graphics& graphics, int nY, int h);
     void PlaceHostedControls(Cell& item, const CRect& rcCell);
-    void HideHostedControlsOutsideDrawn();
+    void HideHostedControlsOutsideDrawn(int nShownEnd);
     Gdiplus::ARGB CellTextColor(int nIndex, const Cell& item) const;
 
     // Input (DuiTreeCtrlBaseInput.inl).

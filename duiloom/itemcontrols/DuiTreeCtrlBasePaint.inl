@@ -206,7 +206,7 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     for (int k = m_nFirstDrawnRow; k < nLast; ++k) nBufferHeight += m_vecNodeInfo[m_vecVisible[k]].rcRow.Height();
     if (nWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nWidth, nBufferHeight)) {
         m_surface.Release();
-        HideHostedControlsOutsideDrawn();
+        HideHostedControlsOutsideDrawn(m_nFirstDrawnRow + m_nRowsToDraw);
         return;
     }
     m_bCacheValid = TRUE;
@@ -251,10 +251,8 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
         DrawRow(*pGraphics, tools, nIndex, nY);
         nY += m_vecNodeInfo[nIndex].rcRow.Height();
     }
-    // The rows drawn placed their hosted controls; those the view cuts stay hidden, and so do
-    // those of the rows below it.
-    HideHostedControlsOutside(nVisible, m_nFirstDrawnRow, std::min(nShownEnd, m_nFirstDrawnRow + m_nRowsToDraw - 1),
-                              [this](int k) -> Node& { return m_vecNodeInfo[m_vecVisible[k]]; });
+    // The rows drawn placed their hosted controls; those the view cuts stay hidden.
+    HideHostedControlsOutsideDrawn(nShownEnd);
 }
 
 template <typename Traits>
@@ -504,10 +502,12 @@ void CDuiTreeCtrlBase<Traits>::PlaceHostedControls(Cell& item, const CRect& rcCe
 }
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::HideHostedControlsOutsideDrawn()
+void CDuiTreeCtrlBase<Traits>::HideHostedControlsOutsideDrawn(int nShownEnd)
 {
-    // The last of the rows to draw is cut by the view (or lies below it): its controls hide too.
-    HideHostedControlsOutside(GetVisibleRowCount(), m_nFirstDrawnRow, m_nFirstDrawnRow + m_nRowsToDraw - 1,
+    // The last of the rows to draw is cut by the view (or lies below it): its controls hide too,
+    // and so do those of the rows from nShownEnd on, which start below the view.
+    HideHostedControlsOutside(GetVisibleRowCount(), m_nFirstDrawnRow,
+                              std::min(nShownEnd, m_nFirstDrawnRow + m_nRowsToDraw - 1),
                               [this](int k) -> Node& { return m_vecNodeInfo[m_vecVisible[k]]; });
 }
 
