@@ -19,7 +19,6 @@
 #include "GridColumn.h"
 #include "GridItem.h"
 #include "GridRow.h"
-#include "ItemFittedLines.h"
 #include "LoadedImage.h"
 
 class CDuiGridCtrl : public CDuiRowCtrlBase {
@@ -194,8 +193,6 @@ private:
     void DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int nRow, int nItem, int x, int nY);
     // The cell's text box (nAdvance: the width of its picture) and its texts; answers the box's right.
     int PutCellTexts(Gdiplus::Graphics* pGraphics, PaintTools& tools, int nRow, int nItem, int x, int nY, int nAdvance);
-    // The line drawn for a cell text: ended with an ellipsis when it is cut by the width.
-    CString FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow, int nWidth);
     void PlaceHostedControls(GridItem& item, const CRect& rcCell);
     void DrawRowSeparator(Gdiplus::Graphics& graphics, PaintTools& tools, int nY);
     void DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBufferHeight);
@@ -231,7 +228,5 @@ private:
     int m_nDragState = DRAG_NONE;
     BOOL m_bOverColumnEdge = FALSE;
     int m_nDragColumn = -1;
-    ItemFittedLines m_fittedLines;  // of both fonts
-    BOOL m_bOnlyWantingFits = FALSE;  // FitLine notes the lines to fit and answers them unfitted
     int m_nWalkedFirstRow = -2;  // the first row of the last rebuild
 };

@@ -403,18 +403,6 @@ int CDuiGridCtrl::PutCellTexts(Gdiplus::Graphics* pGraphics, PaintTools& tools, 
     return nBoxX + nBoxWidth;
 }
 
-CString CDuiGridCtrl::FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow,
-                              int nWidth)
-{
-    // A single line cut by its cell ends in an ellipsis; wrapped text keeps GDI+'s own layout.
-    if (m_nWrap || !bMayOverflow || strText.IsEmpty()) return strText;
-    if (m_bOnlyWantingFits) {
-        m_fittedLines.Want(font, uFontSerial, strText, nWidth);
-        return strText;
-    }
-    return m_fittedLines.Fit(font, uFontSerial, strText, nWidth);
-}
-
 void CDuiGridCtrl::PlaceHostedControls(GridItem& item, const CRect& rcCell)
 {
     const CRect rcRows(m_rc.left, m_rc.top + m_nHeaderHeight, m_rc.right, m_rc.bottom);

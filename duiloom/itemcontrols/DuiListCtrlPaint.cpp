@@ -194,17 +194,20 @@ void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& main, Ite
         return Gdiplus::RectF(static_cast<Gdiplus::REAL>(nLeft), static_cast<Gdiplus::REAL>(nTop),
                               static_cast<Gdiplus::REAL>(nBoxW), static_cast<Gdiplus::REAL>(nBoxH));
     };
-    main.DrawText(graphics, rowInfo.strTitle, *main.pTitleFont,
-                  box(x, nY + 1, nBoxWidth, m_bSingleLine ? h - 2 : h / 2 - 2), clrTitle);
+    // The flag measured the cell font; the title font may be wider, so the title is always fitted.
+    main.DrawText(graphics, FitLine(*main.pTitleFont, m_titleFont.Serial(), rowInfo.strTitle, TRUE, nBoxWidth),
+                  *main.pTitleFont, box(x, nY + 1, nBoxWidth, m_bSingleLine ? h - 2 : h / 2 - 2), clrTitle);
     if (!rowInfo.strTime.IsEmpty()) {
         const int nTimeBox = nTimeWidth + 10;
         right.DrawText(graphics, rowInfo.strTime, *right.pCellFont,
                        box(nWidth - nTimeBox - nUsed - nRightReserve - 2, nY + 1, nTimeBox, m_bSingleLine ? h : h / 2),
                        clrText);
     }
-    if (!m_bSingleLine)
-        main.DrawText(graphics, rowInfo.strContent, *main.pCellFont, box(x, nY + 1 + h / 2 + 2, nWidth - kTextRightGap, h / 2 - 4),
-                      clrText);
+    if (!m_bSingleLine) {
+        const int nContentWidth = nWidth - kTextRightGap;
+        main.DrawText(graphics, FitLine(*main.pCellFont, m_cellFont.Serial(), rowInfo.strContent, TRUE, nContentWidth),
+                      *main.pCellFont, box(x, nY + 1 + h / 2 + 2, nContentWidth, h / 2 - 4), clrText);
+    }
     DrawSeparator(graphics, nY + h);
 }
 

@@ -272,6 +272,18 @@ void CDuiRowCtrlBase::PrepareTextTools(ItemTextTools& tools)
     tools.UseStamps(m_textStamps, m_surface, m_titleFont, m_cellFont);
 }
 
+CString CDuiRowCtrlBase::FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow,
+                                 int nWidth)
+{
+    // A single line cut by its cell ends in an ellipsis; wrapped text keeps GDI+'s own layout.
+    if (m_nWrap || !bMayOverflow || strText.IsEmpty()) return strText;
+    if (m_bOnlyWantingFits) {
+        m_fittedLines.Want(font, uFontSerial, strText, nWidth);
+        return strText;
+    }
+    return m_fittedLines.Fit(font, uFontSerial, strText, nWidth);
+}
+
 BOOL CDuiRowCtrlBase::WheelStepEqualRows(UINT nFlags, CPoint point)
 {
     return WheelStepRows(GetVScrollBar(), ItemRowCount() * m_nRowHeight <= m_rc.Height(), nFlags, [this, point] {

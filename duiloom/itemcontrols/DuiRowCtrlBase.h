@@ -19,6 +19,7 @@
 #include "ItemBackdrop.h"
 #include "ItemCells.h"
 #include "ItemDrawSurface.h"
+#include "ItemFittedLines.h"
 #include "ItemFont.h"
 #include "ItemPaint.h"
 #include "ItemRowInput.h"
@@ -169,6 +170,10 @@ protected:
     void RowsMovedByBar(UINT uBarID);
     // The fonts, wrapping and stamps of one rebuild.
     void PrepareTextTools(ItemTextTools& tools);
+    // The line drawn for a single-line cell text: ended with an ellipsis when the width cuts it.
+    // The mark is put in here, not left to GDI+ trimming, which not every GDI+ honours. A text
+    // bMayOverflow says fits is drawn as it is.
+    CString FitLine(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, BOOL bMayOverflow, int nWidth);
     // Measures whether the cell's title and content are wider than the box its last paint gave
     // them. Measuring is the dearest step of a frame and the flags mostly serve tooltips, so a
     // paint only notes the box (nTipBoxWidth) and the flags are settled when asked for.
@@ -226,6 +231,8 @@ protected:
     // are likely to follow (a wheel turn), so the backdrop is kept.
     BOOL m_bRowsScrolling = FALSE;
     ItemTextStamps m_textStamps;  // of the texts drawn on it
+    ItemFittedLines m_fittedLines;  // of both fonts
+    BOOL m_bOnlyWantingFits = FALSE;  // FitLine notes the lines to fit and answers them unfitted
     ItemFont m_titleFont;
     ItemFont m_cellFont;
 

@@ -184,6 +184,8 @@ private:
     // The row's texts only wanted, before the drawing, so that the stamps a frame misses are
     // made together; the widths DrawToggle and DrawNodePictures take, without drawing.
     void WantRowTexts(ItemTextTools& tools, int nIndex, int nY);
+    // The same for the drawn rows up to nShownEnd (an index into m_vecVisible).
+    void WantShownRowTexts(ItemTextTools& tools, int nShownEnd);
     int ToggleWidth(const Node& nodeInfo, int nLevel) const;
     int NodePicturesWidth(const Node& nodeInfo, int x) const;
     // The cell's text box (nAdvance: the width of its picture) and its texts, through PutText;

@@ -233,19 +233,20 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
     int nShownEnd = m_nFirstDrawnRow;
     for (int nTop = 0; nShownEnd < nLast && nTop < nViewBottom; ++nShownEnd)
         nTop += m_vecNodeInfo[m_vecVisible[nShownEnd]].rcRow.Height();
-    int nY = 0;
-    // The texts a frame misses are made together before it draws; a wheel step brings a row or
-    // none, whose few texts gain nothing from that.
+    // Two walks over the texts before the drawing: the lines to fit, then (fitted) the stamps to
+    // make, each lot measured or drawn together. A wheel step brings a row or none, whose few
+    // texts gain nothing from that.
     if (std::abs(m_nFirstDrawnRow - m_nWalkedFirstRow) > 1) {
-        for (int k = m_nFirstDrawnRow; k < nShownEnd; ++k) {
-            const int nIndex = m_vecVisible[k];
-            WantRowTexts(tools, nIndex, nY);
-            nY += m_vecNodeInfo[nIndex].rcRow.Height();
-        }
+        m_bOnlyWantingFits = TRUE;
+        WantShownRowTexts(tools, nShownEnd);
+        m_bOnlyWantingFits = FALSE;
+        m_fittedLines.FitWanted();
+        tools.ForgetWantedTexts();
+        WantShownRowTexts(tools, nShownEnd);
         tools.MakeWantedStamps();
     }
     m_nWalkedFirstRow = m_nFirstDrawnRow;
-    nY = 0;
+    int nY = 0;
     for (int k = m_nFirstDrawnRow; k < nShownEnd; ++k) {
         const int nIndex = m_vecVisible[k];
         DrawRow(*pGraphics, tools, nIndex, nY);
@@ -283,6 +284,17 @@ void CDuiTreeCtrlBase<Traits>::DrawRow(Gdiplus::Graphics& graphics, ItemTextTool
         xCell = i == 0 ? rcItem.right : xCell + rcItem.Width();
     }
     DrawSeparator(graphics, nY, h);
+}
+
+template <typename Traits>
+void CDuiTreeCtrlBase<Traits>::WantShownRowTexts(ItemTextTools& tools, int nShownEnd)
+{
+    int nY = 0;
+    for (int k = m_nFirstDrawnRow; k < nShownEnd; ++k) {
+        const int nIndex = m_vecVisible[k];
+        WantRowTexts(tools, nIndex, nY);
+        nY += m_vecNodeInfo[nIndex].rcRow.Height();
+    }
 }
 
 template <typename Traits>
@@ -434,15 +446,20 @@ int CDuiTreeCtrlBase<Traits>::PutCellTexts(Gdiplus::Graphics* pGraphics, ItemTex
         clrShown = item.clrText != 0 ? item.clrText : m_clrText;
         if (bHot && nItem == nodeInfo.nHoverItem) clrShown = m_clrTextHover;
     }
+    // A link is drawn whole, as the grid draws its links.
+    const BOOL bFitted = item.strLink.IsEmpty();
     if (item.bUseTitleFont) {
-        tools.PutText(pGraphics, strShown, *tools.pTitleFont, rcBox, m_clrTitle);
+        tools.PutText(pGraphics, FitLine(*tools.pTitleFont, m_titleFont.Serial(), strShown, bFitted, nBoxWidth),
+                      *tools.pTitleFont, rcBox, m_clrTitle);
     } else {
-        tools.PutText(pGraphics, strShown, *tools.pCellFont, rcBox, clrShown);
+        tools.PutText(pGraphics, FitLine(*tools.pCellFont, m_cellFont.Serial(), strShown, bFitted, nBoxWidth),
+                      *tools.pCellFont, rcBox, clrShown);
     }
     if (bTwoLines) {
         const Gdiplus::RectF rcContent(rcBox.X, rcBox.Y + static_cast<Gdiplus::REAL>(h / 2 + 2), rcBox.Width,
                                        static_cast<Gdiplus::REAL>(h / 2 - 4));
-        tools.PutText(pGraphics, item.strContent, *tools.pCellFont, rcContent, clrText);
+        tools.PutText(pGraphics, FitLine(*tools.pCellFont, m_cellFont.Serial(), item.strContent, TRUE, nBoxWidth),
+                      *tools.pCellFont, rcContent, clrText);
     }
     return nBoxX + nBoxWidth;
 }

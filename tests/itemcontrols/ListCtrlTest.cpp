@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <tuple>
 
+#include "ButtonFace.h"
 #include "DuiEvent.h"
 #include "DuiListCtrl.h"
 #include "DuiScrollVertical.h"
+#include "DuiSystem.h"
 #include "GridTestKit.h"
+#include "TextEllipsis.h"
 
 using namespace GridTest;
 
@@ -213,4 +217,36 @@ TEST_F(ListCtrlTest, AWheelStepMakesTheRowUnderItsPointHot)
     pList->DispatchMouseMove(0, ptWheel);
     EXPECT_EQ(pList->GetHoverRow(), nHotAfterWheel) << "the row under the wheel's point after the step";
     EXPECT_GT(nHotAfterWheel, 1);
+}
+
+// A title or content wider than its box ends in an ellipsis: the list draws it as it draws the
+// line EllipsizeLine cut for that box.
+TEST_F(ListCtrlTest, ALineWiderThanItsBoxEndsInAnEllipsis)
+{
+    const CString strLong = L"Daxlo 是一款小巧快速的浏览器，支持多标签浏览与广告过滤，还有更多的功能等你发现";
+    const CString strOpen = L"<listctrl pos='0,0,400,60' row-height='56' valign='middle' font='WenQuanYi Micro Hei' "
+                            L"fontwidth='12'/>";
+    auto draw = [&](const CString& strTitle, const CString& strContent, Surface& target) {
+        auto* pList = LoadGrid<CDuiListCtrl>(dialog, strOpen, L"listctrl");
+        pList->InsertRow(-1, L"a", strTitle, strContent);
+        target.Draw(*pList);
+        return pList->GetScrollWidth();
+    };
+    Surface drawn(400, 60), expected(400, 60);
+    const int nScrollWidth = draw(strLong, strLong, drawn);
+    drawn.Save(L"list_cut_lines");
+    // No time and no links: both boxes are the view (less the bar's room) less the right gap.
+    const int nBox = 400 - nScrollWidth - 20;
+    std::unique_ptr<Gdiplus::Font> pCellFont = DuiButtonFace::CreateTitleFont(L"WenQuanYi Micro Hei", 12, 0);
+    std::unique_ptr<Gdiplus::Font> pTitleFont = DuiButtonFace::CreateTitleFont(DuiSystem::GetDefaultFont(L""), 12, 0);
+    const CString strTitle = EllipsizeLine(*pTitleFont, strLong, nBox);
+    const CString strContent = EllipsizeLine(*pCellFont, strLong, nBox);
+    ASSERT_NE(strLong, strTitle);
+    ASSERT_NE(strLong, strContent);
+    draw(strTitle, strContent, expected);
+    int nDiffering = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 400; ++x) nDiffering += drawn.Pixel(x, y) != expected.Pixel(x, y);
+    }
+    EXPECT_EQ(0, nDiffering);
 }

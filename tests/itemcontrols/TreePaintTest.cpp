@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
+#include "ButtonFace.h"
 #include "DuiScrollVertical.h"
+#include "DuiSystem.h"
+#include "TextEllipsis.h"
 #include "TreeTestKit.h"
 
 using namespace TreeTest;
@@ -206,5 +210,50 @@ TEST_F(TreePaintTest, TheTwoTreesSideBySide)
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(expected[i][0], rows[i].nMy) << rows[i].pszDifference;
         EXPECT_EQ(expected[i][1], rows[i].nPlain) << rows[i].pszDifference;
+    }
+}
+
+// A single line wider than its box ends in an ellipsis, as the grid's lines do: the tree draws
+// it as it draws the line EllipsizeLine cut for that box. A line that fits is left whole.
+TEST_F(TreePaintTest, ALineWiderThanItsBoxEndsInAnEllipsis)
+{
+    struct Case {
+        const wchar_t* pszName;
+        const wchar_t* pszTitle;
+        const wchar_t* pszContent;
+        BOOL bTitleFont;
+    };
+    const CString strLong = L"Daxlo 是一款小巧快速的浏览器，支持多标签浏览与广告过滤";
+    const Case cases[] = {
+        {L"content", L"Daxlo 浏览器", strLong, FALSE},
+        {L"title", strLong, L"已安装版本 2.4.98", FALSE},
+        {L"title_font", strLong, L"", TRUE},
+    };
+    const CString strOpen = L"<mytreectrl pos='0,0,320,90' primer-Height='30' row-height='56' valign='middle' font='WenQuanYi Micro Hei' "
+                            L"fontwidth='12'><column width='180'/>"
+                            L"<column/></mytreectrl>";
+    for (const Case& c : cases) {
+        auto draw = [&](const CString& strTitle, const CString& strContent, Surface& surface) {
+            auto* pTree = LoadTree<CDuiMyTreeCtrl>(dialog, strOpen);
+            const int h = pTree->InsertNode(pTree->InsertNode(0, L"group"), L"entry", L"", FALSE, -1, 0, L"", -1, L"", 0);
+            pTree->SetNodeItem(h, 0, strTitle, strContent, c.bTitleFont);
+            surface.Draw(*pTree);
+            return pTree->GetNodeByHandle(h)->vecItems[0].nTipBoxWidth;
+        };
+        Surface drawn(320, 90), expected(320, 90);
+        const int nBox = draw(c.pszTitle, c.pszContent, drawn);
+        ASSERT_GT(nBox, 0) << c.pszName;
+        std::unique_ptr<Gdiplus::Font> pCellFont = DuiButtonFace::CreateTitleFont(L"WenQuanYi Micro Hei", 12, 0);
+        std::unique_ptr<Gdiplus::Font> pTitleFont = DuiButtonFace::CreateTitleFont(DuiSystem::GetDefaultFont(L""), 12, 0);
+        const CString strTitle = EllipsizeLine(c.bTitleFont ? *pTitleFont : *pCellFont, c.pszTitle, nBox);
+        const CString strContent = EllipsizeLine(*pCellFont, c.pszContent, nBox);
+        ASSERT_TRUE(strTitle != c.pszTitle || strContent != c.pszContent) << c.pszName << ": the box cuts a line";
+        draw(strTitle, strContent, expected);
+        drawn.Save(std::wstring(L"tree_cut_line_") + c.pszName);
+        int nDiffering = 0;
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 320; ++x) nDiffering += drawn.Pixel(x, y) != expected.Pixel(x, y);
+        }
+        EXPECT_EQ(0, nDiffering) << c.pszName;
     }
 }
