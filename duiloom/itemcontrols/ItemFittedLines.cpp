@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 
@@ -14,6 +15,7 @@ size_t ItemFittedLines::KeyHash::operator()(const Key& key) const noexcept
 
 const CString& ItemFittedLines::Fit(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, int nWidth)
 {
+    if (SurelyFits(font, uFontSerial, strText, nWidth)) return strText;
     Key key{strText, uFontSerial, nWidth};
     auto it = m_mapLines.find(key);
     if (it != m_mapLines.end()) return it->second;
@@ -24,8 +26,50 @@ const CString& ItemFittedLines::Fit(const Gdiplus::Font& font, UINT uFontSerial,
 
 void ItemFittedLines::Want(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, int nWidth)
 {
+    if (SurelyFits(font, uFontSerial, strText, nWidth)) return;
     Key key{strText, uFontSerial, nWidth};
     if (m_mapLines.find(key) == m_mapLines.end()) m_vecWanted.push_back(Wanted{std::move(key), &font});
+}
+
+bool ItemFittedLines::SurelyFits(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, int nWidth)
+{
+    const CharBound& bound = BoundOf(font, uFontSerial);
+    const int nLength = strText.GetLength();
+    if (bound.nChar <= 0 || nLength > (nWidth - bound.nPadding) / bound.nChar) return false;
+    // Control characters (a tab reaches the next stop) and the code units from the surrogates on
+    // (wide presentation forms, private glyphs) are left to the measure.
+    for (int i = 0; i < nLength; ++i) {
+        const wchar_t ch = strText[i];
+        if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || ch >= 0xD800) return false;
+    }
+    return true;
+}
+
+const ItemFittedLines::CharBound& ItemFittedLines::BoundOf(const Gdiplus::Font& font, UINT uFontSerial)
+{
+    auto it = m_mapBounds.find(uFontSerial);
+    if (it != m_mapBounds.end()) return it->second;
+    CharBound& bound = m_mapBounds[uFontSerial];
+    Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(&bitmap);
+    LOGFONTW logFont = {};
+    if (font.GetLogFontW(&graphics, &logFont) != Gdiplus::Ok) return bound;
+    CFont gdiFont;
+    CDC dc;
+    if (!gdiFont.CreateFontIndirect(&logFont) || !dc.CreateCompatibleDC(nullptr)) return bound;
+    CFont* pOld = dc.SelectObject(&gdiFont);
+    TEXTMETRIC metrics = {};
+    const BOOL bMetrics = dc.GetTextMetrics(&metrics);
+    dc.SelectObject(pOld);
+    // The em: a negative height is the em itself, a positive one the cell, which holds it.
+    const int nEm = std::abs(logFont.lfHeight);
+    if (!bMetrics || nEm <= 0 || metrics.tmMaxCharWidth <= 0) return bound;
+    // The font's widest character, or two ems for one another font supplies (a full-width
+    // character takes one); a pixel more for the rounding of grid-fitted advances. MeasureString
+    // pads a line by a sixth of an em on either side; an em covers that and the rounding up.
+    bound.nChar = std::max<int>(metrics.tmMaxCharWidth, 2 * nEm) + 1;
+    bound.nPadding = nEm + 1;
+    return bound;
 }
 
 void ItemFittedLines::FitWanted()

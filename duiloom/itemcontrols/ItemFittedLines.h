@@ -77,7 +77,19 @@ private:
     // GDI+ takes at most this many ranges in one call.
     static constexpr size_t kMaxRanges = 32;
 
+    // A width no character of a font is drawn wider than, and what MeasureString adds to a line
+    // at most; a line of n characters within n of the first and one of the second fits unmeasured.
+    struct CharBound {
+        int nChar = 0;  // 0: not known for the font, every line is measured
+        int nPadding = 0;
+    };
+    // Whether the line fits nWidth by its length alone: most lines of a list are far shorter
+    // than their box, and a frame of new rows would otherwise measure every one.
+    bool SurelyFits(const Gdiplus::Font& font, UINT uFontSerial, const CString& strText, int nWidth);
+    const CharBound& BoundOf(const Gdiplus::Font& font, UINT uFontSerial);
+
     std::unordered_map<Key, CString, KeyHash> m_mapLines;
+    std::unordered_map<UINT, CharBound> m_mapBounds;  // by font serial
     std::unique_ptr<CLineMeasure> m_pMeasure;  // made at the first line fitted
     struct Wanted {
         Key key;

@@ -422,3 +422,33 @@ TEST_F(ItemSurfaceTest, LinesFittedTogetherAreTheLinesEllipsizeLineGives)
         }
     }
 }
+
+// A line short enough for its box is left whole without a measure; wherever that happens, the
+// measure would have left it whole too. Lines of the widest characters, from far too wide for
+// their box to roomy, in a regular, a bold and a Latin font.
+TEST_F(ItemSurfaceTest, LinesLeftWholeUnmeasuredAreLinesThatFit)
+{
+    struct Face {
+        const wchar_t* lpszFace;
+        int nSize;
+        int nStyle;
+    };
+    const Face faces[] = {{L"WenQuanYi Micro Hei", 12, 0}, {L"WenQuanYi Micro Hei", 16, Gdiplus::FontStyleBold},
+                          {L"Tahoma", 13, 0}};
+    const CString texts[] = {L"WWWWWWWW", L"一一一一一一一一一一", L"@@@@ mmmm", L"软件 100123", L"\x2026\x2026\x2026", L"       "};
+    ItemFont font;
+    ItemFittedLines lines;
+    int nUnmeasured = 0;
+    for (const Face& face : faces) {
+        const Gdiplus::Font& gdiFont = font.Get(face.lpszFace, face.nSize, face.nStyle);
+        for (const CString& strText : texts) {
+            for (int nWidth = 1; nWidth < 400; nWidth += 3) {
+                SCOPED_TRACE(testing::Message() << CStringA(strText).GetString() << " in " << nWidth);
+                const size_t nBefore = lines.GetCount();
+                EXPECT_EQ(EllipsizeLine(gdiFont, strText, nWidth), lines.Fit(gdiFont, font.Serial(), strText, nWidth));
+                nUnmeasured += lines.GetCount() == nBefore;
+            }
+        }
+    }
+    EXPECT_GT(nUnmeasured, 100) << "roomy boxes take the lines unmeasured";
+}
