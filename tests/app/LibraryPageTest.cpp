@@ -325,7 +325,9 @@ TEST(ActionInstallerPresent, LooksAtTheWidePath)
     };
     for (const Case& c : cases) {
         const std::wstring path = folder / c.pszName;
-        if (c.bMade) ASSERT_TRUE(DownloadSetup::PutFile(path)) << c.pszWhat;
+        if (c.bMade) {
+            ASSERT_TRUE(DownloadSetup::PutFile(path)) << c.pszWhat;
+        }
         EXPECT_EQ(c.bMade ? TRUE : FALSE, CSoftRowActions::InstallerPresent(path.c_str())) << c.pszWhat;
     }
 }

@@ -325,9 +325,11 @@ TEST(ProgramProcess, AStartClosedAtOnceShutsDownInOrderWithoutACrash)
         HWND hWnd = program.WaitForWindow(index);
         ASSERT_NE(hWnd, nullptr) << program.BrLog();
         if (moment != CloseMoment::WhenShown) ::WaitForInputIdle(program.Process(index), 10000);
-        if (moment == CloseMoment::AfterHiddenDialogs)
-            for (const wchar_t* lpszTitle : {L"Vexanor 升级", L"通知"})
+        if (moment == CloseMoment::AfterHiddenDialogs) {
+            for (const wchar_t* lpszTitle : {L"Vexanor 升级", L"通知"}) {
                 ASSERT_TRUE(VxTest::PumpUntil([&] { return HasWindowTitled(program.Process(index), lpszTitle); }, 30000));
+            }
+        }
         ::PostMessageW(hWnd, WM_USER + 5, 2, 0);
         EXPECT_EQ(program.WaitForExit(index), 0u) << "start " << index << ", close moment " << static_cast<int>(moment);
     }

@@ -286,8 +286,12 @@ TEST_F(GridPaintTest, ChildrenThatCameOrWentBetweenPaintsAreFoundOrForgotten)
         pGrid->SetCacheValid(FALSE);
         surface.Draw(*pGrid);
         surface.Draw(*pGrid);
-        if (pOwn != nullptr) EXPECT_EQ(3, pOwn->nDraws) << change.pszWhat;
-        if (pLate != nullptr) EXPECT_EQ(2, pLate->nDraws) << change.pszWhat;
+        if (pOwn != nullptr) {
+            EXPECT_EQ(3, pOwn->nDraws) << change.pszWhat;
+        }
+        if (pLate != nullptr) {
+            EXPECT_EQ(2, pLate->nDraws) << change.pszWhat;
+        }
         int nShown = 0;
         for (int i = 0; i < pGrid->GetRowCount(); ++i) {
             for (CControlBase* pControl : pGrid->GetRowInfo(i)->vecItems[0].vecControl) {
