@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,17 @@ public:
     std::wstring Save(const std::wstring& name) const
     {
         return VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_nWidth, m_nHeight).SavePng(name);
+    }
+    // How many pixels differ from the other surface's (of the same size).
+    int CountDifferingPixels(const Surface& other) const
+    {
+        const std::vector<DWORD> mine = VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_nWidth, m_nHeight).Pixels();
+        const std::vector<DWORD> theirs =
+            VxTest::Capture::FromDC(other.m_dc.GetSafeHdc(), other.m_nWidth, other.m_nHeight).Pixels();
+        if (mine.size() != theirs.size()) return static_cast<int>(std::max(mine.size(), theirs.size()));
+        int nDiffering = 0;
+        for (size_t i = 0; i < mine.size(); ++i) nDiffering += mine[i] != theirs[i];
+        return nDiffering;
     }
 
 private:

@@ -244,9 +244,5 @@ TEST_F(ListCtrlTest, ALineWiderThanItsBoxEndsInAnEllipsis)
     ASSERT_NE(strLong, strTitle);
     ASSERT_NE(strLong, strContent);
     draw(strTitle, strContent, expected);
-    int nDiffering = 0;
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 400; ++x) nDiffering += drawn.Pixel(x, y) != expected.Pixel(x, y);
-    }
-    EXPECT_EQ(0, nDiffering);
+    EXPECT_EQ(0, drawn.CountDifferingPixels(expected));
 }

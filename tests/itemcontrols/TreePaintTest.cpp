@@ -250,10 +250,6 @@ TEST_F(TreePaintTest, ALineWiderThanItsBoxEndsInAnEllipsis)
         ASSERT_TRUE(strTitle != c.pszTitle || strContent != c.pszContent) << c.pszName << ": the box cuts a line";
         draw(strTitle, strContent, expected);
         drawn.Save(std::wstring(L"tree_cut_line_") + c.pszName);
-        int nDiffering = 0;
-        for (int y = 0; y < 90; ++y) {
-            for (int x = 0; x < 320; ++x) nDiffering += drawn.Pixel(x, y) != expected.Pixel(x, y);
-        }
-        EXPECT_EQ(0, nDiffering) << c.pszName;
+        EXPECT_EQ(0, drawn.CountDifferingPixels(expected)) << c.pszName;
     }
 }
