@@ -49,11 +49,11 @@ struct InkBounds {
     int nFirstRow, nLastRow;
 };
 
-InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight)
+InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight, int nStride)
 {
     InkBounds ink{nWidth, nHeight, -1, -1, nHeight, -1};
     for (int y = 0; y < nHeight; ++y) {
-        const DWORD* pRow = pPixels + static_cast<size_t>(y) * nWidth;
+        const DWORD* pRow = pPixels + static_cast<size_t>(y) * nStride;
         const RowState state = StateOfRow(pRow, nWidth);
         if (state == RowState::kEmpty) continue;
         ink.nFirstRow = std::min(ink.nFirstRow, y);
@@ -76,6 +76,29 @@ InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight)
         }
     }
     return ink;
+}
+
+InkBounds FindInk(const DWORD* pPixels, int nWidth, int nHeight) { return FindInk(pPixels, nWidth, nHeight, nWidth); }
+
+// Whether any pixel of column x, over the nHeight rows, is inked.
+bool ColumnInked(const DWORD* pPixels, int nStride, int nHeight, int x)
+{
+    for (int y = 0; y < nHeight; ++y) {
+        if ((pPixels[static_cast<size_t>(y) * nStride + x] >> 24) != 0) return true;
+    }
+    return false;
+}
+
+// Texts a row of one line holds: one line each, and no character whose width GDI may tell
+// otherwise than GDI+ lays it out (controls, tabs, halves of surrogate pairs).
+bool FitsInRow(const CString& strText)
+{
+    for (int i = 0; i < strText.GetLength(); ++i) {
+        const wchar_t ch = strText[i];
+        if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || (ch >= 0xD800 && ch < 0xE000) || ch == 0x2028 || ch == 0x2029)
+            return false;
+    }
+    return !strText.IsEmpty();
 }
 
 // The top row of the line whose top GDI+ puts at about dTop, when it holds the mark inking rows
@@ -214,10 +237,17 @@ void ItemTextStamps::MakeMissing(const std::vector<ItemTextWanted>& vecWanted)
                          [&wanted](const CString* pText) { return *pText == wanted.strText; }))
             it->texts.push_back(&wanted.strText);
     }
-    for (const Group& group : groups) {
+    for (Group& group : groups) {
         const ItemTextLook& look = group.pFirst->look;
         // A single text costs one call either way; the lines' places below need a whole box height.
         if (group.texts.size() < 2 || look.fHeight != std::floor(look.fHeight)) continue;
+        // Side by side in one line first: GDI+ draws a line's characters for half what it takes
+        // to draw them on lines under one another. What the row leaves is made in lines.
+        MakeRows(group.texts, *group.pFirst->pFont, look);
+        group.texts.erase(std::remove_if(group.texts.begin(), group.texts.end(),
+                                         [this, &look](const CString* pText) { return Holds(*pText, look); }),
+                          group.texts.end());
+        if (group.texts.size() < 2) continue;
         const FontLines& lines = LinesOf(*group.pFirst->pFont, look.uFontSerial);
         if (lines.nPitch == 0 || look.fHeight < lines.nPitch) continue;
         for (size_t i = 0; i + 1 < group.texts.size(); i += kMaxBatch) {
@@ -367,6 +397,161 @@ BOOL ItemTextStamps::MakeBatch(const std::vector<const CString*>& vecTexts, cons
         m_mapStamps.emplace(Key{*vecTexts[k], look}, stamp);
     }
     return TRUE;
+}
+
+const ItemTextStamps::FontRow& ItemTextStamps::RowOf(const Gdiplus::Font& font, UINT uFontSerial)
+{
+    auto it = m_mapFontRows.find(uFontSerial);
+    if (it != m_mapFontRows.end()) return *it->second;
+    FontRow& row = *m_mapFontRows.emplace(uFontSerial, std::make_unique<FontRow>()).first->second;
+    // The widths GDI tells for the font GDI+ lays out: the same face, size and style.
+    Scratch* pScratch = ScratchOf(64 + 2 * kMargin, 8 * static_cast<int>(std::ceil(font.GetHeight(96.0f))) + 8);
+    if (pScratch == nullptr) return row;
+    LOGFONTW logFont = {};
+    if (font.GetLogFontW(pScratch->pGraphics.get(), &logFont) != Gdiplus::Ok || !row.font.CreateFontIndirect(&logFont) ||
+        !row.dc.CreateCompatibleDC(nullptr))
+        return row;
+    row.dc.SelectObject(&row.font);
+    // Where GDI+ puts the mark's ink against the start of its box (the padding GDI+ leaves there
+    // and the mark's own bearing), and how wide that ink is.
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    const Gdiplus::SolidBrush brush{Gdiplus::Color(0xFF000000)};
+    const int nHeight = 8 * static_cast<int>(std::ceil(font.GetHeight(96.0f))) + 8;
+    const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(kMargin), 4.0f, 64.0f, static_cast<Gdiplus::REAL>(nHeight - 8));
+    if (pScratch->pGraphics->DrawString(kMark, 1, &font, rcBox, &format, &brush) != Gdiplus::Ok) return row;
+    pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
+    const InkBounds ink = FindInk(pScratch->pixels.data(), 64 + 2 * kMargin, nHeight);
+    pScratch->nFirstRow = ink.nFirstRow;
+    pScratch->nLastRow = ink.nLastRow;
+    if (ink.nRight < 0 || ink.nLeft <= 0) return row;
+    row.nMarkInkX = ink.nLeft - kMargin;
+    row.nMarkInkWidth = ink.nRight - ink.nLeft + 1;
+    row.nEm = std::abs(logFont.lfHeight);
+    row.bKnown = row.nEm > 0;
+    return row;
+}
+
+void ItemTextStamps::MakeRows(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font,
+                              const ItemTextLook& look)
+{
+    // Only a line laid out from the start of its box keeps its place whatever stands after it.
+    if (look.nAlign != Gdiplus::StringAlignmentNear ||
+        (look.nFlags & (Gdiplus::StringFormatFlagsDirectionRightToLeft | Gdiplus::StringFormatFlagsDirectionVertical)) != 0)
+        return;
+    const FontRow& row = RowOf(font, look.uFontSerial);
+    if (!row.bKnown) return;
+    std::vector<const CString*> vecRow;
+    int nRowWidth = 0;
+    for (const CString* pText : vecTexts) {
+        if (!FitsInRow(*pText)) continue;
+        SIZE size = {};
+        if (!::GetTextExtentPoint32W(row.dc.GetSafeHdc(), *pText, pText->GetLength(), &size)) continue;
+        // A line near the end of its box may lose its last character there: left to the lines.
+        if (size.cx + row.nEm > look.fWidth) continue;
+        if (!vecRow.empty() && nRowWidth + size.cx > kMaxRowWidth) {
+            MakeRow(vecRow, font, look, row);
+            vecRow.clear();
+            nRowWidth = 0;
+        }
+        vecRow.push_back(pText);
+        nRowWidth += size.cx + 3 * row.nEm;
+    }
+    if (vecRow.size() >= 2) MakeRow(vecRow, font, look, row);
+}
+
+void ItemTextStamps::MakeRow(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font,
+                             const ItemTextLook& look, const FontRow& row)
+{
+    // The texts with a gap of spaces between them, and the mark after the last: where GDI+ puts
+    // the mark shows whether its characters stand where GDI's widths say.
+    static constexpr wchar_t kGap[] = L"      ";
+    CString strRow;
+    std::vector<int> vecStarts;  // of each text in strRow, and of the mark
+    for (const CString* pText : vecTexts) {
+        vecStarts.push_back(strRow.GetLength());
+        strRow += *pText;
+        strRow += kGap;
+    }
+    vecStarts.push_back(strRow.GetLength());
+    strRow += kMark;
+    std::vector<int> vecExtents(strRow.GetLength());
+    SIZE size = {};
+    if (!::GetTextExtentExPointW(row.dc.GetSafeHdc(), strRow, strRow.GetLength(), 0, nullptr, vecExtents.data(), &size))
+        return;
+    // Pixels from the line's start to where a character starts, and to where a text ends.
+    auto startOf = [&vecExtents](int nChar) { return nChar == 0 ? 0 : vecExtents[nChar - 1]; };
+    const int nTexts = static_cast<int>(vecTexts.size());
+    const int nMarkX = startOf(vecStarts[nTexts]);
+
+    // One scratch width for every row, of which the row uses the first nWidth columns.
+    const int nMarginY = MarginYOf(font);
+    const int nWidth = size.cx + 2 * kMargin + row.nEm;
+    const int nStride = kMaxRowWidth + 2 * kMargin + 64;
+    const int nHeight = static_cast<int>(look.fHeight) + 2 * nMarginY;
+    if (nWidth > nStride) return;
+    Scratch* pScratch = ScratchOf(nStride, nHeight);
+    if (pScratch == nullptr) return;
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment(static_cast<Gdiplus::StringAlignment>(look.nLineAlign));
+    format.SetFormatFlags(look.nFlags);
+    format.SetTrimming(static_cast<Gdiplus::StringTrimming>(look.nTrimming));
+    const Gdiplus::SolidBrush brush{Gdiplus::Color(look.clr)};
+    const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(kMargin), static_cast<Gdiplus::REAL>(nMarginY),
+                               static_cast<Gdiplus::REAL>(nWidth - 2 * kMargin), look.fHeight);
+    if (pScratch->pGraphics->DrawString(strRow, strRow.GetLength(), &font, rcBox, &format, &brush) != Gdiplus::Ok)
+        return;
+    pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
+    const DWORD* pPixels = pScratch->pixels.data();
+    const InkBounds all = FindInk(pPixels, nWidth, nHeight, nStride);
+    // Ink right of the columns used would not be cleared for the next row.
+    if (all.nRight == nWidth - 1) {
+        pScratch->nFirstRow = 0;
+        pScratch->nLastRow = nHeight - 1;
+        return;
+    }
+    pScratch->nFirstRow = all.nFirstRow;
+    pScratch->nLastRow = all.nLastRow;
+    if (all.nRight < 0) return;
+
+    // The mark, alone in its columns where GDI's widths put it: else the row tells nothing.
+    // Where a text ends and the gap after it begins, in pixels from the line's start.
+    auto endOf = [&](int k) { return startOf(vecStarts[k] + vecTexts[k]->GetLength()); };
+    // The columns of the scratch between a text's end and the next start (or the mark's) are cut
+    // in the middle.
+    auto cutAfter = [&](int k) { return kMargin + (endOf(k) + startOf(vecStarts[k + 1])) / 2; };
+    const int nMarkLeft = kMargin + nMarkX + row.nMarkInkX;
+    const int nMarkCut = cutAfter(nTexts - 1);
+    const InkBounds mark = FindInk(pPixels + nMarkCut, nWidth - nMarkCut, nHeight, nStride);
+    if (mark.nRight < 0 || mark.nLeft + nMarkCut != nMarkLeft || mark.nRight - mark.nLeft + 1 != row.nMarkInkWidth)
+        return;
+
+    const int nRoomWidth = static_cast<int>(std::ceil(look.fWidth)) + 2 * kMargin;
+    for (int k = 0; k < nTexts; ++k) {
+        const int nOrigin = startOf(vecStarts[k]);
+        const int nLeft = k == 0 ? 0 : cutAfter(k - 1);
+        const int nRight = cutAfter(k);
+        // Ink at a cut may belong to both sides: that text is left to be made alone.
+        if ((k > 0 && ColumnInked(pPixels, nStride, nHeight, nLeft)) || ColumnInked(pPixels, nStride, nHeight, nRight))
+            continue;
+        const InkBounds ink = FindInk(pPixels + nLeft, nRight - nLeft, nHeight, nStride);
+        // Against the text drawn alone in its own room, nOrigin further left.
+        Stamp stamp;
+        const int nAloneLeft = ink.nLeft + nLeft - nOrigin;
+        const int nAloneRight = ink.nRight + nLeft - nOrigin;
+        if (ink.nRight >= 0 &&
+            (nAloneLeft <= 0 || nAloneRight >= nRoomWidth - 1 || ink.nTop == 0 || ink.nBottom == nHeight - 1)) {
+            stamp.bDirect = TRUE;
+        } else if (ink.nRight >= 0) {
+            stamp.x = nAloneLeft - kMargin;
+            stamp.y = ink.nTop - nMarginY;
+            stamp.nWidth = ink.nRight - ink.nLeft + 1;
+            stamp.nHeight = ink.nBottom - ink.nTop + 1;
+            Keep(stamp, pPixels, nStride, ink.nLeft + nLeft, ink.nTop, look.clr);
+        }
+        m_mapStamps.emplace(Key{*vecTexts[k], look}, stamp);
+    }
 }
 
 ItemTextStamps::Scratch* ItemTextStamps::ScratchOf(int nWidth, int nHeight)

@@ -56,10 +56,13 @@ public:
     BOOL Draw(ItemDrawSurface& surface, const CString& strText, const Gdiplus::Font& font,
               const Gdiplus::StringFormat& format, const ItemTextLook& look, Gdiplus::REAL fX, Gdiplus::REAL fY);
     // Makes the stamps of the wanted texts that are missing before they are drawn, those of one
-    // look together: one DrawString of their lines lays each out as it lays out that text alone,
-    // a whole line pitch further down, and a call costs several times a line. Where that cannot
-    // be shown for a font (a pitch of a fraction of a pixel), or a line's pixels cannot be told
-    // apart from its neighbours', Draw makes the stamp alone.
+    // look together, as a call costs several times a text. A look laid out from the start of its
+    // box puts its texts side by side in one line, each where GDI's widths of the line say, which
+    // the mark after the last shows; GDI+ draws that line for about half what lines under one
+    // another cost. The rest go on lines: one DrawString of them lays each out as it lays out
+    // that text alone, a whole line pitch further down. Where neither can be shown for a font (a
+    // pitch of a fraction of a pixel), or a text's pixels cannot be told apart from its
+    // neighbours', Draw makes the stamp alone.
     void MakeMissing(const std::vector<ItemTextWanted>& vecWanted);
     BOOL Holds(const CString& strText, const ItemTextLook& look) const;
     void Clear();
@@ -124,6 +127,19 @@ private:
         int nMarkTop = 0;
         int nMarkHeight = 0;
     };
+    // How a font lays texts side by side in one line, learnt once per font: a memory DC with the
+    // same font, whose widths tell where each text starts, and where the mark's ink lies against
+    // the start of its box.
+    struct FontRow {
+        CFont font;
+        CDC dc;
+        bool bKnown = false;
+        int nEm = 0;
+        int nMarkInkX = 0;
+        int nMarkInkWidth = 0;
+    };
+    // The widest row of texts drawn in one call.
+    static constexpr int kMaxRowWidth = 3000;
     // Lines made in one call, at most; the scratch for a batch has room for these and the mark.
     static constexpr int kMaxBatch = 16;
     static constexpr wchar_t kMark[] = L"-";
@@ -138,6 +154,13 @@ private:
     // The same, the halves apart when the mark is missing.
     void MakeBatches(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look,
                    const FontLines& lines);
+    const FontRow& RowOf(const Gdiplus::Font& font, UINT uFontSerial);
+    // Makes the stamps of the texts (distinct, none held, all of the look) that fit their box,
+    // side by side in one DrawString when the look lays lines out from the box's start. A text
+    // whose place in the row cannot be told, or whose ink meets a neighbour's, is left missing.
+    void MakeRows(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look);
+    void MakeRow(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look,
+                 const FontRow& row);
     Stamp MakeStamp(const CString& strText, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                     const ItemTextLook& look);
     Scratch* ScratchOf(int nWidth, int nHeight);
@@ -150,4 +173,5 @@ private:
     size_t m_nWords = 0;
     std::map<std::pair<int, int>, Scratch> m_mapScratch;  // a few box sizes per control
     std::map<UINT, FontLines> m_mapFontLines;  // by ItemFont serial
+    std::map<UINT, std::unique_ptr<FontRow>> m_mapFontRows;  // by ItemFont serial
 };

@@ -176,8 +176,9 @@ TEST_F(ItemSurfaceTest, TextsBeyondWhatTheStampsHoldComeOutAsDrawStringDrawsThem
 TEST_F(ItemSurfaceTest, StampsMadeTogetherAreTheStampsMadeOneByOne)
 {
     // The programs' face (mapped to what the system has) and a Latin one, looks of every
-    // alignment, boxes of odd and even heights; lines cut with an ellipsis, Chinese lines and
-    // lines that reach a line's first or last row. The last look's texts are too wide for their
+    // alignment (the left-aligned ones made side by side in a row), boxes of odd and even
+    // heights; lines cut with an ellipsis, Chinese lines and lines that reach a line's first or
+    // last row. The last look's texts are too wide for their
     // box and trimmed by GDI+, which ends a batch's layout there.
     const Gdiplus::Font& title = titleFont.Get(L"微软雅黑", 12, 0);
     const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 13, Gdiplus::FontStyleBold);
