@@ -399,7 +399,7 @@ BOOL ItemTextStamps::MakeBatch(const std::vector<const CString*>& vecTexts, cons
     return TRUE;
 }
 
-const ItemTextStamps::FontRow& ItemTextStamps::RowOf(const Gdiplus::Font& font, UINT uFontSerial)
+ItemTextStamps::FontRow& ItemTextStamps::RowOf(const Gdiplus::Font& font, UINT uFontSerial)
 {
     auto it = m_mapFontRows.find(uFontSerial);
     if (it != m_mapFontRows.end()) return *it->second;
@@ -439,7 +439,7 @@ void ItemTextStamps::MakeRows(const std::vector<const CString*>& vecTexts, const
     if (look.nAlign != Gdiplus::StringAlignmentNear ||
         (look.nFlags & (Gdiplus::StringFormatFlagsDirectionRightToLeft | Gdiplus::StringFormatFlagsDirectionVertical)) != 0)
         return;
-    const FontRow& row = RowOf(font, look.uFontSerial);
+    FontRow& row = RowOf(font, look.uFontSerial);
     if (!row.bKnown) return;
     std::vector<const CString*> vecRow;
     int nRowWidth = 0;
@@ -461,7 +461,7 @@ void ItemTextStamps::MakeRows(const std::vector<const CString*>& vecTexts, const
 }
 
 void ItemTextStamps::MakeRow(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font,
-                             const ItemTextLook& look, const FontRow& row)
+                             const ItemTextLook& look, FontRow& row)
 {
     // The texts with a gap of spaces between them, and the mark after the last: where GDI+ puts
     // the mark shows whether its characters stand where GDI's widths say.
@@ -524,8 +524,11 @@ void ItemTextStamps::MakeRow(const std::vector<const CString*>& vecTexts, const 
     const int nMarkLeft = kMargin + nMarkX + row.nMarkInkX;
     const int nMarkCut = cutAfter(nTexts - 1);
     const InkBounds mark = FindInk(pPixels + nMarkCut, nWidth - nMarkCut, nHeight, nStride);
-    if (mark.nRight < 0 || mark.nLeft + nMarkCut != nMarkLeft || mark.nRight - mark.nLeft + 1 != row.nMarkInkWidth)
+    if (mark.nRight < 0 || mark.nLeft + nMarkCut != nMarkLeft || mark.nRight - mark.nLeft + 1 != row.nMarkInkWidth) {
+        // GDI+ lays this font's lines out otherwise than GDI measures them: no row is tried again.
+        row.bKnown = false;
         return;
+    }
 
     const int nRoomWidth = static_cast<int>(std::ceil(look.fWidth)) + 2 * kMargin;
     for (int k = 0; k < nTexts; ++k) {

@@ -133,7 +133,7 @@ private:
     struct FontRow {
         CFont font;
         CDC dc;
-        bool bKnown = false;
+        bool bKnown = false;  // rows are made in the font
         int nEm = 0;
         int nMarkInkX = 0;
         int nMarkInkWidth = 0;
@@ -154,13 +154,13 @@ private:
     // The same, the halves apart when the mark is missing.
     void MakeBatches(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look,
                    const FontLines& lines);
-    const FontRow& RowOf(const Gdiplus::Font& font, UINT uFontSerial);
+    FontRow& RowOf(const Gdiplus::Font& font, UINT uFontSerial);
     // Makes the stamps of the texts (distinct, none held, all of the look) that fit their box,
     // side by side in one DrawString when the look lays lines out from the box's start. A text
     // whose place in the row cannot be told, or whose ink meets a neighbour's, is left missing.
     void MakeRows(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look);
     void MakeRow(const std::vector<const CString*>& vecTexts, const Gdiplus::Font& font, const ItemTextLook& look,
-                 const FontRow& row);
+                 FontRow& row);
     Stamp MakeStamp(const CString& strText, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
                     const ItemTextLook& look);
     Scratch* ScratchOf(int nWidth, int nHeight);
