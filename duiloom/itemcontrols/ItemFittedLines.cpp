@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <string_view>
 
@@ -50,20 +49,11 @@ const ItemFittedLines::CharBound& ItemFittedLines::BoundOf(const Gdiplus::Font& 
     auto it = m_mapBounds.find(uFontSerial);
     if (it != m_mapBounds.end()) return it->second;
     CharBound& bound = m_mapBounds[uFontSerial];
-    Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
-    Gdiplus::Graphics graphics(&bitmap);
-    LOGFONTW logFont = {};
-    if (font.GetLogFontW(&graphics, &logFont) != Gdiplus::Ok) return bound;
-    CFont gdiFont;
-    CDC dc;
-    if (!gdiFont.CreateFontIndirect(&logFont) || !dc.CreateCompatibleDC(nullptr)) return bound;
-    CFont* pOld = dc.SelectObject(&gdiFont);
+    ItemGdiFont gdiFont;
     TEXTMETRIC metrics = {};
-    const BOOL bMetrics = dc.GetTextMetrics(&metrics);
-    dc.SelectObject(pOld);
-    // The em: a negative height is the em itself, a positive one the cell, which holds it.
-    const int nEm = std::abs(logFont.lfHeight);
-    if (!bMetrics || nEm <= 0 || metrics.tmMaxCharWidth <= 0) return bound;
+    if (!gdiFont.Create(font) || !::GetTextMetricsW(gdiFont.GetSafeHdc(), &metrics) || metrics.tmMaxCharWidth <= 0)
+        return bound;
+    const int nEm = gdiFont.Em();
     // The font's widest character, or two ems for one another font supplies (a full-width
     // character takes one); a pixel more for the rounding of grid-fitted advances. MeasureString
     // pads a line by a sixth of an em on either side; an em covers that and the rounding up.

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ItemGdiFont.h"
 #include "TextEllipsis.h"
 
 class ItemFittedLines {

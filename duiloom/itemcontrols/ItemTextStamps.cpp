@@ -407,11 +407,7 @@ ItemTextStamps::FontRow& ItemTextStamps::RowOf(const Gdiplus::Font& font, UINT u
     // The widths GDI tells for the font GDI+ lays out: the same face, size and style.
     Scratch* pScratch = ScratchOf(64 + 2 * kMargin, 8 * static_cast<int>(std::ceil(font.GetHeight(96.0f))) + 8);
     if (pScratch == nullptr) return row;
-    LOGFONTW logFont = {};
-    if (font.GetLogFontW(pScratch->pGraphics.get(), &logFont) != Gdiplus::Ok || !row.font.CreateFontIndirect(&logFont) ||
-        !row.dc.CreateCompatibleDC(nullptr))
-        return row;
-    row.dc.SelectObject(&row.font);
+    if (!row.gdiFont.Create(font)) return row;
     // Where GDI+ puts the mark's ink against the start of its box (the padding GDI+ leaves there
     // and the mark's own bearing), and how wide that ink is.
     Gdiplus::StringFormat format;
@@ -427,8 +423,7 @@ ItemTextStamps::FontRow& ItemTextStamps::RowOf(const Gdiplus::Font& font, UINT u
     if (ink.nRight < 0 || ink.nLeft <= 0) return row;
     row.nMarkInkX = ink.nLeft - kMargin;
     row.nMarkInkWidth = ink.nRight - ink.nLeft + 1;
-    row.nEm = std::abs(logFont.lfHeight);
-    row.bKnown = row.nEm > 0;
+    row.bKnown = true;
     return row;
 }
 
@@ -446,16 +441,16 @@ void ItemTextStamps::MakeRows(const std::vector<const CString*>& vecTexts, const
     for (const CString* pText : vecTexts) {
         if (!FitsInRow(*pText)) continue;
         SIZE size = {};
-        if (!::GetTextExtentPoint32W(row.dc.GetSafeHdc(), *pText, pText->GetLength(), &size)) continue;
+        if (!::GetTextExtentPoint32W(row.gdiFont.GetSafeHdc(), *pText, pText->GetLength(), &size)) continue;
         // A line near the end of its box may lose its last character there: left to the lines.
-        if (size.cx + row.nEm > look.fWidth) continue;
+        if (size.cx + row.gdiFont.Em() > look.fWidth) continue;
         if (!vecRow.empty() && nRowWidth + size.cx > kMaxRowWidth) {
             MakeRow(vecRow, font, look, row);
             vecRow.clear();
             nRowWidth = 0;
         }
         vecRow.push_back(pText);
-        nRowWidth += size.cx + 3 * row.nEm;
+        nRowWidth += size.cx + 3 * row.gdiFont.Em();
     }
     if (vecRow.size() >= 2) MakeRow(vecRow, font, look, row);
 }
@@ -477,7 +472,7 @@ void ItemTextStamps::MakeRow(const std::vector<const CString*>& vecTexts, const 
     strRow += kMark;
     std::vector<int> vecExtents(strRow.GetLength());
     SIZE size = {};
-    if (!::GetTextExtentExPointW(row.dc.GetSafeHdc(), strRow, strRow.GetLength(), 0, nullptr, vecExtents.data(), &size))
+    if (!::GetTextExtentExPointW(row.gdiFont.GetSafeHdc(), strRow, strRow.GetLength(), 0, nullptr, vecExtents.data(), &size))
         return;
     // Pixels from the line's start to where a character starts, and to where a text ends.
     auto startOf = [&vecExtents](int nChar) { return nChar == 0 ? 0 : vecExtents[nChar - 1]; };
@@ -486,7 +481,7 @@ void ItemTextStamps::MakeRow(const std::vector<const CString*>& vecTexts, const 
 
     // One scratch width for every row, of which the row uses the first nWidth columns.
     const int nMarginY = MarginYOf(font);
-    const int nWidth = size.cx + 2 * kMargin + row.nEm;
+    const int nWidth = size.cx + 2 * kMargin + row.gdiFont.Em();
     const int nStride = kMaxRowWidth + 2 * kMargin + 64;
     const int nHeight = static_cast<int>(look.fHeight) + 2 * nMarginY;
     if (nWidth > nStride) return;

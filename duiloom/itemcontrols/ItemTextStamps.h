@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "ItemGdiFont.h"
+
 class ItemDrawSurface;
 
 // What besides the text decides the pixels of a text drawn in a box.
@@ -131,10 +133,8 @@ private:
     // same font, whose widths tell where each text starts, and where the mark's ink lies against
     // the start of its box.
     struct FontRow {
-        CFont font;
-        CDC dc;
+        ItemGdiFont gdiFont;
         bool bKnown = false;  // rows are made in the font
-        int nEm = 0;
         int nMarkInkX = 0;
         int nMarkInkWidth = 0;
     };
