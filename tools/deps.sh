@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries for one Windows target into the cache:
-#   pugixml (wide-character mode), Poco Foundation/XML/Util (static), googletest.
+#   pugixml (wide-character mode), Poco Foundation/XML/Util (static, only the sources whose
+#   objects the project links: cmake/deps/PocoParts.cmake), googletest without gmock.
 # zlib comes from Debian's MinGW package. The result is keyed by the source versions,
 # the compiler version, the toolchain file and this script's build steps, so a clean
 # checkout reuses it.
@@ -22,7 +23,7 @@ fetch_sources() {
 # Only what shapes the libraries: how this script locks or logs does not rebuild them.
 cache_key() {
     { declare -f fetch_sources cmake_build build_pugixml build_poco build_googletest
-      cat "$TOOLCHAIN" "$VX_ROOT"/cmake/shim/*; "$TRIPLE-g++-posix" -dumpversion
+      cat "$TOOLCHAIN" "$VX_ROOT"/cmake/shim/* "$VX_ROOT"/cmake/deps/*; "$TRIPLE-g++-posix" -dumpversion
       ls -d "$SRC"/pugixml-*/ "$SRC"/poco-*/ /usr/src/googletest; } | sha1sum | cut -c1-12
 }
 
@@ -44,18 +45,20 @@ build_poco() {
     # Poco includes two Windows headers with capitals; MinGW ships them in lower case.
     local shim=$VX_ROOT/cmake/shim
     local off=(NET NETSSL NETSSL_WIN CRYPTO JWT DATA DATA_MYSQL DATA_POSTGRESQL DATA_ODBC DATA_SQLITE
-               ENCODINGS MONGODB REDIS PDF ZIP SEVENZIP PAGECOMPILER PAGECOMPILER_FILE2PAGE
+               ENCODINGS JSON MONGODB REDIS PDF ZIP SEVENZIP PAGECOMPILER PAGECOMPILER_FILE2PAGE
                ACTIVERECORD ACTIVERECORD_COMPILER APACHECONNECTOR CPPPARSER POCODOC TESTS)
     local args=() m
     for m in "${off[@]}"; do args+=("-DENABLE_$m=OFF"); done
     cmake_build "$(ls -d "$SRC"/poco-*/ | head -1)" "$WORK/poco" "${args[@]}" \
-        -DENABLE_FOUNDATION=ON -DENABLE_XML=ON -DENABLE_JSON=ON -DENABLE_UTIL=ON \
-        -DPOCO_UNBUNDLED=OFF -DCMAKE_MC_COMPILER="/usr/bin/$TRIPLE-windmc" \
+        -DENABLE_FOUNDATION=ON -DENABLE_XML=ON -DENABLE_UTIL=ON \
+        -DCMAKE_PROJECT_INCLUDE="$VX_ROOT/cmake/deps/PocoParts.cmake" -DPOCO_UNBUNDLED=OFF -DCMAKE_MC_COMPILER="/usr/bin/$TRIPLE-windmc" \
         -DCMAKE_CXX_FLAGS="-I$shim" -DCMAKE_C_FLAGS="-I$shim"
+    # Util's package file asks for JSON whether or not Util was built with it (here without).
+    sed -i '/find_dependency(PocoJSON)/d' "$OUT/cmake/PocoUtilConfig.cmake"
 }
 
 build_googletest() {
-    cmake_build /usr/src/googletest "$WORK/googletest" -Dgtest_disable_pthreads=OFF -DBUILD_GMOCK=ON
+    cmake_build /usr/src/googletest "$WORK/googletest" -Dgtest_disable_pthreads=OFF -DBUILD_GMOCK=OFF
 }
 
 main() {
