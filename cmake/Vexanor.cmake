@@ -1,6 +1,10 @@
 # Settings shared by every target of the project.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 POCO_STATIC)
 add_compile_options(-Wall -Wno-unknown-pragmas -Wno-missing-braces)
+# Line tables and function names are what a crash dump's stack needs from the symbols kept
+# under "symbols"; full debug information (-g) cost a third of every compile.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(VX_TARGET_32BIT ON)
     # Poco's bundled expat declares one callback stdcall where it is defined cdecl.
@@ -11,6 +15,50 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # 4-byte alignment stay safe.
     add_compile_options(-msse2 -mfpmath=sse)
 endif()
+
+# Unity builds: a target's files compile in batches of 16, one compiler run a batch, so the
+# headers and templates they share are compiled once a batch. Names local to a file (in an
+# unnamed namespace) must therefore differ from those of the target's other files.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
+# Test files that bring in a test kit with a using-directive compile with the files of the
+# same kit only: the kits name their helpers alike (Framework, Skin, AddPanel), and two kits
+# in one unity file would make those names ambiguous.
+#   vx_unity_groups(<target> "<group>:<file stem> <file stem>..." ...)
+function(vx_unity_groups target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    foreach(group IN LISTS ARGN)
+        string(REPLACE ":" ";" group "${group}")
+        list(GET group 0 name)
+        list(GET group 1 stems)
+        string(REPLACE " " ";" stems "${stems}")
+        list(TRANSFORM stems APPEND ".cpp")
+        set_source_files_properties(${stems} PROPERTIES UNITY_GROUP ${name})
+    endforeach()
+endfunction()
+
+# Precompiled headers: most of a file's compile time went to parsing the Windows, GDI+, C++
+# library and test headers it includes. A set is precompiled once, by the first target that
+# asks for it, and the others reuse that file: their compile options are the same (tests have
+# their own sets, as they compile at another level), and their own definitions are not ones
+# these headers read. winsock2.h comes first, as it must before windows.h.
+set(VX_PCH_SYSTEM <winsock2.h> <windows.h> <gdiplus.h> <algorithm> <cstdint> <cstdio> <cstring>
+    <cwchar> <functional> <map> <memory> <mutex> <string> <vector>)
+# The framework's own base adds the MFC-compatible layer and the XML parser.
+set(VX_PCH_FRAMEWORK ${VX_PCH_SYSTEM} <afxwin.h> <pugixml.hpp>)
+set(VX_PCH_SYSTEM_TESTS ${VX_PCH_SYSTEM} <gtest/gtest.h>)
+set(VX_PCH_FRAMEWORK_TESTS ${VX_PCH_FRAMEWORK} <gtest/gtest.h>)
+
+function(vx_precompile target set)  # set: SYSTEM, FRAMEWORK, SYSTEM_TESTS or FRAMEWORK_TESTS
+    get_property(owner GLOBAL PROPERTY VX_PCH_OWNER_${set})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${VX_PCH_${set}})
+        set_property(GLOBAL PROPERTY VX_PCH_OWNER_${set} ${target})
+    endif()
+endfunction()
 
 # Under user-mode emulation a 32-bit test program runs several times slower than natively;
 # it gets the time for that, so a slow machine reports a failure, not a time-out.
@@ -78,6 +126,9 @@ function(vx_test_executable name)
     endif()
     vx_console_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE vx_testsupport GTest::gtest)
+    # The test bodies themselves need no -O2: at -O1 the many assertion expansions compile in
+    # two thirds of the time, and what they test is built at the project's level.
+    target_compile_options(${name} PRIVATE -O1)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${VX_TEST_TIMEOUT}
         ENVIRONMENT "VX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")

@@ -29,7 +29,7 @@
 namespace {
 
 const wchar_t kRegistryKey[] = L"Software\\ZuVexanor";
-const char kSource[] = "src\\OtherFun";
+const char kFolderSource[] = "src\\OtherFun";
 
 UINT SystemDriveType(const char* root) { return ::GetDriveTypeA(root); }
 
@@ -168,10 +168,10 @@ CString ParseDownloadPath(const CString& settingsPath)
         const std::wstring folder = Utf8ToWideString(config->getString("DownLoadPath"));
         if (folder.size() < kPathChars) result.Format(L"%ws", folder.c_str());
     } catch (const Poco::Exception&) {
-        VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
+        VX_TRACE(kFolderSource, 569, "%S", L"Poco读取配置异常！");
         result.Empty();
     } catch (const std::exception&) {
-        VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
+        VX_TRACE(kFolderSource, 569, "%S", L"Poco读取配置异常！");
         result.Empty();
     }
     return result;
@@ -194,7 +194,7 @@ CString GetDownloadPath()
         if (s_readFolder && s_readFolder->path == path && s_readFolder->stamp == stamp) return s_readFolder->folder;
     }
     const CString folder = stamp != 0 ? ParseDownloadPath(path) : CString();
-    if (stamp == 0) VX_TRACE(kSource, 569, "%S", L"Poco读取配置异常！");
+    if (stamp == 0) VX_TRACE(kFolderSource, 569, "%S", L"Poco读取配置异常！");
     std::lock_guard<std::mutex> lock(s_folderLock);
     s_readFolder = ReadFolder{path, stamp, folder};
     return folder;
@@ -203,7 +203,7 @@ CString GetDownloadPath()
 BOOL SaveDownloadPath(const CString& folder)
 {
     const CString path = GetSettingsFilePath();
-    VX_TRACE(kSource, 497, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::path[%S]", folder.GetString());
+    VX_TRACE(kFolderSource, 497, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::path[%S]", folder.GetString());
     CString reason;
     bool saved = false;
     try {
@@ -220,7 +220,7 @@ BOOL SaveDownloadPath(const CString& folder)
             std::lock_guard<std::mutex> lock(s_folderLock);
             s_unsavedFolder = folder;
         }
-        VX_WARN(kSource, 497, "cannot write %S: %S", path.GetString(), reason.GetString());
+        VX_WARN(kFolderSource, 497, "cannot write %S: %S", path.GetString(), reason.GetString());
         s_pfnNotice(L"无法保存下载目录设置：" + path + L"\n" + reason + L"\n本次运行仍使用 " + folder);
     }
 
@@ -254,16 +254,16 @@ void GetDefaultDownloadFolder(CString& out)
         out.Format(L"%wsSoftDownLoad", AnsiToWideString(root).c_str());
         if (!IsExistingDirectory(out)) ::CreateDirectoryW(out, nullptr);
         out += L"\\";
-        VX_TRACE(kSource, 464, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::m_sDownloadPath[%S]", out.GetString());
+        VX_TRACE(kFolderSource, 464, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::m_sDownloadPath[%S]", out.GetString());
         if (key.hKey != nullptr) {
             const DWORD bytes = static_cast<DWORD>((out.GetLength() + 1) * sizeof(wchar_t));
             ::RegSetValueExW(key.hKey, L"DownLoadPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(out.GetString()),
                              bytes);
         }
     }
-    VX_TRACE(kSource, 476, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::DownLoad:len[%d][%S]", out.GetLength(),
+    VX_TRACE(kFolderSource, 476, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::DownLoad:len[%d][%S]", out.GetLength(),
              out.GetString());
-    VX_TRACE(kSource, 477, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::path[%S]", out.GetString());
+    VX_TRACE(kFolderSource, 477, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::path[%S]", out.GetString());
 }
 
 BOOL IsExistingDirectory(const wchar_t* path)

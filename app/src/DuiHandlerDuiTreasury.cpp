@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kSource[] = "DuiHandlerDuiTreasury";
+const char kTreasurySource[] = "DuiHandlerDuiTreasury";
 
 }  // namespace
 
@@ -117,7 +117,7 @@ void CDuiHandlerDuiTreasury::BuildRows(CDuiGridCtrl& grid, const TabItem& tab, i
     const SoftQuery query = CSoftListRows::MakeQuery(1, nOffset, tab.nData1, m_nSortMode, L"");
     std::unique_ptr<SoftPage> page = CSoftListRows::NewPage();
     if (!SoftLib::QuerySoftList(&query, page.get())) {
-        VX_WARN(kSource, 392, "%S", L"获取软件信息失败");
+        VX_WARN(kTreasurySource, 392, "%S", L"获取软件信息失败");
         *page = SoftPage{};
     }
     const DWORD dwStart = ::GetTickCount();
@@ -144,7 +144,7 @@ void CDuiHandlerDuiTreasury::BuildRows(CDuiGridCtrl& grid, const TabItem& tab, i
         return;
     }
     grid.UpdateControl(FALSE, FALSE);
-    VX_TRACE(kSource, 446, "%S Time[%d]", L"绘制图片", static_cast<int>(::GetTickCount() - dwStart));
+    VX_TRACE(kTreasurySource, 446, "%S Time[%d]", L"绘制图片", static_cast<int>(::GetTickCount() - dwStart));
 }
 
 void CDuiHandlerDuiTreasury::RefreshSoftList()

@@ -23,16 +23,16 @@ CDuiHandlerDuiUninstall* UninstallPageInstance = nullptr;
 
 namespace {
 
-const char kSource[] = "DuiHandlerDuiUninstall";
+const char kUninstallSource[] = "DuiHandlerDuiUninstall";
 const wchar_t kInstalledTabTitle[] = L"全部软件";
-constexpr UINT kPress = 1;
-constexpr UINT kMouseMove = 7;
+constexpr UINT kUninstallPress = 1;
+constexpr UINT kUninstallMouseMove = 7;
 constexpr UINT kLeftDown = 9;
-constexpr Gdiplus::ARGB kMarkColor = 0xFF00CD00;
+constexpr Gdiplus::ARGB kUninstallMarkColor = 0xFF00CD00;
 
 // A text field of a library record, read no further than the field even without a terminator.
 template <size_t N>
-CString FieldText(const wchar_t (&field)[N])
+CString UninstallFieldText(const wchar_t (&field)[N])
 {
     return CString(field, static_cast<int>(wcsnlen(field, N)));
 }
@@ -90,9 +90,9 @@ bool IsCatalogueEntry(const InstalledSoftInfo& entry) { return (entry.flags & kI
 // The catalogue's icon, else the program's own, else the default.
 CString CatalogueEntryIcon(const InstalledSoftInfo& entry)
 {
-    const CString catalogueIcon = FieldText(entry.soft.iconPath);
+    const CString catalogueIcon = UninstallFieldText(entry.soft.iconPath);
     if (!catalogueIcon.IsEmpty() && ModuleFileExists(catalogueIcon)) return catalogueIcon;
-    return CSoftListRows::IconOrDefault(FieldText(entry.iconPath));
+    return CSoftListRows::IconOrDefault(UninstallFieldText(entry.iconPath));
 }
 
 }  // namespace
@@ -114,15 +114,15 @@ LRESULT CDuiHandlerDuiUninstall::OnDuiMessage(UINT uID, const CString& strName, 
                                               LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != kMouseMove)
+    if (uMsg != kUninstallMouseMove)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                             L"CDuiHandlerDuiUninstall", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
                             static_cast<int>(lParam));
-    if (strName == L"tabctrl.uninstall" && uMsg == kPress) return OnDuiMsgTabCtrlSwitch();
-    if (strName == L"UninstallSoft" && uMsg == kPress) return OnDuiMsgUninstallSoft();
+    if (strName == L"tabctrl.uninstall" && uMsg == kUninstallPress) return OnDuiMsgTabCtrlSwitch();
+    if (strName == L"UninstallSoft" && uMsg == kUninstallPress) return OnDuiMsgUninstallSoft();
     if (strName == L"button.pagedown" && uMsg == kLeftDown) return OnDuiMsgPageDown();
     if (strName == L"button.pageup" && uMsg == kLeftDown) return OnDuiMsgPageUp();
-    if (strName == L"uninstall.refresh" && uMsg == kPress) {
+    if (strName == L"uninstall.refresh" && uMsg == kUninstallPress) {
         RefreshUninstallPage();
         return 1;
     }
@@ -188,7 +188,7 @@ void CDuiHandlerDuiUninstall::ShowDescription(const CString& strTitle, int nCoun
     strLine.Format(L"%s%s%d%s", strTitle.GetString(), L"共", nCount, L"款软件");
     strMark.Format(L"%d", nCount);
     pText->SetTitle(strLine);
-    pText->SetMarkText(strMark, Gdiplus::Color(kMarkColor), 0);
+    pText->SetMarkText(strMark, Gdiplus::Color(kUninstallMarkColor), 0);
 }
 
 void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& query, int nWanted)
@@ -199,11 +199,11 @@ void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& q
     std::unique_ptr<InstalledSoftInfo[]> entries(nSlots > 0 ? new (std::nothrow) InstalledSoftInfo[nSlots]() : nullptr);
     // No room is an empty list, not a failure of the page.
     const int nAvailable = entries ? nSlots : 0;
-    if (nSlots > 0 && !entries) VX_WARN(kSource, 330, "no room for %d installed programs", nSlots);
+    if (nSlots > 0 && !entries) VX_WARN(kUninstallSource, 330, "no room for %d installed programs", nSlots);
     InstalledList list{0, entries.get()};
     query.count = nAvailable;
     SoftLib::QueryInstalledList(&query, &list);
-    VX_TRACE(kSource, 336, "+++++++++++++>>>1CDuiHandlerDuiUninstall::OnDuiMsgTabCtrlSwitch Get[%d] Buf[%d]", list.count,
+    VX_TRACE(kUninstallSource, 336, "+++++++++++++>>>1CDuiHandlerDuiUninstall::OnDuiMsgTabCtrlSwitch Get[%d] Buf[%d]", list.count,
              nWanted);
     grid.ClearRows();
     // Every row first, then the controls they host: a grid already hosting controls takes
@@ -213,8 +213,8 @@ void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& q
     for (int i = 0; i < nAvailable; ++i) {
         const InstalledSoftInfo& entry = entries[i];
         char name[kPathChars] = {};
-        WideToMultiByte(FieldText(entry.name), name, kPathChars, CP_OEMCP);
-        VX_TRACE(kSource, 345, "+++++++++++++2Index[%d] state[%d] Name[%s]", i, entry.flags, name);
+        WideToMultiByte(UninstallFieldText(entry.name), name, kPathChars, CP_OEMCP);
+        VX_TRACE(kUninstallSource, 345, "+++++++++++++2Index[%d] state[%d] Name[%s]", i, entry.flags, name);
         CString strPicture;
         const int nRow = AddInstalledRow(grid, i, entry, strPicture);
         if (nRow >= 0) hosted.emplace_back(nRow, strPicture);
@@ -226,16 +226,16 @@ int CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, cons
                                              CString& strPicture)
 {
     RowCells cells;
-    cells.name = FieldText(entry.name);
-    cells.content = FieldText(entry.text);
+    cells.name = UninstallFieldText(entry.name);
+    cells.content = UninstallFieldText(entry.text);
     cells.dataWord = entry.softId;
     if (IsLocalEntry(entry)) {
         cells.id.Format(L"id_%d", nSlot);
-        cells.icon = CSoftListRows::IconOrDefault(FieldText(entry.iconPath));
+        cells.icon = CSoftListRows::IconOrDefault(UninstallFieldText(entry.iconPath));
         cells.size = L"未知";
         cells.score = L"--";
         cells.picture = kUnknownPicture;
-        VX_TRACE(kSource, 372, "SoftName[%ws] path[%ws]", cells.name.GetString(), cells.icon.GetString());
+        VX_TRACE(kUninstallSource, 372, "SoftName[%ws] path[%ws]", cells.name.GetString(), cells.icon.GetString());
     } else if (IsCatalogueEntry(entry)) {
         cells.id = L"id-1";
         cells.icon = CatalogueEntryIcon(entry);
@@ -303,7 +303,7 @@ void CDuiHandlerDuiUninstall::RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftC
         TabItem* pTab = tabs.GetTab(static_cast<int>(i));
         if (pTab == nullptr || pTab->pPage == nullptr) continue;
         const SoftCategory& category = list.entries[i];
-        pTab->strTitle = CategoryNameToText(FieldText(category.name));
+        pTab->strTitle = CategoryNameToText(UninstallFieldText(category.name));
         pTab->nImageIndex = 0;
         pTab->nData1 = category.categoryId;
         pTab->nData2 = category.softCount;
@@ -328,7 +328,7 @@ LRESULT CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft()
     auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
     CDuiGridCtrl* pGrid = GetCurrentGrid();
     if (pTabs == nullptr || pGrid == nullptr) {
-        Trace("Zyv_Vexanor", "[%s(%d)] CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft=================", kSource, 420);
+        Trace("Zyv_Vexanor", "[%s(%d)] CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft=================", kUninstallSource, 420);
         return 1;
     }
     if (GridRow* pRow = pGrid->GetRowInfo(pGrid->GetHoverRow()))

@@ -22,16 +22,16 @@ CDuiHandlerDuiUpdate* UpdatePageInstance = nullptr;
 
 namespace {
 
-constexpr UINT kPress = 1;
-constexpr UINT kMouseMove = 7;
-constexpr Gdiplus::ARGB kMarkColor = 0xFF00CD00;
+constexpr UINT kUpdatePress = 1;
+constexpr UINT kUpdateMouseMove = 7;
+constexpr Gdiplus::ARGB kUpdateMarkColor = 0xFF00CD00;
 constexpr int kUpdatesPage = 4;
 // A download record still downloading (DownTaskRecord::nState).
 constexpr int kDownloadingRecord = 0;
 
 // A text field of a library record, read no further than the field even without a terminator.
 template <size_t N>
-CString FieldText(const wchar_t (&field)[N])
+CString UpdateFieldText(const wchar_t (&field)[N])
 {
     return CString(field, static_cast<int>(wcsnlen(field, N)));
 }
@@ -86,7 +86,7 @@ CControlBase* MakeCellControl(const CellControlSpec& spec)
 // What's-new texts mark their line breaks "</br>"; the tooltip breaks lines at carriage returns.
 CString WhatsNewTip(const UpdateSoftInfo& entry)
 {
-    CString strTip = FieldText(entry.whatsNew);
+    CString strTip = UpdateFieldText(entry.whatsNew);
     strTip.Replace(L"</br>", L"\r");
     return strTip;
 }
@@ -122,10 +122,10 @@ CDuiMyTreeCtrl* CDuiHandlerDuiUpdate::GetTree() { return dynamic_cast<CDuiMyTree
 LRESULT CDuiHandlerDuiUpdate::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != kMouseMove)
+    if (uMsg != kUpdateMouseMove)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", L"CDuiHandlerDuiUpdate",
                             uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
-    if (uMsg != kPress) return 0;
+    if (uMsg != kUpdatePress) return 0;
     if (strName == L"OneUpdateSoft" || strName == L"PauseUpdate" || strName == L"StartUpdate" ||
         strName == L"DelUpdate" || strName == L"Setup")
         return OnDuiMsgRowAction(strName);
@@ -244,11 +244,11 @@ void CDuiHandlerDuiUpdate::AddEntryRow(CDuiMyTreeCtrl& tree, int nPosition, cons
     const int nNodeId = tree.InsertNode(nParent, strId, L"", FALSE, -1, 0, strIcon, -1, L"", 0, 0);
     if (nNodeId == 0) return;
 
-    const CString strUrl = FieldText(soft.downloadUrl);
+    const CString strUrl = UpdateFieldText(soft.downloadUrl);
     const CString strSize = CSoftListRows::SizeText(soft.size);
     const CString strScore = CSoftListRows::ScoreText(soft.scoreTimes10);
-    const CString strDescription = FieldText(soft.description);
-    tree.SetNodeItem(nNodeId, 1, FieldText(soft.name), strDescription, TRUE, -1, 0, L"");
+    const CString strDescription = UpdateFieldText(soft.description);
+    tree.SetNodeItem(nNodeId, 1, UpdateFieldText(soft.name), strDescription, TRUE, -1, 0, L"");
     if (CControlBase* pWhatsNew = DuiSystem::CreateControlByTag(L"text", nullptr, nullptr)) {
         if (auto* pText = dynamic_cast<CControlBaseFont*>(pWhatsNew)) pText->SetTitle(L"新版功能");
         pWhatsNew->SetPosString(L"40, 30, 105, 45");
@@ -303,7 +303,7 @@ void CDuiHandlerDuiUpdate::ShowSummary(CDuiMyTreeCtrl& tree, int nCount, int nOf
     strMark.Format(L"%d", nCount);
     pSummary->SetTitle(strLine);
     // The count leads the line, so the mark is looked for from its first character.
-    pSummary->SetMarkText(strMark, Gdiplus::Color(kMarkColor), 0);
+    pSummary->SetMarkText(strMark, Gdiplus::Color(kUpdateMarkColor), 0);
 }
 
 // ---- Content page ------------------------------------------------------------------------------

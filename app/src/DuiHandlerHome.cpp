@@ -7,12 +7,12 @@
 #include "DuiWkeView.h"
 
 namespace {
-const char kSource[] = "DuiHandlerHome";
+const char kHomeSource[] = "DuiHandlerHome";
 }
 
 CDuiHandlerHome::CDuiHandlerHome()
 {
-    VX_TRACE(kSource, 22, "======>CDuiHandlerHome::CDuiHandlerHome[%d]", static_cast<int>(::GetTickCount()));
+    VX_TRACE(kHomeSource, 22, "======>CDuiHandlerHome::CDuiHandlerHome[%d]", static_cast<int>(::GetTickCount()));
 }
 
 void CDuiHandlerHome::OnInit()
@@ -23,7 +23,7 @@ void CDuiHandlerHome::OnInit()
     WheelTargetWebView = pView;
     pView->LoadFile(L"webpage\\loading.html");
     pView->SetCacheValid(TRUE, 0);
-    VX_TRACE(kSource, 39, "======>CDuiHandlerHome::OnInit[%d]", static_cast<int>(::GetTickCount()));
+    VX_TRACE(kHomeSource, 39, "======>CDuiHandlerHome::OnInit[%d]", static_cast<int>(::GetTickCount()));
 }
 
 void CDuiHandlerHome::OnTimer(UINT uTimerID, const CString&)

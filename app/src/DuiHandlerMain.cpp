@@ -33,7 +33,7 @@
 
 namespace {
 
-const char kSource[] = "DuiHandlerMain";
+const char kMainSource[] = "DuiHandlerMain";
 
 // The first "webkit_soft" below the control itself (not a lookup that starts elsewhere).
 CDuiWkeView* PageWebView(CControlBase* pPage)
@@ -82,7 +82,7 @@ void CDuiHandlerMain::OnInit()
     }
     SetUpdateCount(0);
     m_uTimerID = DuiSystem::AddMainWindowTimer(100, L"", TRUE);
-    VX_TRACE(kSource, 246, "======>CDuiHandlerMain::OnInit[%d]", static_cast<int>(::GetTickCount()));
+    VX_TRACE(kMainSource, 246, "======>CDuiHandlerMain::OnInit[%d]", static_cast<int>(::GetTickCount()));
 
     // Pages join here as they are built, each on its tab and in this order.
     if (m_pDlg == nullptr || !DuiSystem::HasInstance()) return;
@@ -182,7 +182,7 @@ void CDuiHandlerMain::OnHandOver(LPARAM lParam)
 {
     const auto* pMessage = reinterpret_cast<const DuiInstanceMessage*>(lParam);
     const CString strText = pMessage ? CString(pMessage->wszText) : CString();
-    VX_TRACE(kSource, 700, "hand-over from a second start [%S]", strText.GetString());
+    VX_TRACE(kMainSource, 700, "hand-over from a second start [%S]", strText.GetString());
     if (m_pDlg == nullptr || m_pDlg->GetSafeHwnd() == nullptr) return;
     // Whatever the second start sent, the user wanted this window: restore it and bring it up.
     HWND hWnd = m_pDlg->GetSafeHwnd();
@@ -284,7 +284,7 @@ void InitTreasuryThread(CDlgBase* pDlg)
     auto list = std::make_unique<SoftCategoryList>();
     *list = SoftCategoryList{};
     if (!SoftLib::GetCategoryList(1, 0, 0, list.get())) {
-        VX_WARN(kSource, 52, "InitTreasuryThread[%S]", L"获取标题失败!");
+        VX_WARN(kMainSource, 52, "InitTreasuryThread[%S]", L"获取标题失败!");
         *list = SoftCategoryList{};
     }
     if (pDlg == nullptr) return;
@@ -423,7 +423,7 @@ LRESULT CDuiHandlerMain::OnBack()
 {
     DuiSystem* pSystem = DuiSystem::GetInstance();
     if (pSystem == nullptr || pSystem->GetDuiHandlerAt(0) == nullptr) return 0;
-    VX_TRACE(kSource, 811, "%S", L"***********************begin");
+    VX_TRACE(kMainSource, 811, "%S", L"***********************begin");
     auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
     TabItem* pTab = pMainTabs ? pMainTabs->GetTab(pMainTabs->GetSelectedTab()) : nullptr;
     if (pTab == nullptr) return 1;
@@ -446,7 +446,7 @@ LRESULT CDuiHandlerMain::OnBack()
             SetBackDisabled(1);
         }
     }
-    VX_TRACE(kSource, 891, "%S", L"***********************end");
+    VX_TRACE(kMainSource, 891, "%S", L"***********************end");
     return 1;
 }
 

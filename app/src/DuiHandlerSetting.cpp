@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr UINT kClick = 2;
-constexpr UINT kMouseMove = 7;
+constexpr UINT kSettingClick = 2;
+constexpr UINT kSettingMouseMove = 7;
 
 }  // namespace
 
@@ -26,11 +26,11 @@ void CDuiHandlerSetting::OnInit()
 LRESULT CDuiHandlerSetting::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != kMouseMove)
+    if (uMsg != kSettingMouseMove)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                             L"CDuiHandlerSetting", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
                             static_cast<int>(lParam));
-    if (uMsg != kClick) return 0;
+    if (uMsg != kSettingClick) return 0;
     if (strName == L"opendir") return OnDuiMsgOpenDir();
     if (strName == L"button.choose") return OnDuiMsgChoose();
     if (strName == L"default_dir") return OnDuiMsgDefaultDir();

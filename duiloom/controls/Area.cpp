@@ -7,7 +7,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"area";
+const wchar_t kAreaTag[] = L"area";
 
 // The colour the areas blend over what lies beneath, one canvas for all of them (UI thread
 // only): a bitmap made for each rebuild cost more than all the blends of the area together.
@@ -39,17 +39,17 @@ CArea::CArea(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, int nBeg
 
 CArea::~CArea() = default;
 
-BOOL CArea::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CArea::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kAreaTag); }
 
-LPCTSTR CArea::GetClassTag() const { return kTag; }
+LPCTSTR CArea::GetClassTag() const { return kAreaTag; }
 
 LPCTSTR CArea::GetBaseClassTag() const { return nullptr; }
 
-LPCTSTR CArea::GetControlTag() { return kTag; }
+LPCTSTR CArea::GetControlTag() { return kAreaTag; }
 
 CControlBase* CArea::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    if (!IsSameTag(lpszTag, kAreaTag)) return nullptr;
     return new (std::nothrow) CArea(hWnd, pParent);
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"chkbtn";
+const wchar_t kCheckButtonTag[] = L"chkbtn";
 
 }  // namespace
 
@@ -16,16 +16,16 @@ CCheckButton::CCheckButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRec
 {
 }
 
-LPCTSTR CCheckButton::GetControlTag() { return kTag; }
+LPCTSTR CCheckButton::GetControlTag() { return kCheckButtonTag; }
 
 CControlBase* CCheckButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CCheckButton(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kCheckButtonTag) ? new (std::nothrow) CCheckButton(hWnd, pParent) : nullptr;
 }
 
-BOOL CCheckButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CCheckButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kCheckButtonTag); }
 
-LPCTSTR CCheckButton::GetClassTag() const { return kTag; }
+LPCTSTR CCheckButton::GetClassTag() const { return kCheckButtonTag; }
 
 LPCTSTR CCheckButton::GetBaseClassTag() const { return nullptr; }
 

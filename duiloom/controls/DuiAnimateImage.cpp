@@ -7,7 +7,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"animateimg";
+const wchar_t kAnimateImageTag[] = L"animateimg";
 
 }  // namespace
 
@@ -25,17 +25,17 @@ CDuiAnimateImage::CDuiAnimateImage(HWND hWnd, CDuiObject* pParent, UINT uControl
 
 CDuiAnimateImage::~CDuiAnimateImage() = default;
 
-BOOL CDuiAnimateImage::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiAnimateImage::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kAnimateImageTag); }
 
-LPCTSTR CDuiAnimateImage::GetClassTag() const { return kTag; }
+LPCTSTR CDuiAnimateImage::GetClassTag() const { return kAnimateImageTag; }
 
 LPCTSTR CDuiAnimateImage::GetBaseClassTag() const { return nullptr; }
 
-LPCTSTR CDuiAnimateImage::GetControlTag() { return kTag; }
+LPCTSTR CDuiAnimateImage::GetControlTag() { return kAnimateImageTag; }
 
 CControlBase* CDuiAnimateImage::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    if (!IsSameTag(lpszTag, kAnimateImageTag)) return nullptr;
     return new (std::nothrow) CDuiAnimateImage(hWnd, pParent);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"button";
+const wchar_t kButtonTag[] = L"button";
 constexpr Gdiplus::ARGB kXmlTextArgb = 0xFF000000;
 constexpr Gdiplus::ARGB kCodeTextArgb = 0xE1404040;
 constexpr int kFaceCornerSize = 4;
@@ -45,16 +45,16 @@ void CDuiButton::InitButtonDefaults()
     m_uVAlignment = DUI_VALIGN_MIDDLE;
 }
 
-LPCTSTR CDuiButton::GetControlTag() { return kTag; }
+LPCTSTR CDuiButton::GetControlTag() { return kButtonTag; }
 
 CControlBase* CDuiButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiButton(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kButtonTag) ? new (std::nothrow) CDuiButton(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kButtonTag); }
 
-LPCTSTR CDuiButton::GetClassTag() const { return kTag; }
+LPCTSTR CDuiButton::GetClassTag() const { return kButtonTag; }
 
 LPCTSTR CDuiButton::GetBaseClassTag() const { return nullptr; }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-const wchar_t kTag[] = L"combobox";
-const wchar_t kBaseTag[] = L"edit";
+const wchar_t kComboBoxTag[] = L"combobox";
+const wchar_t kComboBoxBaseTag[] = L"edit";
 const wchar_t kItemElement[] = L"item";
 constexpr Gdiplus::ARGB kItemTextArgb = 0xFF001423;
 constexpr Gdiplus::ARGB kItemDescArgb = 0xFFFFFFFF;
@@ -40,18 +40,18 @@ CDuiComboBox::CDuiComboBox(HWND hWnd, CDuiObject* pParent) : CDuiEdit(hWnd, pPar
 
 CDuiComboBox::~CDuiComboBox() { CloseList(FALSE); }
 
-LPCTSTR CDuiComboBox::GetControlTag() { return kTag; }
+LPCTSTR CDuiComboBox::GetControlTag() { return kComboBoxTag; }
 
 CControlBase* CDuiComboBox::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiComboBox(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kComboBoxTag) ? new (std::nothrow) CDuiComboBox(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiComboBox::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag) || IsSameTag(lpszTag, kBaseTag); }
+BOOL CDuiComboBox::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kComboBoxTag) || IsSameTag(lpszTag, kComboBoxBaseTag); }
 
-LPCTSTR CDuiComboBox::GetClassTag() const { return kTag; }
+LPCTSTR CDuiComboBox::GetClassTag() const { return kComboBoxTag; }
 
-LPCTSTR CDuiComboBox::GetBaseClassTag() const { return kBaseTag; }
+LPCTSTR CDuiComboBox::GetBaseClassTag() const { return kComboBoxBaseTag; }
 
 // ---- Attributes and XML -------------------------------------------------------------------------
 

@@ -4,25 +4,25 @@
 
 namespace {
 
-const wchar_t kTag[] = L"edit";
+const wchar_t kEditTag[] = L"edit";
 
 }  // namespace
 
 // ---- CDuiEdit ----------------------------------------------------------------------------------
 
-CDuiEdit::CDuiEdit(HWND hWnd, CDuiObject* pParent) : CDuiEditBase(kTag, hWnd, pParent) {}
+CDuiEdit::CDuiEdit(HWND hWnd, CDuiObject* pParent) : CDuiEditBase(kEditTag, hWnd, pParent) {}
 
 CDuiEdit::CDuiEdit(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle, BOOL bPassword,
                    BOOL bIsVisible, BOOL bIsDisable)
-    : CDuiEditBase(kTag, hWnd, pParent, uControlID, rc, strTitle, bPassword, bIsVisible, bIsDisable)
+    : CDuiEditBase(kEditTag, hWnd, pParent, uControlID, rc, strTitle, bPassword, bIsVisible, bIsDisable)
 {
 }
 
-LPCTSTR CDuiEdit::GetControlTag() { return kTag; }
+LPCTSTR CDuiEdit::GetControlTag() { return kEditTag; }
 
 CControlBase* CDuiEdit::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiEdit(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kEditTag) ? new (std::nothrow) CDuiEdit(hWnd, pParent) : nullptr;
 }
 
 CEdit* CDuiEdit::NewColorEdit(COLORREF crBack) const { return new (std::nothrow) CBkColorEdit(crBack); }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"frame";
+const wchar_t kFrameTag[] = L"frame";
 
 struct NamedDashStyle {
     LPCTSTR lpszName;
@@ -32,17 +32,17 @@ CDuiFrame::CDuiFrame(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, 
 
 CDuiFrame::~CDuiFrame() = default;
 
-BOOL CDuiFrame::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiFrame::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kFrameTag); }
 
-LPCTSTR CDuiFrame::GetClassTag() const { return kTag; }
+LPCTSTR CDuiFrame::GetClassTag() const { return kFrameTag; }
 
 LPCTSTR CDuiFrame::GetBaseClassTag() const { return nullptr; }
 
-LPCTSTR CDuiFrame::GetControlTag() { return kTag; }
+LPCTSTR CDuiFrame::GetControlTag() { return kFrameTag; }
 
 CControlBase* CDuiFrame::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    if (!IsSameTag(lpszTag, kFrameTag)) return nullptr;
     return new (std::nothrow) CDuiFrame(hWnd, pParent);
 }
 

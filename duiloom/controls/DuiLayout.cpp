@@ -9,7 +9,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"layout";
+const wchar_t kLayoutTag[] = L"layout";
 const wchar_t kDivisionElement[] = L"layout-div";
 const wchar_t* const kContainerTags[] = {L"div", L"tabctrl", L"layout"};
 
@@ -34,16 +34,16 @@ CDuiLayout::CDuiLayout(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc
 
 CDuiLayout::~CDuiLayout() = default;
 
-LPCTSTR CDuiLayout::GetControlTag() { return kTag; }
+LPCTSTR CDuiLayout::GetControlTag() { return kLayoutTag; }
 
 CControlBase* CDuiLayout::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiLayout(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kLayoutTag) ? new (std::nothrow) CDuiLayout(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiLayout::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiLayout::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kLayoutTag); }
 
-LPCTSTR CDuiLayout::GetClassTag() const { return kTag; }
+LPCTSTR CDuiLayout::GetClassTag() const { return kLayoutTag; }
 
 LPCTSTR CDuiLayout::GetBaseClassTag() const { return nullptr; }
 

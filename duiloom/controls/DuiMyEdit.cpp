@@ -4,29 +4,29 @@
 
 namespace {
 
-const wchar_t kTag[] = L"Myedit";
+const wchar_t kMyEditTag[] = L"Myedit";
 
 }  // namespace
 
 // ---- CDuiMyEdit --------------------------------------------------------------------------------
 
-CDuiMyEdit::CDuiMyEdit(HWND hWnd, CDuiObject* pParent) : CDuiEditBase(kTag, hWnd, pParent)
+CDuiMyEdit::CDuiMyEdit(HWND hWnd, CDuiObject* pParent) : CDuiEditBase(kMyEditTag, hWnd, pParent)
 {
     m_abEventFlags[DUI_EVENT_KEYDOWN] = TRUE;
 }
 
 CDuiMyEdit::CDuiMyEdit(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle, BOOL bPassword,
                        BOOL bIsVisible, BOOL bIsDisable)
-    : CDuiEditBase(kTag, hWnd, pParent, uControlID, rc, strTitle, bPassword, bIsVisible, bIsDisable)
+    : CDuiEditBase(kMyEditTag, hWnd, pParent, uControlID, rc, strTitle, bPassword, bIsVisible, bIsDisable)
 {
     m_abEventFlags[DUI_EVENT_KEYDOWN] = TRUE;
 }
 
-LPCTSTR CDuiMyEdit::GetControlTag() { return kTag; }
+LPCTSTR CDuiMyEdit::GetControlTag() { return kMyEditTag; }
 
 CControlBase* CDuiMyEdit::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiMyEdit(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kMyEditTag) ? new (std::nothrow) CDuiMyEdit(hWnd, pParent) : nullptr;
 }
 
 CEdit* CDuiMyEdit::NewColorEdit(COLORREF crBack) const { return new (std::nothrow) MyCBkColorEdit(crBack); }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"nativewnd";
+const wchar_t kNativeWndTag[] = L"nativewnd";
 constexpr UINT kEnterKey = 13;
 constexpr UINT kEscapeKey = 27;
 
@@ -14,16 +14,16 @@ CDuiNativeWnd::CDuiNativeWnd(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd
 
 CDuiNativeWnd::~CDuiNativeWnd() { DestroyNativeWindow(); }
 
-LPCTSTR CDuiNativeWnd::GetControlTag() { return kTag; }
+LPCTSTR CDuiNativeWnd::GetControlTag() { return kNativeWndTag; }
 
 CControlBase* CDuiNativeWnd::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiNativeWnd(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kNativeWndTag) ? new (std::nothrow) CDuiNativeWnd(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiNativeWnd::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiNativeWnd::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kNativeWndTag); }
 
-LPCTSTR CDuiNativeWnd::GetClassTag() const { return kTag; }
+LPCTSTR CDuiNativeWnd::GetClassTag() const { return kNativeWndTag; }
 
 LPCTSTR CDuiNativeWnd::GetBaseClassTag() const { return nullptr; }
 

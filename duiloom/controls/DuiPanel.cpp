@@ -26,12 +26,12 @@
 
 namespace {
 
-const wchar_t kTag[] = L"div";
+const wchar_t kPanelTag[] = L"div";
 const wchar_t kDialogTag[] = L"dlg";
 const wchar_t kPopupTag[] = L"popup";
-const wchar_t kEditTag[] = L"edit";
+const wchar_t kPanelEditTag[] = L"edit";
 // Children that are containers themselves and pass visibility on to their own children.
-const wchar_t* const kContainerTags[] = {L"div", L"tabctrl", L"layout"};
+const wchar_t* const kPanelContainerTags[] = {L"div", L"tabctrl", L"layout"};
 // Children drawn under the others and never scrolled.
 const wchar_t* const kBackgroundTags[] = {L"area", L"frame"};
 
@@ -45,12 +45,12 @@ BOOL IsAnyClass(const CControlBase* pControl, const wchar_t* const* ppTags, size
     return FALSE;
 }
 
-BOOL IsContainer(const CControlBase* pControl)
+BOOL IsPanelContainer(const CControlBase* pControl)
 {
-    return IsAnyClass(pControl, kContainerTags, std::size(kContainerTags));
+    return IsAnyClass(pControl, kPanelContainerTags, std::size(kPanelContainerTags));
 }
 
-BOOL IsBackgroundControl(const CControlBase* pControl)
+BOOL IsPanelBackgroundControl(const CControlBase* pControl)
 {
     return IsAnyClass(pControl, kBackgroundTags, std::size(kBackgroundTags));
 }
@@ -134,16 +134,16 @@ CDuiPanel::~CDuiPanel()
     UnloadPlugin();
 }
 
-LPCTSTR CDuiPanel::GetControlTag() { return kTag; }
+LPCTSTR CDuiPanel::GetControlTag() { return kPanelTag; }
 
 CControlBase* CDuiPanel::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiPanel(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kPanelTag) ? new (std::nothrow) CDuiPanel(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiPanel::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiPanel::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kPanelTag); }
 
-LPCTSTR CDuiPanel::GetClassTag() const { return kTag; }
+LPCTSTR CDuiPanel::GetClassTag() const { return kPanelTag; }
 
 LPCTSTR CDuiPanel::GetBaseClassTag() const { return nullptr; }
 
@@ -277,7 +277,7 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
         return FALSE;
     }
     m_strXmlFile = strFileName;
-    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kTag);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kPanelTag);
     if (!node.IsValid()) {
         if (bLogFailures)
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node",
@@ -314,7 +314,7 @@ BOOL CDuiPanel::LoadChildControls(CRect, DuiXmlNode node)
             CControlBase* pControl = CreateControl(lpszTag);
             if (pControl == nullptr) continue;
             pControl->LoadXmlNode(child, TRUE);
-            if (IsBackgroundControl(pControl)) {
+            if (IsPanelBackgroundControl(pControl)) {
                 m_vecArea.push_back(pControl);
             } else {
                 AddControl(pControl);
@@ -487,9 +487,9 @@ void CDuiPanel::SetVisibleState(BOOL bIsVisible)
 {
     CControlBaseFont::SetVisibleState(bIsVisible);
     for (CControlBase* pControl : m_vecControl) {
-        if (IsContainer(pControl)) {
+        if (IsPanelContainer(pControl)) {
             pControl->SetVisibleState(bIsVisible);
-        } else if (pControl->IsClass(kEditTag)) {
+        } else if (pControl->IsClass(kPanelEditTag)) {
             pControl->ShowNativeWindow(FALSE);
         } else {
             pControl->ShowNativeWindow(pControl->IsControlVisible());
@@ -502,7 +502,7 @@ void CDuiPanel::SetHideState(BOOL bIsHide)
 {
     CControlBaseFont::SetHideState(bIsHide);
     for (CControlBase* pControl : m_vecControl) {
-        if (IsContainer(pControl)) {
+        if (IsPanelContainer(pControl)) {
             pControl->SetHideState(bIsHide);
         } else {
             pControl->ShowNativeWindow(pControl->IsControlVisible());

@@ -8,7 +8,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"img";
+const wchar_t kPictureTag[] = L"img";
 
 struct NamedMode {
     LPCTSTR lpszName;
@@ -40,17 +40,17 @@ CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect 
 
 CDuiPicture::~CDuiPicture() = default;
 
-BOOL CDuiPicture::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiPicture::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kPictureTag); }
 
-LPCTSTR CDuiPicture::GetClassTag() const { return kTag; }
+LPCTSTR CDuiPicture::GetClassTag() const { return kPictureTag; }
 
 LPCTSTR CDuiPicture::GetBaseClassTag() const { return nullptr; }
 
-LPCTSTR CDuiPicture::GetControlTag() { return kTag; }
+LPCTSTR CDuiPicture::GetControlTag() { return kPictureTag; }
 
 CControlBase* CDuiPicture::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    if (!IsSameTag(lpszTag, kPictureTag)) return nullptr;
     return new (std::nothrow) CDuiPicture(hWnd, pParent);
 }
 

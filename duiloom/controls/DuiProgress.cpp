@@ -8,7 +8,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"progress";
+const wchar_t kProgressTag[] = L"progress";
 
 }  // namespace
 
@@ -34,16 +34,16 @@ void CDuiProgress::InitProgressDefaults()
     SetImageCount(2);  // frame 0 the empty bar, frame 1 the filled part
 }
 
-LPCTSTR CDuiProgress::GetControlTag() { return kTag; }
+LPCTSTR CDuiProgress::GetControlTag() { return kProgressTag; }
 
 CControlBase* CDuiProgress::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiProgress(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kProgressTag) ? new (std::nothrow) CDuiProgress(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiProgress::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiProgress::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kProgressTag); }
 
-LPCTSTR CDuiProgress::GetClassTag() const { return kTag; }
+LPCTSTR CDuiProgress::GetClassTag() const { return kProgressTag; }
 
 LPCTSTR CDuiProgress::GetBaseClassTag() const { return nullptr; }
 

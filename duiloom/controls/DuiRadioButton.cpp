@@ -8,7 +8,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"radiobtn";
+const wchar_t kRadioButtonTag[] = L"radiobtn";
 const wchar_t kDialogTag[] = L"dlg";
 const wchar_t kPopupTag[] = L"popup";
 
@@ -24,18 +24,18 @@ CDuiRadioButton::CDuiRadioButton(HWND hWnd, CDuiObject* pParent, UINT uControlID
 
 CDuiRadioButton::~CDuiRadioButton() = default;
 
-LPCTSTR CDuiRadioButton::GetControlTag() { return kTag; }
+LPCTSTR CDuiRadioButton::GetControlTag() { return kRadioButtonTag; }
 
 CControlBase* CDuiRadioButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiRadioButton(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kRadioButtonTag) ? new (std::nothrow) CDuiRadioButton(hWnd, pParent) : nullptr;
 }
 
 void CDuiRadioButton::SetWindowControlsLookup(WindowControlsLookup pfnLookup) { s_pfnWindowControls = pfnLookup; }
 
-BOOL CDuiRadioButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiRadioButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kRadioButtonTag); }
 
-LPCTSTR CDuiRadioButton::GetClassTag() const { return kTag; }
+LPCTSTR CDuiRadioButton::GetClassTag() const { return kRadioButtonTag; }
 
 LPCTSTR CDuiRadioButton::GetBaseClassTag() const { return nullptr; }
 
@@ -124,7 +124,7 @@ const std::vector<CControlBase*>* CDuiRadioButton::GetSiblingList() const
 
 CDuiRadioButton* CDuiRadioButton::AsGroupMember(CControlBase* pControl) const
 {
-    if (pControl == nullptr || !pControl->IsClass(kTag)) return nullptr;
+    if (pControl == nullptr || !pControl->IsClass(kRadioButtonTag)) return nullptr;
     auto* pRadio = dynamic_cast<CDuiRadioButton*>(pControl);
     if (pRadio == nullptr || !pRadio->IsControlVisible() || pRadio->GetDisable()) return nullptr;
     return pRadio->m_strGroup == m_strGroup ? pRadio : nullptr;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"scroll";
+const wchar_t kScrollTag[] = L"scroll";
 
 // A short thumb is drawn this long, or the track less this reserve when that is shorter.
 constexpr int kShortThumbLength = 100;
@@ -67,11 +67,11 @@ CDuiScroll::CDuiScroll(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc
 
 CDuiScroll::~CDuiScroll() = default;
 
-LPCTSTR CDuiScroll::GetControlTag() { return kTag; }
+LPCTSTR CDuiScroll::GetControlTag() { return kScrollTag; }
 
-BOOL CDuiScroll::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiScroll::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kScrollTag); }
 
-LPCTSTR CDuiScroll::GetClassTag() const { return kTag; }
+LPCTSTR CDuiScroll::GetClassTag() const { return kScrollTag; }
 
 LPCTSTR CDuiScroll::GetBaseClassTag() const { return nullptr; }
 

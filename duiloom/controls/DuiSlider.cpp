@@ -7,7 +7,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"slider";
+const wchar_t kSliderTag[] = L"slider";
 constexpr int kThumbFrames = 4;
 
 }  // namespace
@@ -34,16 +34,16 @@ void CDuiSlider::InitSliderDefaults()
     m_bAnimationRunning = FALSE;
 }
 
-LPCTSTR CDuiSlider::GetControlTag() { return kTag; }
+LPCTSTR CDuiSlider::GetControlTag() { return kSliderTag; }
 
 CControlBase* CDuiSlider::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiSlider(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kSliderTag) ? new (std::nothrow) CDuiSlider(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiSlider::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiSlider::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kSliderTag); }
 
-LPCTSTR CDuiSlider::GetClassTag() const { return kTag; }
+LPCTSTR CDuiSlider::GetClassTag() const { return kSliderTag; }
 
 LPCTSTR CDuiSlider::GetBaseClassTag() const { return nullptr; }
 

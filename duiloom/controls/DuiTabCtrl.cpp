@@ -15,7 +15,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"tabctrl";
+const wchar_t kTabCtrlTag[] = L"tabctrl";
 const wchar_t kPageTag[] = L"div";
 const wchar_t kTabElement[] = L"tab";
 constexpr Gdiplus::ARGB kDefaultTextArgb = 0xE1FFFFFF;
@@ -60,16 +60,16 @@ void CDuiTabCtrl::InitTabDefaults()
     m_nImagePicCount = kDefaultImageCount;
 }
 
-LPCTSTR CDuiTabCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiTabCtrl::GetControlTag() { return kTabCtrlTag; }
 
 CControlBase* CDuiTabCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiTabCtrl(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kTabCtrlTag) ? new (std::nothrow) CDuiTabCtrl(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiTabCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiTabCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTabCtrlTag); }
 
-LPCTSTR CDuiTabCtrl::GetClassTag() const { return kTag; }
+LPCTSTR CDuiTabCtrl::GetClassTag() const { return kTabCtrlTag; }
 
 LPCTSTR CDuiTabCtrl::GetBaseClassTag() const { return nullptr; }
 
@@ -416,7 +416,7 @@ BOOL CDuiTabCtrl::LoadTabsFromXml(const CString& strFileName)
     DuiXmlDocument xmlDoc;
     DuiSystem* pSystem = LiveFramework();
     if (pSystem != nullptr && pSystem->LoadXmlFile(xmlDoc, strFileName)) {
-        const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kTag);
+        const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kTabCtrlTag);
         if (node.IsValid()) bLoaded = LoadXmlNode(node, FALSE);
     }
     m_vecLoadingFiles.pop_back();

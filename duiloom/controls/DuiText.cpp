@@ -12,7 +12,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"text";
+const wchar_t kTextTag[] = L"text";
 constexpr Gdiplus::ARGB kBackArgb = 0xFF008000;
 constexpr Gdiplus::ARGB kTextArgb = 0xFE000000;
 constexpr Gdiplus::ARGB kHoverArgb = 0xFF805050;
@@ -94,16 +94,16 @@ CDuiScrollVertical* CDuiText::GetScrollBar() const
     return bOwned ? m_pScrollBar : nullptr;
 }
 
-LPCTSTR CDuiText::GetControlTag() { return kTag; }
+LPCTSTR CDuiText::GetControlTag() { return kTextTag; }
 
 CControlBase* CDuiText::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiText(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kTextTag) ? new (std::nothrow) CDuiText(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiText::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiText::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTextTag); }
 
-LPCTSTR CDuiText::GetClassTag() const { return kTag; }
+LPCTSTR CDuiText::GetClassTag() const { return kTextTag; }
 
 LPCTSTR CDuiText::GetBaseClassTag() const { return nullptr; }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-const wchar_t kTag[] = L"hidebtn";
-const DuiTextButtonFace::StateColors kDefaultColors = {0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB, 0xFF808080};
+const wchar_t kHideButtonTag[] = L"hidebtn";
+const DuiTextButtonFace::StateColors kHideButtonColors = {0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB, 0xFF808080};
 constexpr Gdiplus::ARGB kDefaultTipArgb = 0xFF383838;
 
 Gdiplus::REAL Real(int n) { return static_cast<Gdiplus::REAL>(n); }
@@ -31,7 +31,7 @@ int LayoutWidth(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gd
 }  // namespace
 
 CHideButton::CHideButton(HWND hWnd, CDuiObject* pParent)
-    : CControlBaseFont(hWnd, pParent), m_colors(kDefaultColors), m_clrTip(kDefaultTipArgb)
+    : CControlBaseFont(hWnd, pParent), m_colors(kHideButtonColors), m_clrTip(kDefaultTipArgb)
 {
 }
 
@@ -47,16 +47,16 @@ CHideButton::CHideButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect 
 
 CHideButton::~CHideButton() = default;
 
-LPCTSTR CHideButton::GetControlTag() { return kTag; }
+LPCTSTR CHideButton::GetControlTag() { return kHideButtonTag; }
 
 CControlBase* CHideButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CHideButton(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kHideButtonTag) ? new (std::nothrow) CHideButton(hWnd, pParent) : nullptr;
 }
 
-BOOL CHideButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CHideButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kHideButtonTag); }
 
-LPCTSTR CHideButton::GetClassTag() const { return kTag; }
+LPCTSTR CHideButton::GetClassTag() const { return kHideButtonTag; }
 
 LPCTSTR CHideButton::GetBaseClassTag() const { return nullptr; }
 

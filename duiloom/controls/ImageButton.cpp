@@ -4,7 +4,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"imgbtn";
+const wchar_t kImageButtonTag[] = L"imgbtn";
 constexpr int kDefaultMaxIndex = 10;
 
 }  // namespace
@@ -23,18 +23,18 @@ CImageButton::CImageButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRec
     m_nMaxIndex = kDefaultMaxIndex;
 }
 
-LPCTSTR CImageButton::GetControlTag() { return kTag; }
+LPCTSTR CImageButton::GetControlTag() { return kImageButtonTag; }
 
 CControlBase* CImageButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CImageButton(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kImageButtonTag) ? new (std::nothrow) CImageButton(hWnd, pParent) : nullptr;
 }
 
 BOOL CImageButton::IsClass(LPCTSTR lpszTag) const
 {
-    return IsSameTag(lpszTag, kTag) || CDuiButton::IsClass(lpszTag);
+    return IsSameTag(lpszTag, kImageButtonTag) || CDuiButton::IsClass(lpszTag);
 }
 
-LPCTSTR CImageButton::GetClassTag() const { return kTag; }
+LPCTSTR CImageButton::GetClassTag() const { return kImageButtonTag; }
 
 LPCTSTR CImageButton::GetBaseClassTag() const { return CDuiButton::GetControlTag(); }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"imgstr";
+const wchar_t kImageStringTag[] = L"imgstr";
 
 CString NumberText(int nNumber)
 {
@@ -35,17 +35,17 @@ CImageString::CImageString(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRec
 
 CImageString::~CImageString() = default;
 
-BOOL CImageString::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CImageString::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kImageStringTag); }
 
-LPCTSTR CImageString::GetClassTag() const { return kTag; }
+LPCTSTR CImageString::GetClassTag() const { return kImageStringTag; }
 
 LPCTSTR CImageString::GetBaseClassTag() const { return nullptr; }
 
-LPCTSTR CImageString::GetControlTag() { return kTag; }
+LPCTSTR CImageString::GetControlTag() { return kImageStringTag; }
 
 CControlBase* CImageString::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    if (!IsSameTag(lpszTag, kImageStringTag)) return nullptr;
     return new (std::nothrow) CImageString(hWnd, pParent);
 }
 

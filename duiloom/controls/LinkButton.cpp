@@ -9,12 +9,12 @@
 
 namespace {
 
-const wchar_t kTag[] = L"linkbtn";
-const DuiTextButtonFace::StateColors kDefaultColors = {0xFF2786E6, 0xFF1570EB, 0xFF1570EB, 0xFF808080};
+const wchar_t kLinkButtonTag[] = L"linkbtn";
+const DuiTextButtonFace::StateColors kLinkButtonColors = {0xFF2786E6, 0xFF1570EB, 0xFF1570EB, 0xFF808080};
 
 }  // namespace
 
-CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_colors(kDefaultColors) {}
+CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_colors(kLinkButtonColors) {}
 
 CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
                          CString strLink, Gdiplus::Color clrText, Gdiplus::Color clrHover, Gdiplus::Color clrPush,
@@ -27,16 +27,16 @@ CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect 
 
 CLinkButton::~CLinkButton() = default;
 
-LPCTSTR CLinkButton::GetControlTag() { return kTag; }
+LPCTSTR CLinkButton::GetControlTag() { return kLinkButtonTag; }
 
 CControlBase* CLinkButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CLinkButton(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kLinkButtonTag) ? new (std::nothrow) CLinkButton(hWnd, pParent) : nullptr;
 }
 
-BOOL CLinkButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CLinkButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kLinkButtonTag); }
 
-LPCTSTR CLinkButton::GetClassTag() const { return kTag; }
+LPCTSTR CLinkButton::GetClassTag() const { return kLinkButtonTag; }
 
 LPCTSTR CLinkButton::GetBaseClassTag() const { return nullptr; }
 

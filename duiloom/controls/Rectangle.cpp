@@ -4,7 +4,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"rect";
+const wchar_t kRectangleTag[] = L"rect";
 
 }  // namespace
 
@@ -17,17 +17,17 @@ CRectangle::CRectangle(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc
 
 CRectangle::~CRectangle() = default;
 
-BOOL CRectangle::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CRectangle::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kRectangleTag); }
 
-LPCTSTR CRectangle::GetClassTag() const { return kTag; }
+LPCTSTR CRectangle::GetClassTag() const { return kRectangleTag; }
 
 LPCTSTR CRectangle::GetBaseClassTag() const { return nullptr; }
 
-LPCTSTR CRectangle::GetControlTag() { return kTag; }
+LPCTSTR CRectangle::GetControlTag() { return kRectangleTag; }
 
 CControlBase* CRectangle::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (!IsSameTag(lpszTag, kTag)) return nullptr;
+    if (!IsSameTag(lpszTag, kRectangleTag)) return nullptr;
     return new (std::nothrow) CRectangle(hWnd, pParent);
 }
 

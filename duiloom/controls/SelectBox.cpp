@@ -8,7 +8,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"selectbox";
+const wchar_t kSelectBoxTag[] = L"selectbox";
 constexpr Gdiplus::ARGB kPictureArgb = 0xFF000000;  // the colour a picture choice carries
 
 }  // namespace
@@ -31,16 +31,16 @@ CSelectBox::CSelectBox(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc
 
 CSelectBox::~CSelectBox() = default;
 
-LPCTSTR CSelectBox::GetControlTag() { return kTag; }
+LPCTSTR CSelectBox::GetControlTag() { return kSelectBoxTag; }
 
 CControlBase* CSelectBox::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CSelectBox(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kSelectBoxTag) ? new (std::nothrow) CSelectBox(hWnd, pParent) : nullptr;
 }
 
-BOOL CSelectBox::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CSelectBox::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kSelectBoxTag); }
 
-LPCTSTR CSelectBox::GetClassTag() const { return kTag; }
+LPCTSTR CSelectBox::GetClassTag() const { return kSelectBoxTag; }
 
 LPCTSTR CSelectBox::GetBaseClassTag() const { return nullptr; }
 

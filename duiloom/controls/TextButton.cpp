@@ -7,12 +7,12 @@
 
 namespace {
 
-const wchar_t kTag[] = L"textbtn";
-const DuiTextButtonFace::StateColors kDefaultColors = {0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB, 0xFF808080};
+const wchar_t kTextButtonTag[] = L"textbtn";
+const DuiTextButtonFace::StateColors kTextButtonColors = {0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB, 0xFF808080};
 
 }  // namespace
 
-CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_colors(kDefaultColors) {}
+CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent), m_colors(kTextButtonColors) {}
 
 CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
                          Gdiplus::Color clrText, Gdiplus::Color clrHover, Gdiplus::Color clrPush,
@@ -24,16 +24,16 @@ CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect 
 
 CTextButton::~CTextButton() = default;
 
-LPCTSTR CTextButton::GetControlTag() { return kTag; }
+LPCTSTR CTextButton::GetControlTag() { return kTextButtonTag; }
 
 CControlBase* CTextButton::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CTextButton(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kTextButtonTag) ? new (std::nothrow) CTextButton(hWnd, pParent) : nullptr;
 }
 
-BOOL CTextButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CTextButton::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTextButtonTag); }
 
-LPCTSTR CTextButton::GetClassTag() const { return kTag; }
+LPCTSTR CTextButton::GetClassTag() const { return kTextButtonTag; }
 
 LPCTSTR CTextButton::GetBaseClassTag() const { return nullptr; }
 

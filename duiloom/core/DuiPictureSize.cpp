@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kLogLevelError = 4;
+constexpr int kPictureLogLevelError = 4;
 
 // Bounds-checked reads of the header fields: a cut-short header answers FALSE, never reads
 // past the bytes.
@@ -267,13 +267,13 @@ BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
 {
     CSize size;
     if (!ReadPictureSize(pBytes, nSize, size)) {
-        DuiSystem::WriteLog(kLogLevelError, L"Load picture %s failed, its size cannot be read (unknown format or damaged header)",
+        DuiSystem::WriteLog(kPictureLogLevelError, L"Load picture %s failed, its size cannot be read (unknown format or damaged header)",
                             lpszName ? lpszName : L"(in memory)");
         return FALSE;
     }
     const ULONGLONG nDecoded = static_cast<ULONGLONG>(size.cx) * static_cast<ULONGLONG>(size.cy) * 4;
     if (size.cx <= kDuiMaxPictureSide && size.cy <= kDuiMaxPictureSide && nDecoded <= kDuiMaxPictureBytes) return TRUE;
-    DuiSystem::WriteLog(kLogLevelError, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",
+    DuiSystem::WriteLog(kPictureLogLevelError, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",
                         lpszName ? lpszName : L"(in memory)", size.cx, size.cy, kDuiMaxPictureSide,
                         static_cast<unsigned>(kDuiMaxPictureBytes / (1024 * 1024)));
     return FALSE;

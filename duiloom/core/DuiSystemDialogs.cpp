@@ -13,7 +13,7 @@ constexpr wchar_t kDialogElement[] = L"dlg";
 constexpr wchar_t kDialogText[] = L"(dialog XML text)";
 constexpr int kButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
 
-BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
+BOOL ValueStartsWith(const CString& strText, LPCTSTR lpszPrefix)
 {
     return wcsncmp(strText, lpszPrefix, wcslen(lpszPrefix)) == 0;
 }
@@ -43,7 +43,7 @@ DialogSource SortTemplate(const DuiSystem& system, LPCTSTR lpszXmlTemplate)
 {
     DialogSource source;
     const CString strTemplate = lpszXmlTemplate != nullptr ? lpszXmlTemplate : L"";
-    if (StartsWith(strTemplate, L"<?xml")) {
+    if (ValueStartsWith(strTemplate, L"<?xml")) {
         source.strXmlContent = strTemplate;
     } else if (strTemplate.Find(L".xml") >= 0) {
         source.strXmlFile = strTemplate.Find(L':') >= 0 ? strTemplate : L"xml:" + strTemplate;

@@ -13,12 +13,12 @@ using PluginCreateObject = LPVOID(__cdecl*)(LPCWSTR lpszObjectType, int* pnResul
 
 using vx::ModuleHandle;
 
-BOOL PathExists(const CString& strPath)
+BOOL PluginPathExists(const CString& strPath)
 {
     return ::GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES;
 }
 
-CString FullPathOf(const CString& strPath)
+CString PluginFullPath(const CString& strPath)
 {
     const DWORD dwNeeded = ::GetFullPathNameW(strPath, 0, nullptr, nullptr);
     if (dwNeeded == 0) return strPath;
@@ -34,9 +34,9 @@ CString FullPathOf(const CString& strPath)
 HMODULE LoadPluginModule(const CString& strName)
 {
     const CString strBesideProgram = DuiSystem::GetExePath() + strName;
-    if (PathExists(strBesideProgram)) return ::LoadLibraryW(strBesideProgram);
-    if (!PathExists(strName)) return nullptr;  // the last error tells why
-    return ::LoadLibraryW(FullPathOf(strName));
+    if (PluginPathExists(strBesideProgram)) return ::LoadLibraryW(strBesideProgram);
+    if (!PluginPathExists(strName)) return nullptr;  // the last error tells why
+    return ::LoadLibraryW(PluginFullPath(strName));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kLogLevelError = 4;
+constexpr int kNestingLogLevelError = 4;
 
 // Loading runs on the thread that builds the window; each thread counts its own levels.
 thread_local int t_nDepth = 0;
@@ -28,7 +28,7 @@ CDuiXmlNesting::CDuiXmlNesting(const DuiXmlNode& node, const CDuiObject* pOwner)
     CString strSource;
     // An element without children loses nothing at the bound: no line for it.
     if (!m_bAllowed && HasElementChild(node) && DuiXmlDocument::TakeFirstNotice(node, strSource)) {
-        DuiSystem::WriteLog(kLogLevelError, L"Load xml file %s failed, elements nested more than %d deep are skipped",
+        DuiSystem::WriteLog(kNestingLogLevelError, L"Load xml file %s failed, elements nested more than %d deep are skipped",
                             strSource.GetString(), kDuiMaxXmlNesting);
     }
 }

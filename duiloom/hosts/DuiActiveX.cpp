@@ -7,8 +7,8 @@
 
 namespace {
 
-const wchar_t kTag[] = L"activex";
-constexpr int kLogLevelError = 4;
+const wchar_t kActiveXTag[] = L"activex";
+constexpr int kActiveXLogLevelError = 4;
 constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
                                 CLSCTX_REMOTE_SERVER;  // 23
 constexpr int kMaxClsidText = 99;
@@ -36,16 +36,16 @@ CDuiActiveX::CDuiActiveX(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pP
 
 CDuiActiveX::~CDuiActiveX() { ReleaseControl(); }
 
-LPCTSTR CDuiActiveX::GetControlTag() { return kTag; }
+LPCTSTR CDuiActiveX::GetControlTag() { return kActiveXTag; }
 
 CControlBase* CDuiActiveX::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new CDuiActiveX(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kActiveXTag) ? new CDuiActiveX(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiActiveX::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDuiActiveX::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kActiveXTag); }
 
-LPCTSTR CDuiActiveX::GetClassTag() const { return kTag; }
+LPCTSTR CDuiActiveX::GetClassTag() const { return kActiveXTag; }
 
 LPCTSTR CDuiActiveX::GetBaseClassTag() const { return nullptr; }
 
@@ -185,7 +185,7 @@ IUnknown* CDuiActiveX::CreateThroughCom()
     IUnknown* pObject = nullptr;
     const HRESULT hr = ::CoCreateInstance(m_clsid, nullptr, kClassContext, IID_IOleControl, reinterpret_cast<void**>(&pObject));
     if (FAILED(hr)) {
-        DuiSystem::WriteLog(kLogLevelError, L"CoCreateInstance %s failed", ClsidText(m_clsid).GetString());
+        DuiSystem::WriteLog(kActiveXLogLevelError, L"CoCreateInstance %s failed", ClsidText(m_clsid).GetString());
         pObject = nullptr;
     }
     AttachControl(pObject);

@@ -7,10 +7,10 @@
 
 namespace {
 
-const wchar_t kTag[] = L"flash";
-const wchar_t kBaseTag[] = L"activex";
+const wchar_t kFlashCtrlTag[] = L"flash";
+const wchar_t kFlashCtrlBaseTag[] = L"activex";
 const wchar_t kFlashKey[] = L"SOFTWARE\\Macromedia\\FlashPlayerActiveX";
-constexpr int kLogLevelError = 4;
+constexpr int kFlashLogLevelError = 4;
 constexpr DWORD kMaxNameChars = 1024;
 constexpr DWORD kMaxDataBytes = 1024;
 
@@ -19,10 +19,10 @@ const IID kIidShockwaveFlash = {0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0
 const CLSID kFlashClsid = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 enum FlashSlot : int { kSlotMovie = 22, kSlotPlay = 28, kSlotWindowMode = 41, kSlotScriptAccess = 79, kSlotAfterCreation = 95 };
 
-void CallLogged(IUnknown* pFlash, int nSlot, const CString* pText = nullptr)
+void CallFlashLogged(IUnknown* pFlash, int nSlot, const CString* pText = nullptr)
 {
     const HRESULT hr = pText != nullptr ? DuiLoom::CallSlot(pFlash, nSlot, *pText) : DuiLoom::CallSlot(pFlash, nSlot);
-    if (FAILED(hr)) DuiSystem::WriteLog(kLogLevelError, L"Flash operation %d failed: 0x%08X", nSlot, static_cast<unsigned>(hr));
+    if (FAILED(hr)) DuiSystem::WriteLog(kFlashLogLevelError, L"Flash operation %d failed: 0x%08X", nSlot, static_cast<unsigned>(hr));
 }
 
 // The value's data as a path: not trusted to end in a terminator, and UTF-16 of whatever size.
@@ -34,7 +34,7 @@ CString PathFromData(const std::vector<BYTE>& data, DWORD dwBytes)
     return CString(pText, static_cast<int>(nChars));
 }
 
-bool FileExists(const CString& strPath)
+bool FlashFileExists(const CString& strPath)
 {
     const DWORD dwAttributes = ::GetFileAttributesW(strPath);
     return dwAttributes != INVALID_FILE_ATTRIBUTES;
@@ -50,13 +50,13 @@ CDuiFlashCtrl::~CDuiFlashCtrl()
     ReleaseFlash();
 }
 
-LPCTSTR CDuiFlashCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiFlashCtrl::GetControlTag() { return kFlashCtrlTag; }
 
 // The player test comes before any allocation: without the player no element exists and the
 // skin's element is skipped.
 CControlBase* CDuiFlashCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    if (!IsSameTag(lpszTag, kTag) || !IsFlashPlayerInstalled()) return nullptr;
+    if (!IsSameTag(lpszTag, kFlashCtrlTag) || !IsFlashPlayerInstalled()) return nullptr;
     return new CDuiFlashCtrl(hWnd, pParent);
 }
 
@@ -84,7 +84,7 @@ bool CDuiFlashCtrl::ReadFlashPlayerInstalled()
         if (lResult == ERROR_MORE_DATA) continue;
         if (lResult != ERROR_SUCCESS) break;
         if (wcscmp(name.data(), L"PlayerPath") != 0) continue;
-        if (!FileExists(PathFromData(data, dwBytes))) {
+        if (!FlashFileExists(PathFromData(data, dwBytes))) {
             bInstalled = false;
             break;
         }
@@ -93,11 +93,11 @@ bool CDuiFlashCtrl::ReadFlashPlayerInstalled()
     return bInstalled;
 }
 
-BOOL CDuiFlashCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag) || IsSameTag(lpszTag, kBaseTag); }
+BOOL CDuiFlashCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kFlashCtrlTag) || IsSameTag(lpszTag, kFlashCtrlBaseTag); }
 
-LPCTSTR CDuiFlashCtrl::GetClassTag() const { return kTag; }
+LPCTSTR CDuiFlashCtrl::GetClassTag() const { return kFlashCtrlTag; }
 
-LPCTSTR CDuiFlashCtrl::GetBaseClassTag() const { return kBaseTag; }
+LPCTSTR CDuiFlashCtrl::GetBaseClassTag() const { return kFlashCtrlBaseTag; }
 
 HRESULT CDuiFlashCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
@@ -125,11 +125,11 @@ void CDuiFlashCtrl::AttachControl(IUnknown* pUnknown)
     }
     if (m_bTransparent) {
         const CString strMode = L"transparent";
-        CallLogged(m_pFlash, kSlotWindowMode, &strMode);
+        CallFlashLogged(m_pFlash, kSlotWindowMode, &strMode);
     }
-    CallLogged(m_pFlash, kSlotAfterCreation);
+    CallFlashLogged(m_pFlash, kSlotAfterCreation);
     const CString strAccess = L"always";
-    CallLogged(m_pFlash, kSlotScriptAccess, &strAccess);
+    CallFlashLogged(m_pFlash, kSlotScriptAccess, &strAccess);
 }
 
 HRESULT CDuiFlashCtrl::OpenUrl(const CString& strUrl)
@@ -137,7 +137,7 @@ HRESULT CDuiFlashCtrl::OpenUrl(const CString& strUrl)
     if (m_pFlash == nullptr || strUrl.IsEmpty()) return 0;
     SetUrl(strUrl);
     const CString strMovie = ResolveContentPath(strUrl);
-    CallLogged(m_pFlash, kSlotMovie, &strMovie);
-    CallLogged(m_pFlash, kSlotPlay);
+    CallFlashLogged(m_pFlash, kSlotMovie, &strMovie);
+    CallFlashLogged(m_pFlash, kSlotPlay);
     return 0;
 }

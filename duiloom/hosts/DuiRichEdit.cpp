@@ -12,8 +12,8 @@
 
 namespace {
 
-const wchar_t kTag[] = L"richedit";
-const wchar_t kBaseTag[] = L"div";
+const wchar_t kRichEditTag[] = L"richedit";
+const wchar_t kRichEditBaseTag[] = L"div";
 
 constexpr int kFrameCorner = 4;
 constexpr int kPictureMargin = 2;
@@ -26,7 +26,7 @@ struct FlagAttribute {
 
 COLORREF ToColorRef(Gdiplus::ARGB argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
-BOOL FileExists(const CString& strPath)
+BOOL RichEditFileExists(const CString& strPath)
 {
     const DWORD dwAttributes = ::GetFileAttributesW(strPath);
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -53,18 +53,18 @@ CDuiRichEdit::~CDuiRichEdit()
     }
 }
 
-LPCTSTR CDuiRichEdit::GetControlTag() { return kTag; }
+LPCTSTR CDuiRichEdit::GetControlTag() { return kRichEditTag; }
 
 CControlBase* CDuiRichEdit::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new CDuiRichEdit(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kRichEditTag) ? new CDuiRichEdit(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiRichEdit::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag) || IsSameTag(lpszTag, kBaseTag); }
+BOOL CDuiRichEdit::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kRichEditTag) || IsSameTag(lpszTag, kRichEditBaseTag); }
 
-LPCTSTR CDuiRichEdit::GetClassTag() const { return kTag; }
+LPCTSTR CDuiRichEdit::GetClassTag() const { return kRichEditTag; }
 
-LPCTSTR CDuiRichEdit::GetBaseClassTag() const { return kBaseTag; }
+LPCTSTR CDuiRichEdit::GetBaseClassTag() const { return kRichEditBaseTag; }
 
 // ---- Attributes ----------------------------------------------------------------------------
 
@@ -205,8 +205,8 @@ void CDuiRichEdit::LoadFileAttribute()
 {
     if (m_strFile.IsEmpty()) return;
     const CString strInSkin = DuiSystem::GetSkinPath() + m_strFile;
-    if (FileExists(strInSkin)) LoadFile(strInSkin);
-    else if (FileExists(m_strFile)) LoadFile(m_strFile);
+    if (RichEditFileExists(strInSkin)) LoadFile(strInSkin);
+    else if (RichEditFileExists(m_strFile)) LoadFile(m_strFile);
 }
 
 // ---- Layout and drawing --------------------------------------------------------------------

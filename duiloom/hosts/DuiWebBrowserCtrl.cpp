@@ -6,8 +6,8 @@
 
 namespace {
 
-const wchar_t kTag[] = L"webbrowser";
-const wchar_t kBaseTag[] = L"activex";
+const wchar_t kWebBrowserCtrlTag[] = L"webbrowser";
+const wchar_t kWebBrowserCtrlBaseTag[] = L"activex";
 const wchar_t kBrowserClsid[] = L"{8856F961-340A-11D0-A96B-00C04FD705A2}";
 
 template <typename Operation>
@@ -24,18 +24,18 @@ HRESULT WithBrowser(const CDuiWebBrowserCtrl& element, Operation operation)
 
 CDuiWebBrowserCtrl::CDuiWebBrowserCtrl(HWND hWnd, CDuiObject* pParent) : CDuiActiveX(hWnd, pParent) {}
 
-LPCTSTR CDuiWebBrowserCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiWebBrowserCtrl::GetControlTag() { return kWebBrowserCtrlTag; }
 
 CControlBase* CDuiWebBrowserCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new CDuiWebBrowserCtrl(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kWebBrowserCtrlTag) ? new CDuiWebBrowserCtrl(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiWebBrowserCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag) || IsSameTag(lpszTag, kBaseTag); }
+BOOL CDuiWebBrowserCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kWebBrowserCtrlTag) || IsSameTag(lpszTag, kWebBrowserCtrlBaseTag); }
 
-LPCTSTR CDuiWebBrowserCtrl::GetClassTag() const { return kTag; }
+LPCTSTR CDuiWebBrowserCtrl::GetClassTag() const { return kWebBrowserCtrlTag; }
 
-LPCTSTR CDuiWebBrowserCtrl::GetBaseClassTag() const { return kBaseTag; }
+LPCTSTR CDuiWebBrowserCtrl::GetBaseClassTag() const { return kWebBrowserCtrlBaseTag; }
 
 HRESULT CDuiWebBrowserCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {

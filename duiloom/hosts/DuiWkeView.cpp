@@ -29,7 +29,7 @@ BOOL InitWkeOnce()
 
 namespace {
 
-const wchar_t kTag[] = L"wkeview";
+const wchar_t kWkeViewTag[] = L"wkeview";
 const wchar_t kViewWindowClass[] = L"class::wkeWebView";
 
 // Key flags of the view: previous key state and extended key, from the message's lParam.
@@ -79,16 +79,16 @@ CDuiWkeView::~CDuiWkeView()
     if (WheelTargetWebView == this) WheelTargetWebView = nullptr;
 }
 
-LPCTSTR CDuiWkeView::GetControlTag() { return kTag; }
+LPCTSTR CDuiWkeView::GetControlTag() { return kWkeViewTag; }
 
 CControlBase* CDuiWkeView::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return lpszTag != nullptr && wcscmp(lpszTag, kTag) == 0 ? new (std::nothrow) CDuiWkeView(hWnd, pParent) : nullptr;
+    return lpszTag != nullptr && wcscmp(lpszTag, kWkeViewTag) == 0 ? new (std::nothrow) CDuiWkeView(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiWkeView::IsClass(LPCTSTR lpszTag) const { return lpszTag != nullptr && wcscmp(lpszTag, kTag) == 0; }
+BOOL CDuiWkeView::IsClass(LPCTSTR lpszTag) const { return lpszTag != nullptr && wcscmp(lpszTag, kWkeViewTag) == 0; }
 
-LPCTSTR CDuiWkeView::GetClassTag() const { return kTag; }
+LPCTSTR CDuiWkeView::GetClassTag() const { return kWkeViewTag; }
 
 LPCTSTR CDuiWkeView::GetBaseClassTag() const { return nullptr; }
 

@@ -28,7 +28,7 @@ int ScreenPixelsPerInch(int nIndex)
     return nDpi > 0 ? nDpi : 96;
 }
 
-LONG PixelsToHimetric(LONG nPixels, int nIndex) { return ::MulDiv(2540, nPixels, ScreenPixelsPerInch(nIndex)); }
+LONG HostPixelsToHimetric(LONG nPixels, int nIndex) { return ::MulDiv(2540, nPixels, ScreenPixelsPerInch(nIndex)); }
 
 // A font's height in twips; a LOGFONT height is negative for a character height.
 LONG FontHeightInTwips(LONG lfHeight) { return ::MulDiv(lfHeight, -1440, ScreenPixelsPerInch(LOGPIXELSY)); }
@@ -168,8 +168,8 @@ void CTxtWinHost::SetFlag(DWORD dwFlag, BOOL bOn)
 void CTxtWinHost::SetClientRect(const RECT* prc)
 {
     m_rcClient = *prc;
-    m_sizeExtent.cx = PixelsToHimetric(m_rcClient.right - m_rcClient.left, LOGPIXELSX);
-    m_sizeExtent.cy = PixelsToHimetric(m_rcClient.bottom - m_rcClient.top, LOGPIXELSY);
+    m_sizeExtent.cx = HostPixelsToHimetric(m_rcClient.right - m_rcClient.left, LOGPIXELSX);
+    m_sizeExtent.cy = HostPixelsToHimetric(m_rcClient.bottom - m_rcClient.top, LOGPIXELSY);
     // The engine re-reads the client rectangle only on this bit (not the view-inset one).
     TellEngine(TXTBIT_CLIENTRECTCHANGE, TRUE);
 }

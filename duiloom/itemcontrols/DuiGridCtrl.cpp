@@ -16,7 +16,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"gridctrl";
+const wchar_t kGridCtrlTag[] = L"gridctrl";
 
 CString NodeText(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeText(node, lpszName); }
 
@@ -26,7 +26,7 @@ CString NodeString(const DuiXmlNode& node, LPCWSTR lpszName) { return ItemNodeSt
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent, kTag) { InitDefaults(); }
+CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent, kGridCtrlTag) { InitDefaults(); }
 
 CDuiGridCtrl::~CDuiGridCtrl()
 {
@@ -63,11 +63,11 @@ void CDuiGridCtrl::ReleaseAttributePictures()
     m_sizeCheckBox = CSize(0, 0);
 }
 
-LPCTSTR CDuiGridCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiGridCtrl::GetControlTag() { return kGridCtrlTag; }
 
 CControlBase* CDuiGridCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiGridCtrl(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kGridCtrlTag) ? new (std::nothrow) CDuiGridCtrl(hWnd, pParent) : nullptr;
 }
 
 // ---- Attributes --------------------------------------------------------------------------------

@@ -11,24 +11,24 @@
 
 namespace {
 
-const wchar_t kTag[] = L"listctrl";
+const wchar_t kListCtrlTag[] = L"listctrl";
 
 }  // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDuiListCtrl::CDuiListCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent, kTag) {}
+CDuiListCtrl::CDuiListCtrl(HWND hWnd, CDuiObject* pParent) : CDuiRowCtrlBase(hWnd, pParent, kListCtrlTag) {}
 
 CDuiListCtrl::~CDuiListCtrl()
 {
     for (ListRow& rowInfo : m_vecRowInfo) ReleaseRow(rowInfo);
 }
 
-LPCTSTR CDuiListCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiListCtrl::GetControlTag() { return kListCtrlTag; }
 
 CControlBase* CDuiListCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiListCtrl(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kListCtrlTag) ? new (std::nothrow) CDuiListCtrl(hWnd, pParent) : nullptr;
 }
 
 // ---- Attributes --------------------------------------------------------------------------------

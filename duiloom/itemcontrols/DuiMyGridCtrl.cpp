@@ -4,8 +4,8 @@
 
 namespace {
 
-const wchar_t kTag[] = L"mygridctrl";
-const wchar_t kBaseTag[] = L"gridctrl";
+const wchar_t kMyGridCtrlTag[] = L"mygridctrl";
+const wchar_t kMyGridCtrlBaseTag[] = L"gridctrl";
 
 }  // namespace
 
@@ -18,18 +18,18 @@ CDuiMyGridCtrl::~CDuiMyGridCtrl()
     ReleaseAttributePictures();
 }
 
-LPCTSTR CDuiMyGridCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiMyGridCtrl::GetControlTag() { return kMyGridCtrlTag; }
 
 CControlBase* CDuiMyGridCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiMyGridCtrl(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kMyGridCtrlTag) ? new (std::nothrow) CDuiMyGridCtrl(hWnd, pParent) : nullptr;
 }
 
 BOOL CDuiMyGridCtrl::IsClass(LPCTSTR lpszTag) const
 {
-    return IsSameTag(lpszTag, kTag) ? TRUE : CDuiGridCtrl::IsClass(lpszTag);
+    return IsSameTag(lpszTag, kMyGridCtrlTag) ? TRUE : CDuiGridCtrl::IsClass(lpszTag);
 }
 
-LPCTSTR CDuiMyGridCtrl::GetClassTag() const { return kTag; }
+LPCTSTR CDuiMyGridCtrl::GetClassTag() const { return kMyGridCtrlTag; }
 
-LPCTSTR CDuiMyGridCtrl::GetBaseClassTag() const { return kBaseTag; }
+LPCTSTR CDuiMyGridCtrl::GetBaseClassTag() const { return kMyGridCtrlBaseTag; }

@@ -5,19 +5,19 @@
 
 namespace {
 
-const wchar_t kTag[] = L"mytreectrl";
+const wchar_t kMyTreeCtrlTag[] = L"mytreectrl";
 
 }  // namespace
 
-CDuiMyTreeCtrl::CDuiMyTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<MyTreeTraits>(hWnd, pParent, kTag) {}
+CDuiMyTreeCtrl::CDuiMyTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<MyTreeTraits>(hWnd, pParent, kMyTreeCtrlTag) {}
 
 CDuiMyTreeCtrl::~CDuiMyTreeCtrl() = default;
 
-LPCTSTR CDuiMyTreeCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiMyTreeCtrl::GetControlTag() { return kMyTreeCtrlTag; }
 
 CControlBase* CDuiMyTreeCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiMyTreeCtrl(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kMyTreeCtrlTag) ? new (std::nothrow) CDuiMyTreeCtrl(hWnd, pParent) : nullptr;
 }
 
 MyTreeNode* CDuiMyTreeCtrl::GetNodeAt(UINT uIndex)

@@ -4,17 +4,17 @@
 
 namespace {
 
-const wchar_t kTag[] = L"treectrl";
+const wchar_t kTreeCtrlTag[] = L"treectrl";
 
 }  // namespace
 
-CDuiTreeCtrl::CDuiTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<TreeTraits>(hWnd, pParent, kTag) {}
+CDuiTreeCtrl::CDuiTreeCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTreeCtrlBase<TreeTraits>(hWnd, pParent, kTreeCtrlTag) {}
 
 CDuiTreeCtrl::~CDuiTreeCtrl() = default;
 
-LPCTSTR CDuiTreeCtrl::GetControlTag() { return kTag; }
+LPCTSTR CDuiTreeCtrl::GetControlTag() { return kTreeCtrlTag; }
 
 CControlBase* CDuiTreeCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CDuiTreeCtrl(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kTreeCtrlTag) ? new (std::nothrow) CDuiTreeCtrl(hWnd, pParent) : nullptr;
 }

@@ -26,11 +26,6 @@ constexpr DWORD kAddedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | W
 constexpr UINT kAnimationElapse = 30;
 constexpr wchar_t kFramePicturePos[] = L"0,0,-0,-0";
 
-CString FrameworkSkin(const CString& strName)
-{
-    return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
-}
-
 BOOL IsBackgroundControl(const CControlBase* pControl)
 {
     return pControl->IsClass(L"area") || pControl->IsClass(L"frame");
@@ -75,6 +70,11 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDuiWindowBase<CDialog>)
     ON_COMMAND(IDOK, &CDlgBase::OnCommandIgnored)
     ON_COMMAND(IDCANCEL, &CDlgBase::OnCommandIgnored)
 END_MESSAGE_MAP()
+
+CString CDlgBase::FrameworkSkin(const CString& strName)
+{
+    return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
+}
 
 // ---- Construction and destruction -------------------------------------------------------------
 

@@ -225,6 +225,9 @@ protected:
 private:
     using IconHandle = vx::IconHandle;
 
+    // The framework's skin value of that name, or nothing before the framework is made.
+    static CString FrameworkSkin(const CString& strName);
+
     // Attribute handlers (DlgBase.cpp).
     HRESULT SetAppWinAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTitleAttribute(const CString& strValue, BOOL bLoading);

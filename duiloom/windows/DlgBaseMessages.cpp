@@ -27,11 +27,6 @@ CString FrameworkConfig(const CString& strName)
     return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetConfig(strName) : CString();
 }
 
-CString FrameworkSkin(const CString& strName)
-{
-    return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
-}
-
 // A background picture is recognised by the last three characters of its name.
 BOOL IsPictureFile(const CString& strPath)
 {

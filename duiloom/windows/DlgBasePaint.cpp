@@ -17,11 +17,6 @@ constexpr int kSizingBorder = 3;
 constexpr int kMaxFade = 100;
 const RECT kFallbackWorkArea = {0, 0, 1024, 768};
 
-CString FrameworkSkin(const CString& strName)
-{
-    return DuiSystem::HasInstance() ? DuiSystem::GetInstance()->GetSkin(strName) : CString();
-}
-
 }  // namespace
 
 // ---- Painting -----------------------------------------------------------------------------------

@@ -15,15 +15,15 @@
 
 namespace {
 
-const wchar_t kTag[] = L"popup";
-const wchar_t kRootElement[] = L"popup";
-constexpr UINT kAnimationElapse = 30;  // ms
+const wchar_t kDlgPopupTag[] = L"popup";
+const wchar_t kPopupRootElement[] = L"popup";
+constexpr UINT kPopupAnimationElapse = 30;  // ms
 constexpr UINT kCloseButtonID = 902;
 const wchar_t kCloseButtonName[] = L"button.close";
 
 // Restyling of WM_CREATE: no caption or border of the system's.
-constexpr DWORD kRemovedStyle = WS_BORDER | WS_DLGFRAME;
-constexpr DWORD kAddedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME;
+constexpr DWORD kPopupRemovedStyle = WS_BORDER | WS_DLGFRAME;
+constexpr DWORD kPopupAddedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME;
 
 struct BackModeName {
     LPCTSTR lpszName;
@@ -35,7 +35,7 @@ const BackModeName kBackModes[] = {
     {L"mid", DUI_POPUP_BACK_MID},
 };
 
-BOOL IsBackgroundControl(const CControlBase* pControl)
+BOOL IsPopupBackgroundControl(const CControlBase* pControl)
 {
     return pControl->IsClass(L"area") || pControl->IsClass(L"frame");
 }
@@ -119,7 +119,7 @@ void CDlgPopup::ForgetOpeners()
 
 // ---- Attributes ---------------------------------------------------------------------------------
 
-BOOL CDlgPopup::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CDlgPopup::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kDlgPopupTag); }
 
 HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
@@ -200,7 +200,7 @@ BOOL CDlgPopup::LoadXmlContent(const CString& strXmlContent)
 
 BOOL CDlgPopup::LoadPopupDocument(const DuiXmlDocument& xmlDoc)
 {
-    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kRootElement);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kPopupRootElement);
     return node.IsValid() && LoadXmlNode(node, TRUE);
 }
 
@@ -301,14 +301,14 @@ int CDlgPopup::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CRect rcClient;
     GetClientRect(&rcClient);
     InitPopup(rcClient);
-    m_uTimerAnimation = SetTimer(kAnimationElapse);
+    m_uTimerAnimation = SetTimer(kPopupAnimationElapse);
     m_bInit = TRUE;
     return 0;
 }
 
 void CDlgPopup::ApplyCreatedStyle()
 {
-    ModifyStyle(kRemovedStyle, kAddedStyle);
+    ModifyStyle(kPopupRemovedStyle, kPopupAddedStyle);
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
 }
 
@@ -367,7 +367,7 @@ void CDlgPopup::SendMessageToParent(UINT uMsg, WPARAM wParam, LPARAM lParam)
     if (m_pParentObject->IsClass(L"dlg")) {
         if (auto* pWindow = dynamic_cast<IDuiDialogWindow*>(m_pParentObject))
             pWindow->GetDlgBase()->OnControlMessage(GetID(), uMsg, wParam, lParam);
-    } else if (m_pParentObject->IsClass(kTag)) {
+    } else if (m_pParentObject->IsClass(kDlgPopupTag)) {
         if (auto* pPopup = dynamic_cast<CDlgPopup*>(m_pParentObject)) pPopup->OnControlMessage(GetID(), uMsg, wParam, lParam);
     } else if (CControlBase* pControl = AsControl(m_pParentObject)) {
         pControl->OnMessage(GetID(), uMsg, wParam, lParam);
@@ -414,7 +414,7 @@ void CDlgPopup::AddControl(CControlBase* pControl) { InsertControl(pControl, -1)
 void CDlgPopup::InsertControl(CControlBase* pControl, int nIndex)
 {
     if (pControl == nullptr) return;
-    std::vector<CControlBase*>& vecList = IsBackgroundControl(pControl) ? m_vecArea : m_vecControl;
+    std::vector<CControlBase*>& vecList = IsPopupBackgroundControl(pControl) ? m_vecArea : m_vecControl;
     if (nIndex < 0 || static_cast<size_t>(nIndex) >= vecList.size()) {
         vecList.push_back(pControl);
     } else {

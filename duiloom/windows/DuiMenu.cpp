@@ -15,10 +15,10 @@
 
 namespace {
 
-const wchar_t kTag[] = L"menu";
+const wchar_t kMenuTag[] = L"menu";
 const wchar_t kPopupTag[] = L"popup";
-const wchar_t kItemTag[] = L"menuitem";
-const wchar_t kRootElement[] = L"menu";
+const wchar_t kMenuItemTag[] = L"menuitem";
+const wchar_t kMenuRootElement[] = L"menu";
 const wchar_t kItemElement[] = L"item";
 constexpr UINT kFirstItemID = 100;  // rows made from "item" elements count from here
 constexpr UINT kSeparatorLineID = 0xFFFFFFFF;
@@ -29,7 +29,7 @@ constexpr int kTitlePadding = 4;  // between the title's end and the menu's righ
 
 CMenuItem* AsMenuItem(CControlBase* pControl)
 {
-    return (pControl != nullptr && pControl->IsClass(kItemTag)) ? dynamic_cast<CMenuItem*>(pControl) : nullptr;
+    return (pControl != nullptr && pControl->IsClass(kMenuItemTag)) ? dynamic_cast<CMenuItem*>(pControl) : nullptr;
 }
 
 // Depth first below node: the first element whose "name" is strName.
@@ -51,7 +51,7 @@ DuiXmlNode FindNamedElement(DuiXmlNode node, const CString& strName, int nDepth 
 CDuiMenu* FindMenuAbove(CDuiObject* pObject)
 {
     for (; pObject != nullptr; pObject = GetOwnerObject(pObject)) {
-        if (pObject->IsClass(kTag)) return dynamic_cast<CDuiMenu*>(pObject);
+        if (pObject->IsClass(kMenuTag)) return dynamic_cast<CDuiMenu*>(pObject);
     }
     return nullptr;
 }
@@ -67,7 +67,7 @@ CDuiMenu::~CDuiMenu()
     DestroyWindowBeforeDelete();
 }
 
-BOOL CDuiMenu::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag) || IsSameTag(lpszTag, kPopupTag); }
+BOOL CDuiMenu::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kMenuTag) || IsSameTag(lpszTag, kPopupTag); }
 
 void CDuiMenu::DrawWindowEx(CDC&, CRect) {}
 
@@ -233,7 +233,7 @@ BOOL CDuiMenu::LoadXmlFile(const CString& strFileName, HWND hOwner, int x, int y
     DuiXmlDocument xmlDoc;
     if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, strFileName)) return FALSE;
     m_strXmlFile = strFileName;
-    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kRootElement);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kMenuRootElement);
     if (!node.IsValid()) return FALSE;
     if (strSubMenu.IsEmpty()) return LoadXmlNode(node, TRUE);
     // The menu element's attributes are the looks of every menu of the file.
@@ -300,7 +300,7 @@ void CDuiMenu::IncludeMenuXml(const CString& strFileName, const CString& strSubM
     }
     DuiXmlDocument xmlDoc;
     if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, strFileName)) return;
-    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kRootElement);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kMenuRootElement);
     if (!node.IsValid()) return;
     m_vecIncluding.push_back(strFileName);
     if (strSubMenu.IsEmpty()) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kMenuFontSize = 12;
+constexpr int kWindowMenuFontSize = 12;
 
 // The handler still belongs to the framework: the dialog keeps a plain pointer to it.
 BOOL IsRegisteredHandler(DuiSystem* pSystem, CDuiHandler* pHandler)
@@ -58,7 +58,7 @@ void CDuiSystemWindowServices::OpenTrayMenu(CDlgBase* pDialog, const CString& st
 {
     DuiSystem* pSystem = LiveFramework();
     if (pDialog == nullptr || pSystem == nullptr) return;
-    auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), kMenuFontSize, 0);
+    auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), kWindowMenuFontSize, 0);
     if (pHandler != nullptr && IsRegisteredHandler(pSystem, pHandler)) pMenu->SetDuiHandler(pHandler);
     const int nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     auto place = [nScreenWidth](const CRect& rcMenu) { return CDlgBase::PlaceTrayMenu(rcMenu, nScreenWidth); };

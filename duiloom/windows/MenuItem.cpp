@@ -13,7 +13,7 @@
 
 namespace {
 
-const wchar_t kTag[] = L"menuitem";
+const wchar_t kMenuItemTag[] = L"menuitem";
 constexpr int kDefaultLeft = 30;
 constexpr int kSubMenuFontSize = 12;
 
@@ -38,16 +38,16 @@ CMenuItem::CMenuItem(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, 
 
 CMenuItem::~CMenuItem() { CloseSubMenu(); }
 
-LPCTSTR CMenuItem::GetControlTag() { return kTag; }
+LPCTSTR CMenuItem::GetControlTag() { return kMenuItemTag; }
 
 CControlBase* CMenuItem::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
-    return IsSameTag(lpszTag, kTag) ? new (std::nothrow) CMenuItem(hWnd, pParent) : nullptr;
+    return IsSameTag(lpszTag, kMenuItemTag) ? new (std::nothrow) CMenuItem(hWnd, pParent) : nullptr;
 }
 
-BOOL CMenuItem::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
+BOOL CMenuItem::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kMenuItemTag); }
 
-LPCTSTR CMenuItem::GetClassTag() const { return kTag; }
+LPCTSTR CMenuItem::GetClassTag() const { return kMenuItemTag; }
 
 LPCTSTR CMenuItem::GetBaseClassTag() const { return nullptr; }
 
@@ -198,7 +198,7 @@ const std::vector<CControlBase*>* CMenuItem::GetSiblings() const
 
 CMenuItem* CMenuItem::AsGroupMember(CControlBase* pControl) const
 {
-    if (pControl == nullptr || !pControl->IsClass(kTag)) return nullptr;
+    if (pControl == nullptr || !pControl->IsClass(kMenuItemTag)) return nullptr;
     auto* pItem = dynamic_cast<CMenuItem*>(pControl);
     if (pItem == nullptr || !pItem->IsControlVisible() || pItem->GetDisable()) return nullptr;
     return pItem->m_strGroup == m_strGroup ? pItem : nullptr;

@@ -350,7 +350,7 @@ int PlainRow(CDuiGridCtrl& grid, int nSkip = 0)
     return -1;
 }
 
-struct PercentCase {
+struct LibraryPercentCase {
     int engineState;
     float fraction;
     bool textShown;
@@ -358,7 +358,7 @@ struct PercentCase {
     int progress;
 };
 
-class LibraryPercent : public ::testing::TestWithParam<PercentCase> {};
+class LibraryPercent : public ::testing::TestWithParam<LibraryPercentCase> {};
 
 TEST_P(LibraryPercent, FollowsTheEnginesFraction)
 {
@@ -384,9 +384,9 @@ TEST_P(LibraryPercent, FollowsTheEnginesFraction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fractions, LibraryPercent,
-                         ::testing::Values(PercentCase{XL_STATE_PAUSED, 0.0f, false, L"", 0},
-                                           PercentCase{XL_STATE_DOWNLOADING, 0.456f, true, L"45%", 45},
-                                           PercentCase{XL_STATE_DOWNLOADING, 1.2f, true, L"100%", 100}));
+                         ::testing::Values(LibraryPercentCase{XL_STATE_PAUSED, 0.0f, false, L"", 0},
+                                           LibraryPercentCase{XL_STATE_DOWNLOADING, 0.456f, true, L"45%", 45},
+                                           LibraryPercentCase{XL_STATE_DOWNLOADING, 1.2f, true, L"100%", 100}));
 
 TEST(LibraryRows, AnInstallerInTheFolderShowsSetupNotSetupSoft)
 {

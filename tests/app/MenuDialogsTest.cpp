@@ -15,7 +15,7 @@ namespace {
 
 using AppTest::MainWindow;
 
-std::wstring Journal()
+std::wstring MenuJournal()
 {
     wchar_t text[8192] = {};
     VxFunTest_GetJournal(text, 8192);
@@ -204,7 +204,7 @@ TEST(FeedbackDialog, TypedTextStaysDrawnOnTheNormalFaceAndCommitSendsBoth)
         ClickControl(dlg, L"button.commit");
     });
     EXPECT_EQ(nEnd, 2) << "提交 ends the dialog";
-    const std::wstring journal = Journal();
+    const std::wstring journal = MenuJournal();
     EXPECT_EQ(Count(journal, L"6 SubmitFeedback(1.0.0.1, 12345, 9 characters) = 1"), 1) << journal;
 }
 
@@ -233,7 +233,7 @@ TEST(FeedbackDialog, EmptyEditsStillSendOnceAndEndTheDialog)
     EXPECT_EQ(pDlg->DoModal(), 2);
     DuiSystem::GetInstance()->RemoveDuiHandler(pHandler);
     DuiSystem::GetInstance()->RemoveDuiDialog(pDlg);
-    const std::wstring journal = Journal();
+    const std::wstring journal = MenuJournal();
     EXPECT_EQ(Count(journal, L"6 SubmitFeedback(1.0.0.1, "), 1) << journal;
     EXPECT_NE(journal.find(L", 0 characters) = 1"), std::wstring::npos) << journal;
 }
@@ -247,7 +247,7 @@ TEST(FeedbackDialog, TheMenuItemOpensItAndLeavesNoHandlerBehind)
     ::SetTimer(nullptr, 0, 50, &CommitFeedback);
     EXPECT_EQ(window.Handler()->OnDuiMessage(0, L"item_suggest", DUIMSG_CLICK, 0, 0), 1);
     EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
-    EXPECT_EQ(Count(Journal(), L"6 SubmitFeedback("), 1);
+    EXPECT_EQ(Count(MenuJournal(), L"6 SubmitFeedback("), 1);
 }
 
 struct AboutCase {

@@ -61,7 +61,7 @@ void DeleteTree(const CString& folder)
     ::RemoveDirectoryW(folder);
 }
 
-std::string ReadFile(const CString& path)
+std::string ReadProgramFile(const CString& path)
 {
     std::string content;
     FILE* in = _wfopen(path, L"rb");
@@ -124,7 +124,7 @@ public:
             CopyTree(WindowsPath(VX_SKIN_SOURCE) + L"\\xml\\", m_folder + L"xml\\", true);
             CopyTree(WindowsPath(VX_SKIN_PICTURES) + L"\\skins\\", m_folder + L"skins\\", true);
             if (lpszMutex != nullptr) {
-                std::string resource = ReadFile(m_folder + L"xml\\resource.xml");
+                std::string resource = ReadProgramFile(m_folder + L"xml\\resource.xml");
                 const std::string from = "name=\"appMutex\" value=\"Vexanor.SoftwareManager\"";
                 const size_t at = resource.find(from);
                 if (at != std::string::npos)
@@ -203,8 +203,8 @@ public:
         return code;
     }
 
-    std::string BrLog() const { return ReadFile(m_folder + L"log\\ZyvVexanor.log"); }
-    std::string FunLog() const { return ReadFile(m_folder + L"VexanorFun\\VexanorFun.log"); }
+    std::string BrLog() const { return ReadProgramFile(m_folder + L"log\\ZyvVexanor.log"); }
+    std::string FunLog() const { return ReadProgramFile(m_folder + L"VexanorFun\\VexanorFun.log"); }
 
 private:
     CString m_folder;
@@ -416,7 +416,7 @@ public:
         // The program logs into "log\" beside itself; a folder made here goes again at the end.
         if (::CreateDirectoryW(here + L"log", nullptr)) m_madeLogFolder = here + L"log";
         m_log = here + L"log\\ZyvVexanor.log";
-        m_logStart = ReadFile(m_log).size();
+        m_logStart = ReadProgramFile(m_log).size();
         m_program = here + L"Vexanor.exe";
     }
     ~ProgramBesideTests()
@@ -476,7 +476,7 @@ public:
     // What the program logged since this object was made.
     std::string BrLog() const
     {
-        const std::string log = ReadFile(m_log);
+        const std::string log = ReadProgramFile(m_log);
         return log.size() > m_logStart ? log.substr(m_logStart) : std::string();
     }
 
@@ -531,7 +531,7 @@ TEST(ProgramBesideTests, ASecondStartHandsOverWithoutTouchingTheSettingsOrTheReg
     ASSERT_NE(theDownManager.Init(), 0);
     theDownManager.SetDownloadFolderSource([] { return std::wstring(GetDownloadPath().GetString()); });
     ASSERT_TRUE(SaveDownloadPath(chosen.c_str()));
-    const std::string settings = ReadFile(GetSettingsFilePath());
+    const std::string settings = ReadProgramFile(GetSettingsFilePath());
     const CString mutexName = L"Global\\" + DuiSystem::GetInstance()->GetConfig(L"appMutex");
     HANDLE hMutex = ::CreateMutexW(nullptr, TRUE, mutexName);
     ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -542,7 +542,7 @@ TEST(ProgramBesideTests, ASecondStartHandsOverWithoutTouchingTheSettingsOrTheReg
     EXPECT_EQ(program.WaitForExit(second), 0u);
     ExpectInOrder(program.BrLog(), {"second start handed over to the running instance"});
     EXPECT_TRUE(VxTest::PumpUntil([&] { return !window.Dialog()->IsIconic(); }, 5000)) << "not handed over";
-    EXPECT_EQ(ReadFile(GetSettingsFilePath()), settings);
+    EXPECT_EQ(ReadProgramFile(GetSettingsFilePath()), settings);
     EXPECT_FALSE(RegistryKeyExists(DefaultFolderRegistryKey()));
     EXPECT_FALSE(IsExistingDirectory(chosen.c_str()));
 

@@ -56,7 +56,7 @@ std::string MixedCatalogue()
         "<program id=\"1002\" text=\"已安装 2\"/>");
 }
 
-std::wstring Journal()
+std::wstring UninstallJournal()
 {
     std::vector<wchar_t> text(1 << 20);
     VxFunTest_GetJournal(text.data(), static_cast<int>(text.size()));
@@ -184,7 +184,7 @@ TEST_F(UninstallPage, OtherTabsTakeTheCatalogueRoute)
     Tabs()->GetTab(0)->strTitle = L"全部软件 ";
     VxFunTest_ClearJournal();
     SelectCategory(0);
-    EXPECT_EQ(Occurrences(Journal(), L"3 QuerySoftList(mode=1, offset=0, count=20, kind=4, category=100"), 1);
+    EXPECT_EQ(Occurrences(UninstallJournal(), L"3 QuerySoftList(mode=1, offset=0, count=20, kind=4, category=100"), 1);
     EXPECT_EQ(RowIds(), (std::vector<std::wstring>{L"id_1", L"id_1"}));
 }
 
@@ -205,10 +205,10 @@ TEST_P(InstalledCount, IsBoundedBeforeTheLibraryWritesThatMany)
     Tabs()->GetTab(0)->nData3 = GetParam().count;
     VxFunTest_ClearJournal();
     SelectCategory(0);
-    EXPECT_EQ(Occurrences(Journal(), std::wstring(L"10 QueryInstalledList(mode=1, offset=0, count=") +
+    EXPECT_EQ(Occurrences(UninstallJournal(), std::wstring(L"10 QueryInstalledList(mode=1, offset=0, count=") +
                                          GetParam().request + L", kind=4, category=100"),
               1)
-        << Journal();
+        << UninstallJournal();
     EXPECT_EQ(Grid()->GetRowCount(), GetParam().rows);
 }
 
@@ -326,7 +326,7 @@ TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheSho
     Tick();
     Tick();
     EXPECT_FALSE(m_pPage->IsRefreshPending());
-    EXPECT_EQ(Occurrences(Journal(), L"2 GetCategoryList(4"), 1);
+    EXPECT_EQ(Occurrences(UninstallJournal(), L"2 GetCategoryList(4"), 1);
     EXPECT_EQ(RowIds(), std::vector<std::wstring>{L"id-1"});
     EXPECT_EQ(Grid()->GetRowInfo(0)->nData, 1002);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ControlColours.h"
 #include "DuiButton.h"
 #include "DuiDraw.h"
 #include "ImageButton.h"
@@ -20,8 +21,6 @@ namespace {
 const CRect kButtonRect(10, 10, 50, 30);  // 40 x 20, over one 20 x 20 frame stretched
 const CPoint kInside(30, 20);
 const CPoint kOutside(100, 100);
-
-bool IsWhite(COLORREF cr) { return GetRValue(cr) > 240 && GetGValue(cr) > 240 && GetBValue(cr) > 240; }
 
 class ButtonTest : public ::testing::Test {
 protected:
@@ -64,8 +63,6 @@ protected:
     FakeDialog dialog;
     Surface surface{120, 120};
 };
-
-}  // namespace
 
 // ---- Faces -------------------------------------------------------------------------------------
 
@@ -701,3 +698,5 @@ TEST_F(ButtonTest, AHoverRepaintReachesTheWindowAndShowsTheHoverFace)
             ASSERT_TRUE(IsGreen(capture.Pixel(x, y))) << "at " << x << "," << y << ": " << std::hex << capture.Pixel(x, y);
     }
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "CheckButton.h"
+#include "ControlColours.h"
 #include "DlgBase.h"
 #include "DuiRadioButton.h"
 #include "InputControlsTestKit.h"
@@ -16,11 +17,8 @@ namespace {
 
 // The box of a 100 x 20 control at the origin: a 16 x 16 frame at (0, 2).
 const CPoint kBoxPixel(8, 10);
-const CPoint kInside(50, 10);
-const CPoint kOutside(150, 50);
-
-bool IsYellow(COLORREF cr) { return GetRValue(cr) > 200 && GetGValue(cr) > 200 && GetBValue(cr) < 60; }
-bool IsMagenta(COLORREF cr) { return GetRValue(cr) > 200 && GetBValue(cr) > 200 && GetGValue(cr) < 60; }
+const CPoint kCheckInside(50, 10);
+const CPoint kCheckOutside(150, 50);
 
 // Reads the check state while the click is being handled.
 class CheckReadingHandler : public CDuiHandler {
@@ -83,8 +81,6 @@ CDuiRadioButton* AddRadio(TestControl& parent, LPCWSTR lpszGroup, LPCWSTR lpszVa
     return pRadio;
 }
 
-}  // namespace
-
 // ---- Looks -------------------------------------------------------------------------------------
 
 TEST_F(CheckRadioTest, EachDrawingStateShowsItsFrame)
@@ -100,10 +96,10 @@ TEST_F(CheckRadioTest, EachDrawingStateShowsItsFrame)
     };
     const Step steps[] = {
         {"unchecked", [](CCheckButton&) {}, CCheckableButton::STATE_UNCHECKED, IsRed},
-        {"hover", [](CCheckButton& c) { c.DispatchMouseMove(0, kInside); }, CCheckableButton::STATE_UNCHECKED_HOVER, IsGreen},
-        {"pressed", [](CCheckButton& c) { c.DispatchLButtonDown(0, kInside); }, CCheckableButton::STATE_UNCHECKED_HOVER, IsGreen},
-        {"released", [](CCheckButton& c) { c.DispatchLButtonUp(0, kInside); }, CCheckableButton::STATE_CHECKED_HOVER, IsYellow},
-        {"left", [](CCheckButton& c) { c.DispatchMouseMove(0, kOutside); }, CCheckableButton::STATE_CHECKED, IsBlue},
+        {"hover", [](CCheckButton& c) { c.DispatchMouseMove(0, kCheckInside); }, CCheckableButton::STATE_UNCHECKED_HOVER, IsGreen},
+        {"pressed", [](CCheckButton& c) { c.DispatchLButtonDown(0, kCheckInside); }, CCheckableButton::STATE_UNCHECKED_HOVER, IsGreen},
+        {"released", [](CCheckButton& c) { c.DispatchLButtonUp(0, kCheckInside); }, CCheckableButton::STATE_CHECKED_HOVER, IsYellow},
+        {"left", [](CCheckButton& c) { c.DispatchMouseMove(0, kCheckOutside); }, CCheckableButton::STATE_CHECKED, IsBlue},
         {"disabled", [](CCheckButton& c) { c.SetDisable(TRUE); }, CCheckableButton::STATE_CHECKED_DISABLED, IsMagenta},
         {"enabled", [](CCheckButton& c) { c.SetDisable(FALSE); }, CCheckableButton::STATE_CHECKED, IsBlue},
         {"unchecked by code", [](CCheckButton& c) { c.SetChecked(FALSE); }, CCheckableButton::STATE_UNCHECKED, IsRed},
@@ -189,9 +185,9 @@ TEST_F(CheckRadioTest, ACheckBoxTogglesOnEachClickAndReportsAfterTheChange)
     handler.pCheck = pCheck;
     pCheck->SetDuiHandler(&handler);
 
-    Click(*pCheck, kInside);
+    Click(*pCheck, kCheckInside);
     EXPECT_TRUE(pCheck->GetChecked());
-    Click(*pCheck, kInside);
+    Click(*pCheck, kCheckInside);
     EXPECT_FALSE(pCheck->GetChecked());
     EXPECT_EQ((std::vector<UINT>{DUIMSG_CLICK, DUIMSG_CLICK}), CodesFrom(dialog, pCheck->GetID()));
     EXPECT_EQ((std::vector<BOOL>{TRUE, FALSE}), handler.seen);
@@ -212,11 +208,11 @@ TEST_F(CheckRadioTest, APressThatLeavesDoesNotToggle)
         FakeDialog local;
         CCheckButton* pCheck = AddBox<CCheckButton>(local);
         pCheck->SetChecked(c.bChecked);
-        pCheck->DispatchLButtonDown(0, kInside);
+        pCheck->DispatchLButtonDown(0, kCheckInside);
         EXPECT_TRUE(pCheck->GetMouseDownFlag()) << c.pszWhat;
-        pCheck->DispatchMouseMove(0, kOutside);  // held down: the look stays pressed
+        pCheck->DispatchMouseMove(0, kCheckOutside);  // held down: the look stays pressed
         EXPECT_NE(c.nFinalState, pCheck->GetCheckDrawState()) << c.pszWhat;
-        pCheck->DispatchLButtonUp(0, kOutside);
+        pCheck->DispatchLButtonUp(0, kCheckOutside);
         EXPECT_EQ(c.bChecked, pCheck->GetChecked()) << c.pszWhat;
         EXPECT_EQ(c.nFinalState, pCheck->GetCheckDrawState()) << c.pszWhat;
         EXPECT_FALSE(pCheck->GetMouseDownFlag()) << c.pszWhat;
@@ -404,8 +400,8 @@ TEST_F(CheckRadioTest, ARadioButtonStaysCheckedWhenClickedAgainAndStillReports)
 {
     TestControl* pPanel = AddPanel(dialog);
     CDuiRadioButton* pRadio = AddRadio(*pPanel, L"g", L"only", 0);
-    Click(*pRadio, kInside);
-    Click(*pRadio, kInside);
+    Click(*pRadio, kCheckInside);
+    Click(*pRadio, kCheckInside);
     EXPECT_TRUE(pRadio->GetChecked());
     EXPECT_EQ(CCheckableButton::STATE_CHECKED_HOVER, pRadio->GetCheckDrawState());
     EXPECT_EQ(2u, pPanel->reports.size());
@@ -480,3 +476,5 @@ TEST_F(CheckRadioTest, TagsCreatorsAndDefaults)
     EXPECT_EQ(0xFE000000u, check.GetTextColor().GetValue());
     EXPECT_TRUE(check.GetShowFocus());
 }
+
+}  // namespace

@@ -101,8 +101,6 @@ protected:
     std::unique_ptr<CDlgBase> pDialog;
 };
 
-}  // namespace
-
 TEST_F(EditDialogTest, AClickOpensTheNativeEditAndTheTypedTextReachesTheTitleWhenTheFocusMoves)
 {
     auto* pName = dynamic_cast<CDuiEdit*>(pDialog->GetControl(L"edit.name"));
@@ -146,3 +144,5 @@ TEST_F(EditDialogTest, AClickOpensTheNativeEditAndTheTypedTextReachesTheTitleWhe
     EXPECT_EQ(static_cast<UINT>(DUIMSG_KEYDOWN), handler.messages[0].uMsg);
     EXPECT_EQ(static_cast<WPARAM>(VK_RETURN), handler.messages[0].wParam);
 }
+
+}  // namespace

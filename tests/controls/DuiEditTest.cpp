@@ -96,8 +96,6 @@ protected:
 using EditTypes = ::testing::Types<CDuiEdit, CDuiMyEdit>;
 TYPED_TEST_SUITE(EditBoxTest, EditTypes);
 
-}  // namespace
-
 // ---- Attributes --------------------------------------------------------------------------------
 
 TYPED_TEST(EditBoxTest, FlagAttributesTakeANumberAboveZeroOrExactlyTrue)
@@ -859,3 +857,5 @@ TEST(EditClassTest, EditsMadeInCodeTakeTheirTitlePasswordAndState)
     EXPECT_EQ(CRect(6, 4, 197, 26), pEdit->GetTextRect());
     EXPECT_EQ(12, pEdit->GetFontSize());
 }
+
+}  // namespace

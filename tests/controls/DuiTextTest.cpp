@@ -54,8 +54,6 @@ int CountBands(const std::vector<int>& rows)
     return nBands;
 }
 
-}  // namespace
-
 // ---- Attributes --------------------------------------------------------------------------------
 
 TEST_F(DuiTextTest, AttributesAnswerAndSetTheirFields)
@@ -574,3 +572,5 @@ TEST_F(DuiTextTest, FactoryMakesTextsByTagOnly)
     EXPECT_EQ(CDuiText::SCROLL_BAR_ID, code.GetScrollBar()->GetID());
     EXPECT_EQ(CRect(-8, 0, 0, 0), code.GetScrollBar()->GetRect());
 }
+
+}  // namespace

@@ -70,8 +70,6 @@ protected:
     FakeDialog dialog{true};
 };
 
-}  // namespace
-
 TEST_F(PanelPluginTest, InitialisesThePluginWithThePanelAsItWasWhenNamed)
 {
     CDuiPanel* pPanel = LoadPluginPanel(PluginPath());
@@ -273,3 +271,5 @@ TEST_F(PanelPluginTest, AFailedLoadLeavesAnOrdinaryPanelAndIsLogged)
         EXPECT_NE(std::string::npos, skin.ReadLog().find(c.strLogged.GetString())) << c.strLogged.GetString();
     }
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 // removal and the host interface it offers.
 #include <gtest/gtest.h>
 
+#include "ControlColours.h"
 #include "DuiButton.h"
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
@@ -31,8 +32,6 @@ CString PanelWithChild(LPCTSTR lpszChildPos, LPCTSTR lpszPanelAttributes = L"")
     return strXml;
 }
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 bool IsBlue(COLORREF cr) { return VxTest::ColorNear(cr, kBlue); }
 bool IsRed(COLORREF cr) { return VxTest::ColorNear(cr, kRed); }
 
@@ -44,8 +43,6 @@ TestControl* AddBox(CDuiPanel* pPanel, UINT uID, CRect rc, COLORREF crFill = kRe
     pPanel->AddControl(pBox);
     return pBox;
 }
-
-}  // namespace
 
 // ---- Structure -----------------------------------------------------------------------------------
 
@@ -615,8 +612,6 @@ TEST_F(PanelTest, APanelWhoseBarsWereRemovedKeepsWorking)
 
 // ---- Host interface ------------------------------------------------------------------------------
 
-namespace {
-
 class BackgroundServices : public CDuiWindowServices {
 public:
     BackgroundServices() { Install(this); }
@@ -643,8 +638,6 @@ public:
         CString strFile;
     } stored;
 };
-
-}  // namespace
 
 TEST_F(PanelTest, HostInterfaceCountsItsReferencesButNeverGoesBelowZero)
 {
@@ -745,3 +738,5 @@ TEST_F(PanelTest, ControlsOutsideADialogReachTheExternalHost)
     EXPECT_EQ(pHost, pChild->FindHostWnd());
     EXPECT_EQ(windowDialog.window->Get(), pChild->GetHostHWnd());
 }
+
+}  // namespace

@@ -83,8 +83,6 @@ protected:
     CDuiPanel* pPanel = nullptr;  // not owned: the dialog's
 };
 
-}  // namespace
-
 TEST_F(PanelWindowTest, ChildrenLandWhereTheirPositionsSay)
 {
     for (int i = 0; i < 6; ++i) {
@@ -135,3 +133,5 @@ TEST_F(PanelWindowTest, ClickingTheBarsTrackScrollsAPage)
     EXPECT_GT(pPanel->GetVScrollBar()->GetThumbRect().top, rcThumb.top);
     ExpectBandsAt(nOffset);
 }
+
+}  // namespace

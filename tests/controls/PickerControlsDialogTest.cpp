@@ -62,8 +62,6 @@ protected:
     VxTest::ScratchFolder folder;
 };
 
-}  // namespace
-
 TEST_F(PickerControlsDialogTest, TheDialogTimerRunsTheProgressBarAndTheWindowShowsIt)
 {
     CString strXml;
@@ -162,3 +160,5 @@ TEST_F(PickerControlsDialogTest, AColourCellClickedInTheWindowReachesTheServices
     EXPECT_TRUE(VxTest::ColorNear(RGB(255, 0, 0), capture.Pixel(125, 75), 8));
     EXPECT_TRUE(VxTest::ColorNear(RGB(0, 0, 255), capture.Pixel(175, 75), 8));
 }
+
+}  // namespace

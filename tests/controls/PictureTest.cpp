@@ -4,19 +4,13 @@
 
 #include <algorithm>
 
+#include "ControlColours.h"
 #include "DrawingTestKit.h"
 #include "DuiPicture.h"
 
 using namespace DrawingTest;
 
 namespace {
-
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
-const COLORREF kGreen = RGB(0, 255, 0);
-const COLORREF kYellow = RGB(255, 255, 0);
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kGray = RGB(128, 128, 128);
 
 class PictureTest : public DrawingTestBase {
 protected:
@@ -72,8 +66,6 @@ void ExpectPixels(Surface& surface, std::initializer_list<PixelCase> cases, LPCW
             << surface.Pixel(c.point.x, c.point.y);
     }
 }
-
-}  // namespace
 
 // ---- Show modes ----------------------------------------------------------------------------------
 
@@ -454,3 +446,5 @@ TEST_F(PictureTest, ConstructorsAndFactory)
     EXPECT_EQ(nullptr, CDuiPicture::CreateControl(L"IMG", nullptr, &m_dialog));
     EXPECT_EQ(nullptr, CDuiPicture::CreateControl(nullptr, nullptr, &m_dialog));
 }
+
+}  // namespace

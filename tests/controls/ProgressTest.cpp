@@ -3,15 +3,13 @@
 // by the dialog's animation ticks.
 #include <gtest/gtest.h>
 
+#include "ControlColours.h"
 #include "DuiProgress.h"
 #include "InputControlsTestKit.h"
 
 using namespace InputControlsTest;
 
 namespace {
-
-bool IsWhite(COLORREF cr) { return GetRValue(cr) > 240 && GetGValue(cr) > 240 && GetBValue(cr) > 240; }
-bool IsGrey(COLORREF cr) { return VxTest::ColorNear(cr, RGB(128, 128, 128), 8); }
 
 class ProgressTest : public ::testing::Test {
 protected:
@@ -53,8 +51,6 @@ protected:
     FakeDialog dialog;
     Surface surface{200, 40};
 };
-
-}  // namespace
 
 TEST_F(ProgressTest, SetValueKeepsTheValueWithinZeroAndTheMaximum)
 {
@@ -248,3 +244,5 @@ TEST_F(ProgressTest, AttributesFollowTheirRules)
     EXPECT_EQ(2, progress.GetImageCount());
     EXPECT_EQ(S_OK, progress.SetAttribute(L"img-fore", L"skins\\pfore.png", FALSE));
 }
+
+}  // namespace

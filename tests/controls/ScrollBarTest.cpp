@@ -2,6 +2,7 @@
 // arrows and the wheel with the positions they report, the looks by thumb state, attributes.
 #include <gtest/gtest.h>
 
+#include "ControlColours.h"
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
 #include "ImageButton.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr UINT kBarID = 9;
 
 bool IsBlack(COLORREF cr) { return GetRValue(cr) < 40 && GetGValue(cr) < 40 && GetBValue(cr) < 40; }
-bool IsWhite(COLORREF cr) { return GetRValue(cr) > 240 && GetGValue(cr) > 240 && GetBValue(cr) > 240; }
 
 // The positions the bar reported with DUIMSG_VALUECHANGE, in order.
 std::vector<int> ReportedPositions(const FakeDialog& dialog)
@@ -54,8 +54,6 @@ protected:
     static inline Skin* s_pSkin = nullptr;
     FakeDialog dialog;
 };
-
-}  // namespace
 
 // ---- Geometry ----------------------------------------------------------------------------------
 
@@ -491,3 +489,5 @@ TEST_F(ScrollBarTest, TagsAndCreators)
     EXPECT_EQ(0, base.MoveThumb(10));
     EXPECT_FALSE(base.IsClass(L"scrollv"));
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 // and the setters.
 #include <gtest/gtest.h>
 
+#include "ControlColours.h"
 #include "InputControlsTestKit.h"
 #include "SelectBox.h"
 
@@ -11,7 +12,6 @@ using namespace InputControlsTest;
 
 namespace {
 
-bool IsWhite(COLORREF cr) { return GetRValue(cr) > 240 && GetGValue(cr) > 240 && GetBValue(cr) > 240; }
 bool IsDark(COLORREF cr) { return GetRValue(cr) < 40 && GetGValue(cr) < 40 && GetBValue(cr) < 40; }
 
 // The dialog, keeping a copy of every choice while the record is alive.
@@ -63,8 +63,6 @@ protected:
 const wchar_t kColourGrid[] = L"<c col='3' row='2' pos='0,0,100,50'>"
                               L"<item color='FF0000'/><item color='00FF00'/><item color='0000FF'/>"
                               L"<item color='10,20,30'/></c>";
-
-}  // namespace
 
 TEST_F(SelectBoxTest, TheGridIsCentredAndCellsAreFoundUnderThePointer)
 {
@@ -318,3 +316,5 @@ TEST_F(SelectBoxTest, AttributesAnswerAsTheyShould)
     EXPECT_EQ(-1, fresh.GetSelectedImage());
     EXPECT_FALSE(fresh.LoadXmlNode(DuiXmlNode(), TRUE));
 }
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Area.h"
+#include "ControlColours.h"
 #include "DrawingTestKit.h"
 #include "DuiAnimateImage.h"
 #include "DuiFrame.h"
@@ -13,14 +14,6 @@
 using namespace DrawingTest;
 
 namespace {
-
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kGreen = RGB(0, 255, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
-const COLORREF kYellow = RGB(255, 255, 0);
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
-const COLORREF kGray = RGB(128, 128, 128);
 
 // The colours of the cells of the digit strip: "0" to "9", then ":".
 const COLORREF kGlyphColors[] = {
@@ -85,8 +78,6 @@ protected:
         return n;
     }
 };
-
-}  // namespace
 
 // ---- Area ------------------------------------------------------------------------------------------
 
@@ -662,3 +653,5 @@ TEST_F(SimpleDrawingTest, SampleOfEveryDrawingControl)
     EXPECT_NE(nullptr, pPicture->GetImage());
     EXPECT_FALSE(surface.Save(L"simple_drawing_sample").empty());
 }
+
+}  // namespace

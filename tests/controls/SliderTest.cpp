@@ -5,17 +5,13 @@
 
 #include <functional>
 
+#include "ControlColours.h"
 #include "DuiSlider.h"
 #include "InputControlsTestKit.h"
 
 using namespace InputControlsTest;
 
 namespace {
-
-bool IsWhite(COLORREF cr) { return GetRValue(cr) > 240 && GetGValue(cr) > 240 && GetBValue(cr) > 240; }
-bool IsGrey(COLORREF cr) { return VxTest::ColorNear(cr, RGB(128, 128, 128), 8); }
-bool IsYellow(COLORREF cr) { return GetRValue(cr) > 200 && GetGValue(cr) > 200 && GetBValue(cr) < 60; }
-bool IsMagenta(COLORREF cr) { return GetRValue(cr) > 200 && GetGValue(cr) < 60 && GetBValue(cr) > 200; }
 
 // 200 x 20 at (10, 10): the bar is grey, filled yellow; the thumb is 10 x 20, its four frames
 // red, green, blue and magenta.
@@ -82,8 +78,6 @@ protected:
     FakeDialog dialog;
     Surface surface{240, 40};
 };
-
-}  // namespace
 
 TEST_F(SliderTest, TheThumbIsPlacedForTheValueWithinTheControl)
 {
@@ -343,3 +337,5 @@ TEST_F(SliderTest, AttributesAnswerAsTheyShould)
     EXPECT_EQ(static_cast<UINT>(DUI_HALIGN_CENTER), slider.GetHAlign());
     EXPECT_EQ(2, slider.GetImageCount());
 }
+
+}  // namespace

@@ -10,7 +10,7 @@ using namespace WindowTest;
 
 namespace {
 
-void AddFactory(DuiSystem* pSystem, LPCTSTR (*pfnTag)(), CControlBase* (*pfnCreate)(LPCTSTR, HWND, CDuiObject*))
+void AddTabFactory(DuiSystem* pSystem, LPCTSTR (*pfnTag)(), CControlBase* (*pfnCreate)(LPCTSTR, HWND, CDuiObject*))
 {
     pSystem->GetControlFactoryList()->push_back(new DuiControlFactory{pfnTag, pfnCreate, nullptr});
 }
@@ -20,8 +20,8 @@ struct TabFramework {
     TabFramework()
     {
         ::SetCursorPos(0, 0);
-        AddFactory(framework.operator->(), &CDuiTabCtrl::GetControlTag, &CDuiTabCtrl::CreateControl);
-        AddFactory(framework.operator->(), &CDuiPanel::GetControlTag, &CDuiPanel::CreateControl);
+        AddTabFactory(framework.operator->(), &CDuiTabCtrl::GetControlTag, &CDuiTabCtrl::CreateControl);
+        AddTabFactory(framework.operator->(), &CDuiPanel::GetControlTag, &CDuiPanel::CreateControl);
     }
     Framework framework;
     RecordingWindowServices windowServices;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlColours.h"
 #include "DrawingTestKit.h"
 #include "DuiPanel.h"
 #include "DuiTabCtrl.h"
@@ -60,14 +61,6 @@ public:
     int nScrolls = 0;
     std::vector<UINT> keys;
 };
-
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kGreen = RGB(0, 255, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
-const COLORREF kGrey = RGB(128, 128, 128);
-const COLORREF kYellow = RGB(255, 255, 0);
-const COLORREF kMagenta = RGB(255, 0, 255);
 
 bool Near(COLORREF a, COLORREF b) { return VxTest::ColorNear(a, b, 8); }
 

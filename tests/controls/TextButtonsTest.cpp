@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ButtonFace.h"
+#include "ControlColours.h"
 #include "DuiDraw.h"
 #include "DuiProgress.h"
 #include "DuiSlider.h"
@@ -24,7 +25,6 @@ namespace {
 // Red, green and blue titles tell the states apart; magenta is the disabled colour no state shows.
 const wchar_t kColours[] = L"crtext='FF0000' crhover='00FF00' crpush='0000FF' crdisable='FF00FF' fontwidth='20'";
 
-bool IsMagenta(COLORREF cr) { return GetRValue(cr) > 200 && GetGValue(cr) < 60 && GetBValue(cr) > 200; }
 bool IsBlackInk(COLORREF cr) { return GetRValue(cr) < 90 && GetGValue(cr) < 90 && GetBValue(cr) < 90; }
 
 // Columns of a rectangle that hold a pixel of the colour: first and last, or -1, -1.
@@ -82,8 +82,6 @@ protected:
     FakeDialog dialog;
     Surface surface{240, 80};
 };
-
-}  // namespace
 
 // ---- Text button -------------------------------------------------------------------------------
 
@@ -444,3 +442,5 @@ TEST_F(TextButtonsTest, EachFactoryMakesItsOwnTagOnly)
         EXPECT_EQ(nullptr, c.pfnCreate(strUpper, nullptr, &dialog));
     }
 }
+
+}  // namespace

@@ -76,8 +76,6 @@ protected:
 };
 TestSkin* ControlBaseFontSkin::s_pSkin = nullptr;
 
-}  // namespace
-
 // ---- The strip image -----------------------------------------------------------------------------
 
 TEST_F(ControlBaseFontSkin, StripFramesAreMeasuredWithTheCountKnownAtLoadTime)
@@ -288,3 +286,5 @@ TEST(ControlBaseFont, HandlersGiveTitlesOnlyToControlsThatCarryOne)
     EXPECT_EQ(CString(L"x"), handler.GetTitle(L"titled"));
     EXPECT_EQ(CString(), handler.GetTitle(L"missing"));
 }
+
+}  // namespace

@@ -11,7 +11,7 @@ using namespace ControlTest;
 namespace {
 
 // Applies the attributes of a one-element XML text, as the factory's loading does.
-void LoadXml(CControlBase& control, LPCWSTR lpszXml)
+void LoadControlXml(CControlBase& control, LPCWSTR lpszXml)
 {
     DuiXmlDocument doc;
     ASSERT_TRUE(doc.LoadText(lpszXml, DUIXML_PARSE_FILE)) << lpszXml;
@@ -46,7 +46,7 @@ TEST(ControlBaseLayout, PositionStringsPlaceTheControlInItsParent)
         FakeDialog dialog;
         dialog.SetRect(c.rcParent);
         TestControl* pControl = dialog.Add<TestControl>();
-        LoadXml(*pControl, c.lpszXml);
+        LoadControlXml(*pControl, c.lpszXml);
         EXPECT_EQ(c.rcExpected, pControl->GetRect()) << c.lpszXml;
     }
 }
@@ -54,7 +54,7 @@ TEST(ControlBaseLayout, PositionStringsPlaceTheControlInItsParent)
 TEST(ControlBaseLayout, WithoutParentTheReferenceIsEmpty)
 {
     TestControl control(nullptr);
-    LoadXml(control, L"<c pos='10,10' width='20' height='5'/>");
+    LoadControlXml(control, L"<c pos='10,10' width='20' height='5'/>");
     EXPECT_EQ(CRect(10, 10, 30, 15), control.GetRect());
 }
 
@@ -62,11 +62,11 @@ TEST(ControlBaseLayout, NestedControlsFollowTheirParentsOnRecalc)
 {
     FakeDialog dialog;
     TestControl* pPanel = dialog.Add<TestControl>(L"div");
-    LoadXml(*pPanel, L"<c pos='10,20,-10,-20'/>");
+    LoadControlXml(*pPanel, L"<c pos='10,20,-10,-20'/>");
     TestControl* pChild = pPanel->AddChild();
-    LoadXml(*pChild, L"<c pos='|-50,%50' width='100' height='30'/>");
+    LoadControlXml(*pChild, L"<c pos='|-50,%50' width='100' height='30'/>");
     TestControl* pCorner = pPanel->AddChild();
-    LoadXml(*pCorner, L"<c pos='-20,-20,-0,-0'/>");
+    LoadControlXml(*pCorner, L"<c pos='-20,-20,-0,-0'/>");
     EXPECT_EQ(CRect(10, 20, 390, 280), pPanel->GetRect());
     EXPECT_EQ(CRect(150, 150, 250, 180), pChild->GetRect());
     EXPECT_EQ(CRect(370, 260, 390, 280), pCorner->GetRect());
@@ -82,7 +82,7 @@ TEST(ControlBaseLayout, PositionInAGivenRectangle)
 {
     TestControl control(nullptr);
     EXPECT_FALSE(control.SetPositionInRect(CRect(0, 0, 10, 10)));  // no position string yet
-    LoadXml(control, L"<c pos='|-50,%50' width='100' height='30'/>");
+    LoadControlXml(control, L"<c pos='|-50,%50' width='100' height='30'/>");
     EXPECT_TRUE(control.SetPositionInRect(CRect(100, 100, 200, 200)));
     EXPECT_EQ(CRect(100, 150, 200, 180), control.GetRect());
     control.SetPosString(L"1,2,3");
@@ -167,7 +167,7 @@ TEST(ControlBaseVisibility, SettersAskForRepaintsLoadingDoesNot)
 {
     FakeDialog dialog;
     TestControl* pControl = dialog.Add<TestControl>();
-    LoadXml(*pControl, L"<c show='0' disable='1'/>");
+    LoadControlXml(*pControl, L"<c show='0' disable='1'/>");
     EXPECT_FALSE(pControl->GetVisible());
     EXPECT_TRUE(pControl->GetDisable());
     EXPECT_TRUE(dialog.updates.empty());
@@ -434,7 +434,7 @@ TEST(ControlBaseWindow, TooltipOfAControlIsShownOnceWhileThePointerStays)
 {
     FakeDialog dialog;
     TestControl* pControl = dialog.Add<TestControl>();
-    LoadXml(*pControl, L"<c tip='hello' tip-width='120' pos='0,0,50,50'/>");
+    LoadControlXml(*pControl, L"<c tip='hello' tip-width='120' pos='0,0,50,50'/>");
     pControl->DispatchMouseMove(0, CPoint(10, 10));
     EXPECT_EQ(1, dialog.nTooltipsShown);
     EXPECT_EQ(pControl, dialog.tooltip.pControl);
@@ -525,7 +525,7 @@ TEST(ControlBaseAttributes, AnswersFollowTheAttributeTable)
 TEST(ControlBaseAttributes, ValuesReachTheirFields)
 {
     TestControl control(nullptr);
-    LoadXml(control, L"<c show='True' disable='true' response='0' tabstop='2' drag='1' shortcut='ctrl+s' "
+    LoadControlXml(control, L"<c show='True' disable='true' response='0' tabstop='2' drag='1' shortcut='ctrl+s' "
                      L"cursor='hand' menupos='1,2,-3' duimsg='mousemove| keydown' taskmsg='5' img-ecm='1' "
                      L"tip-width='33' action='run:x.exe'/>");
     EXPECT_FALSE(control.GetVisible());

@@ -292,8 +292,6 @@ void ExpectSampleBitmap(CBitmap& bitmap, const CSize& size)
     EXPECT_COLOR(RGB(0, 0, 0), canvas.Pixel(6, 3), 0);
 }
 
-}  // namespace
-
 // ======================================= Loading ===========================================
 
 TEST(DrawLoad, ImageFromFileAndMemoryDecodesThePicture)
@@ -547,8 +545,6 @@ TEST(DrawLoad, DecodedPictureReleasesItsBlockWithTheImage)
 
 // ======================================= Drawing ===========================================
 
-namespace {
-
 // Nine colours, one per part of a nine-part picture, by column (0 left, 1 middle, 2 right) and row.
 COLORREF PartColour(int column, int row)
 {
@@ -582,8 +578,6 @@ void UseExactPixels(Gdiplus::Graphics& graphics)
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
 }
-
-}  // namespace
 
 TEST(DrawFrame, NinePartsKeepCornersAndStretchEdgesAndCentre)
 {
@@ -670,8 +664,6 @@ TEST(DrawFrame, BordersWiderThanTheDestinationDrawNothingMirrored)
     EXPECT_COLOR(RGB(1, 2, 3), canvas.Pixel(14, 14), 0);
 }
 
-namespace {
-
 struct TransitionCase {
     int begin, end, lines;
     std::vector<std::pair<int, int>> expected;  // (line, alpha)
@@ -686,8 +678,6 @@ const TransitionCase kTransitionCases[] = {
     {0, 0, 3, {{0, 255}, {2, 255}}},
     {-20, 120, 2, {{0, 255}, {1, 127}}},  // out of range: taken as 0 and 100
 };
-
-}  // namespace
 
 TEST(DrawTransition, VerticalBlendsRowByRow)
 {
@@ -787,16 +777,12 @@ TEST(DrawTransition, HighlightFrameWashesHalfAndSoftensTheBorder)
 
 // ================================== Measuring and placing ===================================
 
-namespace {
-
 std::unique_ptr<Gdiplus::Font> TestFont(const wchar_t* family = L"DejaVu Sans", float size = 14)
 {
     auto font = std::make_unique<Gdiplus::Font>(family, size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     EXPECT_EQ(Gdiplus::Ok, font->GetLastStatus());
     return font;
 }
-
-}  // namespace
 
 TEST(DrawMeasure, SingleLineBoundsGrowWithTheTextAndKeepTheLineHeight)
 {
@@ -987,3 +973,5 @@ TEST(DrawSample, SavesASampleDrawing)
     DrawHighlightFrame(canvas.DC(), CRect(120, 10, 230, 60), TRUE, 20, 80);
     EXPECT_FALSE(canvas.Save(L"draw-sample").empty());
 }
+
+}  // namespace

@@ -186,9 +186,9 @@ CSize ScreenDpi()
     return dpi;
 }
 
-class FontControl : public CControlBaseFont {
+class HostileFontControl : public CControlBaseFont {
 public:
-    FontControl() : CControlBaseFont(nullptr, nullptr) {}
+    HostileFontControl() : CControlBaseFont(nullptr, nullptr) {}
     void DrawControl(CDC&, CRect) override {}
 };
 
@@ -420,7 +420,9 @@ TEST(HostileSkinPicture, MetafilesAndPicturesOfUnknownSizeKeepTheSameLimit)
                 // the same for both loaders.
                 CBitmap bitmap;
                 CSize size;
-                if (!file.loaded) EXPECT_FALSE(framework->LoadBitmapFile(file.file, bitmap, size)) << CStringA(file.file).GetString();
+                if (!file.loaded) {
+                    EXPECT_FALSE(framework->LoadBitmapFile(file.file, bitmap, size)) << CStringA(file.file).GetString();
+                }
             }
         }
         const std::string log = skin.Log();
@@ -599,9 +601,9 @@ TEST(HostileSkinAttributes, EachRefusedValueIsLoggedOnceWithTheControlsName)
         ASSERT_TRUE(xml.LoadText(L"<c image='skins\\missing.png' align='sideways' title='t' unknown='x' "
                                  L"valign='middle' name='ctl.hostile'/>",
                                  DUIXML_PARSE_FILE));
-        FontControl control;
+        HostileFontControl control;
         control.LoadXmlNode(xml.GetChild(L"c"), TRUE);
-        FontControl other;
+        HostileFontControl other;
         ASSERT_TRUE(xml.LoadText(L"<c name='ctl.text' image='skins\\text.png'/>", DUIXML_PARSE_FILE));
         other.LoadXmlNode(xml.GetChild(L"c"), TRUE);
         EXPECT_EQ(S_OK, other.SetAttribute(L"align", L"right", FALSE));

@@ -72,8 +72,6 @@ protected:
     std::unique_ptr<CDuiLogWriter> m_writer;  // 2 MB of backup table: not on the stack
 };
 
-}  // namespace
-
 TEST_F(LogWriterTest, WritesOnlyLevelsAtOrAboveTheThreshold)
 {
     struct Case {
@@ -318,3 +316,5 @@ TEST(LogWriterInstanceTest, StaticLogGoesThroughTheProcessWriter)
     EXPECT_FALSE(CDuiLogWriter::GetInstance()->IsEnabled());
     CDuiLogWriter::ReleaseInstance();
 }
+
+}  // namespace

@@ -74,14 +74,14 @@ private:
     std::map<std::string, DWORD> m_threads;
 };
 
-class RecordingTask : public IBaseTask {
+class RecordingQueueTask : public IBaseTask {
 public:
-    RecordingTask(Journal* journal, std::string name, int type = 1, BOOL result = TRUE,
+    RecordingQueueTask(Journal* journal, std::string name, int type = 1, BOOL result = TRUE,
                   std::function<void(DuiTaskManager*)> work = nullptr)
         : IBaseTask(type), m_journal(journal), m_name(std::move(name)), m_result(result), m_work(std::move(work))
     {
     }
-    ~RecordingTask() override { m_journal->Add(m_name + ":deleted"); }
+    ~RecordingQueueTask() override { m_journal->Add(m_name + ":deleted"); }
 
     BOOL Run(DuiTaskManager* queue) override
     {
@@ -102,16 +102,16 @@ private:
     std::function<void(DuiTaskManager*)> m_work;
 };
 
-RecordingTask* Task(Journal* journal, const std::string& name, int priority = DuiLoom::kDefaultTaskPriority)
+RecordingQueueTask* Task(Journal* journal, const std::string& name, int priority = DuiLoom::kDefaultTaskPriority)
 {
-    auto* task = new RecordingTask(journal, name);
+    auto* task = new RecordingQueueTask(journal, name);
     task->SetPriority(priority);
     return task;
 }
 
-RecordingTask* UITask(Journal* journal, const std::string& name)
+RecordingQueueTask* UITask(Journal* journal, const std::string& name)
 {
-    auto* task = new RecordingTask(journal, name);
+    auto* task = new RecordingQueueTask(journal, name);
     task->SetRunOnUIThread(TRUE);
     return task;
 }
@@ -217,8 +217,8 @@ TEST(TaskManagerTest, TellsEachTaskHowItRanOnTheWorker)
     Journal journal;
     DuiTaskManager queue;
     ASSERT_TRUE(queue.StartThread(THREAD_PRIORITY_NORMAL));
-    AddAndSignal(queue, new RecordingTask(&journal, "yes", 1, TRUE));
-    AddAndSignal(queue, new RecordingTask(&journal, "no", 1, FALSE));
+    AddAndSignal(queue, new RecordingQueueTask(&journal, "yes", 1, TRUE));
+    AddAndSignal(queue, new RecordingQueueTask(&journal, "no", 1, FALSE));
     ASSERT_TRUE(journal.WaitFor("no:deleted"));
     EXPECT_EQ((std::vector<std::string>{"yes:run", "yes:told3", "yes:deleted", "no:run", "no:told1", "no:deleted"}),
               journal.Events());
@@ -259,7 +259,7 @@ TEST(TaskManagerTest, StopLetsTheRunningTaskFinishAndDropsTheRestInOrder)
     DuiTaskManager queue;
     ASSERT_TRUE(queue.StartThread(THREAD_PRIORITY_NORMAL));
     // The running task keeps going until the stop has begun.
-    queue.AddTaskLocked(new RecordingTask(&journal, "running", 1, TRUE, [](DuiTaskManager* q) {
+    queue.AddTaskLocked(new RecordingQueueTask(&journal, "running", 1, TRUE, [](DuiTaskManager* q) {
         while (!q->IsStopRequested())
             SwitchToThread();
     }));
@@ -289,7 +289,7 @@ TEST(TaskManagerTest, TerminatesAWorkerThatOutlivesTheWait)
 {
     Journal journal;
     HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    auto* stuck = new RecordingTask(&journal, "stuck", 1, TRUE, [never](DuiTaskManager*) {
+    auto* stuck = new RecordingQueueTask(&journal, "stuck", 1, TRUE, [never](DuiTaskManager*) {
         WaitForSingleObject(never, INFINITE);
     });
     {
@@ -310,11 +310,11 @@ TEST(TaskManagerTest, RemovesTasksOfOneTypeAndClearsTheRest)
     Journal journal;
     {
         DuiTaskManager queue;
-        queue.AddTaskLocked(new RecordingTask(&journal, "a", 1));
-        queue.AddTaskLocked(new RecordingTask(&journal, "b", 2));
-        queue.AddTaskLocked(new RecordingTask(&journal, "c", 1));
-        queue.AddTaskLocked(new RecordingTask(&journal, "d", 3));
-        queue.AddTaskLocked(new RecordingTask(&journal, "e", 2));
+        queue.AddTaskLocked(new RecordingQueueTask(&journal, "a", 1));
+        queue.AddTaskLocked(new RecordingQueueTask(&journal, "b", 2));
+        queue.AddTaskLocked(new RecordingQueueTask(&journal, "c", 1));
+        queue.AddTaskLocked(new RecordingQueueTask(&journal, "d", 3));
+        queue.AddTaskLocked(new RecordingQueueTask(&journal, "e", 2));
         queue.RemoveTasksOfType(1);
         EXPECT_EQ((std::vector<std::string>{"a:told2", "a:deleted", "c:told2", "c:deleted"}), journal.Events());
         queue.Lock();

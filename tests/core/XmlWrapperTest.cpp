@@ -36,8 +36,6 @@ struct LoadCase {
     const wchar_t* text;  // entities expand only with parse_escapes
 };
 
-}  // namespace
-
 class XmlWrapperTest : public testing::TestWithParam<LoadCase> {
 protected:
     bool Load(DuiXmlDocument& document, const LoadCase& c)
@@ -202,3 +200,5 @@ TEST(TextConvertTest, BufferConversionsNeverSplitADoubleByteCharacter)
     EXPECT_STREQ(L"\u4E2D\u6587", wide);
     EXPECT_EQ(3, DuiAnsiToWideBuffer("\xD6\xD0\xCE\xC4", wide, 3));
 }
+
+}  // namespace

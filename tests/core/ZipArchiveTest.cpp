@@ -59,7 +59,7 @@ int Extract(ZipArchive* archive, int index, std::string* data)
                            ZIP_IO_MEMORY);
 }
 
-ULONGLONG Ticks(const FILETIME& time)
+ULONGLONG ZipTicks(const FILETIME& time)
 {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -311,7 +311,7 @@ TEST(ZipArchiveTest, ExtractsFilesAndFoldersUnderTheFolderCurrentAtOpening)
     WIN32_FILE_ATTRIBUTE_DATA attributes = {};
     ASSERT_TRUE(GetFileAttributesExW(written.c_str(), GetFileExInfoStandard, &attributes));
     ULONGLONG expected = (static_cast<ULONGLONG>(lastWrite) + 11644473600ULL) * 10000000ULL;
-    EXPECT_EQ(expected, Ticks(attributes.ftLastWriteTime));
+    EXPECT_EQ(expected, ZipTicks(attributes.ftLastWriteTime));
 
     // Into a handle that stays the caller's.
     std::wstring target = folder / L"handle.txt";
@@ -647,13 +647,13 @@ TEST(ZipArchiveTest, DerivesAttributesAndTimesFromTheHeaders)
     ASSERT_EQ(ZIP_OK, ZipGetEntryW(archive.get(), 0, &info));
     FILETIME dos = {};
     DosDateTimeToFileTime(entries[0].dosDate, entries[0].dosTime, &dos);
-    EXPECT_EQ(Ticks(dos), Ticks(info.accessTime));
-    EXPECT_EQ(Ticks(dos), Ticks(info.creationTime));
-    EXPECT_EQ((static_cast<ULONGLONG>(lastWrite) + 11644473600ULL) * 10000000ULL, Ticks(info.lastWriteTime));
-    EXPECT_EQ(Ticks(dos), [&] {
+    EXPECT_EQ(ZipTicks(dos), ZipTicks(info.accessTime));
+    EXPECT_EQ(ZipTicks(dos), ZipTicks(info.creationTime));
+    EXPECT_EQ((static_cast<ULONGLONG>(lastWrite) + 11644473600ULL) * 10000000ULL, ZipTicks(info.lastWriteTime));
+    EXPECT_EQ(ZipTicks(dos), [&] {
         ZipEntryInfo other = {};
         ZipGetEntry(archive.get(), 1, &other);
-        return Ticks(other.lastWriteTime);
+        return ZipTicks(other.lastWriteTime);
     }());
 }
 

@@ -90,7 +90,7 @@ void SetKeys(std::initializer_list<int> down)
     ::SetKeyboardState(keys);
 }
 
-int CountGdiObjects()
+int CountRichEditGdiObjects()
 {
     int nCount = 0;
     for (UINT_PTR i = 1; i <= 0xFFFF; ++i) nCount += ::GetObjectType(reinterpret_cast<HGDIOBJ>(i)) != 0 ? 1 : 0;
@@ -145,8 +145,6 @@ protected:
 
     std::unique_ptr<CDlgBase> pDialog;
 };
-
-}  // namespace
 
 TEST_F(RichEditTest, TheFactoryMakesItAndItAnswersItsTags)
 {
@@ -507,7 +505,9 @@ TEST_F(RichEditTest, GdiObjectsStayFlatOverManyLives)
         edit.DrawControl(dc, CRect(0, 0, 400, 200));
     };
     for (int i = 0; i < 5; ++i) makeAndDrop();
-    const int nBefore = CountGdiObjects();
+    const int nBefore = CountRichEditGdiObjects();
     for (int i = 0; i < 200; ++i) makeAndDrop();
-    EXPECT_LE(CountGdiObjects(), nBefore + 2);
+    EXPECT_LE(CountRichEditGdiObjects(), nBefore + 2);
 }
+
+}  // namespace

@@ -18,7 +18,7 @@ using namespace WkeTest;
 
 namespace {
 
-constexpr UINT kBlankTemplate = 102;
+constexpr UINT kWkeBlankTemplate = 102;
 
 struct Notice {
     UINT uMsg;
@@ -28,7 +28,7 @@ struct Notice {
 };
 
 // Stands for the dialog above a control made in code: records the events it is told.
-class RecordingParent : public CDuiObject {
+class WkeRecordingParent : public CDuiObject {
 public:
     LRESULT OnChildMessage(UINT, UINT uMsg, WPARAM wParam, LPARAM lParam) override
     {
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         CDuiWkeView::SetChineseInputTest(nullptr);
-        new DuiSystem(::GetModuleHandleW(nullptr), 0, L"", 0, kBlankTemplate, L"");
+        new DuiSystem(::GetModuleHandleW(nullptr), 0, L"", 0, kWkeBlankTemplate, L"");
         auto* pFactory = new DuiControlFactory;  // the framework's from here on
         pFactory->pfnGetTag = &CDuiWkeView::GetControlTag;
         pFactory->pfnCreate = &CDuiWkeView::CreateControl;
@@ -72,10 +72,10 @@ protected:
 
     void OpenDialog(const CString& strBody, const CString& strDialogAttributes = L"")
     {
-        pDialog = std::make_unique<CDlgBase>(kBlankTemplate);
+        pDialog = std::make_unique<CDlgBase>(kWkeBlankTemplate);
         pDialog->SetXmlContent(L"<dlg width='420' height='320' " + strDialogAttributes + L"><base/><body>" + strBody +
                                L"</body></dlg>");
-        ASSERT_TRUE(pDialog->Create(kBlankTemplate, nullptr));
+        ASSERT_TRUE(pDialog->Create(kWkeBlankTemplate, nullptr));
         pDialog->SetDuiHandler(&handler);
         pDialog->ShowWindow(SW_SHOW);
         VxTest::PumpPending();
@@ -96,7 +96,7 @@ protected:
 
 LPARAM KeyLParam(UINT nKey) { return 1 | (static_cast<LPARAM>(::MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC)) << 16); }
 
-void SetKeys(std::initializer_list<int> down, bool bCapsOn = false)
+void SetWkeKeys(std::initializer_list<int> down, bool bCapsOn = false)
 {
     BYTE keys[256] = {};
     for (int key : down) keys[key] = 0x80;
@@ -104,9 +104,7 @@ void SetKeys(std::initializer_list<int> down, bool bCapsOn = false)
     ::SetKeyboardState(keys);
 }
 
-BOOL AlwaysChinese() { return TRUE; }
-
-}  // namespace
+BOOL WkeAlwaysChinese() { return TRUE; }
 
 TEST_F(WkeViewTest, CreationSetsUpTheViewInOrderAndLoadsTheXmlUrl)
 {
@@ -233,7 +231,7 @@ TEST_F(WkeViewTest, KeysThroughTheMessageLoopGiveOneCharacterEach)
         {VK_F5, {}, false, -1},          {VK_LEFT, {}, false, -1},
     };
     for (const Case& c : cases) {
-        SetKeys(c.down, c.bCaps);
+        SetWkeKeys(c.down, c.bCaps);
         wkeTestClearCallLog(pView->GetWebView());
         ::PostMessageW(hView, WM_KEYDOWN, c.nKey, KeyLParam(c.nKey));
         VxTest::PumpPending();
@@ -264,7 +262,7 @@ TEST_F(WkeViewTest, EnterAndEscReachOnlyAFocusedViewWithoutModifiers)
 
 TEST_F(WkeViewTest, ChineseInputMethodKeysAreDroppedUnlessTheViewHasTheFocus)
 {
-    CDuiWkeView::SetChineseInputTest(&AlwaysChinese);
+    CDuiWkeView::SetChineseInputTest(&WkeAlwaysChinese);
     OpenDialog(L"<wkeview name='web' pos='10,10,-10,-10'/>");
     CDuiWkeView* pView = View(L"web");
     HWND hView = pView->GetNativeHWnd();
@@ -334,7 +332,7 @@ TEST_F(WkeViewTest, EachViewsTitleReachesOnlyItsOwnName)
 TEST_F(WkeViewTest, AViewOutlivingItsControlCallsNothingBack)
 {
     OpenDialog(L"");
-    RecordingParent parent;
+    WkeRecordingParent parent;
     auto pView = MakeView(&parent);
     wkeWebView* pWeb = pView->GetWebView();
     HWND hView = pView->GetNativeHWnd();
@@ -376,7 +374,7 @@ TEST_F(WkeViewTest, WithoutAViewTheControlIsCreatedAndDoesNothing)
 {
     OpenDialog(L"");
     wkeTestFailNextCreate();
-    RecordingParent parent;
+    WkeRecordingParent parent;
     auto pView = MakeView(&parent);
     EXPECT_TRUE(pView->IsCreated());
     EXPECT_EQ(pView->GetWebView(), nullptr);
@@ -404,7 +402,7 @@ TEST_F(WkeViewTest, ContextMenuFlagsComeFromTheKeyboard)
     CDuiWkeView* pView = View(L"web");
     POINT pt{12, 14};
     ::ClientToScreen(pView->GetNativeHWnd(), &pt);
-    SetKeys({VK_CONTROL});
+    SetWkeKeys({VK_CONTROL});
     wkeTestClearCallLog(pView->GetWebView());
     ::SendMessageW(pView->GetNativeHWnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pView->GetNativeHWnd()),
                    MAKELPARAM(pt.x, pt.y));
@@ -455,3 +453,5 @@ TEST_F(WkeViewTest, APageShowsInATranslucentDialog)
     VxTest::SaveWindowPng(pDialog->GetSafeHwnd(), L"wkeview_dialog");
     EXPECT_TRUE(VxTest::ColorNear(capture.Pixel(400, 300), RGB(0xF4, 0xF8, 0xFC), 4));
 }
+
+}  // namespace

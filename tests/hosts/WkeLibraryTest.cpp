@@ -53,8 +53,6 @@ JsValue WKE_CALL RecordNine(JsExecState es)
 
 JsValue WKE_CALL AnswerSeven(JsExecState) { return jsInt(7); }
 
-}  // namespace
-
 TEST_F(WkeLibraryTest, LoadsGiveUrlTitleThenOneBufferNotice)
 {
     PageServer server({{"/page.html", "<html><head><title>Served</title></head><body><p>hi</p></body></html>"},
@@ -220,3 +218,5 @@ TEST(WkeLibraryLifetime, ShutdownFreesEveryViewAndIsSafeWithNone)
     EXPECT_EQ(wkeTestLiveViews(), 0);
     wkeShutdown();
 }
+
+}  // namespace

@@ -171,8 +171,6 @@ protected:
     CDuiGridCtrl* pGrid = nullptr;  // not owned: the dialog's
 };
 
-}  // namespace
-
 TEST_F(GridDialogTest, ARowButtonBringsItsNameAndTheHandlerFindsItsRow)
 {
     Fill(kRows, 10);
@@ -365,3 +363,5 @@ TEST_F(GridDialogTest, RowsScrolledAfterWhatLiesUnderTheGridChangedShowTheNewBac
     }
     }
 }
+
+}  // namespace

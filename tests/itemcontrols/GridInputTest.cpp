@@ -57,8 +57,6 @@ protected:
 
 using EventList = std::vector<std::tuple<UINT, int, int>>;
 
-}  // namespace
-
 TEST_F(GridInputTest, ACheckBoxTogglesOnReleaseAndThePressSendsNothing)
 {
     CDuiGridCtrl* pGrid = Grid(L"img-check='skins\\check.png' valign='middle'", 3);
@@ -349,3 +347,5 @@ TEST_F(GridInputTest, RowsThatMoveWhereThePointerCannotBeReadLeaveNoHotRow)
         EXPECT_EQ(c.nHotAfter, pGrid->GetHoverRow()) << c.pszWhat << ": row 1 is not the row under the pointer any more";
     }
 }
+
+}  // namespace

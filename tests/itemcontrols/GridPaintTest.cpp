@@ -51,8 +51,6 @@ COLORREF Blend(COLORREF crBack, COLORREF crOver, int nOpacityPercent)
 
 const CString kNoTitleColumns = L"<column title='' width='100'/><column title='' width='100'/><column title=''/>";
 
-}  // namespace
-
 TEST_F(GridPaintTest, ARestColumnFillsTheControlAndTheBarsFollowTheContent)
 {
     CDuiGridCtrl* pGrid = Grid(L"pos='0,0,788,300'", Columns({100, 100, 100, -1}), 3);
@@ -303,3 +301,5 @@ TEST_F(GridPaintTest, ChildrenThatCameOrWentBetweenPaintsAreFoundOrForgotten)
         EXPECT_GE(nShown, 1) << change.pszWhat;
     }
 }
+
+}  // namespace

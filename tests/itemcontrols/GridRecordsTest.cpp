@@ -34,8 +34,6 @@ struct AttributeCase {
     const char* pszWhat;
 };
 
-}  // namespace
-
 TEST_F(GridRecordsTest, AttributesTakeTheirValuesAndRefuseBadOnesKeepingTheOldValue)
 {
     const AttributeCase cases[] = {
@@ -318,3 +316,5 @@ TEST_F(GridRecordsTest, TheFactoryMakesBothGridsAndTheSecondAnswersForBothTags)
     dialog.controls.pop_back();
     delete pLoaded;
 }
+
+}  // namespace

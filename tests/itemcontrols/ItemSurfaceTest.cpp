@@ -71,8 +71,6 @@ protected:
     ItemFont cellFont;
 };
 
-}  // namespace
-
 TEST_F(ItemSurfaceTest, StampedTextsAreTheTextsDrawStringDraws)
 {
     const TextCase cases[] = {
@@ -453,3 +451,5 @@ TEST_F(ItemSurfaceTest, LinesLeftWholeUnmeasuredAreLinesThatFit)
     }
     EXPECT_GT(nUnmeasured, 100) << "roomy boxes take the lines unmeasured";
 }
+
+}  // namespace

@@ -60,8 +60,6 @@ const wchar_t kThreeRows[] =
     L"<row id='b' title='第二行' right-img='1' crback='FF0000'/>"
     L"<row id='c' title='third' check=''/>";
 
-}  // namespace
-
 TEST_F(ListCtrlTest, RowsComeFromXmlAndOneRowWithContentMakesEveryRowTwoLines)
 {
     CDuiListCtrl* pList = List(L"image='skins\\icons.png'", kThreeRows);
@@ -246,3 +244,5 @@ TEST_F(ListCtrlTest, ALineWiderThanItsBoxEndsInAnEllipsis)
     draw(strTitle, strContent, expected);
     EXPECT_EQ(0, drawn.CountDifferingPixels(expected));
 }
+
+}  // namespace

@@ -18,7 +18,7 @@ using namespace TreeTest;
 
 namespace {
 
-constexpr UINT kTemplate = 102;
+constexpr UINT kTreeTemplate = 102;
 
 // Records each event of a row button with the node the tree names at that moment.
 class NodeButtonHandler : public CDuiHandler {
@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         ::SetCursorPos(0, 0);
-        pDialog = std::make_unique<CDlgBase>(kTemplate);
+        pDialog = std::make_unique<CDlgBase>(kTreeTemplate);
         pDialog->SetXmlContent(
             L"<dlg width='480' height='380'><body>"
             L"<mytreectrl name='tree.update' pos='10,10,470,350' font='font.cell' font-title='font.title' "
@@ -54,7 +54,7 @@ protected:
             L"<node id='group.update' check='0'><item title='可更新的软件' font-title='1'/></node>"
             L"<node id='group.ignore' check='0'><item title='已忽略的软件' font-title='1'/></node>"
             L"</mytreectrl></body></dlg>");
-        ASSERT_TRUE(pDialog->Create(kTemplate, nullptr));
+        ASSERT_TRUE(pDialog->Create(kTreeTemplate, nullptr));
         pDialog->ShowWindow(SW_SHOW);
         VxTest::PumpPending();
         pTree = dynamic_cast<CDuiMyTreeCtrl*>(pDialog->GetControl(CString(L"tree.update")));
@@ -140,8 +140,6 @@ protected:
     CDuiMyTreeCtrl* pTree = nullptr;  // not owned: the dialog's
 };
 
-}  // namespace
-
 // Controls hosted between paints, and one hosted right after a paint, all show at the next paint.
 TEST_F(TreeDialogTest, AControlHostedAfterAPaintShowsAtTheNextPaint)
 {
@@ -215,3 +213,5 @@ TEST_F(TreeDialogTest, APressRightAfterAWheelTurnActsOnTheNodeUnderThePointer)
     for (const NodeButtonHandler::Press& press : handler.presses)
         EXPECT_EQ(pTree->GetNodeInfo(nUnder)->strId, press.strNodeId) << "not the node that was hot before the wheel";
 }
+
+}  // namespace

@@ -58,8 +58,6 @@ protected:
     ControlTest::RecordingServices services;
 };
 
-}  // namespace
-
 TEST_F(TreeInputTest, ACheckOnTheMultiColumnTreeSpreadsToTheDeeperRows)
 {
     auto* pTree = Tree<CDuiMyTreeCtrl>(L"", dialog);
@@ -199,3 +197,5 @@ TEST_F(TreeInputTest, TheHotNodeFollowsNodesThatMoveUnderAStillPointer)
     EXPECT_EQ(1, pTree->GetHoverNode()) << "refilled: the node under the pointer";
     ::SetCursorPos(0, 0);
 }
+
+}  // namespace

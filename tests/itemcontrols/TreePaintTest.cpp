@@ -55,8 +55,6 @@ protected:
     FakeDialog dialog;
 };
 
-}  // namespace
-
 TEST_F(TreePaintTest, CollapsingAGroupTakesItsRowsAndHidesTheirControls)
 {
     CDuiMyTreeCtrl* pTree = TwoGroups(L"pos='0,0,400,200' primer-Height='30' row-height='50'");
@@ -253,3 +251,5 @@ TEST_F(TreePaintTest, ALineWiderThanItsBoxEndsInAnEllipsis)
         EXPECT_EQ(0, drawn.CountDifferingPixels(expected)) << c.pszName;
     }
 }
+
+}  // namespace

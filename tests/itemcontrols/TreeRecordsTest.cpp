@@ -30,8 +30,6 @@ protected:
 
 using Handles = std::vector<int>;
 
-}  // namespace
-
 TEST_F(TreeRecordsTest, HandlesCountOnAcrossDeletesAndClears)
 {
     CDuiMyTreeCtrl* pTree = Tree();
@@ -323,3 +321,5 @@ TEST_F(TreeRecordsTest, PicturesAndHostedControlsAreReleasedOnce)
     EXPECT_EQ(0, CountingControl::s_nLive) << "the rest went with the tree";
     EXPECT_EQ(14, CountingControl::s_nDeleted);
 }
+
+}  // namespace

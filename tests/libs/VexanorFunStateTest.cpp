@@ -54,7 +54,9 @@ TEST_F(VexanorFunState, InstalledAndIgnoredUpdatesLeaveTheListForGood) {
         return false;
     };
     for (int restart = 0; restart < 2; ++restart) {
-        if (restart) ASSERT_EQ(1, VxFunTest_Reset(1));
+        if (restart) {
+            ASSERT_EQ(1, VxFunTest_Reset(1));
+        }
         auto after = Updates();
         EXPECT_EQ(before->count - 2, after->count) << "restart " << restart;
         EXPECT_FALSE(offers(*after, installed)) << "restart " << restart;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 20000;
+constexpr DWORD kXldlWaitMs = 20000;
 
 std::string ExpectedInstaller(const std::wstring& name) {
     uint64_t size = VxDemo::InstallerSize(name);
@@ -118,7 +118,7 @@ protected:
     }
 
     bool WaitForState(XlTaskHandle task, int state) {
-        return VxTest::PumpUntil([&] { return Query(task).state == state; }, kWaitMs);
+        return VxTest::PumpUntil([&] { return Query(task).state == state; }, kXldlWaitMs);
     }
 
     std::vector<int> History(XlTaskHandle task) {
@@ -139,7 +139,7 @@ protected:
         ASSERT_NE(0, m_engine.startTask(task));
         uint64_t size = VxDemo::InstallerSize(name);
         float half = static_cast<float>(static_cast<double>(size / 2) / static_cast<double>(size));
-        ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1 && Query(task).fraction == half; }, kWaitMs));
+        ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1 && Query(task).fraction == half; }, kXldlWaitMs));
         EXPECT_EQ(XL_STATE_DOWNLOADING, Query(task).state);
     }
 
@@ -172,7 +172,7 @@ TEST_P(XldlFullDownloadTest, FileIsByteIdenticalAndTakesItsNameOnlyWhenComplete)
             if (info.state != XL_STATE_COMPLETE && named) earlyFile = true;
             return info.state == XL_STATE_COMPLETE;
         },
-        kWaitMs));
+        kXldlWaitMs));
     EXPECT_FALSE(earlyFile) << "the final name appears only with the last byte";
     EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == ExpectedInstaller(c.name)) << "byte-identical";
     EXPECT_FALSE(VxTest::PathExists(finalPath + XLDL_TEMP_SUFFIX));
@@ -270,7 +270,7 @@ protected:
         ASSERT_NE(0, m_engine.startTask(task));
         const int64_t half = static_cast<int64_t>(VxDemo::InstallerSize(name) / 2);
         ASSERT_TRUE(VxTest::PumpUntil(
-            [&] { return m_server.HeldNow() == 1 && FileSize(m_folder / name + XLDL_TEMP_SUFFIX) == half; }, kWaitMs));
+            [&] { return m_server.HeldNow() == 1 && FileSize(m_folder / name + XLDL_TEMP_SUFFIX) == half; }, kXldlWaitMs));
         ASSERT_NE(0, m_engine.stopTask(task));
         ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
         m_server.ReleaseHeld();  // whatever comes next flows
@@ -293,9 +293,12 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
         ASSERT_NE(0, m_engine.startTask(task));
     } else {
         PauseAtTheMiddle(task, name);
-        if (c.meets == Meets::WholePart) ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false)));
-        if (c.meets == Meets::LongerPart)
+        if (c.meets == Meets::WholePart) {
+            ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false)));
+        }
+        if (c.meets == Meets::LongerPart) {
             ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false) + "and some bytes more"));
+        }
         if (c.meets == Meets::NewTask) {
             ASSERT_NE(0, m_engine.deleteTask(task));
             task = Create(path, name);
@@ -307,7 +310,7 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
     ASSERT_TRUE(VxTest::PumpUntil([&] {
         ended = Query(task).state;
         return ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED;
-    }, kWaitMs));
+    }, kXldlWaitMs));
     if (c.ends == Ends::Complete) {
         ASSERT_EQ(XL_STATE_COMPLETE, ended);
         EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == Version(name, c.version, c.grown))
@@ -363,7 +366,7 @@ TEST_F(XldlTest, PauseEndsAStallAtOnce) {
     XlTaskHandle task = Create(std::string(VxDemo::kStalledPath) + "Stalled.exe", name);
     ASSERT_NE(0, task);
     ASSERT_NE(0, m_engine.startTask(task));
-    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kWaitMs));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kXldlWaitMs));
     DWORD before = GetTickCount();
     ASSERT_NE(0, m_engine.stopTask(task));
     ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
@@ -389,11 +392,11 @@ TEST_F(XldlTest, EndEventIsSetOnlyOnceATransferHasEndedWithItsState) {
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(ended.Get(), 0)) << "not while it runs";
 
     ASSERT_NE(0, m_engine.stopTask(task));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kXldlWaitMs));
     EXPECT_EQ(XL_STATE_PAUSED, Query(task).state) << "the state is out when the event is set";
 
     ASSERT_NE(0, m_engine.startTask(task));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kXldlWaitMs));
     EXPECT_EQ(XL_STATE_COMPLETE, Query(task).state);
     EXPECT_TRUE(VxTest::PathExists(m_folder / name));
 }
@@ -502,7 +505,7 @@ TEST_F(XldlTest, CompanionLivesFromInitToUnInit) {
     EXPECT_NE(0, m_engine.init()) << "a second init keeps the engine";
     EXPECT_EQ(id, m_engine.companionId());
     EXPECT_NE(0, m_engine.unInit());
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process, kWaitMs));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process, kXldlWaitMs));
     CloseHandle(process);
     EXPECT_EQ(0u, m_engine.companionId());
     EXPECT_EQ(0, Create(std::string(VxDemo::kInstallerPath) + "a.exe", L"a.exe")) << "no tasks without the engine";
@@ -531,7 +534,7 @@ TEST(XldlAloneTest, CompanionEndsWithAParentThatNeverCalledUnInit) {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION parent{};
     ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &parent));
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(parent.hProcess, kWaitMs));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(parent.hProcess, kXldlWaitMs));
     CloseHandle(parent.hThread);
     CloseHandle(parent.hProcess);
     bool gone = VxTest::PumpUntil([&] {
@@ -539,7 +542,7 @@ TEST(XldlAloneTest, CompanionEndsWithAParentThatNeverCalledUnInit) {
             if (!before.count(id)) return false;
         }
         return true;
-    }, kWaitMs);
+    }, kXldlWaitMs);
     EXPECT_TRUE(gone) << "a companion outlived the process that started it";
 }
 

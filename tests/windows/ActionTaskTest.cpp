@@ -74,8 +74,6 @@ protected:
     ProbeHandler* pListener = nullptr;  // registered with the framework, which deletes it
 };
 
-}  // namespace
-
 TEST_F(ActionTaskTest, AControlWithTaskmsgHasItsEventsRunLaterOnTheUIThread)
 {
     auto* pHandler = new ProbeHandler("dialog");
@@ -298,3 +296,5 @@ TEST(ActionTaskWithoutMainWindow, IsDroppedWithoutRunning)
     ASSERT_TRUE(VxTest::PumpUntil([&]() { return pListener->Count(L"late", DUIMSG_CLICK) == 1; }));
     EXPECT_EQ(0, pListener->Count(L"early", DUIMSG_CLICK));
 }
+
+}  // namespace

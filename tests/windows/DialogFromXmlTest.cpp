@@ -32,8 +32,6 @@ protected:
     LoopActions inLoop;
 };
 
-}  // namespace
-
 TEST_F(DialogFromXmlTest, ATemplateNamesAnXmlTableEntryAFileOrTheXmlItself)
 {
     struct Case {
@@ -159,8 +157,6 @@ TEST_F(DialogFromXmlTest, WhatCannotBeMadeAnswersNothing)
     EXPECT_EQ(0, framework->GetDuiDialogCount());
 }
 
-namespace {
-
 BOOL CALLBACK CountVisibleWindow(HWND hWnd, LPARAM lParam)
 {
     if (::IsWindowVisible(hWnd)) ++*reinterpret_cast<int*>(lParam);
@@ -173,8 +169,6 @@ int VisibleWindowsOfThisThread()
     ::EnumThreadWindows(::GetCurrentThreadId(), CountVisibleWindow, reinterpret_cast<LPARAM>(&nCount));
     return nCount;
 }
-
-}  // namespace
 
 TEST_F(DialogFromXmlTest, XmlThatDoesNotLoadMakesNoDialogAndShowsNoWindow)
 {
@@ -218,3 +212,5 @@ TEST_F(DialogFromXmlTest, XmlThatDoesNotLoadMakesNoDialogAndShowsNoWindow)
         EXPECT_EQ(0, framework->GetDuiDialogCount()) << c.what;
     }
 }
+
+}  // namespace

@@ -70,8 +70,6 @@ protected:
     CDlgBase* pMain = nullptr;
 };
 
-}  // namespace
-
 TEST_F(FactoryTest, BuiltinRecordsComeFirstInTheirOrderAndEachMakesItsOwnTag)
 {
     const std::vector<DuiControlFactory*>& factories = *framework->GetControlFactoryList();
@@ -161,3 +159,5 @@ TEST(FactoryWithoutFramework, MakesNothing)
     EXPECT_EQ(nullptr, DuiSystem::CreateControlByTag(L"div", nullptr, nullptr));
     EXPECT_FALSE(DuiSystem::HasInstance()) << "no framework is started for it";
 }
+
+}  // namespace

@@ -299,8 +299,6 @@ protected:
     BuiltinFramework framework;
 };
 
-}  // namespace
-
 TEST_F(GalleryTest, EveryBuiltinControlAppearsInOneDialogThatPaints)
 {
     ASSERT_TRUE(DrawGalleryPictures(pictures.Path()));
@@ -346,3 +344,5 @@ TEST_F(GalleryTest, EveryBuiltinControlAppearsInOneDialogThatPaints)
         << "the second page shows its colour grid";
     EXPECT_FALSE(VxTest::SaveWindowPng(hDlg, L"gallery-picker").empty());
 }
+
+}  // namespace

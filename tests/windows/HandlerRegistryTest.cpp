@@ -41,8 +41,6 @@ protected:
     CDlgBase* pMain = nullptr;
 };
 
-}  // namespace
-
 TEST_F(HandlerRegistryTest, ABoundHandlerGetsTheEventsOfItsControlAndOfTheControlsBelowIt)
 {
     auto* pDialogHandler = new ProbeHandler("dialog");
@@ -175,8 +173,6 @@ TEST(HandlerTimersWithoutMainWindow, AreNotMade)
     DuiSystem::RemoveMainWindowTimerByName(L"nowhere");
 }
 
-namespace {
-
 // Keeps the window background as the application's main handler does.
 class BackgroundHandler : public ProbeHandler {
 public:
@@ -210,8 +206,6 @@ public:
     COLORREF crColor = 0;
     CString strFile;
 };
-
-}  // namespace
 
 TEST_F(HandlerRegistryTest, TheWindowBackgroundIsKeptByTheFirstHandler)
 {
@@ -285,3 +279,5 @@ TEST_F(HandlerRegistryTest, ShutdownDeletesTheHandlersInRegistrationOrderBeforeT
     framework.Release();
     EXPECT_EQ((EventLog{"delete handler 1", "delete handler 2", "delete dialog 1", "delete dialog 2"}), log);
 }
+
+}  // namespace

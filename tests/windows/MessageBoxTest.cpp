@@ -93,8 +93,6 @@ protected:
     CDlgBase* pMain = nullptr;
 };
 
-}  // namespace
-
 TEST_F(MessageBoxTest, EachButtonSetShowsAloneAndItsButtonsEndTheBoxWithTheirCodes)
 {
     struct Case {
@@ -225,3 +223,5 @@ TEST_F(MessageBoxTest, ANotificationWithoutABoxMakesOneAndRemovingItForgetsIt)
     framework->SetNotifyControlTitle(L"notify.text", L"nobody");  // no box: nothing happens
     framework->PlaceNotifyWindow(10);
 }
+
+}  // namespace

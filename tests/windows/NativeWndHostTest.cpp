@@ -14,11 +14,6 @@
 #include "DuiPanel.h"
 #include "WindowTestKit.h"
 
-static void PrintTo(const CRect& rc, std::ostream* os)
-{
-    *os << "(" << rc.left << "," << rc.top << ")-(" << rc.right << "," << rc.bottom << ")";
-}
-
 using namespace WindowTest;
 
 namespace {

@@ -130,7 +130,7 @@ TEST_F(PluginTest, DllBesideTheProgramComesBeforeOneOfThatNameInTheCurrentFolder
 // ---- Tray icon ----------------------------------------------------------------------------------
 
 constexpr wchar_t kMissingIcon[] = L"skins\\missing_icon.ico";
-const wchar_t kMainXml[] = L"<dlg width='200' height='120'><base/><body/></dlg>";
+const wchar_t kTrayMainXml[] = L"<dlg width='200' height='120'><base/><body/></dlg>";
 
 // Asks the shell itself whether it shows the icon of that window.
 bool ShellShowsIcon(HWND hWnd)
@@ -188,7 +188,7 @@ protected:
     {
         WriteIconFile(blueIcon, 0x20, 0x60, 0xE0);
         WriteIconFile(redIcon, 0xE0, 0x30, 0x20);
-        pMain = OpenDialog(kMainXml);
+        pMain = OpenDialog(kTrayMainXml);
         pMain->ShowWindow(SW_HIDE);
         windowServices.pMainDialog = pMain.get();
     }

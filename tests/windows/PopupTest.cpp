@@ -12,14 +12,14 @@ using namespace PopupTest;
 namespace {
 
 const COLORREF kOwnerColor = RGB(0x20, 0x30, 0x40);  // the owner dialog's "crbk"
-const COLORREF kFrameColor = RGB(0, 147, 209);
+const COLORREF kPopupFrameColor = RGB(0, 147, 209);
 // Away from the corner where other windows of the tests open.
-const CPoint kOwnerCorner(700, 500);
+const CPoint kPopupOwnerCorner(700, 500);
 
 // A screen rectangle given relative to the owner dialog's corner.
 CRect OnOwner(int x, int y, int cx, int cy)
 {
-    return CRect(CPoint(kOwnerCorner.x + x, kOwnerCorner.y + y), CSize(cx, cy));
+    return CRect(CPoint(kPopupOwnerCorner.x + x, kPopupOwnerCorner.y + y), CSize(cx, cy));
 }
 
 const wchar_t kInputXml[] =
@@ -50,7 +50,7 @@ protected:
         SetButtonState(VK_LBUTTON, false);
         RegisterPopupControls(framework.operator->());
         // Topmost, so that windows of other test programs on the display stay behind it.
-        pOwner = OpenOwner(L"<dlg width='400' height='300' crbk='203040' topmost='1'/>", kOwnerCorner);
+        pOwner = OpenOwner(L"<dlg width='400' height='300' crbk='203040' topmost='1'/>", kPopupOwnerCorner);
     }
     void TearDown() override
     {
@@ -180,7 +180,7 @@ TEST_F(PopupTest, WithoutAPictureItIsFramedWhiteAndItsBlackPixelsAreSeeThrough)
         CDlgPopup* pPopup = Open(strXml, OnOwner(100, 100, 120, 80));
         EXPECT_NE(0, pPopup->GetExStyle() & WS_EX_LAYERED) << c.pszAlpha;
         const VxTest::Capture shot = ScreenShotWhen(WindowRect(pPopup->m_hWnd), [](const VxTest::Capture& screen) {
-            return VxTest::ColorNear(kFrameColor, screen.Pixel(0, 0));
+            return VxTest::ColorNear(kPopupFrameColor, screen.Pixel(0, 0));
         });
         shot.SavePng(L"popup_without_picture");
         struct Probe {
@@ -188,8 +188,8 @@ TEST_F(PopupTest, WithoutAPictureItIsFramedWhiteAndItsBlackPixelsAreSeeThrough)
             COLORREF color;
         };
         const Probe probes[] = {
-            {CPoint(0, 0), kFrameColor},
-            {CPoint(119, 79), kFrameColor},
+            {CPoint(0, 0), kPopupFrameColor},
+            {CPoint(119, 79), kPopupFrameColor},
             {CPoint(5, 60), RGB(255, 255, 255)},
             {CPoint(30, 25), c.crUnderBlackBox},
             {CPoint(80, 25), RGB(0xC0, 0, 0)},

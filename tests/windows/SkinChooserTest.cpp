@@ -17,7 +17,7 @@ using namespace PopupTest;
 
 namespace {
 
-const wchar_t kOwnerXml[] =
+const wchar_t kChooserOwnerXml[] =
     L"<dlg width='400' height='300' crbk='FFFFFF'><base>"
     L"<box name='button.skin' pos='300,10,330,30' color='808080'/>"
     L"</base></dlg>";
@@ -98,7 +98,7 @@ protected:
         framework->GetControlFactoryList()->push_back(
             new DuiControlFactory{&CSelectBox::GetControlTag, &CSelectBox::CreateControl, nullptr});
         pOwner = std::make_unique<SkinOwner>();
-        pOwner->SetXmlContent(kOwnerXml);
+        pOwner->SetXmlContent(kChooserOwnerXml);
         ASSERT_TRUE(pOwner->Create(kTemplate, nullptr));
         pOwner->SetWindowPos(nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         pOwner->SetForegroundWindow();

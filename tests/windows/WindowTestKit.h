@@ -23,6 +23,12 @@
 #include "DuiWindowServices.h"
 #include "TestSupport.h"
 
+// Rectangles in failure messages as "(left,top)-(right,bottom)".
+inline void PrintTo(const CRect& rc, std::ostream* os)
+{
+    *os << "(" << rc.left << "," << rc.top << ")-(" << rc.right << "," << rc.bottom << ")";
+}
+
 namespace WindowTest {
 
 constexpr UINT kTemplate = 102;
