@@ -91,8 +91,6 @@ protected:
     std::wstring m_folder;
 };
 
-}  // namespace
-
 TEST_F(BrLog, InitLogCreatesTheFolderBesideTheCurrentDirectory) {
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((m_folder + L"\\log").c_str()));
     ASSERT_EQ(1, InitLog("log\\ZyvVexanor.log", "Vexanor", 0));
@@ -179,3 +177,5 @@ TEST_F(BrLog, LinesOfManyThreadsNeverMix) {
     }
     EXPECT_EQ(lines.size(), messages.size());
 }
+
+}  // namespace

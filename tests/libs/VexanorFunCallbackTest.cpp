@@ -46,8 +46,6 @@ int __stdcall NoticeArrived(const DownloadEvent* event) {
     return 0;
 }
 
-}  // namespace
-
 class VexanorFunCallbacks : public FunLibFixture {
 protected:
     void SetUp() override {
@@ -135,7 +133,6 @@ TEST_F(VexanorFunCallbacks, EarlierDownloadsAreAnnouncedOnlyAfterStartAndReadine
     EXPECT_NE(GetCurrentThreadId(), m_seen.thread.load());
 }
 
-namespace {
 HANDLE g_entered = nullptr;
 HANDLE g_release = nullptr;
 std::atomic<bool> g_unregisterReturned{false};
@@ -147,9 +144,6 @@ int __stdcall SlowNotice(const DownloadEvent*) {
     g_returnedWhileRunning = g_unregisterReturned.load();
     return 0;
 }
-}  // namespace
-
-namespace {
 
 // A thread start routine of its own: a lambda has the wrong calling convention on 32-bit Windows.
 DWORD WINAPI UnregisterFromHere(void*)
@@ -158,8 +152,6 @@ DWORD WINAPI UnregisterFromHere(void*)
     g_unregisterReturned = true;
     return 0;
 }
-
-}  // namespace
 
 TEST_F(VexanorFunCallbacks, UnregisteringWaitsForTheCallbackInFlight) {
     g_entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -182,7 +174,6 @@ TEST_F(VexanorFunCallbacks, UnregisteringWaitsForTheCallbackInFlight) {
     CloseHandle(g_release);
 }
 
-namespace {
 HANDLE g_stuckEntered = nullptr;
 HANDLE g_never = nullptr;
 int __stdcall StuckNotice(const DownloadEvent*) {
@@ -191,7 +182,6 @@ int __stdcall StuckNotice(const DownloadEvent*) {
     return 0;
 }
 DWORD WINAPI FireFromHere(void*) { return static_cast<DWORD>(VxFunTest_FireNotice(1001, L"C:\\x\\a.exe", 0)); }
-}  // namespace
 
 TEST_F(VexanorFunCallbacks, AThreadEndedInsideTheCallbackDoesNotHangUnregistering) {
     g_stuckEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -206,3 +196,5 @@ TEST_F(VexanorFunCallbacks, AThreadEndedInsideTheCallbackDoesNotHangUnregisterin
     CloseHandle(g_stuckEntered);
     CloseHandle(g_never);
 }
+
+}  // namespace
