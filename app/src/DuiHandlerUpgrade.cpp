@@ -16,6 +16,7 @@
 #include "DuiProgress.h"
 #include "DuiSystem.h"
 #include "StringUtil.h"
+#include "UpdateErrorText.h"
 #include "UpdateTaskState.h"
 #include "VexanorUpdate.h"
 
@@ -31,9 +32,10 @@ constexpr unsigned kMinDescriptionBytes = 2;
 constexpr unsigned kMaxDescriptionBytes = 65536;
 constexpr int kTargetVersionBytes = 64;
 // Reports that are no state of the dialog: only show it; the up-to-date view after an update
-// the library applied.
+// the library applied; the failure view after an update it could not apply.
 constexpr int kReportShow = -1;
 constexpr int kReportApplied = -2;
+constexpr int kReportApplyFailed = -3;
 // Short of the completed line: only the library's end of the download completes it.
 constexpr int kMostBeforeTheEnd = 99;
 
@@ -116,6 +118,7 @@ void CDuiHandlerUpgrade::OnInit()
     if (CDuiObject* pObject = GetDuiObject()) {
         if (pObject->IsClass(L"dlg")) m_pDlg = dynamic_cast<CDlgBase*>(pObject);
     }
+    if (auto* pNote = dynamic_cast<CControlBaseFont*>(Control(L"text.network_error"))) m_strFailureNote = pNote->GetTitle();
     try {
         m_pTimer->start(Poco::TimerCallback<CDuiHandlerUpgrade>(*this, &CDuiHandlerUpgrade::OnCheckTimer));
     } catch (const Poco::Exception&) {
@@ -227,6 +230,8 @@ void CDuiHandlerUpgrade::SetState(int nState, const void* pData)
         show({L"img.icon", L"text.upgrade_tips", L"text.network_error", L"button.retry", L"text.current_version"});
         SetControlImage(L"img.icon", kIconWarning);
         SetControlTitle(L"text.upgrade_tips", L"升级未成功");
+        // A failed apply names its reason; a failed check keeps the skin's note.
+        SetControlTitle(L"text.network_error", pData ? CString(static_cast<const wchar_t*>(pData)) : m_strFailureNote);
         SetControlImage(L"button.upgrade", kButtonCancel);
         break;
     case kUpToDate:
@@ -251,6 +256,15 @@ void CDuiHandlerUpgrade::ShowApplied()
     SetState(kUpToDate);
     SetControlTitle(L"text.upgrade_tips", L"更新成功");
     ShowControl(L"text.lastest_version", FALSE);
+}
+
+// The version shown is read again: the library left "Version.ini" as it was.
+void CDuiHandlerUpgrade::ShowApplyFailed(int nCode)
+{
+    const wchar_t* lpszReason = GetUpdateErrorText(nCode);
+    DuiSystem::WriteLog(4, L"CDuiHandlerUpgrade: the update could not be applied, code %d: %s", nCode, lpszReason);
+    SetState(kFailed, lpszReason);
+    LoadCurrentVersion();
 }
 
 void CDuiHandlerUpgrade::LoadCurrentVersion()
@@ -473,8 +487,14 @@ void CDuiHandlerUpgrade::RunDownload()
     if (bFinished) {
         PostReport(kApplying);
         int applied = 0;
-        ZyvApplyUpdate(&applied);
-        PostReport(kReportApplied);
+        const int code = ZyvApplyUpdate(&applied);
+        // Either the answer or the int may carry the library's failure; neither may be told
+        // as "更新成功".
+        if (code == 0 && applied == 0) {
+            PostReport(kReportApplied);
+        } else {
+            PostReport(kReportApplyFailed, std::wstring(), code != 0 ? code : applied);
+        }
     }
     m_downloadBusy = 0;
 }
@@ -523,6 +543,8 @@ void CDuiHandlerUpgrade::ApplyReports()
             ShowDialog(TRUE);
         } else if (report.state == kReportApplied) {
             ShowApplied();
+        } else if (report.state == kReportApplyFailed) {
+            ShowApplyFailed(report.progress);
         } else if (report.state == kNewVersion) {
             const size_t split = report.text.rfind(L'\n');  // description, then the target version
             m_strTargetVersion = report.text.substr(split + 1);

@@ -28,7 +28,8 @@ public:
     void OnInit() override;
     LRESULT OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
-    // UI thread. State 1 takes the description (const wchar_t*), state 2 the progress (const int*).
+    // UI thread. State 1 takes the description (const wchar_t*), state 2 the progress (const int*),
+    // state 4 the reason of the failure (const wchar_t*; null: the skin's own note).
     void SetState(int nState, const void* pData = nullptr);
     int GetUiState() const { return m_nUiState; }
     // UI thread: only shows the dialog while a worker runs.
@@ -42,6 +43,8 @@ public:
     void LoadCurrentVersion();
     // State 5 after the library applied a new version, headlined "更新成功".
     void ShowApplied();
+    // State 4 after the library could not apply it, with the text of its code.
+    void ShowApplyFailed(int nCode);
     BOOL GetNewVersionInfo(std::string& strDescription);
 
     BOOL IsCheckBusy() const { return m_checkBusy.load() != 0; }
@@ -59,9 +62,9 @@ public:
 
 private:
     struct Report {
-        int state;          // or kReportShow, kReportApplied
+        int state;          // or kReportShow, kReportApplied, kReportApplyFailed
         std::wstring text;  // state 1
-        int progress;       // state 2
+        int progress;       // state 2; the library's code for kReportApplyFailed
     };
 
     void OnCheckTimer(class Poco::Timer& timer);
@@ -102,6 +105,7 @@ private:
     std::atomic<int> m_silentSupported{0};
     std::atomic<int> m_manual{0};
     std::wstring m_strUpdateUrl;
+    CString m_strFailureNote;  // the skin's title of "text.network_error", for failed checks
     ConfirmBox m_confirm;
     std::function<void(int)> m_observer;
 

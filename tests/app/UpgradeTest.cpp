@@ -14,7 +14,9 @@
 #include "AppTestKit.h"
 #include "DuiHandlerUpgrade.h"
 #include "DuiProgress.h"
+#include "DuiText.h"
 #include "LoopbackServer.h"
+#include "ScratchFolder.h"
 #include "VexanorUpdate.h"
 
 namespace {
@@ -116,7 +118,9 @@ protected:
         ZyvTest_SetAppFolder(nullptr);
         ZyvTest_SetTaskListPadding(0);
         ZyvTest_SetReportedTotal(0);
-        ::DeleteFileW(IniPath().c_str());
+        // A test may have left a folder or a read-only file in its place.
+        ::SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!::DeleteFileW(IniPath().c_str())) VxTest::ScratchFolder::RemoveTree(IniPath());
     }
 
     CDuiHandlerUpgrade* Upgrade() const { return m_window.Handler() ? m_window.Handler()->GetUpgradeHandler() : nullptr; }
@@ -490,6 +494,125 @@ TEST_F(UpgradeTest, AnAppliedUpgradeIsReportedAsSucceeded)
     EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"已是最新版本");
     EXPECT_TRUE(Visible(Dialog(), L"text.lastest_version"));
 }
+
+// ---- An apply that fails ------------------------------------------------------------------------
+
+// What a path holds: its attributes, and a file's bytes or a folder's names and files' bytes.
+std::string PathContent(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    std::string content = std::to_string(attributes) + ":";
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return content + VxTest::ReadWholeFile(path);
+    WIN32_FIND_DATAW found;
+    HANDLE hFind = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE) return content;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        content += CStringA(name.c_str()).GetString() + std::string("=") + PathContent(path + L"\\" + name) + ";";
+    } while (::FindNextFileW(hFind, &found));
+    ::FindClose(hFind);
+    return content;
+}
+
+// The program folder's entries: names, and each file's size and time of last writing. The
+// library's own "update\" folder, which the download fills, is left out.
+std::vector<std::wstring> ProgramFolderEntries()
+{
+    std::vector<std::wstring> entries;
+    WIN32_FIND_DATAW found;
+    HANDLE hFind = ::FindFirstFileW((VxTest::ExeDir() + L"\\*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE) return entries;
+    do {
+        std::wstring entry = found.cFileName;
+        if (entry == L"." || entry == L".." || entry == L"update") continue;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            entry += L" " + std::to_wstring(found.nFileSizeLow) + L" " + std::to_wstring(found.ftLastWriteTime.dwLowDateTime);
+        entries.push_back(entry);
+    } while (::FindNextFileW(hFind, &found));
+    ::FindClose(hFind);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+enum class IniObstacle { Folder, ReadOnly };
+
+struct ApplyFailureCase {
+    const char* name;
+    IniObstacle obstacle;
+};
+
+class ApplyFailure : public UpgradeTest, public ::testing::WithParamInterface<ApplyFailureCase> {
+protected:
+    bool PutObstacle() const
+    {
+        if (GetParam().obstacle == IniObstacle::ReadOnly) return ::SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_READONLY) != FALSE;
+        return ::DeleteFileW(IniPath().c_str()) && ::CreateDirectoryW(IniPath().c_str(), nullptr)
+            && VxTest::WriteWholeFile(IniPath() + L"\\inside.txt", "kept");
+    }
+    bool RemoveObstacle() const
+    {
+        if (GetParam().obstacle == IniObstacle::ReadOnly) return ::SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL) != FALSE;
+        VxTest::ScratchFolder::RemoveTree(IniPath());
+        return WriteIni(L"1.0.0.0");
+    }
+};
+
+// The library cannot replace "Version.ini": the dialog shows the failure with the library's
+// reason, the program folder is as it was, and Retry leads to a new attempt that succeeds once
+// the obstacle is gone.
+TEST_P(ApplyFailure, ShowsTheReasonKeepsTheFilesAndCanBeTriedAgain)
+{
+    Offer("1.0.1.0");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_EQ(ShownStates(), "0 1");
+    ASSERT_TRUE(PutObstacle());
+    const std::string iniBefore = PathContent(IniPath());
+    const std::vector<std::wstring> entriesBefore = ProgramFolderEntries();
+    m_shown.clear();
+    Click(L"button.upgrade");
+    WaitForWorkers();
+
+    EXPECT_EQ(ShownStates(), "3 2 3 4");
+    EXPECT_TRUE(DialogShown());
+    EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"升级未成功");
+    EXPECT_TRUE(Visible(Dialog(), L"text.network_error"));
+    EXPECT_EQ(Title(Dialog(), L"text.network_error"), L"在替换文件的过程中发生了错误。目标文件可能被占用/保护");
+    auto* pNote = dynamic_cast<CDuiText*>(Find(Dialog(), L"text.network_error"));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_LE(pNote->GetContentHeight(), pNote->GetRect().Height()) << "the whole reason shows, unscrolled";
+    EXPECT_TRUE(Visible(Dialog(), L"button.retry"));
+    EXPECT_EQ(Title(Dialog(), L"text.current_version"), L"当前版本：v1.0.0.0");
+    EXPECT_EQ(PathContent(IniPath()), iniBefore);
+    EXPECT_EQ(ProgramFolderEntries(), entriesBefore) << "nothing left beside the program";
+    VxTest::SaveWindowPng(Dialog()->GetSafeHwnd(), L"app_upgrade_apply_failed_" + std::wstring(CStringW(GetParam().name).GetString()));
+
+    // A check that then fails for its own reason shows the skin's note, not the apply's.
+    UseManifest("update/garbled/manifest.ini");
+    m_shown.clear();
+    Click(L"button.retry");
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "0 4");
+    EXPECT_EQ(Title(Dialog(), L"text.network_error"), L"网络连接失败，请检查网络后重试。");
+
+    ASSERT_TRUE(RemoveObstacle());
+    UseManifest("update/manifest.ini");
+    m_shown.clear();
+    Click(L"button.retry");
+    WaitForWorkers();
+    EXPECT_EQ(ShownStates(), "0 1") << "the version is offered again";
+    Click(L"button.upgrade");
+    WaitForWorkers();
+    EXPECT_EQ(IniVersion(), L"1.0.1.0");
+    EXPECT_EQ(Title(Dialog(), L"text.upgrade_tips"), L"更新成功");
+    EXPECT_EQ(Title(Dialog(), L"text.current_version"), L"当前版本：v1.0.1.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyFailure,
+                         ::testing::Values(ApplyFailureCase{"FolderInPlaceOfVersionIni", IniObstacle::Folder},
+                                           ApplyFailureCase{"ReadOnlyVersionIni", IniObstacle::ReadOnly}),
+                         [](const ::testing::TestParamInfo<ApplyFailureCase>& info) { return std::string(info.param.name); });
 
 // The dialog covered by another real window and uncovered again: every pixel of it comes back,
 // the title band and the state's headline included.

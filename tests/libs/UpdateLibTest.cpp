@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,69 @@ TEST_F(UpdateLibTest, NewVersionDownloadsWithProgressAndApplyWritesOnlyTheVersio
     std::string applied(written, written + wcslen(written));
     EXPECT_EQ(ZYV_UP_TO_DATE, Query("update/manifest.ini", applied.c_str())) << "the applied version is current";
 }
+
+// The package downloaded whole, then an apply that cannot replace "Version.ini": it answers
+// 23 and changes nothing, and once the obstacle is gone the same package applies.
+struct ApplyObstacle {
+    const char* name;
+    bool folder;  // a folder in place of the file; else the file is read-only
+};
+
+class UpdateLibApplyTest : public UpdateLibTest, public ::testing::WithParamInterface<ApplyObstacle> {};
+
+std::vector<std::wstring> FolderNames(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(UpdateLibApplyTest, ApplyThatCannotReplaceVersionIniChangesNothingAndMayBeTriedAgain) {
+    const std::wstring ini = m_app / L"Version.ini";
+    ASSERT_TRUE(VxTest::WriteWholeFile(ini, "[ROOT]\r\nVersion=1.0.0.0\r\n"));
+    ASSERT_EQ(ZYV_NEW_VERSION, Query("update/manifest.ini", "1.0.0.0"));
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(0, ZyvDownloadUpdate(done));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, kWaitMs));
+    CloseHandle(done);
+    if (GetParam().folder) {
+        ASSERT_TRUE(DeleteFileW(ini.c_str()) && CreateDirectoryW(ini.c_str(), nullptr));
+    } else {
+        ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    const DWORD attributes = GetFileAttributesW(ini.c_str());
+    const std::vector<std::wstring> names = FolderNames(m_app.Path());
+
+    int result = -1;
+    EXPECT_EQ(ZYV_REPLACE_FAILED, ZyvApplyUpdate(&result));
+    EXPECT_EQ(ZYV_REPLACE_FAILED, result);
+    EXPECT_EQ(attributes, GetFileAttributesW(ini.c_str()));
+    if (!GetParam().folder) {
+        EXPECT_EQ("[ROOT]\r\nVersion=1.0.0.0\r\n", VxTest::ReadWholeFile(ini));
+    }
+    EXPECT_EQ(names, FolderNames(m_app.Path())) << "nothing left beside Version.ini";
+
+    if (GetParam().folder) {
+        ASSERT_TRUE(RemoveDirectoryW(ini.c_str()));
+    } else {
+        ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL));
+    }
+    EXPECT_EQ(0, ZyvApplyUpdate(&result));
+    wchar_t written[64] = {};
+    GetPrivateProfileStringW(L"ROOT", L"VERSION", L"", written, 64, ini.c_str());
+    EXPECT_STREQ(L"1.0.1.0", written);
+    EXPECT_EQ(names, FolderNames(m_app.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, UpdateLibApplyTest,
+                         ::testing::Values(ApplyObstacle{"Folder", true}, ApplyObstacle{"ReadOnlyFile", false}),
+                         [](const ::testing::TestParamInfo<ApplyObstacle>& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* manifestPath;

@@ -62,6 +62,33 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
     return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
+bool FlushToDisk(const std::wstring& path) {
+    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && ::FlushFileBuffers(file.Get());
+}
+
+// "Version.ini" is replaced whole or not at all: the new version goes into a copy beside it,
+// which is flushed and then moved over it. A read-only file, or a folder, in its place is left
+// as it is, as Windows refuses to replace it (Wine run as root would write it all the same).
+int ReplaceVersion(const std::wstring& ini, const std::wstring& version) {
+    const DWORD attributes = ::GetFileAttributesW(ini.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return ZYV_REPLACE_FAILED;
+    if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND) return ZYV_REPLACE_FAILED;
+    const std::wstring copy = ini + L".new";
+    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(copy.c_str());
+    bool made = (!exists || ::CopyFileW(ini.c_str(), copy.c_str(), FALSE))
+        && ::WritePrivateProfileStringW(L"ROOT", L"Version", version.c_str(), copy.c_str());
+    ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.c_str());  // the profile cache lets go of the copy
+    if (made && FlushToDisk(copy)
+        && ::MoveFileExW(copy.c_str(), ini.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(copy.c_str());
+    return ZYV_REPLACE_FAILED;
+}
+
 }  // namespace
 
 Updater& Updater::Instance() {
@@ -278,14 +305,12 @@ int Updater::Apply(int* result) {
         if (!m_downloaded) {
             code = ZYV_WRONG_STATE;
         } else {
-            std::wstring ini = AppFolder() + L"\\Version.ini";
-            std::wstring version = Widen(m_offer.version, CP_ACP);
-            if (!::WritePrivateProfileStringW(L"ROOT", L"Version", version.c_str(), ini.c_str())) {
-                code = ZYV_REPLACE_FAILED;
-            } else {
+            code = ReplaceVersion(AppFolder() + L"\\Version.ini", Widen(m_offer.version, CP_ACP));
+            if (code == 0) {
                 m_downloaded = false;
                 m_offered = false;  // installed: a new query finds this version current
             }
+            // On failure the package stays downloaded: the apply may be tried again.
         }
     }
     if (result) *result = code;

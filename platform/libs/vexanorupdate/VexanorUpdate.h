@@ -30,7 +30,7 @@ enum {
     ZYV_BAD_PACKAGE_URL = 12,
     ZYV_NETWORK_FAILED = 13,
     ZYV_DOWNLOAD_CANCELLED = 14,
-    ZYV_REPLACE_FAILED = 23,    // "Version.ini" cannot be written
+    ZYV_REPLACE_FAILED = 23,    // "Version.ini" cannot be replaced (a folder, read-only, held)
     ZYV_NO_VERSION_OBJECT = 26, // download asked for while no new version is on offer
     ZYV_WRONG_STATE = 27,       // download already running, or apply before a finished download
     ZYV_DOWNLOAD_FAILED = 28,
@@ -84,7 +84,8 @@ ZYV_API int ZYV_CALL ZyvDownloadUpdate(void* event);
 // answers 0 with the buffer filled with UpdateTaskRecords.
 ZYV_API int ZYV_CALL ZyvGetTasksState(void* buffer, unsigned int* size);
 // Installs the downloaded version: writes its number into "Version.ini" of the program
-// folder and keeps the package in "update\"; no program file is replaced. 0 on success.
+// folder and keeps the package in "update\"; no program file is replaced. 0 on success;
+// ZYV_REPLACE_FAILED leaves "Version.ini" as it was, and the apply may be tried again.
 ZYV_API int ZYV_CALL ZyvApplyUpdate(int* result);
 // Asks a running download to end; returns at once.
 ZYV_API int ZYV_CALL ZyvUpdateCancel(void);
