@@ -165,8 +165,8 @@ TEST_F(LogWriterTest, NeverOpensAPathOutsideTheFolderItWasGiven)
     Write(*m_writer, 8, L"first");
     const std::wstring paths[] = {
         outside / L"moved.log",                           // another folder
-        m_folder / L"..\escaped.log",                    // out of it through ".."
-        m_folder / L"sub\..\..\escaped.log",
+        m_folder / L"..\\escaped.log",                   // out of it through ".."
+        m_folder / L"sub\\..\\..\\escaped.log",
         m_folder / L"a/../../escaped.log",                // "/" is a separator too
         m_folder / L"CON",                                // a device, not a file
         m_folder / L"nul.log",
@@ -178,7 +178,7 @@ TEST_F(LogWriterTest, NeverOpensAPathOutsideTheFolderItWasGiven)
         Write(*m_writer, 8, L"after");
     }
     EXPECT_TRUE(FilesMatching(outside / L"*.log").empty());
-    EXPECT_FALSE(VxTest::PathExists(m_folder / L"..\escaped.log"));
+    EXPECT_FALSE(VxTest::PathExists(m_folder / L"..\\escaped.log"));
     EXPECT_FALSE(VxTest::PathExists(L"relative.log"));
     DeleteFileW(L"relative.log");
     EXPECT_EQ(1u + std::size(paths), Lines(Content()).size()) << "every line in the log it was given";
