@@ -224,7 +224,8 @@ TEST_P(ListWheel, TurnedOverTheListScrollsItWhoeverHoldsTheFocus)
     const CPoint ptRow(rc.left + 120, rc.top + rc.Height() / 2);
     lists.Window().MouseTo(ptRow);
     lists.TurnWheel(ptRow);
-    EXPECT_GT(pBar->GetScrollPos(), 0);
+    const int nStep = pBar->GetRowRange();
+    EXPECT_EQ(pBar->GetScrollPos(), nStep) << "a notch is one step of the bar";
     const int nOffset = ScrollOffset(pList);
     EXPECT_GT(nOffset, 0);
 
@@ -234,7 +235,9 @@ TEST_P(ListWheel, TurnedOverTheListScrollsItWhoeverHoldsTheFocus)
     const CPoint ptHosted = pHosted->GetRect().CenterPoint();
     lists.Window().MouseTo(ptHosted);
     lists.TurnWheel(ptHosted);
-    EXPECT_GT(ScrollOffset(pList), nOffset) << CStringA(pHosted->GetName()).GetString();
+    EXPECT_EQ(pBar->GetScrollPos(), 2 * nStep) << CStringA(pHosted->GetName()).GetString();
+    // The trees map the bar's position to pixels, each rounded: a pixel either way is no step.
+    EXPECT_NEAR(ScrollOffset(pList), 2 * nOffset, 1) << CStringA(pHosted->GetName()).GetString();
 }
 
 std::string WheelCaseName(const ::testing::TestParamInfo<std::tuple<ListCase, Focus>>& info)
