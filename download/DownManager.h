@@ -73,8 +73,9 @@ public:
     BOOL StopAndWatch(XlTaskHandle task);
     int SetTaskNotify(TaskNotifyHook hook);
     size_t CountEngineTasks();
-    // Removes, through the engine, the temporary files in the folder that belong to no task
-    // of this run, and answers the names of the files they were to become.
+    // Asks the engine to remove the temporary files and records in the folder that belong to
+    // no task of this run; the engine takes only its own that no process holds open. Answers
+    // the names of the files whose leftovers are gone.
     std::vector<std::wstring> DeleteLeftoverParts(const std::wstring& folder);
     size_t CountLiveWatches();
 

@@ -73,29 +73,42 @@ TEST_F(DownEngineTest, MonitorForgetsACompleteTaskAndDeletesAFailedOne) {
     EXPECT_FALSE(FileExists(m_folder + L"\\" + bad + XLDL_TEMP_SUFFIX));
 }
 
-// Parts left by a run that ended without its engine go; the part of a task of this run, the
-// finished files and names that only look alike stay.
-TEST_F(DownEngineTest, LeftoverPartsGoThroughTheEngineAndAPartOfThisRunStays) {
+// Leftovers the engine wrote in a run that ended without it go, a record whose part is gone
+// included; the part of a task of this run, the finished files, names that only look alike
+// and files of another program with the same suffixes stay, and only what went is answered.
+TEST_F(DownEngineTest, OnlyTheEnginesOwnLeftoversGoAndAPartOfThisRunStays) {
     std::wstring running = L"running.exe";
     XlTaskHandle task = m_manager->CreateTask((m_server.RootUrlW() + L"download/held/" + running).c_str(),
                                               running.c_str(), m_folder.c_str());
     ASSERT_NE(0, task);
-    ASSERT_TRUE(VxTest::PumpUntil([&] { return FileExists(m_folder + L"\\" + running + XLDL_TEMP_SUFFIX); }, kWaitMs));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kWaitMs));
+    // The record the engine wrote for this part: what a run killed at this point leaves.
+    const std::string ownRecord = ReadBytes(m_folder + L"\\" + running + XLDL_RECORD_SUFFIX);
+    ASSERT_FALSE(ownRecord.empty());
     struct Leftover {
-        const wchar_t* file;
+        std::wstring file;
+        std::string bytes;
         bool removed;
     };
-    const Leftover files[] = {{L"killed.exe" XLDL_TEMP_SUFFIX, true},
-                              {L"中文安装包.exe" XLDL_TEMP_SUFFIX, true},
-                              {L"finished.exe", false},
-                              {L"lookalike.exe" XLDL_TEMP_SUFFIX L"x", false}};
-    for (const Leftover& file : files) ASSERT_TRUE(WriteBytes(m_folder + L"\\" + file.file, "part"));
+    const Leftover files[] = {{L"killed.exe" XLDL_TEMP_SUFFIX, "part", true},
+                              {L"killed.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                              {L"中文安装包.exe" XLDL_TEMP_SUFFIX, "part", true},
+                              {L"中文安装包.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                              {L"partless.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                              {L"movie.mkv" XLDL_TEMP_SUFFIX, "another downloader's part", false},
+                              {L"film.avi" XLDL_TEMP_SUFFIX, "another downloader's part", false},
+                              {L"film.avi" XLDL_RECORD_SUFFIX, "[Task]\r\nurl=http://example.com/film.avi\r\n", false},
+                              {L"notes" XLDL_TEMP_SUFFIX, "a file named like a part", false},
+                              {L"finished.exe", "MZ", false},
+                              {L"lookalike.exe" XLDL_TEMP_SUFFIX L"x", "part", false}};
+    for (const Leftover& file : files) ASSERT_TRUE(WriteBytes(m_folder + L"\\" + file.file, file.bytes));
     std::vector<std::wstring> removed = m_manager->DeleteLeftoverParts(m_folder + L"\\");
     std::sort(removed.begin(), removed.end());
-    EXPECT_EQ(removed, (std::vector<std::wstring>{L"killed.exe", L"中文安装包.exe"}));
+    EXPECT_EQ(removed, (std::vector<std::wstring>{L"killed.exe", L"partless.exe", L"中文安装包.exe"}));
     for (const Leftover& file : files)
-        EXPECT_EQ(FileExists(m_folder + L"\\" + file.file), !file.removed) << ::testing::PrintToString(std::wstring(file.file));
-    EXPECT_TRUE(FileExists(m_folder + L"\\" + running + XLDL_TEMP_SUFFIX));
+        EXPECT_EQ(FileExists(m_folder + L"\\" + file.file), !file.removed) << ::testing::PrintToString(file.file);
+    for (const wchar_t* suffix : {XLDL_TEMP_SUFFIX, XLDL_RECORD_SUFFIX})
+        EXPECT_TRUE(FileExists(m_folder + L"\\" + running + suffix)) << "the running task's files stay";
     m_server.ReleaseHeld();
 }
 

@@ -76,6 +76,32 @@ std::wstring TrimFolder(std::wstring folder) {
     return folder;
 }
 
+// The download folder is the user's: other programs keep files with these suffixes there, and
+// another process of this engine may still be writing its part. So a part and its record go
+// only when the record is in this engine's own form and neither file is open anywhere; both
+// are opened for deletion without sharing, so no one opens them meanwhile. A part whose record
+// is not the engine's is never touched; a record without its part goes on the same terms.
+void RemoveOwnLeftover(const std::wstring& path) {
+    const std::wstring partPath = path + XLDL_TEMP_SUFFIX, recordPath = path + XLDL_RECORD_SUFFIX;
+    VxNet::OwnedHandle record(::CreateFileW(recordPath.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!record) return;
+    std::string head(PartRecord::HeaderLength(), '\0');
+    DWORD read = 0;
+    if (!::ReadFile(record.Get(), &head[0], static_cast<DWORD>(head.size()), &read, nullptr)) return;
+    head.resize(read);
+    if (!PartRecord::IsOwnForm(head)) return;
+    VxNet::OwnedHandle part(::CreateFileW(partPath.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!part && ::GetLastError() != ERROR_FILE_NOT_FOUND) return;  // held, or not ours to delete
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    // The part goes first (its handle closes first): a crash between the two leaves a record
+    // without its part, which the next clean-up takes, never a part without its record.
+    ::SetFileInformationByHandle(record.Get(), FileDispositionInfo, &dispose, sizeof(dispose));
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 DownloadTask* FindTask(Engine& engine, XlTaskHandle handle) {
     auto found = engine.tasks.find(handle);
     return found == engine.tasks.end() ? nullptr : found->second.get();
@@ -203,9 +229,8 @@ int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
         !ValidFileName(fileName))
         return 0;
     std::wstring path = DownloadTask::JoinPath(folder, fileName);
-    ::DeleteFileW((path + XLDL_RECORD_SUFFIX).c_str());
-    std::wstring temp = path + XLDL_TEMP_SUFFIX;
-    return ::DeleteFileW(temp.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
+    RemoveOwnLeftover(path);
+    return Exists(path + XLDL_TEMP_SUFFIX) || Exists(path + XLDL_RECORD_SUFFIX) ? 0 : 1;
 }
 
 int XLDL_CALL XL_QueryTaskInfo(void) { return 0; }

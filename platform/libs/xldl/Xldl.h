@@ -84,7 +84,9 @@ typedef int(XLDL_CALL* XL_StopTask_t)(XlTaskHandle task);   // non-zero: stoppin
 // an empty name, and 0.
 typedef int(XLDL_CALL* XL_QueryTaskInfoEx_t)(XlTaskHandle task, XlTaskInfo* info);
 // Removes the temporary file of the file named by the parameter's file name and folder, and
-// the record beside it (never the finished file).
+// the record beside it (never the finished file), only when the record is in the engine's own
+// form and no process holds either file open; a temporary file without such a record is left
+// alone. Non-zero when neither file is there afterwards.
 typedef int(XLDL_CALL* XL_DelTempFile_t)(const XlTaskParam* param);
 // The nine entry points the program looks up but never calls take nothing and answer 0:
 // XL_QueryTaskInfo, XL_SetSpeedLimit, XL_SetUploadSpeedLimit, XL_SetProxy, XL_SetUserAgent,
