@@ -151,6 +151,11 @@ int CDownManager::SetSavePath(const wchar_t* folder) {
     Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pSavePath) return 0;  // start-up hands the folder over again after Init
     std::wstring chosen = (folder && *folder) ? std::wstring(folder) : ProgramFolder();
+    if (chosen.size() >= MAX_PATH) {  // cut to the buffer, it would name another folder
+        LogStep("SetSavePath: a folder of %u characters is too long, %ls stays", static_cast<unsigned>(chosen.size()),
+                m_pSavePath.get());
+        return 0;
+    }
     CopyText(m_pSavePath.get(), MAX_PATH, chosen.c_str());
     return 0;
 }
@@ -178,6 +183,13 @@ XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileNam
     if (!url || !fileName) return 0;
     std::wstring saveFolder = (folder && *folder) ? std::wstring(folder)
                                                   : (m_pSavePath ? std::wstring(m_pSavePath.get()) : ProgramFolder());
+    // A text cut to its field would name another file or folder, where the old file would be
+    // deleted and the download written.
+    if (saveFolder.size() >= std::size(param->saveFolder) || wcslen(fileName) >= std::size(param->fileName) ||
+        wcslen(url) >= std::size(param->url) || !InstallerPathFits(JoinPath(saveFolder, fileName))) {
+        LogStep("CreateTask: refused, the path %ls is too long", JoinPath(saveFolder, fileName).c_str());
+        return 0;
+    }
     CopyText(param->saveFolder, std::size(param->saveFolder), saveFolder.c_str());
     CopyText(param->fileName, std::size(param->fileName), fileName);
     CopyText(param->url, std::size(param->url), url);
@@ -216,6 +228,20 @@ int CDownManager::SetTaskNotify(TaskNotifyHook hook) {
     Poco::Mutex::ScopedLock lock(EngineMutex);
     m_pNotify = hook;
     return 1;
+}
+
+bool CDownManager::InstallerPathFits(const std::wstring& path) {
+    const std::wstring longest = path + XLDL_RECORD_SUFFIX;
+    DWORD needed = GetFullPathNameW(longest.c_str(), 0, nullptr, nullptr);
+    return !path.empty() && needed > 0 && needed <= MAX_PATH;
+}
+
+bool CDownManager::FolderFitsInstallers(const std::wstring& folder) {
+    return InstallerPathFits(JoinPath(folder, std::wstring(kInstallerNameRoom, L'x')));
+}
+
+size_t CDownManager::LongestDownloadFolder() {
+    return MAX_PATH - 1 - (std::size(XLDL_RECORD_SUFFIX) - 1) - 1 - kInstallerNameRoom;
 }
 
 size_t CDownManager::CountEngineTasks() {

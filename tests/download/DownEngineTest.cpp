@@ -155,6 +155,40 @@ TEST_F(DownEngineTest, FolderWithoutSeparatorStillClearsTheOldFile) {
     EXPECT_FALSE(FileExists(m_folder + L"\\" + name));
 }
 
+// A text cut to its field, or a path the engine could not keep a part and record at, would
+// name another file: the task is refused before the old file of that name is deleted, and
+// nothing is made. The longest path that fits still downloads.
+TEST_F(DownEngineTest, CreateTaskRefusesPathsThatDoNotFitAndTouchesNothing) {
+    const std::wstring name = L"a.exe", longest = name + XLDL_RECORD_SUFFIX;
+    const std::wstring base = m_folder + L"\\";
+    auto folderOf = [&](size_t pathLength) {  // a folder below m_folder whose record path has that length
+        return base + std::wstring(pathLength - base.size() - 1 - longest.size(), L'd');
+    };
+    // A folder of 270 characters: cut to 259, it names this sibling.
+    const std::wstring tooLong = base + std::wstring(270 - base.size(), L'c'), cutTo = tooLong.substr(0, MAX_PATH - 1);
+    ASSERT_TRUE(CreateDirectoryW(cutTo.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(cutTo + L"\\" + name, "the user's file"));
+    const std::wstring overByOne = folderOf(MAX_PATH), fitting = folderOf(MAX_PATH - 1);
+    ASSERT_TRUE(CreateDirectoryW(overByOne.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(overByOne + L"\\" + name, "the user's file"));
+    const std::wstring url = m_server.RootUrlW() + L"download/" + name;
+    EXPECT_EQ(0, m_manager->CreateTask(url.c_str(), name.c_str(), tooLong.c_str()));
+    EXPECT_EQ(0, m_manager->CreateTask(url.c_str(), name.c_str(), overByOne.c_str()));
+    EXPECT_EQ("the user's file", ReadBytes(overByOne + L"\\" + name));
+    EXPECT_EQ(0, m_manager->CreateTask(url.c_str(), (std::wstring(300, L'n') + L".exe").c_str(), m_folder.c_str()));
+    EXPECT_EQ(0u, m_manager->CountEngineTasks());
+
+    XlTaskHandle task = m_manager->CreateTask(url.c_str(), name.c_str(), fitting.c_str());
+    ASSERT_NE(0, task);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return StateOf(task) == XL_STATE_COMPLETE; }, kWaitMs));
+    EXPECT_EQ(Expected(name), ReadBytes(fitting + L"\\" + name));
+    EXPECT_EQ("the user's file", ReadBytes(cutTo + L"\\" + name));
+
+    // A save folder too long for its buffer is not taken cut: the one before stays.
+    m_manager->SetSavePath(tooLong.c_str());
+    EXPECT_EQ(m_folder, m_manager->GetSavePath());
+}
+
 TEST_F(DownEngineTest, AnUnansweredQueryInheritsNothingFromTheTaskBefore) {
     // The silent task sits between two failing ones in the table, so a status block left over
     // from either would have the monitor delete it as failed.

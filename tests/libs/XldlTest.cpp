@@ -457,6 +457,8 @@ TEST_F(XldlTest, QueryOfAnUnknownHandleReportsNothing) {
 TEST_F(XldlTest, CreateRefusesIncompleteParameters) {
     std::string url = m_server.RootUrl() + "download/a.exe";
     std::wstring wideUrl(url.begin(), url.end());
+    const std::wstring base = m_folder / L"";
+    const std::wstring longFolder = base + std::wstring(MAX_PATH - base.size() - std::wcslen(L"\\a.exe" XLDL_RECORD_SUFFIX), L'f');
     const struct {
         std::wstring url, name, folder;
     } cases[] = {
@@ -465,12 +467,15 @@ TEST_F(XldlTest, CreateRefusesIncompleteParameters) {
         {wideUrl, L"a.exe", L""},
         {wideUrl, L"..\\a.exe", m_folder.Path()},
         {L"ftp://127.0.0.1/a.exe", L"a.exe", m_folder.Path()},
+        // The record "<name>.xltd.cfg" one character longer than a path takes.
+        {wideUrl, L"a.exe", longFolder},
     };
     for (const auto& c : cases) {
         XlTaskParam param = MakeParam(c.url, c.name, c.folder);
         EXPECT_EQ(0, m_engine.createTask(&param)) << std::string(c.url.begin(), c.url.end());
     }
     EXPECT_EQ(0, m_engine.createTask(nullptr));
+    EXPECT_FALSE(VxTest::PathExists(longFolder)) << "a refused task makes no folder";
 }
 
 // What XL_DelTempFile finds beside a file name, and whether it may take it: the download

@@ -71,6 +71,14 @@ bool EnsureFolder(const std::wstring& folder) {
     return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// The system's plain file calls take paths shorter than MAX_PATH; a task whose record, the
+// longest of its paths, would not fit is refused before anything is made or written.
+bool PathsFit(const std::wstring& folder, const std::wstring& fileName) {
+    std::wstring record = DownloadTask::JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX;
+    DWORD needed = ::GetFullPathNameW(record.c_str(), 0, nullptr, nullptr);
+    return needed > 0 && needed <= MAX_PATH;
+}
+
 std::wstring TrimFolder(std::wstring folder) {
     while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     return folder;
@@ -167,6 +175,10 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
     VxNet::HttpUrl parsed;
     if (!VxNet::HttpUrl::Parse(url, parsed)) return 0;
     folder = TrimFolder(folder);
+    if (!PathsFit(folder, fileName)) {
+        ::OutputDebugStringW((L"xldl: path too long for a task: " + folder + L"\\" + fileName + L"\n").c_str());
+        return 0;
+    }
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
     if (!engine.ready || !EnsureFolder(folder)) return 0;

@@ -76,7 +76,9 @@ static_assert(offsetof(XlTaskInfo, value1165) == 1165, "XlTaskInfo value1165");
 // The entry points, as the program looks them up (the names are the function names).
 typedef int(XLDL_CALL* XL_Init_t)(void);               // non-zero: ready; 0 when the companion is missing
 typedef int(XLDL_CALL* XL_UnInit_t)(void);             // ends every task and the companion
-typedef XlTaskHandle(XLDL_CALL* XL_CreateTask_t)(const XlTaskParam* param);  // 0 on failure
+// 0 on failure, also when the task's longest path (its record's) would not be shorter than
+// MAX_PATH characters.
+typedef XlTaskHandle(XLDL_CALL* XL_CreateTask_t)(const XlTaskParam* param);
 typedef int(XLDL_CALL* XL_DeleteTask_t)(XlTaskHandle task);
 typedef int(XLDL_CALL* XL_StartTask_t)(XlTaskHandle task);  // non-zero: started (resumes a partial file)
 typedef int(XLDL_CALL* XL_StopTask_t)(XlTaskHandle task);   // non-zero: stopping or stopped
