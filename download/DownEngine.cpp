@@ -49,24 +49,33 @@ void ClearInfo(XlTaskInfo& info, int state) {
     info.value1165 = 0.0f;
 }
 
-// The files the engine's temporary files in the folder are to become.
-std::vector<std::wstring> PartNamesIn(const std::wstring& folder) {
-    const std::wstring suffix = XLDL_TEMP_SUFFIX;
-    std::vector<std::wstring> names;
+// The files that the engine's temporary files, or records, in the folder are to become.
+void AddPartNames(const std::wstring& folder, const std::wstring& suffix, std::vector<std::wstring>& names) {
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(JoinPath(folder, L"*" + suffix).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    if (find == INVALID_HANDLE_VALUE) return;
     do {
         std::wstring name = data.cFileName;
         // The pattern also matches longer extensions through their short names.
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= suffix.size() ||
             _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
             continue;
-        names.push_back(name.substr(0, name.size() - suffix.size()));
+        name.resize(name.size() - suffix.size());
+        bool known = false;
+        for (const std::wstring& other : names) known = known || _wcsicmp(other.c_str(), name.c_str()) == 0;
+        if (!known) names.push_back(name);
     } while (FindNextFileW(find, &data));
     FindClose(find);
+}
+
+std::vector<std::wstring> PartNamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    AddPartNames(folder, XLDL_TEMP_SUFFIX, names);
+    AddPartNames(folder, XLDL_RECORD_SUFFIX, names);  // records whose part is gone
     return names;
 }
+
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring FromCodePage(UINT codePage, const char* text) {
     if (!text || !*text) return std::wstring();
@@ -142,6 +151,11 @@ int CDownManager::SetSavePath(const wchar_t* folder) {
     Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!m_pSavePath) return 0;  // start-up hands the folder over again after Init
     std::wstring chosen = (folder && *folder) ? std::wstring(folder) : ProgramFolder();
+    if (chosen.size() >= MAX_PATH) {  // cut to the buffer, it would name another folder
+        LogStep("SetSavePath: a folder of %u characters is too long, %ls stays", static_cast<unsigned>(chosen.size()),
+                m_pSavePath.get());
+        return 0;
+    }
     CopyText(m_pSavePath.get(), MAX_PATH, chosen.c_str());
     return 0;
 }
@@ -169,6 +183,13 @@ XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileNam
     if (!url || !fileName) return 0;
     std::wstring saveFolder = (folder && *folder) ? std::wstring(folder)
                                                   : (m_pSavePath ? std::wstring(m_pSavePath.get()) : ProgramFolder());
+    // A text cut to its field would name another file or folder, where the old file would be
+    // deleted and the download written.
+    if (saveFolder.size() >= std::size(param->saveFolder) || wcslen(fileName) >= std::size(param->fileName) ||
+        wcslen(url) >= std::size(param->url) || !InstallerPathFits(JoinPath(saveFolder, fileName))) {
+        LogStep("CreateTask: refused, the path %ls is too long", JoinPath(saveFolder, fileName).c_str());
+        return 0;
+    }
     CopyText(param->saveFolder, std::size(param->saveFolder), saveFolder.c_str());
     CopyText(param->fileName, std::size(param->fileName), fileName);
     CopyText(param->url, std::size(param->url), url);
@@ -209,6 +230,20 @@ int CDownManager::SetTaskNotify(TaskNotifyHook hook) {
     return 1;
 }
 
+bool CDownManager::InstallerPathFits(const std::wstring& path) {
+    const std::wstring longest = path + XLDL_RECORD_SUFFIX;
+    DWORD needed = GetFullPathNameW(longest.c_str(), 0, nullptr, nullptr);
+    return !path.empty() && needed > 0 && needed <= MAX_PATH;
+}
+
+bool CDownManager::FolderFitsInstallers(const std::wstring& folder) {
+    return InstallerPathFits(JoinPath(folder, std::wstring(kInstallerNameRoom, L'x')));
+}
+
+size_t CDownManager::LongestDownloadFolder() {
+    return MAX_PATH - 1 - (std::size(XLDL_RECORD_SUFFIX) - 1) - 1 - kInstallerNameRoom;
+}
+
 size_t CDownManager::CountEngineTasks() {
     Poco::Mutex::ScopedLock lock(EngineMutex);
     return m_engineTasks.size();
@@ -232,8 +267,9 @@ std::vector<std::wstring> CDownManager::DeleteLeftoverParts(const std::wstring& 
         CopyText(param->fileName, std::size(param->fileName), name.c_str());
         CopyText(param->saveFolder, std::size(param->saveFolder), folder.c_str());
         m_pWrapper->DelTempFile(param.get());
-        if (GetFileAttributesW((JoinPath(folder, name) + XLDL_TEMP_SUFFIX).c_str()) == INVALID_FILE_ATTRIBUTES)
-            removed.push_back(name);
+        // What the engine left is not its own or is still in use: it is no leftover of ours.
+        const std::wstring path = JoinPath(folder, name);
+        if (!PathExists(path + XLDL_TEMP_SUFFIX) && !PathExists(path + XLDL_RECORD_SUFFIX)) removed.push_back(name);
     }
     return removed;
 }

@@ -95,7 +95,11 @@ BOOL CDownManager::GetTargetPath(const SoftInfo* info, wchar_t* path) {
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
     target += FileNameOfUrl(url);
-    if (target.size() >= MAX_PATH) target.resize(MAX_PATH - 1);  // the field's room
+    // Cut to the field, the path would name another file, maybe outside the folder.
+    if (target.size() >= MAX_PATH || !InstallerPathFits(target)) {
+        path[0] = 0;
+        return FALSE;
+    }
     wmemcpy(path, target.c_str(), target.size());
     path[target.size()] = 0;
     return TRUE;
@@ -118,7 +122,17 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     if (info->softId == 0 || info->downloadUrl[0] == 0) return 0;
     int softId = info->softId;
     wchar_t target[MAX_PATH] = {};
-    GetTargetPath(info, target);
+    if (!GetTargetPath(info, target)) {
+        std::wstring folder;
+        {
+            SoftLock lock(m_softLock);
+            folder = DownloadFolder();
+        }
+        LogStep("StartDownload 1: software %d not downloaded: its installer's path in %ls would be too long for the "
+                "system (at most %d characters with the engine's temporary files)",
+                softId, folder.c_str(), MAX_PATH - 1);
+        return 0;
+    }
     LogStep("StartDownload 1: software %d to %ls", softId, target);
     if (!FileExists(target)) {
         LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);

@@ -73,10 +73,21 @@ public:
     BOOL StopAndWatch(XlTaskHandle task);
     int SetTaskNotify(TaskNotifyHook hook);
     size_t CountEngineTasks();
-    // Removes, through the engine, the temporary files in the folder that belong to no task
-    // of this run, and answers the names of the files they were to become.
+    // Asks the engine to remove the temporary files and records in the folder that belong to
+    // no task of this run; the engine takes only its own that no process holds open. Answers
+    // the names of the files whose leftovers are gone.
     std::vector<std::wstring> DeleteLeftoverParts(const std::wstring& folder);
     size_t CountLiveWatches();
+
+    // Whether the engine can keep an installer at this path: beside it go its temporary file
+    // and the record, and the system's plain file calls take paths shorter than MAX_PATH.
+    static bool InstallerPathFits(const std::wstring& path);
+    // Room kept for an installer's file name when a download folder is chosen.
+    static constexpr size_t kInstallerNameRoom = 64;
+    // Whether installers named with up to kInstallerNameRoom characters fit below the folder.
+    static bool FolderFitsInstallers(const std::wstring& folder);
+    // The longest folder (its full path, without a final separator) that FolderFitsInstallers takes.
+    static size_t LongestDownloadFolder();
 
     // Software layer.
     XlTaskHandle StartDownload(const SoftInfo* info, int active);
@@ -101,6 +112,7 @@ public:
     int CountTasks(int kind);
     BOOL GetTaskRecord(int softId, DownTaskRecord* record);
     void CopyTaskMap(DownTaskMap& map);
+    // FALSE (and an empty path) also when the installer's path does not fit (InstallerPathFits).
     BOOL GetTargetPath(const SoftInfo* info, wchar_t* path);
     BOOL RegisterDownloadedFile(const DownloadEvent* event);
     BOOL NotifyNewDownload(int softId);

@@ -72,10 +72,11 @@ std::string Utf8Path(const CString& path)
     return narrow;
 }
 
+// The folder is written whole: a Chinese folder of 90 characters already needs more than 260
+// bytes of UTF-8, and an empty "DownLoadPath" would send downloads into the program folder.
 std::string SettingsDocument(const CString& folder)
 {
-    char utf8Folder[kPathChars] = {};
-    WideToMultiByte(folder, utf8Folder, kPathChars, CP_UTF8);
+    const std::string utf8Folder = WideToUtf8String(folder.GetString());
     Poco::AutoPtr<Poco::XML::Document> document = new Poco::XML::Document;
     Poco::AutoPtr<Poco::XML::Element> root = document->createElement("Root");
     Poco::AutoPtr<Poco::XML::Element> element = document->createElement("DownLoadPath");

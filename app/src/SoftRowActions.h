@@ -118,7 +118,8 @@ public:
     static int PercentOf(float fFraction);
 
     // ---- Installer -----------------------------------------------------------------------------
-    // The download folder setting, a "\" unless it ends in one, and the installer's file name.
+    // The download folder setting, a "\" unless it ends in one, and the installer's file name;
+    // "" when that is too long for a path.
     static CString InstallerPath(const CString& strFileName);
     // The same with a folder read once for a whole pass over the rows: reading the setting
     // parses "Setting.xml", which costs more than everything else a row's tick does.

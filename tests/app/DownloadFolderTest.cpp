@@ -173,6 +173,15 @@ TEST_F(SettingsFile, RoundTripOfANonAsciiFolderInItsNodeOrder)
     EXPECT_FALSE(PathExistsAs(GetSettingsFilePath() + L".tmp", 0));
 }
 
+// 100 Chinese characters need 300 bytes of UTF-8: the folder is still kept whole, since an
+// empty "DownLoadPath" would send the downloads into the program folder.
+TEST_F(SettingsFile, AFolderOfMoreThan260BytesOfUtf8IsSavedWhole)
+{
+    const CString folder = L"C:\\" + CString(std::wstring(100, L'软').c_str()) + L"\\";
+    ASSERT_TRUE(SaveDownloadPath(folder));
+    EXPECT_STREQ(GetDownloadPath().GetString(), folder.GetString());
+}
+
 struct BrokenCase {
     const char* name;
     const char* content;  // null: no file

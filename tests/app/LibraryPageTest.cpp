@@ -332,6 +332,14 @@ TEST(ActionInstallerPresent, LooksAtTheWidePath)
     }
 }
 
+// Cut to what the library takes, a path would name another file, maybe outside the folder.
+TEST(ActionInstallerPath, APathLongerThanAPathTakesNamesNoFile)
+{
+    EXPECT_STREQ(CSoftRowActions::InstallerPath(L"C:\\downloads", L"setup.exe").GetString(), L"C:\\downloads\\setup.exe");
+    const CString longFolder = L"C:\\" + CString(std::wstring(250, L'l').c_str());
+    EXPECT_STREQ(CSoftRowActions::InstallerPath(longFolder, L"setup.exe").GetString(), L"");
+}
+
 TEST(ActionCellLookOther, AnUnknownStateChangesNothing)
 {
     EXPECT_FALSE(CSoftRowActions(CSoftRowActions::LibraryStyle(nullptr)).LookFor(6, FALSE).bKnown);

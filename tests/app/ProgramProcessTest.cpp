@@ -10,6 +10,7 @@
 
 #include "AppPaths.h"
 #include "AppTestKit.h"
+#include "DemoInstaller.h"
 #include "DownManager.h"
 #include "DownloadFolder.h"
 #include "LoopbackServer.h"
@@ -497,11 +498,11 @@ bool RegistryKeyExists(const wchar_t* lpszKey)
     return true;
 }
 
-// The first software of the catalogue that is not installed.
-int NotInstalledSoftware()
+// A software of the catalogue that is not installed: the first, or the one after `skip` others.
+int NotInstalledSoftware(int skip = 0)
 {
     for (int id = 1001; id < 1400; ++id)
-        if (SoftLib::GetSoftStatus(id) == kSoftNotInstalled) return id;
+        if (SoftLib::GetSoftStatus(id) == kSoftNotInstalled && skip-- == 0) return id;
     return 0;
 }
 
@@ -567,29 +568,63 @@ TEST(ProgramBesideTests, ASecondStartHandsOverWithoutTouchingTheSettingsOrTheReg
     server.Stop();
 }
 
-// Run only by the test below, in a process of its own that it kills: downloads one software
-// into the saved folder from a server that holds the body half-way, and waits to be killed.
-TEST(ProgramChild, DISABLED_DownloadsUntilKilled)
+// A child's download, run only by the test below in processes of its own: the engine started
+// on the saved folder as the program starts it, and the software VX_CHILD_SOFT fetched from a
+// server that holds the body half-way.
+void StartChildDownload(int& id)
 {
     wchar_t root[256] = {}, soft[16] = {};
     ASSERT_NE(::GetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", root, 256), 0u);
     ASSERT_NE(::GetEnvironmentVariableW(L"VX_CHILD_SOFT", soft, 16), 0u);
+    id = _wtoi(soft);
     SoftLib::SetServerUrl(root);
     ASSERT_TRUE(StartDownloadEngine(theDownManager, GetDownloadPath()));
     SoftInfo info{};
-    SoftLib::GetSoftInfo(_wtoi(soft), &info);
-    const std::wstring url = std::wstring(root) + L"download/held/" + InstallerNameOf(_wtoi(soft));
+    SoftLib::GetSoftInfo(id, &info);
+    const std::wstring url = std::wstring(root) + L"download/held/" + InstallerNameOf(id);
     wcsncpy(info.downloadUrl, url.c_str(), std::size(info.downloadUrl) - 1);
     ASSERT_NE(theDownManager.StartDownload(&info, 1), 0);
+}
+
+// Waits to be killed.
+TEST(ProgramChild, DISABLED_DownloadsUntilKilled)
+{
+    int id = 0;
+    ASSERT_NO_FATAL_FAILURE(StartChildDownload(id));
     HANDLE hNever = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::WaitForSingleObject(hNever, 120000);  // the parent kills this process long before
     ::CloseHandle(hNever);
 }
 
-// A download cut off by a kill: the program's records live only in its memory and the
-// library announces only finished installers, so the next start cannot resume it. It
-// removes the part instead, and the software offers a fresh download.
-TEST(ProgramBesideTests, TheStartAfterAKilledDownloadRemovesItsPart)
+// Ends when the download has ended, passing only when it is complete.
+TEST(ProgramChild, DISABLED_DownloadsToTheEnd)
+{
+    int id = 0;
+    ASSERT_NO_FATAL_FAILURE(StartChildDownload(id));
+    int state = XL_STATE_NONE;
+    const bool ended = VxTest::PumpUntil([&] {
+        XlTaskInfo info{};
+        theDownManager.QueryDownloadInfo(id, &info);
+        state = info.state;
+        return state != XL_STATE_STARTING && state != XL_STATE_DOWNLOADING;
+    }, 90000);
+    theDownManager.Uninit();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(state, XL_STATE_COMPLETE);
+}
+
+bool NonEmptyFile(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0;
+}
+
+// A start after a download was cut off by a kill: the program's records live only in its
+// memory and the library announces only finished installers, so the start cannot resume it
+// and removes what the engine left of it instead. The download folder is the user's, though:
+// other programs' files with the engine's suffixes stay, and so does the part another process
+// still downloads into, whose download then completes.
+TEST(ProgramBesideTests, TheStartRemovesOnlyTheEnginesOwnLeftoversThatNoProcessHolds)
 {
     ProgramBesideTests program;
     VxDemo::LoopbackServer server;
@@ -597,32 +632,61 @@ TEST(ProgramBesideTests, TheStartAfterAKilledDownloadRemovesItsPart)
     VxFunTest_Reset(0);
     VxTest::ScratchFolder folder;
     ASSERT_TRUE(SaveDownloadPath(folder.Path().c_str()));
-    const int id = NotInstalledSoftware();
-    const std::wstring part = folder / (InstallerNameOf(id) + XLDL_TEMP_SUFFIX);
+    const int killedId = NotInstalledSoftware(), liveId = NotInstalledSoftware(1);
+    const std::wstring killed = folder / InstallerNameOf(killedId), live = folder / InstallerNameOf(liveId);
     ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", server.RootUrlW().c_str());
-    ::SetEnvironmentVariableW(L"VX_CHILD_SOFT", std::to_wstring(id).c_str());
-    const int child = program.StartChild(L"ProgramChild.DISABLED_DownloadsUntilKilled");
+    ::SetEnvironmentVariableW(L"VX_CHILD_SOFT", std::to_wstring(killedId).c_str());
+    const int killedChild = program.StartChild(L"ProgramChild.DISABLED_DownloadsUntilKilled");
+    ASSERT_GE(killedChild, 0);
+    const bool bFirstHeld =
+        VxTest::PumpUntil([&] { return server.HeldNow() == 1 && NonEmptyFile(killed + XLDL_TEMP_SUFFIX); }, 60000);
+    // The second child's engine starts with the same clean-up: the first one's part is live.
+    ::SetEnvironmentVariableW(L"VX_CHILD_SOFT", std::to_wstring(liveId).c_str());
+    const int liveChild = bFirstHeld ? program.StartChild(L"ProgramChild.DISABLED_DownloadsToTheEnd") : -1;
     ::SetEnvironmentVariableW(L"VX_CHILD_SOFT", nullptr);
-    ASSERT_GE(child, 0);
-    const bool bHeld = VxTest::PumpUntil([&] {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        return server.HeldNow() == 1 && ::GetFileAttributesExW(part.c_str(), GetFileExInfoStandard, &data) &&
-               data.nFileSizeLow > 0;
+    const bool bHeld = liveChild >= 0 && VxTest::PumpUntil([&] {
+        return server.HeldNow() == 2 && NonEmptyFile(live + XLDL_TEMP_SUFFIX);
     }, 60000);
-    ::TerminateProcess(program.Process(child), 9);
-    program.WaitForExit(child);
-    ASSERT_TRUE(bHeld) << "the child's download did not get half-way";
-    ASSERT_TRUE(::GetFileAttributesW(part.c_str()) != INVALID_FILE_ATTRIBUTES);
+    ::TerminateProcess(program.Process(killedChild), 9);
+    program.WaitForExit(killedChild);
+    ASSERT_TRUE(bHeld) << "the children's downloads did not get half-way";
+    ASSERT_TRUE(NonEmptyFile(killed + XLDL_TEMP_SUFFIX)) << "the second child's start took the first one's live part";
+    const std::string ownRecord = ReadProgramFile((killed + XLDL_RECORD_SUFFIX).c_str());
+    ASSERT_FALSE(ownRecord.empty());
+    struct Foreign {
+        const wchar_t* name;
+        std::string bytes;
+        bool own;
+    };
+    const Foreign others[] = {{L"partless.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                              {L"movie.mkv" XLDL_TEMP_SUFFIX, "another downloader's part", false},
+                              {L"film.avi" XLDL_TEMP_SUFFIX, "another downloader's part", false},
+                              {L"film.avi" XLDL_RECORD_SUFFIX, "[Task]\r\nurl=http://example.com/film.avi\r\n", false},
+                              {L"notes" XLDL_TEMP_SUFFIX, "a file named like a part", false}};
+    for (const Foreign& other : others) ASSERT_TRUE(VxTest::WriteWholeFile(folder / other.name, other.bytes));
 
     const int restart = program.StartProgram();
     ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", nullptr);
     ASSERT_GE(restart, 0);
     HWND hWnd = program.WaitForWindow(restart);
     ASSERT_NE(hWnd, nullptr) << program.BrLog();
-    EXPECT_EQ(::GetFileAttributesW(part.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(::GetFileAttributesW((folder / InstallerNameOf(id)).c_str()), INVALID_FILE_ATTRIBUTES);
-    ExpectInOrder(program.BrLog(),
-                  {"removed the unfinished download of an earlier run [" + WideToUtf8String(InstallerNameOf(id)) + "]"});
+    for (const wchar_t* suffix : {XLDL_TEMP_SUFFIX, XLDL_RECORD_SUFFIX}) {
+        EXPECT_EQ(::GetFileAttributesW((killed + suffix).c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(::GetFileAttributesW((live + suffix).c_str()), INVALID_FILE_ATTRIBUTES) << "held by a live process";
+    }
+    EXPECT_EQ(::GetFileAttributesW(killed.c_str()), INVALID_FILE_ATTRIBUTES);
+    for (const Foreign& other : others) {
+        if (other.own) {
+            EXPECT_EQ(::GetFileAttributesW((folder / other.name).c_str()), INVALID_FILE_ATTRIBUTES);
+        } else {
+            EXPECT_EQ(ReadProgramFile((folder / other.name).c_str()), other.bytes) << CStringA(other.name).GetString();
+        }
+    }
+    const std::string log = program.BrLog();
+    const std::string removed = "removed the unfinished download of an earlier run [";
+    EXPECT_NE(log.find(removed + WideToUtf8String(InstallerNameOf(killedId)) + "]"), std::string::npos) << log;
+    EXPECT_NE(log.find(removed + "partless.exe]"), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, removed), 2u) << log;
     ::WaitForInputIdle(program.Process(restart), 10000);  // painted once
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     VxTest::SaveWindowPng(hWnd, L"app_process_after_killed_download");
@@ -630,6 +694,8 @@ TEST(ProgramBesideTests, TheStartAfterAKilledDownloadRemovesItsPart)
     EXPECT_EQ(program.WaitForExit(restart), 0u);
 
     server.ReleaseHeld();
+    EXPECT_EQ(program.WaitForExit(liveChild), 0u) << "the other process's download did not complete";
+    EXPECT_EQ(ReadProgramFile(live.c_str()).size(), VxDemo::InstallerSize(InstallerNameOf(liveId)));
     server.Stop();
     SaveDownloadPath(L"");
     ::DeleteFileW(GetSettingsFilePath());

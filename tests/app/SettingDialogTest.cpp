@@ -173,6 +173,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedFolder,
                                            RefusedCase{"below_a_file", L"<exe>\\downloads"}),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// Installers' paths below the folder, with the engine's part and record beside them, must stay
+// within what a path takes: the longest folder that leaves room for a name of 64 characters is
+// saved; one character more is refused before anything is made, and the dialog stays open.
+TEST_F(SettingDialog, SureTakesTheLongestFolderAndRefusesOneCharacterMore)
+{
+    VxTest::ScratchFolder scratch;
+    const std::wstring base = scratch / L"";
+    const CString fits = (base + std::wstring(185 - base.size(), L'l')).c_str(), over = fits + L"l";
+    const CString saved = ModuleFolder();
+    ASSERT_TRUE(SaveDownloadPath(saved));
+    Open();
+    Edit()->SetTitle(over);
+    Press(L"button.sure");
+    EXPECT_STREQ(GetDownloadPath().GetString(), saved.GetString());
+    EXPECT_FALSE(IsExistingDirectory(over));
+    EXPECT_EQ(g_shell.messages,
+              std::vector<std::wstring>{(L"下载目录的路径太长：" + over +
+                                         L"\n安装包的路径会超出系统允许的长度，请选择不超过 185 个字符的目录。|提示|0")
+                                            .GetString()});
+    MSG msg{};
+    EXPECT_FALSE(::PeekMessageW(&msg, m_pDlg->GetSafeHwnd(), WM_USER + 5, WM_USER + 5, PM_REMOVE));
+
+    Edit()->SetTitle(fits + L"\\");
+    Press(L"button.sure");
+    EXPECT_STREQ(GetDownloadPath().GetString(), (fits + L"\\").GetString());
+    EXPECT_TRUE(IsExistingDirectory(fits));
+    EXPECT_EQ(g_shell.messages.size(), 1u);
+    ASSERT_TRUE(::PeekMessageW(&msg, m_pDlg->GetSafeHwnd(), WM_USER + 5, WM_USER + 5, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+}
+
 TEST_F(SettingDialog, OpenDirOnASavedFolderThatIsGoneTellsTheUser)
 {
     ASSERT_TRUE(SaveDownloadPath(L"Q:\\nowhere\\at all"));

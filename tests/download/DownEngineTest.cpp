@@ -73,29 +73,42 @@ TEST_F(DownEngineTest, MonitorForgetsACompleteTaskAndDeletesAFailedOne) {
     EXPECT_FALSE(FileExists(m_folder + L"\\" + bad + XLDL_TEMP_SUFFIX));
 }
 
-// Parts left by a run that ended without its engine go; the part of a task of this run, the
-// finished files and names that only look alike stay.
-TEST_F(DownEngineTest, LeftoverPartsGoThroughTheEngineAndAPartOfThisRunStays) {
+// Leftovers the engine wrote in a run that ended without it go, a record whose part is gone
+// included; the part of a task of this run, the finished files, names that only look alike
+// and files of another program with the same suffixes stay, and only what went is answered.
+TEST_F(DownEngineTest, OnlyTheEnginesOwnLeftoversGoAndAPartOfThisRunStays) {
     std::wstring running = L"running.exe";
     XlTaskHandle task = m_manager->CreateTask((m_server.RootUrlW() + L"download/held/" + running).c_str(),
                                               running.c_str(), m_folder.c_str());
     ASSERT_NE(0, task);
-    ASSERT_TRUE(VxTest::PumpUntil([&] { return FileExists(m_folder + L"\\" + running + XLDL_TEMP_SUFFIX); }, kWaitMs));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kWaitMs));
+    // The record the engine wrote for this part: what a run killed at this point leaves.
+    const std::string ownRecord = ReadBytes(m_folder + L"\\" + running + XLDL_RECORD_SUFFIX);
+    ASSERT_FALSE(ownRecord.empty());
     struct Leftover {
-        const wchar_t* file;
+        std::wstring file;
+        std::string bytes;
         bool removed;
     };
-    const Leftover files[] = {{L"killed.exe" XLDL_TEMP_SUFFIX, true},
-                              {L"中文安装包.exe" XLDL_TEMP_SUFFIX, true},
-                              {L"finished.exe", false},
-                              {L"lookalike.exe" XLDL_TEMP_SUFFIX L"x", false}};
-    for (const Leftover& file : files) ASSERT_TRUE(WriteBytes(m_folder + L"\\" + file.file, "part"));
+    const Leftover files[] = {{L"killed.exe" XLDL_TEMP_SUFFIX, "part", true},
+                              {L"killed.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                              {L"中文安装包.exe" XLDL_TEMP_SUFFIX, "part", true},
+                              {L"中文安装包.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                              {L"partless.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                              {L"movie.mkv" XLDL_TEMP_SUFFIX, "another downloader's part", false},
+                              {L"film.avi" XLDL_TEMP_SUFFIX, "another downloader's part", false},
+                              {L"film.avi" XLDL_RECORD_SUFFIX, "[Task]\r\nurl=http://example.com/film.avi\r\n", false},
+                              {L"notes" XLDL_TEMP_SUFFIX, "a file named like a part", false},
+                              {L"finished.exe", "MZ", false},
+                              {L"lookalike.exe" XLDL_TEMP_SUFFIX L"x", "part", false}};
+    for (const Leftover& file : files) ASSERT_TRUE(WriteBytes(m_folder + L"\\" + file.file, file.bytes));
     std::vector<std::wstring> removed = m_manager->DeleteLeftoverParts(m_folder + L"\\");
     std::sort(removed.begin(), removed.end());
-    EXPECT_EQ(removed, (std::vector<std::wstring>{L"killed.exe", L"中文安装包.exe"}));
+    EXPECT_EQ(removed, (std::vector<std::wstring>{L"killed.exe", L"partless.exe", L"中文安装包.exe"}));
     for (const Leftover& file : files)
-        EXPECT_EQ(FileExists(m_folder + L"\\" + file.file), !file.removed) << ::testing::PrintToString(std::wstring(file.file));
-    EXPECT_TRUE(FileExists(m_folder + L"\\" + running + XLDL_TEMP_SUFFIX));
+        EXPECT_EQ(FileExists(m_folder + L"\\" + file.file), !file.removed) << ::testing::PrintToString(file.file);
+    for (const wchar_t* suffix : {XLDL_TEMP_SUFFIX, XLDL_RECORD_SUFFIX})
+        EXPECT_TRUE(FileExists(m_folder + L"\\" + running + suffix)) << "the running task's files stay";
     m_server.ReleaseHeld();
 }
 
@@ -140,6 +153,40 @@ TEST_F(DownEngineTest, FolderWithoutSeparatorStillClearsTheOldFile) {
         m_manager->CreateTask((m_server.RootUrlW() + L"download/held/" + name).c_str(), name.c_str(), m_folder.c_str());
     ASSERT_NE(0, task);
     EXPECT_FALSE(FileExists(m_folder + L"\\" + name));
+}
+
+// A text cut to its field, or a path the engine could not keep a part and record at, would
+// name another file: the task is refused before the old file of that name is deleted, and
+// nothing is made. The longest path that fits still downloads.
+TEST_F(DownEngineTest, CreateTaskRefusesPathsThatDoNotFitAndTouchesNothing) {
+    const std::wstring name = L"a.exe", longest = name + XLDL_RECORD_SUFFIX;
+    const std::wstring base = m_folder + L"\\";
+    auto folderOf = [&](size_t pathLength) {  // a folder below m_folder whose record path has that length
+        return base + std::wstring(pathLength - base.size() - 1 - longest.size(), L'd');
+    };
+    // A folder of 270 characters: cut to 259, it names this sibling.
+    const std::wstring tooLong = base + std::wstring(270 - base.size(), L'c'), cutTo = tooLong.substr(0, MAX_PATH - 1);
+    ASSERT_TRUE(CreateDirectoryW(cutTo.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(cutTo + L"\\" + name, "the user's file"));
+    const std::wstring overByOne = folderOf(MAX_PATH), fitting = folderOf(MAX_PATH - 1);
+    ASSERT_TRUE(CreateDirectoryW(overByOne.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(overByOne + L"\\" + name, "the user's file"));
+    const std::wstring url = m_server.RootUrlW() + L"download/" + name;
+    EXPECT_EQ(0, m_manager->CreateTask(url.c_str(), name.c_str(), tooLong.c_str()));
+    EXPECT_EQ(0, m_manager->CreateTask(url.c_str(), name.c_str(), overByOne.c_str()));
+    EXPECT_EQ("the user's file", ReadBytes(overByOne + L"\\" + name));
+    EXPECT_EQ(0, m_manager->CreateTask(url.c_str(), (std::wstring(300, L'n') + L".exe").c_str(), m_folder.c_str()));
+    EXPECT_EQ(0u, m_manager->CountEngineTasks());
+
+    XlTaskHandle task = m_manager->CreateTask(url.c_str(), name.c_str(), fitting.c_str());
+    ASSERT_NE(0, task);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return StateOf(task) == XL_STATE_COMPLETE; }, kWaitMs));
+    EXPECT_EQ(Expected(name), ReadBytes(fitting + L"\\" + name));
+    EXPECT_EQ("the user's file", ReadBytes(cutTo + L"\\" + name));
+
+    // A save folder too long for its buffer is not taken cut: the one before stays.
+    m_manager->SetSavePath(tooLong.c_str());
+    EXPECT_EQ(m_folder, m_manager->GetSavePath());
 }
 
 TEST_F(DownEngineTest, AnUnansweredQueryInheritsNothingFromTheTaskBefore) {

@@ -298,6 +298,53 @@ TEST_F(DownManagerTest, ARefusedStartLeavesNoDownloadBehind) {
     EXPECT_EQ(0, CountOf(Journal(), L"14 Install"));
 }
 
+std::string g_managerLog;
+void KeepManagerLog(const char* line) { g_managerLog += std::string(line) + "\n"; }
+
+// A download folder in which the installer's path, with the engine's part and record beside
+// it, would be longer than a path can be: the download fails at once with its reason in the
+// log, makes no record, and nothing outside the folder is written or deleted (cut to a path,
+// the folder's own name would have become the installer's, and its parent the folder). The
+// longest folder that fits still downloads.
+TEST_F(DownManagerTest, AFolderTooLongForItsInstallerFailsTheDownloadAndTouchesNothingElse) {
+    const int id = IdWithUrl(L"throttled", false);
+    const std::wstring name = NameOf(id), base = m_folder + L"\\";
+    const std::wstring record = name + XLDL_RECORD_SUFFIX;
+    struct Case {
+        const char* why;
+        size_t folderLength;
+        bool fits;
+    } cases[] = {{"a folder of 259 characters", MAX_PATH - 1, false},
+                 {"the record one character too long", MAX_PATH - 1 - record.size(), false},
+                 {"the record as long as a path takes", MAX_PATH - 2 - record.size(), true}};
+    ASSERT_TRUE(WriteBytes(base + name, "the user's file of that name"));
+    g_managerLog.clear();
+    m_manager->SetLocalLog(&KeepManagerLog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::wstring folder = base + std::wstring(c.folderLength - base.size(), L'l');
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_EQ(0, m_manager->SetSavePath(folder.c_str()));
+        ASSERT_EQ(folder, m_manager->GetSavePath());
+        const XlTaskHandle task = m_manager->StartDownloadById(id, 1);
+        if (c.fits) {
+            ASSERT_NE(0, task);
+            EXPECT_TRUE(VxTest::PumpUntil([&] { return m_manager->GetSoftState(id) == SoftDownloaded; }, kWaitMs));
+            EXPECT_EQ(Expected(name), ReadBytes(folder + L"\\" + name));
+        } else {
+            EXPECT_EQ(0, task);
+            EXPECT_EQ(0, m_manager->CountTasks(0)) << "no record";
+            EXPECT_EQ(0u, m_manager->CountEngineTasks());
+            EXPECT_EQ(0, m_manager->GetSoftState(id));
+            EXPECT_NE(g_managerLog.find("would be too long"), std::string::npos) << g_managerLog;
+        }
+        EXPECT_EQ("the user's file of that name", ReadBytes(base + name));
+        EXPECT_FALSE(FileExists(base + name + XLDL_TEMP_SUFFIX));
+        m_manager->RemoveAllTaskRecords();
+    }
+    m_manager->SetLocalLog(nullptr);
+}
+
 TEST_F(DownManagerTest, UnknownSoftwareMakesNoRecordAndNoNotice) {
     EXPECT_EQ(0, m_manager->StartDownloadById(987654, 1));
     EXPECT_EQ(0, m_manager->CountTasks(0));

@@ -457,6 +457,8 @@ TEST_F(XldlTest, QueryOfAnUnknownHandleReportsNothing) {
 TEST_F(XldlTest, CreateRefusesIncompleteParameters) {
     std::string url = m_server.RootUrl() + "download/a.exe";
     std::wstring wideUrl(url.begin(), url.end());
+    const std::wstring base = m_folder / L"";
+    const std::wstring longFolder = base + std::wstring(MAX_PATH - base.size() - std::wcslen(L"\\a.exe" XLDL_RECORD_SUFFIX), L'f');
     const struct {
         std::wstring url, name, folder;
     } cases[] = {
@@ -465,23 +467,78 @@ TEST_F(XldlTest, CreateRefusesIncompleteParameters) {
         {wideUrl, L"a.exe", L""},
         {wideUrl, L"..\\a.exe", m_folder.Path()},
         {L"ftp://127.0.0.1/a.exe", L"a.exe", m_folder.Path()},
+        // The record "<name>.xltd.cfg" one character longer than a path takes.
+        {wideUrl, L"a.exe", longFolder},
     };
     for (const auto& c : cases) {
         XlTaskParam param = MakeParam(c.url, c.name, c.folder);
         EXPECT_EQ(0, m_engine.createTask(&param)) << std::string(c.url.begin(), c.url.end());
     }
     EXPECT_EQ(0, m_engine.createTask(nullptr));
+    EXPECT_FALSE(VxTest::PathExists(longFolder)) << "a refused task makes no folder";
 }
 
-TEST_F(XldlTest, DelTempFileRemovesOnlyTheTemporaryFile) {
-    std::wstring finalPath = m_folder / L"Kept.exe";
+// What XL_DelTempFile finds beside a file name, and whether it may take it: the download
+// folder is the user's, so only a part and record the engine provably wrote, held by no one.
+struct LeftoverCase {
+    const char* why;
+    bool part;             // a part of that name
+    const char* record;    // the record beside it: "own" (the engine's), other text, or null
+    int held;              // 0: none; 1: the part open, 2: the record open (as a transfer opens it)
+    bool removed;
+};
+
+class XldlLeftoverTest : public XldlTest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHolds) {
+    const LeftoverCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    // A record the engine wrote: a download stopped at the middle, its task deleted.
+    const std::wstring source = L"Source.exe";
+    XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "Source.exe", source);
+    ASSERT_NE(0, task);
+    RunUntilHeld(task, source);
+    ASSERT_NE(0, m_engine.deleteTask(task));
+    const std::string ownRecord = VxTest::ReadWholeFile(m_folder / source + XLDL_RECORD_SUFFIX);
+    ASSERT_FALSE(ownRecord.empty());
+
+    const std::wstring finalPath = m_folder / L"Kept.exe", part = finalPath + XLDL_TEMP_SUFFIX,
+                       record = finalPath + XLDL_RECORD_SUFFIX;
     ASSERT_TRUE(VxTest::WriteWholeFile(finalPath, "MZ finished"));
-    ASSERT_TRUE(VxTest::WriteWholeFile(finalPath + XLDL_TEMP_SUFFIX, "MZ part"));
+    if (c.part) {
+        ASSERT_TRUE(VxTest::WriteWholeFile(part, "MZ part"));
+    }
+    if (c.record) {
+        ASSERT_TRUE(VxTest::WriteWholeFile(record, std::string(c.record) == "own" ? ownRecord : c.record));
+    }
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.held) {
+        holder = CreateFileW((c.held == 1 ? part : record).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    }
     XlTaskParam param = MakeParam(L"", L"Kept.exe", m_folder.Path() + L"\\");
-    m_engine.delTempFile(&param);
-    EXPECT_FALSE(VxTest::PathExists(finalPath + XLDL_TEMP_SUFFIX));
-    EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(finalPath));
+    EXPECT_EQ(c.removed ? 1 : 0, m_engine.delTempFile(&param));
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ(c.part && !c.removed, VxTest::PathExists(part));
+    EXPECT_EQ(c.record && !c.removed, VxTest::PathExists(record));
+    EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(finalPath)) << "the finished file is never touched";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, XldlLeftoverTest, ::testing::Values(
+    LeftoverCase{"own part and record", true, "own", 0, true},
+    LeftoverCase{"own record whose part is gone", false, "own", 0, true},
+    LeftoverCase{"a part without a record", true, nullptr, 0, false},
+    LeftoverCase{"a part with another program's record", true, "[TaskInfo]\r\nurl=http://127.0.0.1/a.exe\r\n", 0, false},
+    LeftoverCase{"a record in the engine's keys without its first line", true, "url=http://127.0.0.1/a.exe\netag=\nlast-modified=\ntotal=7\n", 0, false},
+    LeftoverCase{"another program's record alone", false, "url=http://127.0.0.1/a.exe\n", 0, false},
+    LeftoverCase{"own part held open", true, "own", 1, false},
+    LeftoverCase{"own record held open", true, "own", 2, false}),
+    [](const ::testing::TestParamInfo<LeftoverCase>& info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+        return name;
+    });
 
 TEST_F(XldlTest, TestHookSetsStateAndFractionUntilTheTaskIsStopped) {
     XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "Hooked.exe", L"Hooked.exe");

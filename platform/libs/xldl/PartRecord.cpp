@@ -34,6 +34,10 @@ bool Clean(const std::string& value) { return value.find_first_of("\r\n") == std
 
 }  // namespace
 
+const char PartRecord::kHeader[] = "xldl-part-record=1\n";
+
+size_t PartRecord::HeaderLength() { return sizeof(kHeader) - 1; }
+
 PartRecord PartRecord::FromHead(const std::wstring& url, const VxNet::HttpHead& head, int64_t total) {
     PartRecord record;
     record.url = url;
@@ -52,8 +56,9 @@ bool PartRecord::Read(const std::wstring& path, PartRecord& record) {
     DWORD read = 0;
     if (!::ReadFile(file.Get(), &text[0], kRecordLimit, &read, nullptr)) return false;
     text.resize(read);
+    if (!IsOwnForm(text)) return false;  // another program's file, or one from before the header
     bool hasUrl = false;
-    for (size_t start = 0; start < text.size();) {
+    for (size_t start = HeaderLength(); start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) return false;  // cut short while written
         std::string line = text.substr(start, end - start);
@@ -76,7 +81,8 @@ bool PartRecord::Read(const std::wstring& path, PartRecord& record) {
 }
 
 bool PartRecord::Write(const std::wstring& path) const {
-    std::string text = "url=" + ToUtf8(url) + "\netag=" + etag + "\nlast-modified=" + lastModified +
+    std::string text = kHeader + std::string("url=") + ToUtf8(url) + "\netag=" + etag +
+                       "\nlast-modified=" + lastModified +
                        "\ntotal=" + (total >= 0 ? std::to_string(total) : std::string()) + "\n";
     VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,7 +1,8 @@
 // What the engine keeps beside a partial file ("<name>.xltd.cfg"): the URL it came from and
 // the first answer's validators and total size. A resume, in this task or in a task made
 // after a restart, asks the server for the rest of exactly that version, and a part whose
-// record is missing or names another URL is never resumed.
+// record is missing or names another URL is never resumed. Its first line names the form and
+// its version, so that a clean-up can tell the engine's own leftovers from other programs' files.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@ struct PartRecord {
     std::string etag;          // as the server sent it
     std::string lastModified;
     int64_t total = -1;        // -1: the server did not say
+
+    static const char kHeader[];  // "xldl-part-record=1\n"
+    static bool IsOwnForm(const std::string& text) { return text.compare(0, HeaderLength(), kHeader) == 0; }
+    static size_t HeaderLength();
 
     static PartRecord FromHead(const std::wstring& url, const VxNet::HttpHead& head, int64_t total);
     static bool Read(const std::wstring& path, PartRecord& record);

@@ -71,10 +71,44 @@ bool EnsureFolder(const std::wstring& folder) {
     return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// The system's plain file calls take paths shorter than MAX_PATH; a task whose record, the
+// longest of its paths, would not fit is refused before anything is made or written.
+bool PathsFit(const std::wstring& folder, const std::wstring& fileName) {
+    std::wstring record = DownloadTask::JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX;
+    DWORD needed = ::GetFullPathNameW(record.c_str(), 0, nullptr, nullptr);
+    return needed > 0 && needed <= MAX_PATH;
+}
+
 std::wstring TrimFolder(std::wstring folder) {
     while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     return folder;
 }
+
+// The download folder is the user's: other programs keep files with these suffixes there, and
+// another process of this engine may still be writing its part. So a part and its record go
+// only when the record is in this engine's own form and neither file is open anywhere; both
+// are opened for deletion without sharing, so no one opens them meanwhile. A part whose record
+// is not the engine's is never touched; a record without its part goes on the same terms.
+void RemoveOwnLeftover(const std::wstring& path) {
+    const std::wstring partPath = path + XLDL_TEMP_SUFFIX, recordPath = path + XLDL_RECORD_SUFFIX;
+    VxNet::OwnedHandle record(::CreateFileW(recordPath.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!record) return;
+    std::string head(PartRecord::HeaderLength(), '\0');
+    DWORD read = 0;
+    if (!::ReadFile(record.Get(), &head[0], static_cast<DWORD>(head.size()), &read, nullptr)) return;
+    head.resize(read);
+    if (!PartRecord::IsOwnForm(head)) return;
+    VxNet::OwnedHandle part(::CreateFileW(partPath.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!part && ::GetLastError() != ERROR_FILE_NOT_FOUND) return;  // held, or not ours to delete
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    // The part goes first (its handle closes first): a crash between the two leaves a record
+    // without its part, which the next clean-up takes, never a part without its record.
+    ::SetFileInformationByHandle(record.Get(), FileDispositionInfo, &dispose, sizeof(dispose));
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 DownloadTask* FindTask(Engine& engine, XlTaskHandle handle) {
     auto found = engine.tasks.find(handle);
@@ -141,6 +175,10 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
     VxNet::HttpUrl parsed;
     if (!VxNet::HttpUrl::Parse(url, parsed)) return 0;
     folder = TrimFolder(folder);
+    if (!PathsFit(folder, fileName)) {
+        ::OutputDebugStringW((L"xldl: path too long for a task: " + folder + L"\\" + fileName + L"\n").c_str());
+        return 0;
+    }
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
     if (!engine.ready || !EnsureFolder(folder)) return 0;
@@ -203,9 +241,8 @@ int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
         !ValidFileName(fileName))
         return 0;
     std::wstring path = DownloadTask::JoinPath(folder, fileName);
-    ::DeleteFileW((path + XLDL_RECORD_SUFFIX).c_str());
-    std::wstring temp = path + XLDL_TEMP_SUFFIX;
-    return ::DeleteFileW(temp.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
+    RemoveOwnLeftover(path);
+    return Exists(path + XLDL_TEMP_SUFFIX) || Exists(path + XLDL_RECORD_SUFFIX) ? 0 : 1;
 }
 
 int XLDL_CALL XL_QueryTaskInfo(void) { return 0; }
