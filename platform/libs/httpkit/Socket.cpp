@@ -64,6 +64,13 @@ void Socket::ShutdownSend() {
     if (m_socket != INVALID_SOCKET) ::shutdown(m_socket, SD_SEND);
 }
 
+void Socket::Abort() {
+    if (m_socket == INVALID_SOCKET) return;
+    linger now{1, 0};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof(now));
+    Close();
+}
+
 // Event selection makes the socket non-blocking; every operation below waits on the event.
 bool Socket::Attach(SOCKET socket) {
     Close();

@@ -23,6 +23,8 @@ public:
     void Close();
     // Ends our direction of the stream; the peer reads what was sent, then sees the end.
     void ShutdownSend();
+    // Closes with a reset instead of an orderly end: the peer sees its stream broken.
+    void Abort();
 
     // Client side: connects to the address; `cancel` may be null.
     IoResult Connect(const sockaddr_in& address, HANDLE cancel, DWORD timeoutMs);
