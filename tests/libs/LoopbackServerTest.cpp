@@ -18,10 +18,12 @@ struct Response {
     int status = 0;
     std::string head;
     std::string body;
+    bool reset = false;  // the server broke the connection instead of closing it
 };
 
-// Sends `request` as it is and reads until the server closes.
-Response Exchange(uint16_t port, const std::string& request) {
+// Sends `request` as it is, ends the sending side unless asked not to, and reads until the
+// server closes.
+Response Exchange(uint16_t port, const std::string& request, bool endSending = true) {
     Response response;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
@@ -37,13 +39,20 @@ Response Exchange(uint16_t port, const std::string& request) {
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof(timeoutMs));
     setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof(timeoutMs));
     send(s, request.data(), static_cast<int>(request.size()), 0);
-    shutdown(s, SD_SEND);
+    if (endSending) shutdown(s, SD_SEND);
     std::string all;
     char buffer[65536];
     int got;
     while ((got = recv(s, buffer, sizeof(buffer), 0)) > 0) all.append(buffer, static_cast<size_t>(got));
-    if (got < 0 && WSAGetLastError() == WSAETIMEDOUT)
+    int error = got < 0 ? WSAGetLastError() : 0;
+    if (error == WSAETIMEDOUT)
         ADD_FAILURE() << "the server did not finish its answer within " << timeoutMs << " ms: " << request;
+    // Under Wine a reset that comes while no receive waits reads as a plain end (the Wine
+    // server takes its error); a connection that still sends has no peer after a reset only.
+    sockaddr_in peer{};
+    int peerLength = sizeof(peer);
+    response.reset = error == WSAECONNRESET ||
+                     (got == 0 && !endSending && getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0);
     closesocket(s);
     size_t end = all.find("\r\n\r\n");
     if (all.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) return response;
@@ -174,6 +183,8 @@ TEST_F(LoopbackServerTest, RedirectVariantsSayWhereToGo) {
         {"/download/relredirect307/redirect302/X.exe", 307, "../../redirect302/X.exe"},
         {"/download/loop/X.exe", 302, "/download/loop/X.exe"},
         {"/download/away/X.exe", 302, "http://vexanor.invalid/download/X.exe"},
+        {"/download/schemeless/X.exe", 302, m_server.RootUrl().substr(5) + "download/X.exe"},
+        {"/download/schemelessaway/held/X.exe", 302, "//vexanor.invalid/download/held/X.exe"},
     };
     for (const auto& c : cases) {
         Response response = Get(m_server.Port(), c.target);
@@ -243,6 +254,46 @@ TEST_F(LoopbackServerTest, ChunkedVariantsFrameTheSameBytes) {
     EXPECT_EQ(206, tail.status);
     EXPECT_TRUE(Unchunk(tail.body) == Installer(name, 500));
     EXPECT_EQ("!", Unchunk(Get(m_server.Port(), "/download/badchunk/Chunky.exe").body));
+}
+
+TEST_F(LoopbackServerTest, FramingVariantsBendTheAnswerAsNamed) {
+    const std::wstring name = L"Framed.exe";
+    const uint64_t size = VxDemo::InstallerSize(name);
+    const std::string whole = Installer(name, 0);
+    const struct {
+        const char* target;
+        const char* range;
+        int status;
+        std::string length;        // the Content-Length sent, "" for none
+        std::string contentRange;  // "" for none
+        std::string body;          // what arrives before the end
+        bool reset;
+        bool validators;
+    } cases[] = {
+        {"/download/unsized/Framed.exe", "", 200, "", "", whole, false, true},
+        {"/download/unsized/reset/Framed.exe", "", 200, "", "", whole.substr(0, size / 2), true, true},
+        {"/download/offrange/Framed.exe", "Range: bytes=1000-\r\n", 206, std::to_string(size - 500),
+         "bytes 500-" + std::to_string(size - 1) + "/" + std::to_string(size), Installer(name, 500), false, true},
+        {"/download/trailing/Framed.exe", "", 200, std::to_string(size), "", whole + "\r\n", false, true},
+        {"/download/novalidator/Framed.exe", "", 200, std::to_string(size), "", whole, false, false},
+    };
+    for (const auto& c : cases) {
+        std::string request = std::string("GET ") + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.range + "\r\n";
+        Response response = Exchange(m_server.Port(), request, false);
+        EXPECT_EQ(c.status, response.status) << c.target;
+        EXPECT_EQ(c.length, HeaderValue(response, "Content-Length")) << c.target;
+        EXPECT_EQ("", HeaderValue(response, "Transfer-Encoding")) << c.target;
+        EXPECT_EQ(c.contentRange, HeaderValue(response, "Content-Range")) << c.target;
+        // A reset may also take bytes that were on their way; never more than were sent.
+        if (c.reset) {
+            EXPECT_TRUE(c.body.compare(0, response.body.size(), response.body) == 0) << c.target;
+        } else {
+            EXPECT_TRUE(response.body == c.body) << c.target;
+        }
+        EXPECT_EQ(c.reset, response.reset) << c.target;
+        EXPECT_EQ(c.validators, !HeaderValue(response, "ETag").empty()) << c.target;
+        EXPECT_EQ(c.validators, !HeaderValue(response, "Last-Modified").empty()) << c.target;
+    }
 }
 
 TEST_F(LoopbackServerTest, PagesCallTheThreeNatives) {

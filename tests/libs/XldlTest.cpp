@@ -242,6 +242,7 @@ enum class Meets {
     NewTask,        // stopped there, deleted, and a new task of the same URL started (a restart)
     WholePart,      // stopped there; the part then holds the whole file (all bytes had arrived)
     LongerPart,     // stopped there; the part then holds more bytes than the file has
+    TamperedRecord, // stopped there, deleted, a line break put into the record's ETag, and a new task started
 };
 enum class Ends { Complete, Failed };
 
@@ -251,7 +252,7 @@ struct ServerCase {
     Ends ends;
     int version;          // the version a complete file has
     bool grown;
-    const char* ifRange;  // how the resume validates: "etag", "date", or "" for no resume request
+    const char* ifRange;  // how the resume validates: "etag", "date", "none" (no ranged request), or "" unchecked
     const char* why;
 };
 
@@ -299,7 +300,15 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
         if (c.meets == Meets::LongerPart) {
             ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false) + "and some bytes more"));
         }
-        if (c.meets == Meets::NewTask) {
+        if (c.meets == Meets::TamperedRecord) {
+            // A header of its own after a bare CR, as an editor or another program might leave it.
+            std::string record = VxTest::ReadWholeFile(finalPath + XLDL_RECORD_SUFFIX);
+            size_t etag = record.find("etag=");
+            ASSERT_NE(std::string::npos, etag) << record;
+            record.insert(record.find('\n', etag), "\rX-Injected: yes");
+            ASSERT_TRUE(VxTest::WriteWholeFile(finalPath + XLDL_RECORD_SUFFIX, record));
+        }
+        if (c.meets == Meets::NewTask || c.meets == Meets::TamperedRecord) {
             ASSERT_NE(0, m_engine.deleteTask(task));
             task = Create(path, name);
             ASSERT_NE(0, task);
@@ -320,12 +329,22 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
         EXPECT_EQ(XL_STATE_FAILED, ended);
         EXPECT_FALSE(VxTest::PathExists(finalPath)) << "no file takes the final name";
     }
-    if (*c.ifRange) {
-        std::string sent;
-        for (const auto& request : m_server.Requests())
-            if (request.rangeStart > 0) sent = request.ifRange;
-        if (std::string(c.ifRange) == "etag") EXPECT_EQ('"', sent.empty() ? 0 : sent[0]) << sent;
-        else EXPECT_EQ("Thu, 01 Jan 2026 08:00:00 GMT", sent);
+    bool ranged = false;
+    std::string sent;
+    for (const auto& request : m_server.Requests()) {
+        EXPECT_EQ(std::string::npos, request.ifRange.find_first_of("\r\n")) << "a line break in a request header";
+        if (request.rangeStart > 0) {
+            ranged = true;
+            sent = request.ifRange;
+        }
+    }
+    const std::string expected = c.ifRange;
+    if (expected == "etag") {
+        EXPECT_EQ('"', sent.empty() ? 0 : sent[0]) << sent;
+    } else if (expected == "date") {
+        EXPECT_EQ("Thu, 01 Jan 2026 08:00:00 GMT", sent);
+    } else if (expected == "none") {
+        EXPECT_FALSE(ranged) << "nothing vouches for the part's version";
     }
 }
 
@@ -354,7 +373,16 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
     ServerCase{"download/chunked/", Meets::Run, Ends::Complete, 0, false, "", "chunked body"},
     ServerCase{"download/held/chunked/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "chunked 206"},
     ServerCase{"download/badchunk/", Meets::Run, Ends::Failed, 0, false, "", "malformed chunk"},
-    ServerCase{"download/stalled/", Meets::Run, Ends::Failed, 0, false, "", "a body that stops coming"}),
+    ServerCase{"download/stalled/", Meets::Run, Ends::Failed, 0, false, "", "a body that stops coming"},
+    ServerCase{"download/unsized/", Meets::Run, Ends::Complete, 0, false, "", "no length: the close ends the body"},
+    ServerCase{"download/unsized/reset/", Meets::Run, Ends::Failed, 0, false, "", "no length, cut by a reset"},
+    ServerCase{"download/held/novalidator/changed/", Meets::PauseResume, Ends::Complete, 1, false, "none", "no validator: a pause starts over"},
+    ServerCase{"download/held/offrange/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 from elsewhere than asked: start over"},
+    ServerCase{"download/trailing/", Meets::Run, Ends::Complete, 0, false, "", "a line end after the announced length"},
+    ServerCase{"download/held/trailing/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a line end after a 206"},
+    ServerCase{"download/schemeless/", Meets::Run, Ends::Complete, 0, false, "", "a Location without scheme"},
+    ServerCase{"download/schemelessaway/", Meets::Run, Ends::Failed, 0, false, "", "a Location without scheme to another host"},
+    ServerCase{"download/held/", Meets::TamperedRecord, Ends::Complete, 0, false, "date", "a line break in the kept ETag"}),
     [](const ::testing::TestParamInfo<ServerCase>& info) {
         std::string name = std::to_string(info.index) + "_";
         for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';

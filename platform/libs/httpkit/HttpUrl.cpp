@@ -93,6 +93,7 @@ bool HttpUrl::ResolveLoopback(sockaddr_in& address) const {
 
 std::string HttpUrl::Resolve(const std::string& reference) const {
     if (StartsWithNoCase(reference, "http://") || StartsWithNoCase(reference, "https://")) return reference;
+    if (reference.compare(0, 2, "//") == 0) return "http:" + reference;  // scheme-relative: ours is always http
     HttpUrl target = *this;
     if (!reference.empty() && reference[0] == '/') {
         target.path = reference;

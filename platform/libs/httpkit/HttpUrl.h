@@ -20,8 +20,9 @@ struct HttpUrl {
     // The loopback address of the host; false for any other host.
     bool ResolveLoopback(sockaddr_in& address) const;
 
-    // The URL of `reference` seen from this one: absolute URLs as they are, "/x" from the root,
-    // anything else beside this URL's last segment; "." and ".." segments are taken out.
+    // The URL of `reference` seen from this one: absolute URLs as they are, "//host/x" with
+    // this URL's scheme, "/x" from the root, anything else beside this URL's last segment;
+    // "." and ".." segments are taken out.
     std::string Resolve(const std::string& reference) const;
     std::string ToString() const;
 };

@@ -64,6 +64,13 @@ void Socket::ShutdownSend() {
     if (m_socket != INVALID_SOCKET) ::shutdown(m_socket, SD_SEND);
 }
 
+void Socket::Abort() {
+    if (m_socket == INVALID_SOCKET) return;
+    linger now{1, 0};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof(now));
+    Close();
+}
+
 // Event selection makes the socket non-blocking; every operation below waits on the event.
 bool Socket::Attach(SOCKET socket) {
     Close();
@@ -173,12 +180,23 @@ IoResult Socket::Receive(void* buffer, size_t capacity, size_t& got, HANDLE canc
             got = static_cast<size_t>(received);
             return IoResult::Ok;
         }
-        if (received == 0) return IoResult::Closed;
+        if (received == 0) return EndedInOrder() ? IoResult::Closed : IoResult::Failed;
         if (::WSAGetLastError() != WSAEWOULDBLOCK) return IoResult::Failed;
         if (SelectForWait(FD_READ)) continue;
         IoResult waited = WaitFor(FD_READ, cancel, timeoutMs, nullptr);
         if (waited != IoResult::Ok) return waited;
     }
+}
+
+// Under Wine a reset reaches a socket that ever had events selected as a plain end of the
+// stream: the Wine server takes the error first, so recv answers 0, FD_CLOSE carries no error
+// and SO_ERROR is 0. The connection's state still tells: after the peer's orderly close it is
+// half open and has its peer, after a reset it has none.
+bool Socket::EndedInOrder() const {
+    sockaddr_storage peer{};
+    int length = sizeof(peer);
+    return ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 ||
+           ::WSAGetLastError() != WSAENOTCONN;
 }
 
 int Socket::WaitPeerOr(const HANDLE* handles, int count, DWORD timeoutMs) {

@@ -23,6 +23,8 @@ public:
     void Close();
     // Ends our direction of the stream; the peer reads what was sent, then sees the end.
     void ShutdownSend();
+    // Closes with a reset instead of an orderly end: the peer sees its stream broken.
+    void Abort();
 
     // Client side: connects to the address; `cancel` may be null.
     IoResult Connect(const sockaddr_in& address, HANDLE cancel, DWORD timeoutMs);
@@ -34,7 +36,8 @@ public:
     Socket Accept(HANDLE cancel);
 
     IoResult SendAll(const void* data, size_t size, HANDLE cancel, DWORD timeoutMs);
-    // Ok with got > 0, Closed when the peer ended the stream. While data keeps arriving,
+    // Ok with got > 0, Closed when the peer ended the stream in order, Failed when it was
+    // broken off (reset) or failed otherwise. While data keeps arriving,
     // `cancel` is looked at every few calls only (each look is a trip to the Wine server), or
     // never when the caller notices stops between receives itself (`lookWhileFlowing` false);
     // a wait for data always ends on it at once.
@@ -60,6 +63,7 @@ private:
     // selection may signal nothing.
     bool SelectForWait(long events);
     void EndWaitSelection();
+    bool EndedInOrder() const;
 
     SOCKET m_socket = INVALID_SOCKET;  // owned
     WSAEVENT m_event = WSA_INVALID_EVENT;  // owned

@@ -27,10 +27,17 @@ constexpr const char* kChunkedPath = "download/chunked/";      // "Transfer-Enco
 constexpr const char* kBadChunkPath = "download/badchunk/";    // chunked, a malformed chunk at the middle
 constexpr const char* kStalledPath = "download/stalled/";      // the body stops at the middle for good
 constexpr const char* kUnsatisfiablePath = "download/unsatisfiable/";  // 416 to every request
+constexpr const char* kUnsizedPath = "download/unsized/";      // neither a length nor chunks: the close ends it
+constexpr const char* kResetPath = "download/reset/";          // the connection is reset at the middle
+constexpr const char* kOffRangePath = "download/offrange/";    // a Range gets a 206 from half the asked offset
+constexpr const char* kTrailingPath = "download/trailing/";    // a line end after the announced body
+constexpr const char* kNoValidatorPath = "download/novalidator/";  // neither ETag nor Last-Modified
 // Redirects: "redirect<code>/" answers <code> with an absolute Location to the same path
 // without that segment, "relredirect<code>/" with a relative one ("../"), for 301, 302, 303,
 // 307 and 308; "loop/" sends a request back to itself and "away/" to a host that is not this
-// machine. "download/redirect301/relredirect307/<name>" takes two hops.
+// machine; "schemeless/" and "schemelessaway/" answer 302 with a Location without scheme,
+// "//127.0.0.1:<port>/..." and "//vexanor.invalid/...".
+// "download/redirect301/relredirect307/<name>" takes two hops.
 constexpr const char* kLoopPath = "download/loop/";
 constexpr const char* kAwayPath = "download/away/";
 // The variants above combine: "download/held/norange/<name>" holds and ignores Range.

@@ -22,6 +22,7 @@ constexpr DWORD kThrottlePauseMs = 20;
 constexpr uint64_t kSizeLimit = 1ull << 30;
 constexpr uint64_t kFileLimit = 64ull * 1024 * 1024;
 constexpr uint64_t kChunkedLength = ~0ull;
+constexpr uint64_t kUnsizedLength = ~0ull - 1;
 // Chunk sizes vary so that a client's decoder meets chunks smaller and larger than its reads.
 constexpr size_t kChunkSizes[] = {7, 65536, 1000, 250000};
 constexpr int kRedirectCodes[] = {301, 302, 303, 307, 308};
@@ -141,6 +142,11 @@ bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t
         else if (name == "badchunk") variant.chunked = variant.badChunk = true;
         else if (name == "stalled") variant.stalled = true;
         else if (name == "unsatisfiable") variant.unsatisfiable = true;
+        else if (name == "unsized") variant.unsized = true;
+        else if (name == "reset") variant.reset = true;
+        else if (name == "offrange") variant.offRange = true;
+        else if (name == "trailing") variant.trailing = true;
+        else if (name == "novalidator") variant.noValidator = true;
         else if (name == "sized" && i + 1 < end && AllDigits(segments[i + 1])) {
             variant.size = std::strtoull(segments[++i].c_str(), nullptr, 10);
             if (variant.size == 0 || variant.size > kSizeLimit) return false;
@@ -240,6 +246,10 @@ bool RequestHandler::ServeRedirect(const std::vector<std::string>& segments) {
     } else if (hop == "away") {
         code = 302;  // ".invalid" never names a host, so nothing could answer anyway
         location = "http://vexanor.invalid/" + EncodePath(segments, 1);
+    } else if (hop == "schemeless" || hop == "schemelessaway") {
+        code = 302;  // "//host:port/path": the scheme of the request that got it
+        std::string authority = hop == "schemeless" ? m_state.rootUrl.substr(5) : "//vexanor.invalid/";
+        location = authority + EncodePath(segments, 1);
     } else if (code == 0) {
         return false;
     } else if (relative) {
@@ -322,25 +332,27 @@ void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVari
     std::string extra;
     int status = 200;
     if (start >= 0) {
-        from = static_cast<uint64_t>(start);
+        from = static_cast<uint64_t>(variant.offRange ? start / 2 : start);
         if (m_request.rangeEnd >= 0) to = std::min<uint64_t>(size, static_cast<uint64_t>(m_request.rangeEnd) + 1);
         status = 206;
         extra = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to - 1) + "/" + std::to_string(size) + "\r\n";
     }
-    extra += "Accept-Ranges: " + std::string(variant.noRange ? "none" : "bytes") + "\r\n" + validators.Headers();
+    extra += "Accept-Ranges: " + std::string(variant.noRange ? "none" : "bytes") + "\r\n";
+    if (!variant.noValidator) extra += validators.Headers();
     m_record.status = status;
-    if (!SendHead(status, "application/octet-stream", variant.chunked ? kChunkedLength : to - from, extra) || m_headOnly)
-        return;
+    const uint64_t length = variant.chunked ? kChunkedLength : variant.unsized ? kUnsizedLength : to - from;
+    if (!SendHead(status, "application/octet-stream", length, extra) || m_headOnly) return;
     auto data = m_state.Installer(key, size);
     SendBody(*data, from, to, variant);
 }
 
-// Dropped bodies stop half-way through what was promised, stalled ones stop there for good
-// and bad chunks break the framing there; held ones pause at the middle of the file until a
-// test releases them (a request that starts past the middle is not held).
+// Dropped bodies stop half-way through what was promised, reset ones break the connection
+// there, stalled ones stop there for good and bad chunks break the framing there; held ones
+// pause at the middle of the file until a test releases them (a request that starts past the
+// middle is not held).
 void RequestHandler::SendBody(const std::vector<uint8_t>& data, uint64_t from, uint64_t to, const TransferVariant& variant) {
     const uint64_t middle = from + (to - from) / 2;
-    const uint64_t dropAt = variant.dropped ? middle : to;
+    const uint64_t dropAt = variant.dropped || variant.reset ? middle : to;
     const uint64_t breakAt = variant.stalled || variant.badChunk ? middle : to;
     uint64_t holdAt = variant.held && from < data.size() / 2 ? data.size() / 2 : to;
     HANDLE stop = m_state.stopEvent.Get();
@@ -360,11 +372,18 @@ void RequestHandler::SendBody(const std::vector<uint8_t>& data, uint64_t from, u
                        : variant.chunked ? kChunkSizes[pieces % (sizeof(kChunkSizes) / sizeof(kChunkSizes[0]))]
                                          : kFullSpeedChunk;
         uint64_t end = std::min<uint64_t>({position + piece, dropAt, holdAt, breakAt});
+        if (end == to && variant.trailing && !variant.chunked) {
+            // In one send with the last bytes, so that a client reads the stray bytes with them.
+            std::string last(reinterpret_cast<const char*>(data.data() + position), static_cast<size_t>(end - position));
+            SendRaw(last + "\r\n");
+            return;
+        }
         if (!SendPiece(data.data() + position, static_cast<size_t>(end - position), variant.chunked, pieces++)) return;
         position = end;
         if (variant.throttled && ::WaitForSingleObject(stop, kThrottlePauseMs) == WAIT_OBJECT_0) return;
     }
-    if (variant.chunked && position == to) SendRaw("0\r\n\r\n");
+    if (variant.reset) m_socket.Abort();
+    else if (variant.chunked && position == to) SendRaw("0\r\n\r\n");
 }
 
 bool RequestHandler::SendPiece(const uint8_t* data, size_t size, bool chunked, size_t n) {
@@ -403,8 +422,9 @@ void RequestHandler::SendText(int status, const char* type, const std::string& b
 }
 
 bool RequestHandler::SendHead(int status, const char* type, uint64_t length, const std::string& extraHeaders) {
-    std::string framing = length == kChunkedLength ? "Transfer-Encoding: chunked\r\n"
-                                                   : "Content-Length: " + std::to_string(length) + "\r\n";
+    std::string framing = length == kChunkedLength   ? "Transfer-Encoding: chunked\r\n"
+                          : length == kUnsizedLength ? std::string()
+                                                     : "Content-Length: " + std::to_string(length) + "\r\n";
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
                        "\r\nServer: VexanorDemoServer\r\nContent-Type: " + type + "\r\n" + framing + extraHeaders +
                        "Cache-Control: no-store\r\nConnection: close\r\n\r\n";

@@ -27,6 +27,11 @@ struct TransferVariant {
     bool badChunk = false;  // chunked, a malformed chunk at the middle
     bool stalled = false;
     bool unsatisfiable = false;
+    bool unsized = false;       // neither a length nor chunks: the close ends the body
+    bool reset = false;         // the connection is reset at the middle instead of closed
+    bool offRange = false;      // a Range gets a 206 from half the asked offset
+    bool trailing = false;      // a line end follows the announced body
+    bool noValidator = false;   // neither ETag nor Last-Modified
 };
 
 // False for a segment that names no variant.
@@ -50,7 +55,8 @@ private:
     bool WaitForRelease();
     void WaitForStop();
     void SendText(int status, const char* type, const std::string& body, const std::string& extraHeaders = "");
-    // A length of kChunkedLength announces a chunked body instead of a Content-Length.
+    // A length of kChunkedLength announces a chunked body instead of a Content-Length, one of
+    // kUnsizedLength neither.
     bool SendHead(int status, const char* type, uint64_t length, const std::string& extraHeaders);
 
     VxNet::Socket& m_socket;  // not owned: the connection thread's

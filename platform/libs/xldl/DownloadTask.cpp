@@ -176,14 +176,12 @@ void DownloadTask::Run() {
 
 DownloadTask::Outcome DownloadTask::Transfer() {
     // A part is resumed only with the record of the answer it came from, for this URL: a part
-    // left by another download of the same name starts over. Across a restart the record
-    // must also hold a validator, so that the server can tell whether the file changed.
+    // left by another download of the same name starts over. The record must also hold a
+    // validator, after a pause as after a restart: a size alone cannot tell two versions apart.
     PartRecord kept;
     int64_t have = 0;
-    if (PartRecord::Read(m_recordPath, kept) && kept.url == m_url &&
-        (m_resumable || !kept.IfRange().empty()))
+    if (PartRecord::Read(m_recordPath, kept) && kept.url == m_url && !kept.IfRange().empty())
         have = FileSize(m_tempPath);
-    m_resumable = true;
     Outcome outcome = Attempt(have, kept);
     // Once, from byte 0: a request without a range cannot ask for another start-over.
     if (outcome == Outcome::StartOver) outcome = Attempt(0, kept);
@@ -196,7 +194,7 @@ bool DownloadTask::TakeFinalName() {
 
 // One request, with its redirects: resumes after `have` bytes when the server answers 206
 // from there for the same version, starts over on 200 and asks for a start-over when the
-// part is of another version or longer than the file.
+// part is of another version or longer than the file, or the 206 starts elsewhere.
 DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
     VxNet::HttpGet get;
     VxNet::IoResult opened = OpenFollowingRedirects(get, have, have > 0 ? kept.IfRange() : std::string());
@@ -214,7 +212,10 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
     }
     int64_t offset = 0, total = head.chunked ? -1 : head.contentLength;
     if (head.status == 206 && have > 0) {
-        if (head.rangeStart != have) return Outcome::Failed;
+        if (head.rangeStart != have) {
+            Trace(L"a range from elsewhere than asked, starting over: " + m_url);
+            return Outcome::StartOver;
+        }
         if (!kept.SameVersion(head, head.rangeTotal, false)) return Outcome::StartOver;
         offset = have;
         total = head.rangeTotal;
@@ -243,9 +244,15 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (result == VxNet::IoResult::Closed) break;
         if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
         if (result == VxNet::IoResult::TimedOut) Trace(L"nothing received for a while: " + m_url);
-        if (result != VxNet::IoResult::Ok || !WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
+        if (result == VxNet::IoResult::Failed) Trace(L"the body broke off: " + m_url);
+        if (result != VxNet::IoResult::Ok) return Outcome::Failed;
+        if (total >= 0 && received + static_cast<int64_t>(got) > total) {
+            // Bytes after the announced length (a stray line end) are no part of the file.
+            Trace(L"bytes after the announced length dropped: " + m_url);
+            got = static_cast<size_t>(total - received);
+        }
+        if (!WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
         received += static_cast<int64_t>(got);
-        if (total >= 0 && received > total) return Outcome::Failed;
         bool going = Progress(received, total, false);
         if (received == total) break;  // whole: a stop that comes now has nothing left to stop
         if (!going) return Outcome::Stopped;

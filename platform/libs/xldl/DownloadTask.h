@@ -69,7 +69,6 @@ private:
     VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
     WorkerPool& m_workers;  // not owned: the engine's
     VxNet::OwnedHandle m_idle = VxNet::MakeManualEvent(true);  // set while no transfer runs
-    bool m_resumable = false;     // the worker's: a part of ours may be on disk
 };
 
 }  // namespace VxXl

@@ -70,9 +70,9 @@ bool PartRecord::Read(const std::wstring& path, PartRecord& record) {
             record.url = FromUtf8(value);
             hasUrl = true;
         } else if (key == "etag") {
-            record.etag = value;
+            if (Clean(value)) record.etag = value;  // a CR would reach the request's If-Range
         } else if (key == "last-modified") {
-            record.lastModified = value;
+            if (Clean(value)) record.lastModified = value;
         } else if (key == "total") {
             record.total = value.empty() ? -1 : std::strtoll(value.c_str(), nullptr, 10);
         }
