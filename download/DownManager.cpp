@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DownWrapper.h"
+#include "ReadableFile.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ public:
 private:
     CRITICAL_SECTION& m_section;
 };
-
-bool FileExists(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 const wchar_t* FileNameOfUrl(const wchar_t* url) {
     const wchar_t* name = url;
@@ -134,7 +130,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         return 0;
     }
     LogStep("StartDownload 1: software %d to %ls", softId, target);
-    if (!FileExists(target)) {
+    if (!IsReadableFile(target)) {
         LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
         {
@@ -217,7 +213,7 @@ void CDownManager::CheckInstaller(int softId) {
     }
     wchar_t target[MAX_PATH] = {};
     GetTargetPath(info.get(), target);
-    if (!FileExists(target)) DeleteDownload(softId);
+    if (!IsReadableFile(target)) DeleteDownload(softId);
 }
 
 int CDownManager::SettleFromStatus(DownTaskRecord* record, int status) {
@@ -449,7 +445,7 @@ BOOL CDownManager::RegisterDownloadedFile(const DownloadEvent* event) {
     wchar_t path[MAX_PATH] = {};
     wmemcpy(path, event->path, std::size(event->path));
     path[MAX_PATH - 1] = 0;
-    if (!FileExists(path)) return FALSE;
+    if (!IsReadableFile(path)) return FALSE;
     int softId = event->softId;
     {
         SoftLock lock(m_softLock);

@@ -10,6 +10,7 @@
 #include "DownManager.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
+#include "ReadableFile.h"
 #include "VexanorFun.h"
 
 namespace HomeNatives {
@@ -25,12 +26,6 @@ void ReadTexts(JsExecState es, int first, int last) {
     }
 }
 
-// Asked with the wide path: a narrow spelling turns what its code page lacks into question marks.
-bool InstallerPresent(const wchar_t* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool HasMainHandler() {
     return DuiSystem::HasInstance() && DuiSystem::GetInstance()->GetDuiHandlerAt(0) != nullptr;
 }
@@ -41,7 +36,8 @@ void InstallDownloaded(int softId) {
     std::unique_ptr<DownTaskRecord> record(new DownTaskRecord());
     std::memset(record.get(), 0, sizeof(DownTaskRecord));
     if (!theDownManager.GetTaskRecord(softId, record.get())) return;
-    if (!InstallerPresent(record->szFilePath)) return;
+    // Asked with the wide path: a narrow spelling turns what its code page lacks into question marks.
+    if (!IsReadableFile(record->szFilePath)) return;
     if (!theDownManager.ClaimForInstall(softId)) return;
     if (!SoftLib::Install(record->szFilePath, 0, record->softInfo.softId, nullptr)) theDownManager.ReturnClaim(softId);
 }

@@ -46,7 +46,7 @@ BOOL PathExistsAs(const wchar_t* path, int wantFolder)
 
 namespace {
 
-// The answer of GetFileAttributes, A or W, read as presence: a file that is there but cannot be
+// The answer of GetFileAttributesA read as presence: a file that is there but cannot be
 // asked about still exists; only "not found" means absent.
 BOOL AttributesSayPresent(DWORD attributes)
 {
@@ -62,11 +62,6 @@ BOOL FileExistsA(const char* path)
     // The attributes, not an open: a page asks this for every row's icon, and an open and a
     // close cost far more than the question.
     return path != nullptr && AttributesSayPresent(::GetFileAttributesA(path));
-}
-
-BOOL FileExistsW(const wchar_t* path)
-{
-    return path != nullptr && AttributesSayPresent(::GetFileAttributesW(path));
 }
 
 BOOL ModuleFileExists(const wchar_t* relativePath)

@@ -13,7 +13,6 @@ constexpr int kPathChars = 260;
 int GetModuleDir(wchar_t* out);  // out of kPathChars; answers 1
 BOOL PathExistsAs(const wchar_t* path, int wantFolder);
 BOOL FileExistsA(const char* path);
-BOOL FileExistsW(const wchar_t* path);  // FileExistsA for a path no narrow code page may spell
 BOOL ModuleFileExists(const wchar_t* relativePath);
 int GetFileNameFromPath(const wchar_t* path, wchar_t* out);  // out of kPathChars; -1 for null
 BOOL GetFileExtension(const wchar_t* text, wchar_t* out);

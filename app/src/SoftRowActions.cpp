@@ -11,6 +11,7 @@
 #include "DuiGridCtrl.h"
 #include "DuiMyTreeCtrl.h"
 #include "DuiSystem.h"
+#include "ReadableFile.h"
 
 namespace {
 
@@ -195,10 +196,11 @@ CString CSoftRowActions::InstallerPath(const CString& strFolder, const CString& 
 }
 
 // Asked with the wide path: a name the OEM code page cannot spell would come out with question
-// marks, which the system refuses with an error that FileExistsA reads as "present".
+// marks. Not FileExistsA, which also counts a folder or a path the system refuses: the rows
+// answer as the download manager and the home page do.
 BOOL CSoftRowActions::InstallerPresent(const CString& strPath)
 {
-    return !strPath.IsEmpty() && FileExistsW(strPath);
+    return IsReadableFile(strPath) ? TRUE : FALSE;
 }
 
 // ---- Row actions ---------------------------------------------------------------------------------

@@ -124,7 +124,8 @@ public:
     // The same with a folder read once for a whole pass over the rows: reading the setting
     // parses "Setting.xml", which costs more than everything else a row's tick does.
     static CString InstallerPath(const CString& strFolder, const CString& strFileName);
-    // Asked with the wide path, which every name in the folder has.
+    // A regular file that can be read (IsReadableFile, the download manager's rule), asked
+    // with the wide path, which every name in the folder has.
     static BOOL InstallerPresent(const CString& strPath);
     static CString InstallerFileName(const wchar_t* lpszUrl);
 

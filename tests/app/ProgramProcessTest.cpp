@@ -34,7 +34,9 @@ void CopyTree(const CString& from, const CString& to, bool withPackage)
     do {
         const CString name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        if (name.Right(4).CompareNoCase(L".log") == 0 || name == L"Setting.xml" || name == L"state.xml") continue;
+        if (name.Right(4).CompareNoCase(L".log") == 0 || name == L"Setting.xml" || name == L"state.xml" ||
+            name == L"state.journal")
+            continue;
         if (!withPackage && name == L"Vexanor.ui") continue;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             CopyTree(from + name + L"\\", to + name + L"\\", withPackage);

@@ -3,7 +3,11 @@
 // starts again from the catalogue.
 #include "VexanorFunFixture.h"
 
+#include <cstdio>
+#include <cwchar>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace FunTest;
 
@@ -74,33 +78,260 @@ TEST_F(VexanorFunState, ClearingTheHistoryIsKept) {
     EXPECT_EQ(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find("<download "));
 }
 
-// The state file is written behind the callers; a change the process makes just before it
-// ends is on disk all the same. The saves are held, so each change is still pending when the
-// child process calls ExitProcess.
-TEST_F(VexanorFunState, AChangeMadeJustBeforeTheProcessEndsIsKept) {
-    struct Case {
-        const char* name;
-        std::function<int()> change;
-        const char* expected;  // in the state file after the end
-    };
-    const Case cases[] = {
-        {"a new download", [] { return SoftLib::SetSoftStatus(1003, 4); }, "<download id=\"1003\""},
-        {"an install", [this] { return SoftLib::Install(WriteInstaller(1002).c_str(), 0, 1002, nullptr); },
-         "<soft id=\"1002\""},
-    };
-    for (const Case& c : cases) {
+namespace {
+
+constexpr DWORD kKillWaitMs = 20000;
+// "<case index> <parent process id> <1 to load the files as they are>", for the child that
+// makes the change.
+const wchar_t kKilledChangeVariable[] = L"VX_FUN_KILLED_CHANGE";
+
+struct ChildOrder {
+    bool given = false;
+    unsigned index = 0;
+    unsigned long parentId = 0;
+    unsigned keepFiles = 0;
+};
+
+ChildOrder OrderOfThisChild() {
+    ChildOrder order;
+    wchar_t variable[64] = {};
+    if (GetEnvironmentVariableW(kKilledChangeVariable, variable, 64))
+        order.given = swscanf(variable, L"%u %lu %u", &order.index, &order.parentId, &order.keepFiles) == 3;
+    return order;
+}
+
+std::wstring AnsweredEventName(DWORD parentId) { return L"VxFunChangeAnswered-" + std::to_wstring(parentId); }
+
+// A record of the journal beside the state file, as the library appends it.
+std::string JournalRecord(uint64_t sequence, const std::string& state) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : state) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char checksum[9];
+    snprintf(checksum, sizeof(checksum), "%08x", static_cast<unsigned>(~crc));
+    return "VXSTATE " + std::to_string(sequence) + " " + std::to_string(state.size()) + " " + checksum + "\n" + state +
+           "\n";
+}
+
+struct KilledChange {
+    const char* name;
+    std::function<int()> before;  // made before the change; may be empty
+    std::function<int()> change;  // answers 1
+    std::function<bool()> kept;   // after a fresh load
+};
+
+class VexanorFunKeep : public FunLibFixture {
+protected:
+    void SetUp() override {
+        // A child that is to load the files as they are leaves the library alone until its
+        // first change.
+        if (OrderOfThisChild().keepFiles) {
+            m_downloads = VxTest::ExeDir() + L"\\fun-downloads";
+            return;
+        }
+        FunLibFixture::SetUp();
+    }
+
+    int LocalProgram() {
+        SoftCategory all = InstalledAllCategory();
+        for (const InstalledSoftInfo& entry : InstalledOf(all.categoryId, all.secondCount))
+            if (entry.flags & kInstalledLocal) return entry.softId;
+        return 0;
+    }
+    int OfferedUpdate() { return Updates()->entries[0].soft.softId; }
+    std::string State() { return ReadFileBytes(DataFolder() + L"\\state.xml"); }
+    std::wstring JournalPath() { return DataFolder() + L"\\state.journal"; }
+
+    // The ids are those of the state at the call.
+    std::vector<KilledChange> Changes() {
+        const int local = LocalProgram();
+        const int offered = OfferedUpdate();
+        const std::wstring file = m_downloads + L"\\KeptAfterTheKill.exe";
+        return {
+            {"an install", nullptr, [this] { return SoftLib::Install(WriteInstaller(1002).c_str(), 0, 1002, nullptr); },
+             [] { return SoftLib::GetSoftStatus(1002) == kSoftInstalled; }},
+            {"an uninstall", nullptr, [=] { return SoftLib::Uninstall(local, 1, nullptr); },
+             [=] { return local != 0 && SoftLib::GetSoftStatus(local) == kSoftNotInstalled; }},
+            {"an ignored update", nullptr, [=] { return SoftLib::IgnoreUpdate(offered); },
+             [=] { return SoftLib::GetSoftStatus(offered) == kSoftInstalled; }},
+            {"a new download", nullptr, [] { return SoftLib::SetSoftStatus(1003, 4); },
+             [this] { return State().find("<download id=\"1003\"") != std::string::npos; }},
+            {"a download's file",
+             nullptr,
+             [=] {
+                 DownloadEvent event{1, 2, 1003, {}};
+                 wcsncpy(event.path, file.c_str(), 259);
+                 return SoftLib::NotifyDownloadEvent(&event);
+             },
+             [this] { return State().find("KeptAfterTheKill.exe") != std::string::npos; }},
+            {"a cleared history", [] { return SoftLib::SetSoftStatus(1003, 4); }, [] { return SoftLib::ClearDownloadList(); },
+             [this] {
+                 std::string state = State();
+                 return state.find("<history") != std::string::npos && state.find("<download ") == std::string::npos;
+             }},
+        };
+    }
+
+    // Runs the child test below in a new process of this program, waits for the change's answer
+    // and ends the child at once with TerminateProcess. Fails, with what the child printed,
+    // when the child ended without answering.
+    ::testing::AssertionResult ChangeInAChildAndKillIt(size_t index, bool keepFiles = false) {
+        const DWORD self = GetCurrentProcessId();
+        HANDLE answered = CreateEventW(nullptr, TRUE, FALSE, AnsweredEventName(self).c_str());
+        std::wstring order = std::to_wstring(index) + L" " + std::to_wstring(self) + (keepFiles ? L" 1" : L" 0");
+        SetEnvironmentVariableW(kKilledChangeVariable, order.c_str());
+        const std::wstring outputPath = DataFolder() + L"\\killed-child.txt";
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                    CREATE_ALWAYS, 0, nullptr);
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(program) +
+                               L"\" --gtest_filter=VexanorFunKeep.DISABLED_ChildMakesTheChangeAndWaitsToBeKilled"
+                               L" --gtest_also_run_disabled_tests";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+        PROCESS_INFORMATION child{};
+        BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+        SetEnvironmentVariableW(kKilledChangeVariable, nullptr);
+        CloseHandle(output);
+        if (!started) {
+            CloseHandle(answered);
+            return ::testing::AssertionFailure() << "the child did not start";
+        }
+        HANDLE either[] = {answered, child.hProcess};
+        DWORD woken = WaitForMultipleObjects(2, either, FALSE, kKillWaitMs);
+        TerminateProcess(child.hProcess, 9);
+        WaitForSingleObject(child.hProcess, kKillWaitMs);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        CloseHandle(answered);
+        std::string printed = ReadFileBytes(outputPath);
+        DeleteFileW(outputPath.c_str());
+        if (woken != WAIT_OBJECT_0) return ::testing::AssertionFailure() << "the child never answered:\n" << printed;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A change the library answered is kept however abruptly its process ends: the child holds
+// the state file's rewrites back (as a busy writer would be), makes the change, says so and
+// is killed at once; a fresh load has the change.
+TEST_F(VexanorFunKeep, AChangeSurvivesTheKillOfItsProcessRightAfterTheAnswer) {
+    const std::vector<KilledChange> changes = Changes();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].name);
         ASSERT_EQ(1, VxFunTest_Reset(0));
-        ASSERT_EQ(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find(c.expected)) << c.name;
-        EXPECT_EXIT(
-            {
-                VxFunTest_HoldStateSaves(1);
-                ExitProcess(c.change() == 1 ? 7 : 8);
-            },
-            ::testing::ExitedWithCode(7), "")
-            << c.name;
-        EXPECT_NE(std::string::npos, ReadFileBytes(DataFolder() + L"\\state.xml").find(c.expected)) << c.name;
+        ASSERT_FALSE(changes[i].kept()) << "made before the child made it";
+        ASSERT_TRUE(ChangeInAChildAndKillIt(i));
+        ASSERT_EQ(1, VxFunTest_Reset(1));
+        EXPECT_TRUE(changes[i].kept());
     }
 }
+
+// Where neither the journal nor the state file can be written, a change is answered 0 and
+// undone: no caller is told of a change that a restart would not know.
+TEST_F(VexanorFunKeep, AChangeThatCannotBeWrittenIsRefusedAndUndone) {
+    const std::wstring journal = JournalPath();
+    const std::wstring temporary = DataFolder() + L"\\state.xml.tmp";
+    const std::wstring logPath = DataFolder() + L"\\VexanorFun.log";
+    for (const KilledChange& c : Changes()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, VxFunTest_Reset(0));
+        if (c.before) {
+            ASSERT_EQ(1, c.before());
+        }
+        ASSERT_EQ(1, VxFunTest_WaitIdle(kKillWaitMs));
+        // The library holds its journal open: moved aside, its name is free at once.
+        ASSERT_TRUE(MoveFileExW(journal.c_str(), (journal + L".aside").c_str(), MOVEFILE_REPLACE_EXISTING));
+        ASSERT_TRUE(CreateDirectoryW(journal.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(temporary.c_str(), nullptr));
+        ASSERT_EQ(1, VxFunTest_Reset(1));
+        const size_t logged = ReadFileBytes(logPath).size();
+        EXPECT_EQ(0, c.change());
+        EXPECT_FALSE(c.kept()) << "undone at once";
+        EXPECT_NE(std::string::npos, ReadFileBytes(logPath).find("not kept", logged));
+        ASSERT_TRUE(RemoveDirectoryW(temporary.c_str()));
+        ASSERT_TRUE(RemoveDirectoryW(journal.c_str()));
+        DeleteFileW((journal + L".aside").c_str());
+        ASSERT_EQ(1, VxFunTest_Reset(1));
+        EXPECT_FALSE(c.kept()) << "after a restart";
+    }
+}
+
+// A machine that stops in the middle of a journal write leaves a damaged last record: the
+// journal is read up to it, and the next change goes where the whole records end, where the
+// next load finds it (the child below loads the files as they are, adds a change with the
+// state file's rewrites held back and is killed).
+TEST_F(VexanorFunKeep, ADamagedJournalTailIsCutOffAndTheRecordsBeforeItCount) {
+    ASSERT_EQ(1, SoftLib::Install(WriteInstaller(1002).c_str(), 0, 1002, nullptr));
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kKillWaitMs));
+    const std::string installed = State();
+    ASSERT_NE(std::string::npos, installed.find("<soft id=\"1002\""));
+    ASSERT_EQ(1, VxFunTest_Reset(0));
+    ASSERT_EQ(1, SoftLib::SetSoftStatus(1003, 4));
+    ASSERT_EQ(1, VxFunTest_WaitIdle(kKillWaitMs));
+    const std::string downloading = State();
+    const std::string later = JournalRecord(8, downloading);
+    std::string changedByte = later;
+    changedByte[changedByte.size() / 2] ^= 0x20;
+    struct Tail {
+        const char* name;
+        std::string bytes;
+    };
+    const Tail tails[] = {
+        {"a record cut short", later.substr(0, later.size() - 10)},
+        {"a record with a byte changed", changedByte},
+        {"bytes of no record", std::string("\x00\x01 no record\n", 13)},
+    };
+    const size_t ignoreUpdate = 2;
+    const KilledChange ignore = Changes()[ignoreUpdate];
+    ASSERT_STREQ("an ignored update", ignore.name);
+    for (const Tail& tail : tails) {
+        SCOPED_TRACE(tail.name);
+        ASSERT_EQ(1, VxFunTest_Reset(0));
+        HANDLE file = CreateFileW(JournalPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        const std::string journal = JournalRecord(7, installed) + tail.bytes;
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(file, journal.data(), static_cast<DWORD>(journal.size()), &written, nullptr));
+        CloseHandle(file);
+        ASSERT_TRUE(ChangeInAChildAndKillIt(ignoreUpdate, true));
+        ASSERT_EQ(1, VxFunTest_Reset(1));
+        EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(1002)) << "the whole record counts";
+        EXPECT_TRUE(ignore.kept()) << "the change after the cut counts";
+        EXPECT_EQ(std::string::npos, State().find("<download ")) << "the damaged record does not";
+    }
+}
+
+// The child of the tests above: makes the change its parent names, signals the answer and
+// waits for the parent, which kills it first.
+TEST_F(VexanorFunKeep, DISABLED_ChildMakesTheChangeAndWaitsToBeKilled) {
+    const ChildOrder order = OrderOfThisChild();
+    if (!order.given) GTEST_SKIP() << "run by its parent only";
+    // First of all: a child that loads the files as they are must not have them rewritten.
+    ASSERT_EQ(1, VxFunTest_HoldStateSaves(1));
+    const std::vector<KilledChange> changes = Changes();
+    ASSERT_LT(order.index, changes.size());
+    const KilledChange& c = changes[order.index];
+    if (c.before) {
+        ASSERT_EQ(1, c.before());
+    }
+    HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, order.parentId);
+    HANDLE answered = OpenEventW(EVENT_MODIFY_STATE, FALSE, AnsweredEventName(order.parentId).c_str());
+    ASSERT_NE(nullptr, parent);
+    ASSERT_NE(nullptr, answered);
+    ASSERT_EQ(1, c.change()) << c.name;
+    SetEvent(answered);
+    WaitForSingleObject(parent, INFINITE);
+}
+
+}  // namespace
 
 int __stdcall NoticeIgnored(const DownloadEvent*) { return 0; }
 

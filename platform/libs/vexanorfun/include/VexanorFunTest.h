@@ -4,8 +4,9 @@
 
 #include "VexanorFun.h"
 
-// Stops the library's thread, forgets the callback, the journal and every forced value, reads
-// the catalogue again and then the state file; keepState 0 deletes the state file first.
+// Stops the library's thread, forgets the callback, the call journal and every forced value,
+// reads the catalogue again and then the state file with the changes in "state.journal" beside
+// it; keepState 0 deletes the state file and empties that journal first.
 // Answers 1 when the catalogue was read.
 VEXANORFUN_API int VxFunTest_Reset(int keepState);
 
@@ -32,8 +33,9 @@ VEXANORFUN_API int VxFunTest_SetCallbackMode(int async, int delayMs);
 // -1 without a callback.
 VEXANORFUN_API int VxFunTest_FireNotice(int softId, const wchar_t* path, int fromOwnThread);
 
-// hold 1: changes to the state are kept in memory and not written to the state file until
-// hold 0 (or a reset, or the process's end) lets the newest be written.
+// hold 1: the state file is not rewritten until hold 0 (or a reset, or the withdrawal of the
+// download-event callback) lets the newest state be written; every change still goes to the
+// journal beside it before its call answers.
 VEXANORFUN_API int VxFunTest_HoldStateSaves(int hold);
 
 // Waits until the library's thread has nothing queued, no callback runs and the state file
@@ -45,5 +47,6 @@ VEXANORFUN_API int VxFunTest_WaitIdle(int timeoutMs);
 VEXANORFUN_API int VxFunTest_GetJournal(wchar_t* out, int cch);
 VEXANORFUN_API int VxFunTest_ClearJournal();
 
-// The folder of the library's files (catalogue.xml, state.xml, feedback.txt, VexanorFun.log).
+// The folder of the library's files (catalogue.xml, state.xml, state.journal, feedback.txt,
+// VexanorFun.log).
 VEXANORFUN_API int VxFunTest_GetDataFolder(wchar_t* out, int cch);

@@ -3,8 +3,6 @@
 #include "FunLibrary.h"
 #include "VexanorFunTest.h"
 
-#include <windows.h>
-
 #include <cwchar>
 #include <exception>
 
@@ -25,12 +23,6 @@ int Guarded(const wchar_t* entryPoint, Body body) {
 FunLibrary& Lib() { return FunLibrary::Instance(); }
 
 }  // namespace
-
-// A process that ends right after a change would otherwise lose the save still on its way.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    if (reason == DLL_PROCESS_DETACH && reserved != nullptr) FunLibrary::SaveStateBeforeExit();
-    return TRUE;
-}
 
 int __stdcall VexanorFun_SetServerUrl(const wchar_t* rootUrl) {
     return Guarded(L"SetServerUrl", [&] { return Lib().SetServerUrl(rootUrl); });

@@ -4,7 +4,6 @@
 #include "TextUtil.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cwchar>
 
@@ -94,18 +93,9 @@ std::wstring PathText(const wchar_t* path) {
 
 }  // namespace
 
-namespace {
-std::atomic<FunLibrary*> g_instance{nullptr};
-}
-
 FunLibrary& FunLibrary::Instance() {
     static FunLibrary* instance = new FunLibrary();  // never deleted, see the header
-    g_instance.store(instance, std::memory_order_release);
     return *instance;
-}
-
-void FunLibrary::SaveStateBeforeExit() {
-    if (FunLibrary* library = g_instance.load(std::memory_order_acquire)) library->m_saver.SaveBeforeExit();
 }
 
 // The log file is known from the start: the program registers its download-event callback
@@ -134,20 +124,39 @@ void FunLibrary::LoadLocked(bool keepState) {
     m_asyncCallbacks = settings.asyncCallbacks;
     m_callbackDelayMs = settings.callbackDelayMs;
 
-    std::wstring statePath = m_dataFolder + L"\\state.xml";
+    const std::wstring statePath = m_dataFolder + L"\\state.xml";
     if (!keepState) DeleteFileW(statePath.c_str());
     m_state.ResetToCatalogue(m_catalogue);
-    if (m_state.Load(statePath, m_catalogue, error) == LibraryState::LoadResult::Damaged) {
+    uint64_t sequence = 0;
+    const LibraryState::LoadResult loaded = m_state.Load(statePath, m_catalogue, error, sequence);
+    if (loaded == LibraryState::LoadResult::Damaged) {
         std::wstring aside = statePath + L".damaged";
         MoveFileExW(statePath.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
         m_log.Line(L"state file damaged (" + error + L"), set aside as " + aside + L"; starting from the catalogue");
-        SaveStateLocked();
+        sequence = 0;
     }
+    // Changes made after the file was last written are in the journal beside it.
+    std::string newer;
+    m_saver.Open(statePath, m_dataFolder + L"\\state.journal", !keepState, sequence, newer);
+    bool fromJournal = false;
+    if (!newer.empty()) {
+        LibraryState journalled;
+        uint64_t ignored = 0;
+        if (journalled.FromXml(newer, m_catalogue, error, ignored) == LibraryState::LoadResult::Loaded) {
+            m_state = journalled;
+            fromJournal = true;
+        } else {
+            m_log.Line(L"journal record not read (" + error + L"); the state file stands");
+        }
+    }
+    if (fromJournal || loaded == LibraryState::LoadResult::Damaged) m_saver.Rewrite(m_state);
     m_loaded = true;
 }
 
-void FunLibrary::SaveStateLocked() {
-    m_saver.Save(m_state, m_dataFolder + L"\\state.xml");
+bool FunLibrary::KeepChangeLocked(const LibraryState& before) {
+    if (m_saver.Keep(m_state)) return true;
+    m_state = before;
+    return false;
 }
 
 bool FunLibrary::TakeFailureLocked(int ordinal) {
@@ -223,9 +232,10 @@ int FunLibrary::SetServerUrl(const wchar_t* rootUrl) {
 int FunLibrary::SetDownloadEventCallback(DownloadEventProc callback) {
     m_log.Journal(FormatText(L"16 SetDownloadEventCallback(%ls) = 1", callback ? L"callback" : L"null"));
     m_gate.Set(callback);
-    // Withdrawn as the program ends: the last change must not wait on the writer thread, which
-    // the process's end may stop at any point.
-    if (!callback) m_saver.SaveNow(kSaveWaitMs);
+    // Withdrawn as the program ends: the state file is brought up to date here rather than on
+    // the writer thread, which the process's end may stop at any point, so a clean end leaves
+    // the journal empty.
+    if (!callback) m_saver.SaveNow();
     return 1;
 }
 
@@ -441,9 +451,9 @@ int FunLibrary::SetSoftStatus(int softId, int status) {
     int result = 0;
     // The program announces a new download with status 4; the history is all it changes.
     if (softId != 0 && status == 4 && m_catalogue.FindSoft(softId)) {
+        LibraryState before = m_state;
         m_state.NoteDownloadStart(softId);
-        SaveStateLocked();
-        result = 1;
+        result = KeepChangeLocked(before) ? 1 : 0;
     }
     m_log.Journal(FormatText(L"20 SetSoftStatus(%d, %d) = %d", softId, status, result));
     return result;
@@ -455,9 +465,9 @@ int FunLibrary::NotifyDownloadEvent(const DownloadEvent* event) {
     int result = 0;
     std::wstring path = event ? FromField(event->path, 260) : std::wstring();
     if (event && event->type == 1 && event->code == 2 && event->softId != 0 && !path.empty()) {
+        LibraryState before = m_state;
         m_state.NoteDownloadFile(event->softId, path);
-        SaveStateLocked();
-        result = 1;
+        result = KeepChangeLocked(before) ? 1 : 0;
     }
     m_log.Journal(event ? FormatText(L"17 NotifyDownloadEvent({%d, %d, %d, %ls}) = %d", event->type, event->code,
                                      event->softId, path.c_str(), result)
@@ -468,10 +478,11 @@ int FunLibrary::NotifyDownloadEvent(const DownloadEvent* event) {
 int FunLibrary::ClearDownloadList() {
     std::lock_guard<std::mutex> guard(m_lock);
     EnsureLoadedLocked();
+    LibraryState before = m_state;
     m_state.ClearHistory();
-    SaveStateLocked();
-    m_log.Journal(L"22 ClearDownloadList() = 1");
-    return 1;
+    int result = KeepChangeLocked(before) ? 1 : 0;
+    m_log.Journal(FormatText(L"22 ClearDownloadList() = %d", result));
+    return result;
 }
 
 // ---- install, open, uninstall, updates -------------------------------------------------------
@@ -494,9 +505,12 @@ int FunLibrary::Install(const wchar_t* installerPath, int recordWord, int softId
             refusal = FormatText(L"installer missing or not of %lld bytes", static_cast<long long>(soft->size));
         if (refusal.empty()) {
             // Simulated: the installer is checked, never run.
-            installedId = soft->id;
-            m_state.MarkInstalled(installedId);
-            SaveStateLocked();
+            LibraryState before = m_state;
+            m_state.MarkInstalled(soft->id);
+            if (KeepChangeLocked(before))
+                installedId = soft->id;
+            else
+                refusal = L"state file not written";
         }
         m_log.Journal(FormatText(L"14 Install(%ls, %d, %d, %ls) = %d%ls%ls", PathText(installerPath).c_str(), recordWord,
                                  softId, done ? L"callback" : L"null", installedId ? 1 : 0,
@@ -522,8 +536,9 @@ int FunLibrary::Uninstall(int dataWord, int mode, SoftTaskProc done) {
         EnsureLoadedLocked();
         removedId = dataWord != 0 ? ResolveUninstallLocked(dataWord) : 0;
         if (removedId) {
+            LibraryState before = m_state;
             m_state.MarkUninstalled(removedId);
-            SaveStateLocked();
+            if (!KeepChangeLocked(before)) removedId = 0;
         }
         m_log.Journal(FormatText(L"5 Uninstall(%d, %d, %ls) = %d, software %d", dataWord, mode,
                                  done ? L"callback" : L"null", removedId ? 1 : 0, removedId));
@@ -561,9 +576,9 @@ int FunLibrary::IgnoreUpdate(int softId) {
     EnsureLoadedLocked();
     int result = 0;
     if (m_state.OffersUpdate(softId)) {
+        LibraryState before = m_state;
         m_state.Ignore(softId);
-        SaveStateLocked();
-        result = 1;
+        result = KeepChangeLocked(before) ? 1 : 0;
     }
     m_log.Journal(FormatText(L"19 IgnoreUpdate(%d) = %d", softId, result));
     return result;

@@ -20,8 +20,6 @@ public:
     // Built on first use and never destroyed: the process may end while the library's
     // thread still runs, and static destructors must not pull its objects away.
     static FunLibrary& Instance();
-    // Writes a state save still pending; called as the process ends, when only this thread is left.
-    static void SaveStateBeforeExit();
 
     int InitLibrary(int reserved, int mode);
     int SetServerUrl(const wchar_t* rootUrl);
@@ -64,7 +62,9 @@ private:
     // Each of these expects m_lock to be held.
     void EnsureLoadedLocked();
     void LoadLocked(bool keepState);
-    void SaveStateLocked();
+    // Keeps the change just made to m_state; one that cannot be kept is undone (back to
+    // `before`), so no caller is told of a change that a restart would not know.
+    bool KeepChangeLocked(const LibraryState& before);
     bool TakeFailureLocked(int ordinal);
     int ReadyFlagsLocked() const;
     std::vector<const CatalogueSoft*> CategorySliceLocked(const SoftQuery& query, bool& known) const;

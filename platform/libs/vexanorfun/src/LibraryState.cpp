@@ -1,6 +1,7 @@
 #include "LibraryState.h"
 
 #include "Catalogue.h"
+#include "FunLog.h"
 #include "TextUtil.h"
 
 #include <windows.h>
@@ -19,10 +20,34 @@ void LibraryState::ResetToCatalogue(const Catalogue& catalogue) {
     m_history.clear();
 }
 
-LibraryState::LoadResult LibraryState::Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return LoadResult::Missing;
+LibraryState::LoadResult LibraryState::Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error,
+                                            uint64_t& sequence) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD failure = GetLastError();
+        if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) return LoadResult::Missing;
+        error = FormatText(L"cannot be opened (error %lu)", failure);
+        return LoadResult::Damaged;
+    }
+    std::string bytes;
+    char chunk[16384];
+    DWORD read = 0;
+    BOOL ok = TRUE;
+    while ((ok = ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) && read > 0) bytes.append(chunk, read);
+    DWORD failure = GetLastError();
+    CloseHandle(file);
+    if (!ok) {
+        error = FormatText(L"cannot be read (error %lu)", failure);
+        return LoadResult::Damaged;
+    }
+    return FromXml(bytes, catalogue, error, sequence);
+}
+
+LibraryState::LoadResult LibraryState::FromXml(const std::string& bytes, const Catalogue& catalogue,
+                                               std::wstring& error, uint64_t& sequence) {
     pugi::xml_document document;
-    pugi::xml_parse_result parsed = document.load_file(path.c_str());
+    pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
     if (!parsed) {
         error = FromUtf8(parsed.description()) + L" at byte " + std::to_wstring(parsed.offset);
         return LoadResult::Damaged;
@@ -50,13 +75,24 @@ LibraryState::LoadResult LibraryState::Load(const std::wstring& path, const Cata
         if (id != 0) loaded.NoteDownloadFile(id, node.attribute(L"path").as_string());
     }
     *this = loaded;
+    sequence = root.attribute(L"sequence").as_ullong(0);
     return LoadResult::Loaded;
 }
 
-bool LibraryState::Save(const std::wstring& path, const wchar_t* temporarySuffix) const {
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+    std::string bytes;
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+std::string LibraryState::ToXml(uint64_t sequence) const {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(L"vexanorfunstate");
     root.append_attribute(L"version") = 1;
+    root.append_attribute(L"sequence") = static_cast<unsigned long long>(sequence);
     pugi::xml_node installed = root.append_child(L"installed");
     for (int id : m_installed) installed.append_child(L"soft").append_attribute(L"id") = id;
     pugi::xml_node updates = root.append_child(L"updates");
@@ -69,9 +105,9 @@ bool LibraryState::Save(const std::wstring& path, const wchar_t* temporarySuffix
         download.append_attribute(L"id") = entry.id;
         download.append_attribute(L"path") = entry.path.c_str();
     }
-    std::wstring temporary = path + temporarySuffix;
-    if (!document.save_file(temporary.c_str(), L"  ", pugi::format_default, pugi::encoding_utf8)) return false;
-    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    StringWriter writer;
+    document.save(writer, L"  ", pugi::format_default, pugi::encoding_utf8);
+    return writer.bytes;
 }
 
 bool LibraryState::IsInstalled(int id) const {

@@ -2,6 +2,7 @@
 // ignored updates and the download history. Kept in a small XML file of its own.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,11 +21,13 @@ public:
 
     enum class LoadResult { Loaded, Missing, Damaged };
     // Reads the file; ids the catalogue does not know are dropped. A file that cannot be
-    // parsed or is not a state file answers Damaged and leaves the state untouched.
-    LoadResult Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error);
-    // Writes a temporary file (the path plus the suffix) and moves it over the old one, so a
-    // crash never leaves half a file.
-    bool Save(const std::wstring& path, const wchar_t* temporarySuffix = L".tmp") const;
+    // parsed or is not a state file answers Damaged and leaves the state untouched. `sequence`
+    // is the number of the change the file was written for (0 in a file of older builds).
+    LoadResult Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error, uint64_t& sequence);
+    // The same from the bytes of a state file.
+    LoadResult FromXml(const std::string& bytes, const Catalogue& catalogue, std::wstring& error, uint64_t& sequence);
+    // The bytes of the state file (UTF-8 XML) for the change numbered `sequence`.
+    std::string ToXml(uint64_t sequence) const;
 
     const std::vector<int>& Installed() const { return m_installed; }
     bool IsInstalled(int id) const;

@@ -2,48 +2,121 @@
 
 #include <windows.h>
 
-void StateSaver::Save(const LibraryState& state, const std::wstring& path) {
+#include <algorithm>
+
+namespace {
+
+// A temporary file, flushed, then moved over the old one: however the process or the machine
+// stops, the file holds the old state or the new one.
+bool WriteFileWhole(const std::wstring& path, const std::string& bytes) {
+    const std::wstring temporary = path + L".tmp";
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                 written == bytes.size() && FlushFileBuffers(file);
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!whole) {
+        DeleteFileW(temporary.c_str());
+        SetLastError(error ? error : ERROR_WRITE_FAULT);
+        return false;
+    }
+    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
+void StateSaver::Open(const std::wstring& statePath, const std::wstring& journalPath, bool fresh,
+                      uint64_t fileSequence, std::string& newer) {
+    std::lock_guard<std::mutex> writing(m_writeLock);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_newest = state;
-    m_path = path;
-    m_pending = true;
-    if (!m_held) PostWriteLocked();
+    m_path = statePath;
+    if (!m_journal.Open(journalPath, fresh, fileSequence, newer))
+        m_log.Line(FormatText(L"journal %ls not opened (error %lu): every change waits for the state file",
+                              journalPath.c_str(), GetLastError()));
+    // Nothing is pending until a change or a rewrite; records the file holds already go.
+    m_sequence = std::max(fileSequence, m_journal.LastSequence());
+    m_written = m_sequence;
+    m_newest.clear();
+    if (newer.empty()) m_journal.DropUpTo(fileSequence);
 }
 
-void StateSaver::PostWriteLocked() {
-    if (m_posted || !m_pending) return;
-    m_posted = m_writer.Post(0, [this] { WriteNewest(); });
-    if (m_posted) return;
-    // No thread to write on: write here, as the change is the caller's to keep.
-    Write(m_newest, m_path);
-    m_pending = false;
+void StateSaver::SetNewestLocked(uint64_t sequence, std::string bytes) {
+    m_sequence = sequence;
+    m_newest = std::move(bytes);
 }
 
-void StateSaver::WriteNewest() {
-    LibraryState state;
-    std::wstring path;
+bool StateSaver::Keep(const LibraryState& state) {
+    uint64_t sequence = 0;
+    std::string bytes;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_posted = false;
-        // A save written by SaveNow posts again what comes meanwhile.
-        if (m_held || m_writing || !TakePendingLocked(state, path)) return;
-        m_writing = true;
+        sequence = m_sequence + 1;
+        bytes = state.ToXml(sequence);
+        if (m_journal.Append(sequence, bytes)) {
+            SetNewestLocked(sequence, std::move(bytes));
+            PostWriteLocked();
+            return true;
+        }
+        if (m_journal.IsOpen()) m_log.Line(FormatText(L"journal not written (error %lu)", GetLastError()));
     }
-    Write(state, path);
+    // Nothing else holds the change: it is kept once the state file has it. The callers change
+    // the state one at a time, so no other change comes in between.
+    std::lock_guard<std::mutex> writing(m_writeLock);
+    bool written = WriteFileWhole(m_path, bytes);
+    DWORD error = GetLastError();
     std::lock_guard<std::mutex> guard(m_lock);
-    m_writing = false;
-}
-
-bool StateSaver::TakePendingLocked(LibraryState& state, std::wstring& path) {
-    if (!m_pending) return false;
-    state = m_newest;
-    path = m_path;
-    m_pending = false;
+    if (!written) {
+        m_log.Line(FormatText(L"state file not written (error %lu): the change is not kept", error));
+        return false;
+    }
+    SetNewestLocked(sequence, std::move(bytes));
+    m_written = sequence;
+    m_journal.DropUpTo(sequence);
     return true;
 }
 
-void StateSaver::Write(const LibraryState& state, const std::wstring& path) {
-    if (!state.Save(path)) m_log.Line(FormatText(L"state file not written (error %lu)", GetLastError()));
+void StateSaver::Rewrite(const LibraryState& state) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const uint64_t sequence = m_sequence + 1;
+    SetNewestLocked(sequence, state.ToXml(sequence));
+    PostWriteLocked();
+}
+
+void StateSaver::PostWriteLocked() {
+    if (m_posted || m_held || m_written >= m_sequence) return;
+    // Without a thread to write on, the journal keeps the changes until SaveNow.
+    m_posted = m_writer.Post(0, [this] {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_posted = false;
+            if (m_held) return;
+        }
+        WriteNewest();
+    });
+}
+
+bool StateSaver::WriteNewest() {
+    std::lock_guard<std::mutex> writing(m_writeLock);
+    uint64_t sequence = 0;
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_written >= m_sequence) return true;
+        sequence = m_sequence;
+        bytes = m_newest;
+    }
+    bool written = WriteFileWhole(m_path, bytes);
+    DWORD error = GetLastError();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!written) {
+        m_log.Line(FormatText(L"state file not written (error %lu): the journal keeps the changes", error));
+        return false;
+    }
+    m_written = sequence;
+    m_journal.DropUpTo(sequence);
+    return true;
 }
 
 bool StateSaver::WaitSaved(int timeoutMs) {
@@ -56,27 +129,6 @@ void StateSaver::Hold(bool hold) {
     if (!m_held) PostWriteLocked();
 }
 
-void StateSaver::SaveNow(int timeoutMs) {
-    m_writer.WaitIdle(timeoutMs);
-    LibraryState state;
-    std::wstring path;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_writing || !TakePendingLocked(state, path)) return;
-        m_writing = true;
-    }
-    Write(state, path);
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_writing = false;
-    if (!m_held) PostWriteLocked();
-}
-
-void StateSaver::SaveBeforeExit() {
-    if (!m_lock.try_lock()) return;
-    LibraryState state;
-    std::wstring path;
-    bool pending = !m_writing && TakePendingLocked(state, path);
-    m_lock.unlock();
-    // The log's lock may be held by a thread that is gone, so a failure here stays unlogged.
-    if (pending) state.Save(path, L".exit.tmp");
+void StateSaver::SaveNow() {
+    WriteNewest();
 }

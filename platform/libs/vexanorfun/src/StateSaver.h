@@ -1,17 +1,19 @@
-// Writes the state file behind the callers: a change only hands over a copy of the state, and
-// the library's writer thread saves the newest copy it was given. A save costs milliseconds
-// (a temporary file, then a rename over the old one), and the program announces every new
-// download with a change that would otherwise hold the download back by as much. Copies given
-// faster than they are written are folded into the newest. The file is replaced whole as
-// before, so a crash leaves either the old state or the new one. The program's last call
-// (withdrawing its download-event callback, from its static objects' destruction) writes what
-// is pending; SaveBeforeExit covers a process that ends without it.
+// Keeps the library's state on disk. A change is in the journal beside the state file before
+// its call answers (StateJournal.h); the state file itself is rewritten on the library's
+// writer thread, the newest state first: the program announces every new download with two
+// changes, and a rewrite with its flush takes ~10 ms under Wine, which the download's start
+// would otherwise wait for. Copies given faster than they are written fold into the newest.
+// The file is replaced whole (a temporary file, flushed, then moved over the old one), so it
+// holds the old state or the new one, never a mix. Without a journal (it could not be opened)
+// a change is kept only once the state file has it, before its call answers.
 #pragma once
 
 #include "FunLog.h"
 #include "LibraryState.h"
+#include "StateJournal.h"
 #include "TaskThread.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -21,34 +23,42 @@ public:
     StateSaver(const StateSaver&) = delete;
     StateSaver& operator=(const StateSaver&) = delete;
 
-    // Saves this copy of the state to `path` on the writer thread, or here when it cannot run.
-    void Save(const LibraryState& state, const std::wstring& path);
-    // True once every copy handed over is on disk (or failed with a log line).
+    // Starts on the state file at `statePath`, last written for the change `fileSequence`,
+    // and the journal at `journalPath` (`fresh` empties it). `newer` gets the newest state the
+    // journal holds beyond the file, as the bytes of a state file, or stays empty.
+    void Open(const std::wstring& statePath, const std::wstring& journalPath, bool fresh, uint64_t fileSequence,
+              std::string& newer);
+    // Keeps a changed state; true once it survives the process's end. False (with a log line)
+    // when neither the journal nor the state file could take it: the change is not kept.
+    bool Keep(const LibraryState& state);
+    // Has the state file rewritten with a state that is kept already (read from the journal,
+    // or replacing a damaged file).
+    void Rewrite(const LibraryState& state);
+
+    // True once the writer thread has nothing left to write (or failed with a log line).
     bool WaitSaved(int timeoutMs);
-    // Test hook: while held, copies are kept and not written; letting go writes the newest.
+    // Test hook: while held, the writer thread leaves the state file as it is; the journal
+    // still takes every change. Letting go writes the newest.
     void Hold(bool hold);
-    // Writes the newest copy here unless it is on disk already, after a write under way.
-    void SaveNow(int timeoutMs);
-    // From the process's detach, after the other threads are gone: writes the newest copy when
-    // it is not on disk yet. Gives up rather than wait on a lock a vanished thread may hold, and
-    // when the writer vanished in the middle of a save, as it may have left the C runtime's or
-    // the heap's locks held.
-    void SaveBeforeExit();
+    // Writes the newest state to the file here and now, after a write under way, held or not.
+    void SaveNow();
 
 private:
-    void WriteNewest();
-    // The newest copy when it is not on disk yet, marked as written; false when there is none.
-    bool TakePendingLocked(LibraryState& state, std::wstring& path);
-    void Write(const LibraryState& state, const std::wstring& path);
+    // The newest state's bytes and number, as the writer should write them next.
+    void SetNewestLocked(uint64_t sequence, std::string bytes);
     void PostWriteLocked();
+    // Writes the newest state unless the file has it; true when the file has it afterwards.
+    bool WriteNewest();
 
     FunLog& m_log;
     TaskThread m_writer;
-    std::mutex m_lock;  // guards what follows; held over a write only when no writer thread starts
-    LibraryState m_newest;
+    std::mutex m_writeLock;  // one writer of the state file at a time; taken before m_lock
+    std::mutex m_lock;       // guards what follows
+    StateJournal m_journal;
     std::wstring m_path;
-    bool m_pending = false;  // the newest copy is not yet taken for writing
-    bool m_posted = false;   // a write is queued on the thread
-    bool m_writing = false;  // the writer thread is in the middle of a save
+    uint64_t m_sequence = 0;  // the number of the newest state
+    std::string m_newest;     // its bytes
+    uint64_t m_written = 0;   // the number of the state the file holds; below m_sequence while one is pending
+    bool m_posted = false;    // a write is queued on the thread
     bool m_held = false;
 };

@@ -1,0 +1,18 @@
+#include "ReadableFile.h"
+
+#include <windows.h>
+
+bool IsReadableFile(const wchar_t* path) {
+    if (path == nullptr || path[0] == L'\0') return false;
+    // The attributes first: most paths asked about are not there (a page asks for each of its
+    // rows on every tick), and under Wine the question costs a fiftieth of an open.
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // A device's name ("nul", "com1") in any folder opens too, as a character device.
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return regular;
+}

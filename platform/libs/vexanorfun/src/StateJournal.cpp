@@ -1,0 +1,153 @@
+#include "StateJournal.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kRecordTag[] = "VXSTATE";
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string RecordOf(uint64_t sequence, const std::string& bytes) {
+    char crc[9];
+    snprintf(crc, sizeof(crc), "%08x", static_cast<unsigned>(Crc32(bytes)));
+    return std::string(kRecordTag) + " " + std::to_string(sequence) + " " + std::to_string(bytes.size()) + " " + crc +
+           "\n" + bytes + "\n";
+}
+
+// A decimal number of at most 19 digits (so it fits) at `at`, followed by `end`.
+bool ReadNumber(const std::string& text, size_t& at, char end, uint64_t& number) {
+    size_t first = at;
+    number = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 19)
+        number = number * 10 + static_cast<uint64_t>(text[at++] - '0');
+    if (at == first || at >= text.size() || text[at] != end) return false;
+    ++at;
+    return true;
+}
+
+bool ReadHex32(const std::string& text, size_t& at, char end, uint32_t& number) {
+    number = 0;
+    for (int digit = 0; digit < 8; ++digit, ++at) {
+        if (at >= text.size()) return false;
+        char c = text[at];
+        int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (value < 0) return false;
+        number = (number << 4) | static_cast<uint32_t>(value);
+    }
+    if (at >= text.size() || text[at] != end) return false;
+    ++at;
+    return true;
+}
+
+// Reads the record at `at` and moves past it; false when no whole record starts there.
+bool ReadRecord(const std::string& journal, size_t& at, uint64_t& sequence, std::string& bytes) {
+    const size_t tagLength = sizeof(kRecordTag) - 1;
+    if (journal.compare(at, tagLength, kRecordTag) != 0 || at + tagLength >= journal.size() ||
+        journal[at + tagLength] != ' ')
+        return false;
+    size_t next = at + tagLength + 1;
+    uint64_t number = 0, length = 0;
+    uint32_t crc = 0;
+    if (!ReadNumber(journal, next, ' ', number) || !ReadNumber(journal, next, ' ', length) ||
+        !ReadHex32(journal, next, '\n', crc))
+        return false;
+    if (length >= journal.size() - next || journal[next + length] != '\n') return false;
+    std::string content = journal.substr(next, static_cast<size_t>(length));
+    if (Crc32(content) != crc) return false;
+    sequence = number;
+    bytes.swap(content);
+    at = next + static_cast<size_t>(length) + 1;
+    return true;
+}
+
+bool ReadAll(HANDLE file, std::string& journal) {
+    char chunk[65536];
+    DWORD read = 0;
+    BOOL ok = TRUE;
+    while ((ok = ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) && read > 0) journal.append(chunk, read);
+    return ok != FALSE;
+}
+
+}  // namespace
+
+bool StateJournal::Open(const std::wstring& path, bool fresh, uint64_t after, std::string& newest) {
+    Close();
+    newest.clear();
+    m_end = 0;
+    m_last = 0;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    m_file = file;
+    std::string journal;
+    if (!fresh && !ReadAll(m_file, journal)) {
+        DWORD error = GetLastError();
+        Close();
+        SetLastError(error);
+        return false;
+    }
+    size_t at = 0;
+    uint64_t sequence = 0;
+    std::string bytes;
+    while (at < journal.size() && ReadRecord(journal, at, sequence, bytes)) {
+        if (sequence > m_last) m_last = sequence;
+        if (sequence > after) newest.swap(bytes);
+    }
+    // Appends go after the last whole record, never after a damaged one, which would hide them.
+    if ((fresh || at != journal.size()) && !CutAt(at)) {
+        DWORD error = GetLastError();
+        Close();
+        SetLastError(error);
+        return false;
+    }
+    m_end = at;
+    return true;
+}
+
+void StateJournal::Close() {
+    if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
+    m_file = INVALID_HANDLE_VALUE;
+}
+
+bool StateJournal::CutAt(uint64_t offset) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(m_file, position, nullptr, FILE_BEGIN) && SetEndOfFile(m_file);
+}
+
+bool StateJournal::Append(uint64_t sequence, const std::string& bytes) {
+    if (!IsOpen()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    const std::string record = RecordOf(sequence, bytes);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(m_end);
+    DWORD written = 0;
+    if (SetFilePointerEx(m_file, end, nullptr, FILE_BEGIN) &&
+        WriteFile(m_file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
+        written == record.size()) {
+        m_end += record.size();
+        if (sequence > m_last) m_last = sequence;
+        return true;
+    }
+    DWORD error = GetLastError();
+    CutAt(m_end);  // a part of the record is no record
+    SetLastError(error ? error : ERROR_WRITE_FAULT);
+    return false;
+}
+
+void StateJournal::DropUpTo(uint64_t written) {
+    if (!IsOpen() || m_end == 0 || m_last > written) return;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_file, &size) || static_cast<uint64_t>(size.QuadPart) != m_end) return;
+    if (CutAt(0)) m_end = 0;
+}
