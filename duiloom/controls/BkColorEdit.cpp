@@ -1,6 +1,23 @@
 #include "BkColorEdit.h"
 
-BEGIN_MESSAGE_MAP(CBkColorEdit, CEdit)
+BEGIN_MESSAGE_MAP(CTextColorEdit, CEdit)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+void CTextColorEdit::SetTextColor(COLORREF crText)
+{
+    m_crText = crText;
+    if (::IsWindow(m_hWnd)) Invalidate();
+}
+
+HBRUSH CTextColorEdit::CtlColor(CDC* pDC, UINT)
+{
+    pDC->SetTextColor(m_crText);
+    pDC->SetBkColor(::GetSysColor(COLOR_WINDOW));
+    return ::GetSysColorBrush(COLOR_WINDOW);
+}
+
+BEGIN_MESSAGE_MAP(CBkColorEdit, CTextColorEdit)
     ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
@@ -22,6 +39,7 @@ void CBkColorEdit::SetBkColor(COLORREF crBack)
 
 HBRUSH CBkColorEdit::CtlColor(CDC* pDC, UINT)
 {
+    pDC->SetTextColor(m_crText);
     pDC->SetBkColor(m_crBack);
     return static_cast<HBRUSH>(m_brush.GetSafeHandle());
 }

@@ -1,11 +1,26 @@
-// CBkColorEdit: the native edit an edit control shows when the skin gives it a background colour.
-// It paints its background in that colour, answered through the reflected WM_CTLCOLOR of its
-// parent; the text keeps the system's colour.
+// The native edits an edit control shows while it is typed in. Both answer the reflected
+// WM_CTLCOLOR of their parent so that the typed text has the control's text colour, the colour
+// the control draws it in when it is not typed in.
 #pragma once
 
 #include <afxwin.h>
 
-class CBkColorEdit : public CEdit {
+// CTextColorEdit: the edit of a control without a background colour: system background.
+class CTextColorEdit : public CEdit {
+public:
+    COLORREF GetTextColor() const { return m_crText; }
+    // Repaints the window when there is one.
+    void SetTextColor(COLORREF crText);
+    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+
+protected:
+    COLORREF m_crText = ::GetSysColor(COLOR_WINDOWTEXT);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// CBkColorEdit: the edit of a control the skin gives a background colour, painted in it.
+class CBkColorEdit : public CTextColorEdit {
 public:
     explicit CBkColorEdit(COLORREF crBack);
     ~CBkColorEdit() override;

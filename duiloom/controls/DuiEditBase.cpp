@@ -1,5 +1,6 @@
 #include "DuiEditBase.h"
 
+#include "BkColorEdit.h"
 #include "ButtonFace.h"
 #include "DuiDraw.h"
 #include "DuiSystem.h"
@@ -152,6 +153,7 @@ HRESULT CDuiEditBase::SetMaxCharAttribute(const CString& strValue, BOOL)
 HRESULT CDuiEditBase::SetTextColorAttribute(const CString& strValue, BOOL)
 {
     m_clrText = ParseColorAttribute(strValue);
+    ApplyNativeTextColor();
     return S_FALSE;
 }
 
@@ -294,7 +296,7 @@ void CDuiEditBase::DrawControl(CDC& dc, CRect)
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     DrawFrame(graphics);
     DrawSideImages(graphics);
-    DrawTitleText(graphics);
+    DrawTitleText(graphics, dc.GetSafeHdc());
 }
 
 void CDuiEditBase::DrawFrame(Gdiplus::Graphics& graphics)
@@ -324,7 +326,7 @@ void CDuiEditBase::DrawSideImages(Gdiplus::Graphics& graphics)
          m_rc.right - m_sizeSmallFrame.cx - kSideImageInset);
 }
 
-void CDuiEditBase::DrawTitleText(Gdiplus::Graphics& graphics)
+void CDuiEditBase::DrawTitleText(Gdiplus::Graphics& graphics, HDC hdc)
 {
     CString strText;
     Gdiplus::Color color;
@@ -337,7 +339,16 @@ void CDuiEditBase::DrawTitleText(Gdiplus::Graphics& graphics)
     } else {
         return;
     }
-    const std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    // The title in the native edit's own font: a field looks the same typed in or not, and a
+    // title in the smaller title font would read as the tip. The tip keeps the title font.
+    std::unique_ptr<Gdiplus::Font> pFont;
+    if (!m_strTitle.IsEmpty()) {
+        CreateEditFont();
+        const HFONT hFont = static_cast<HFONT>(m_fontTemp.GetSafeHandle());
+        if (hFont != nullptr) pFont = std::make_unique<Gdiplus::Font>(hdc, hFont);
+        if (pFont != nullptr && pFont->GetLastStatus() != Gdiplus::Ok) pFont.reset();
+    }
+    if (pFont == nullptr) pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
@@ -456,11 +467,13 @@ BOOL CDuiEditBase::OnFocusChange(BOOL bFocus)
         m_bEditing = FALSE;
         SetLook(SMALL_NORMAL, EDIT_NORMAL);
         const CString strShown = m_strTitle;
+        const BOOL bWasShown = HasNativeWindow() && m_pEdit->IsWindowVisible();
         HideEditWnd();
-        // What was typed is drawn from now on, also when the look stays as it was: the pointer
-        // leaving the field has already given it the normal look, and the hidden window
-        // uncovers the picture drawn before the typing.
-        bTextChanged = m_strTitle != strShown;
+        // What was typed is drawn from now on, also when the look and the title stay as they
+        // were: the pointer leaving the field has already given it the normal look, a handler
+        // reading the text has already copied it, and the hidden window uncovers a picture the
+        // host may have drawn before the typing.
+        bTextChanged = (m_strTitle != strShown || bWasShown) ? TRUE : FALSE;
     }
     if (!LookChanged(before) && !bTextChanged) return FALSE;
     InvalidateRect(&m_rc, TRUE);
@@ -566,11 +579,13 @@ BOOL CDuiEditBase::CreateNativeEdit()
     if (hHost == nullptr) hHost = m_hWnd;
     if (!::IsWindow(hHost)) return FALSE;
 
-    std::unique_ptr<CEdit> pEdit(
-        m_bHasBackColor ? NewColorEdit(RGB(m_clrBack.GetR(), m_clrBack.GetG(), m_clrBack.GetB())) : new CEdit);
+    std::unique_ptr<CEdit> pEdit(m_bHasBackColor
+                                     ? NewColorEdit(RGB(m_clrBack.GetR(), m_clrBack.GetG(), m_clrBack.GetB()))
+                                     : new (std::nothrow) CTextColorEdit);
     if (pEdit == nullptr || !pEdit->Create(NativeEditStyle(), NativeEditRect(), CWnd::FromHandle(hHost), m_uID))
         return FALSE;
     m_pEdit = std::move(pEdit);
+    ApplyNativeTextColor();
 
     CreateEditFont();
     m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTemp.GetSafeHandle()), TRUE);
@@ -580,6 +595,13 @@ BOOL CDuiEditBase::CreateNativeEdit()
     m_pEdit->SendMessage(EM_SETSEL, static_cast<WPARAM>(m_strTitle.GetLength()), -1);
     m_pEdit->SendMessage(EM_SCROLLCARET);
     return TRUE;
+}
+
+// The typed text in the colour the control draws its title in.
+void CDuiEditBase::ApplyNativeTextColor()
+{
+    if (auto* pEdit = dynamic_cast<CTextColorEdit*>(m_pEdit.get()))
+        pEdit->SetTextColor(RGB(m_clrText.GetR(), m_clrText.GetG(), m_clrText.GetB()));
 }
 
 CRect CDuiEditBase::NativeEditRect()

@@ -188,7 +188,8 @@ private:
     // Drawing steps, on the target in window coordinates.
     void DrawFrame(Gdiplus::Graphics& graphics);
     void DrawSideImages(Gdiplus::Graphics& graphics);
-    void DrawTitleText(Gdiplus::Graphics& graphics);
+    void DrawTitleText(Gdiplus::Graphics& graphics, HDC hdc);
+    void ApplyNativeTextColor();
 
     // The native edit's steps.
     BOOL CreateNativeEdit();

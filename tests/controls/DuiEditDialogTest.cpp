@@ -1,6 +1,7 @@
 // The edit controls inside a real top-level dialog built from XML: a click opens the native
 // edit, typed text reaches the title when another control is clicked, the dialog reflects the
-// colour message to the colour edit, and Enter in the search edit reaches the handler.
+// colour message to the colour edit, Enter in the search edit reaches the handler, and a field
+// left after typing shows its text as it looked while typed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,6 +24,7 @@ const wchar_t kDialogXml[] =
     L"<body>"
     L"<edit name='edit.name' crback='00C000' autohscroll='1' pos='10,40,210,64'/>"
     L"<Myedit name='edit.search' multiline='1' pos='10,100,210,160'/>"
+    L"<edit name='edit.plain' crtext='333333' fontwidth='13' pos='10,168,210,194'/>"
     L"</body>"
     L"</dlg>";
 
@@ -143,6 +145,81 @@ TEST_F(EditDialogTest, AClickOpensTheNativeEditAndTheTypedTextReachesTheTitleWhe
     EXPECT_EQ(L"edit.search", handler.messages[0].strName);
     EXPECT_EQ(static_cast<UINT>(DUIMSG_KEYDOWN), handler.messages[0].uMsg);
     EXPECT_EQ(static_cast<WPARAM>(VK_RETURN), handler.messages[0].wParam);
+}
+
+// The dark ink of text inside a rectangle of a capture: the rows it spans and its darkest pixel.
+struct TextInk {
+    int nRows = 0;
+    int nColumns = 0;
+    int nDarkest = 3 * 255;
+    COLORREF crDarkest = RGB(255, 255, 255);
+};
+
+TextInk MeasureInk(const VxTest::Capture& capture, CRect rc)
+{
+    TextInk ink;
+    int nTop = -1;
+    int nBottom = -1;
+    int nLeft = rc.right;
+    int nRight = -1;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right; ++x) {
+            const COLORREF cr = capture.Pixel(x, y);
+            const int nSum = GetRValue(cr) + GetGValue(cr) + GetBValue(cr);
+            if (nSum >= 3 * 140) continue;
+            if (nTop < 0) nTop = y;
+            nBottom = y;
+            nLeft = x < nLeft ? x : nLeft;
+            nRight = x > nRight ? x : nRight;
+            if (nSum < ink.nDarkest) {
+                ink.nDarkest = nSum;
+                ink.crDarkest = cr;
+            }
+        }
+    }
+    ink.nRows = nTop < 0 ? 0 : nBottom - nTop + 1;
+    ink.nColumns = nTop < 0 ? 0 : nRight - nLeft + 1;
+    return ink;
+}
+
+// The road of the main window's search: type, move the pointer away, read the text, click
+// elsewhere. The field then shows what it holds, as large and as dark as while typing.
+TEST_F(EditDialogTest, TheTypedTextStaysDrawnInTheTypingFontAndColourWhenTheFocusMoves)
+{
+    auto* pPlain = dynamic_cast<CDuiEdit*>(pDialog->GetControl(L"edit.plain"));
+    ASSERT_NE(nullptr, pPlain);
+    Click(CPoint(100, 181));
+    ASSERT_NE(nullptr, pPlain->GetNativeEdit());
+    const HWND hNative = pPlain->GetNativeEdit()->GetSafeHwnd();
+    ASSERT_EQ(hNative, ::GetFocus());
+    for (const wchar_t* p = L"Hygj Vexanor"; *p; ++p) ::SendMessageW(hNative, WM_CHAR, *p, 1);
+
+    // The caret is no text: a black bar taller than the letters.
+    ::HideCaret(hNative);
+    const VxTest::Capture typing = VxTest::Capture::FromWindow(hNative);
+    ::ShowCaret(hNative);
+    ASSERT_FALSE(typing.IsEmpty());
+    typing.SavePng(L"edit_plain_typing");
+    const TextInk inkTyping = MeasureInk(typing, CRect(0, 0, typing.Width(), typing.Height()));
+    ASSERT_GT(inkTyping.nRows, 0);
+
+    CPoint ptAway(280, 20);
+    ::ClientToScreen(pDialog->m_hWnd, &ptAway);
+    ::SetCursorPos(ptAway.x, ptAway.y);
+    pDialog->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(280, 20));
+    EXPECT_EQ(L"Hygj Vexanor", pPlain->GetCurrentText());
+
+    Click(CPoint(250, 130));
+    ASSERT_FALSE(::IsWindowVisible(hNative));
+    const VxTest::Capture shown = VxTest::Capture::FromWindow(pDialog->m_hWnd);
+    ASSERT_FALSE(shown.IsEmpty());
+    shown.SavePng(L"edit_plain_unfocused");
+    const TextInk inkShown = MeasureInk(shown, pPlain->GetTextRect());
+    ASSERT_GT(inkShown.nRows, 0) << "the field is drawn empty";
+    EXPECT_NEAR(inkTyping.nRows, inkShown.nRows, 1);
+    EXPECT_NEAR(inkTyping.nColumns, inkShown.nColumns, 2);
+    EXPECT_TRUE(VxTest::ColorNear(inkTyping.crDarkest, inkShown.crDarkest, 24))
+        << std::hex << inkTyping.crDarkest << " / " << inkShown.crDarkest;
 }
 
 }  // namespace
