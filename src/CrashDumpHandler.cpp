@@ -17,6 +17,7 @@ constexpr uint32_t kRequesterStreamType = 0x47670001;
 constexpr uint32_t kAssertionStreamType = 0x47670002;
 constexpr size_t kFaultMemoryRadius = 128;
 constexpr SIZE_T kHandlerThreadStack = 65536;
+constexpr DWORD kHandlerThreadEndWaitMs = 5000;
 
 // Shared by every handler of the process; the top of the stack is the handler in force.
 std::vector<CrashDumpHandler*>* g_handlerStack = nullptr;
@@ -193,7 +194,13 @@ CrashDumpHandler::~CrashDumpHandler()
     // The hooks go before the libraries they use, so no fault can reach a half-freed handler.
     if (m_handlerTypes != kHandlerNone) RemoveHandlers();
     if (m_handlerThread) {
-        ::TerminateThread(m_handlerThread, 1);
+        // Asked to end rather than killed: a thread killed during its own start-up keeps the
+        // loader's lock, and every later thread or library load in the process hangs on it.
+        // Killing stays the last resort, for a thread that cannot run to its end here.
+        ::InterlockedExchange(&m_stopping, 1);
+        ::ReleaseSemaphore(m_startSemaphore, 1, nullptr);
+        if (::WaitForSingleObject(m_handlerThread, kHandlerThreadEndWaitMs) != WAIT_OBJECT_0)
+            ::TerminateThread(m_handlerThread, 1);
         ::CloseHandle(m_handlerThread);
     }
     ::DeleteCriticalSection(&m_handlerLock);
@@ -383,6 +390,7 @@ DWORD WINAPI CrashDumpHandler::HandlerThread(void* parameter)
     auto* handler = static_cast<CrashDumpHandler*>(parameter);
     for (;;) {
         if (::WaitForSingleObject(handler->m_startSemaphore, INFINITE) != WAIT_OBJECT_0) continue;
+        if (::InterlockedCompareExchange(&handler->m_stopping, 0, 0)) return 0;
         handler->m_handlerResult =
             handler->DumpAndReport(handler->m_requestingThreadId, handler->m_exceptionPointers, handler->m_assertion);
         ::ReleaseSemaphore(handler->m_finishSemaphore, 1, nullptr);

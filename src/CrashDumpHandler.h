@@ -120,6 +120,7 @@ private:
     CRITICAL_SECTION m_handlerLock;
     HANDLE m_startSemaphore = nullptr;   // owned
     HANDLE m_finishSemaphore = nullptr;  // owned
+    volatile LONG m_stopping = 0;        // set when the handler thread is to end
     DWORD m_requestingThreadId = 0;
     EXCEPTION_POINTERS* m_exceptionPointers = nullptr;
     AssertionRecord* m_assertion = nullptr;

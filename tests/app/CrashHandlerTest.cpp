@@ -264,6 +264,22 @@ TEST(CrashHandler, DumpIdsAreFreshLowerCaseGuids)
     EXPECT_EQ(CrashDumpHandler::GuidToCompactString(guid), L"0A0B0C0D1A2B3C4DABCDEF0102030405");
 }
 
+DWORD WINAPI ReturnAtOnce(void*) { return 7; }
+
+// A handler ended while its thread is still starting must not leave that thread's start-up
+// half done: a thread killed inside it keeps the loader's lock, and the next thread hangs.
+TEST(CrashHandler, HandlersEndedAtOnceLeaveThreadsStartable)
+{
+    VxTest::ScratchFolder folder;
+    for (int i = 0; i < 64; ++i) CrashDumpHandler(folder.Path(), nullptr, nullptr, nullptr, CrashDumpHandler::kHandlerNone);
+    HANDLE thread = ::CreateThread(nullptr, 0, ReturnAtOnce, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0) << "a new thread could not start";
+    DWORD code = 0;
+    EXPECT_TRUE(::GetExitCodeThread(thread, &code) && code == 7);
+    ::CloseHandle(thread);
+}
+
 // ---- the crash-server client ------------------------------------------------------------
 
 // A crash server that registers one client and answers its dump requests as told.
