@@ -20,6 +20,7 @@
 namespace {
 
 constexpr DWORD kXldlWaitMs = 20000;
+constexpr DWORD kAnHourMs = 3600000;
 
 std::string ExpectedInstaller(const std::wstring& name) {
     uint64_t size = VxDemo::InstallerSize(name);
@@ -391,14 +392,17 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
 
 TEST_F(XldlTest, PauseEndsAStallAtOnce) {
     const std::wstring name = L"Stalled.exe";
+    // The stall alone would end the transfer only after an hour, and as failed: a pause that
+    // waited for the stalled read could not reach "paused" within the wait.
+    ASSERT_NE(nullptr, m_engine.setStallTimeout);
+    m_engine.setStallTimeout(kAnHourMs);
     XlTaskHandle task = Create(std::string(VxDemo::kStalledPath) + "Stalled.exe", name);
     ASSERT_NE(0, task);
     ASSERT_NE(0, m_engine.startTask(task));
     ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kXldlWaitMs));
-    DWORD before = GetTickCount();
     ASSERT_NE(0, m_engine.stopTask(task));
-    ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
-    EXPECT_GT(2000u, GetTickCount() - before);
+    EXPECT_TRUE(WaitForState(task, XL_STATE_PAUSED));
+    EXPECT_EQ((std::vector<int>{2, 5, 3, 6, 2}), History(task)) << "created, starting, downloading, stopping, paused";
 }
 
 TEST_F(XldlTest, EndEventIsSetOnlyOnceATransferHasEndedWithItsState) {
