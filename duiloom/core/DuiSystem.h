@@ -201,6 +201,7 @@ public:
     BOOL LoadFileData(const CString& strFile, BYTE*& pBuffer, DWORD& dwSize);
 
     // ---- Framework log ------------------------------------------------------------------------
+    enum : int { LOG_LEVEL_DEBUG = 1, LOG_LEVEL_ERROR = 4 };
     static void WriteLog(int nLevel, LPCTSTR lpszFormat, ...);
     void ApplyLogSettings();
 
@@ -336,7 +337,6 @@ public:
     const NOTIFYICONDATAW& GetTrayIconData() const { return m_NotifyIconData; }  // cbSize 0: no icon
 
 private:
-    enum : int { LOG_LEVEL_DEBUG = 1, LOG_LEVEL_ERROR = 4 };
     static constexpr DWORD kMaxPackageFileSize = kZipMaxEntrySize;  // larger entries are refused
 
     // The skin package's bytes: a global block read from the package file, or a program

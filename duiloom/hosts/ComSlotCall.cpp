@@ -1,5 +1,7 @@
 #include "ComSlotCall.h"
 
+#include "DuiSystem.h"
+
 namespace DuiLoom {
 
 namespace {
@@ -24,6 +26,15 @@ HRESULT CallSlot(IUnknown* pInterface, int nSlot, const CString& strText)
     const HRESULT hr = reinterpret_cast<TextOperation>(TableEntry(pInterface, nSlot))(pInterface, bstrText);
     ::SysFreeString(bstrText);
     return hr;
+}
+
+void CallSlotLogged(IUnknown* pInterface, const wchar_t* szWhat, int nSlot, const CString* pText)
+{
+    const HRESULT hr = pText != nullptr ? CallSlot(pInterface, nSlot, *pText) : CallSlot(pInterface, nSlot);
+    if (FAILED(hr)) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"%s operation %d failed: 0x%08X", szWhat, nSlot,
+                            static_cast<unsigned>(hr));
+    }
 }
 
 }  // namespace DuiLoom

@@ -13,5 +13,7 @@ namespace DuiLoom {
 HRESULT CallSlot(IUnknown* pInterface, int nSlot);
 // Operation nSlot with one text argument, passed as a BSTR.
 HRESULT CallSlot(IUnknown* pInterface, int nSlot, const CString& strText);
+// Either call (pText null: none), a failure written to the framework log under szWhat.
+void CallSlotLogged(IUnknown* pInterface, const wchar_t* szWhat, int nSlot, const CString* pText = nullptr);
 
 }  // namespace DuiLoom

@@ -8,7 +8,6 @@
 namespace {
 
 const wchar_t kActiveXTag[] = L"activex";
-constexpr int kActiveXLogLevelError = 4;
 constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
                                 CLSCTX_REMOTE_SERVER;  // 23
 constexpr int kMaxClsidText = 99;
@@ -185,7 +184,7 @@ IUnknown* CDuiActiveX::CreateThroughCom()
     IUnknown* pObject = nullptr;
     const HRESULT hr = ::CoCreateInstance(m_clsid, nullptr, kClassContext, IID_IOleControl, reinterpret_cast<void**>(&pObject));
     if (FAILED(hr)) {
-        DuiSystem::WriteLog(kActiveXLogLevelError, L"CoCreateInstance %s failed", ClsidText(m_clsid).GetString());
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CoCreateInstance %s failed", ClsidText(m_clsid).GetString());
         pObject = nullptr;
     }
     AttachControl(pObject);

@@ -10,7 +10,6 @@ namespace {
 const wchar_t kFlashCtrlTag[] = L"flash";
 const wchar_t kFlashCtrlBaseTag[] = L"activex";
 const wchar_t kFlashKey[] = L"SOFTWARE\\Macromedia\\FlashPlayerActiveX";
-constexpr int kFlashLogLevelError = 4;
 constexpr DWORD kMaxNameChars = 1024;
 constexpr DWORD kMaxDataBytes = 1024;
 
@@ -18,12 +17,6 @@ constexpr DWORD kMaxDataBytes = 1024;
 const IID kIidShockwaveFlash = {0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const CLSID kFlashClsid = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 enum FlashSlot : int { kSlotMovie = 22, kSlotPlay = 28, kSlotWindowMode = 41, kSlotScriptAccess = 79, kSlotAfterCreation = 95 };
-
-void CallFlashLogged(IUnknown* pFlash, int nSlot, const CString* pText = nullptr)
-{
-    const HRESULT hr = pText != nullptr ? DuiLoom::CallSlot(pFlash, nSlot, *pText) : DuiLoom::CallSlot(pFlash, nSlot);
-    if (FAILED(hr)) DuiSystem::WriteLog(kFlashLogLevelError, L"Flash operation %d failed: 0x%08X", nSlot, static_cast<unsigned>(hr));
-}
 
 // The value's data as a path: not trusted to end in a terminator, and UTF-16 of whatever size.
 CString PathFromData(const std::vector<BYTE>& data, DWORD dwBytes)
@@ -125,11 +118,11 @@ void CDuiFlashCtrl::AttachControl(IUnknown* pUnknown)
     }
     if (m_bTransparent) {
         const CString strMode = L"transparent";
-        CallFlashLogged(m_pFlash, kSlotWindowMode, &strMode);
+        DuiLoom::CallSlotLogged(m_pFlash, L"Flash", kSlotWindowMode, &strMode);
     }
-    CallFlashLogged(m_pFlash, kSlotAfterCreation);
+    DuiLoom::CallSlotLogged(m_pFlash, L"Flash", kSlotAfterCreation);
     const CString strAccess = L"always";
-    CallFlashLogged(m_pFlash, kSlotScriptAccess, &strAccess);
+    DuiLoom::CallSlotLogged(m_pFlash, L"Flash", kSlotScriptAccess, &strAccess);
 }
 
 HRESULT CDuiFlashCtrl::OpenUrl(const CString& strUrl)
@@ -137,7 +130,7 @@ HRESULT CDuiFlashCtrl::OpenUrl(const CString& strUrl)
     if (m_pFlash == nullptr || strUrl.IsEmpty()) return 0;
     SetUrl(strUrl);
     const CString strMovie = ResolveContentPath(strUrl);
-    CallFlashLogged(m_pFlash, kSlotMovie, &strMovie);
-    CallFlashLogged(m_pFlash, kSlotPlay);
+    DuiLoom::CallSlotLogged(m_pFlash, L"Flash", kSlotMovie, &strMovie);
+    DuiLoom::CallSlotLogged(m_pFlash, L"Flash", kSlotPlay);
     return 0;
 }

@@ -7,20 +7,11 @@ namespace {
 
 const wchar_t kMediaPlayerTag[] = L"mediaplayer";
 const wchar_t kMediaPlayerBaseTag[] = L"activex";
-constexpr int kPlayerLogLevelError = 4;
 
 // IWMPPlayer4 {6C497D62-8919-413C-82DB-E935FB3EC584} and its operations by table place.
 const IID kIidWmpPlayer4 = {0x6C497D62, 0x8919, 0x413C, {0x82, 0xDB, 0xE9, 0x35, 0xFB, 0x3E, 0xC5, 0x84}};
 const CLSID kMediaPlayerClsid = {0x6BF52A52, 0x394A, 0x11D3, {0xB1, 0x53, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6}};
 enum PlayerSlot : int { kSlotClose = 7, kSlotUrl = 9, kSlotUiMode = 37 };
-
-void CallPlayerLogged(IUnknown* pPlayer, int nSlot, const CString* pText = nullptr)
-{
-    const HRESULT hr = pText != nullptr ? DuiLoom::CallSlot(pPlayer, nSlot, *pText) : DuiLoom::CallSlot(pPlayer, nSlot);
-    if (FAILED(hr)) {
-        DuiSystem::WriteLog(kPlayerLogLevelError, L"Media player operation %d failed: 0x%08X", nSlot, static_cast<unsigned>(hr));
-    }
-}
 
 }  // namespace
 
@@ -64,11 +55,11 @@ void CDuiMediaPlayer::AttachControl(IUnknown* pUnknown)
 HRESULT CDuiMediaPlayer::OpenUrl(const CString& strUrl)
 {
     if (m_pPlayer == nullptr) return 0;
-    CallPlayerLogged(m_pPlayer, kSlotClose);
+    DuiLoom::CallSlotLogged(m_pPlayer, L"Media player", kSlotClose);
     if (strUrl.IsEmpty()) return 0;
     SetUrl(strUrl);
     const CString strMedia = ResolveContentPath(strUrl);
-    CallPlayerLogged(m_pPlayer, kSlotUrl, &strMedia);
+    DuiLoom::CallSlotLogged(m_pPlayer, L"Media player", kSlotUrl, &strMedia);
     return 0;
 }
 
@@ -77,5 +68,5 @@ void CDuiMediaPlayer::ShowNativeWindow(BOOL bShow)
     if (m_hNativeWnd == nullptr || m_pPlayer == nullptr) return;
     if (bShow) ::ShowWindow(m_hNativeWnd, SW_SHOW);
     const CString strMode = bShow ? L"full" : L"Invisible";
-    CallPlayerLogged(m_pPlayer, kSlotUiMode, &strMode);
+    DuiLoom::CallSlotLogged(m_pPlayer, L"Media player", kSlotUiMode, &strMode);
 }

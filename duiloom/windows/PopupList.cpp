@@ -19,7 +19,6 @@ constexpr int kMargin = 2;  // around the rows, inside the popup's frame
 constexpr int kDeleteButtonGap = 7;  // between the delete button and the row's right end
 constexpr int kHeadFrameCorner = 5;
 constexpr UINT kScrollBarID = 1;
-constexpr int kListLogLevelError = 4;
 constexpr int kTextLeftPlain = 5;
 constexpr int kTextLeftIcon = 25;
 constexpr int kTextLeftIconWithDesc = 47;
@@ -85,7 +84,7 @@ void CPopupList::CreateScrollBar()
         delete pControl;
         m_pScroll = nullptr;
         m_pScrollBar = nullptr;
-        DuiSystem::WriteLog(kListLogLevelError, L"CPopupList: no \"scrollv\" control from the factory; the list does not scroll");
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CPopupList: no \"scrollv\" control from the factory; the list does not scroll");
         return;
     }
     m_pScroll->SetID(kScrollBarID);
