@@ -50,6 +50,15 @@ int LayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
     return static_cast<int>(std::ceil(rcBounds.Height));
 }
 
+// What of the title is measured and drawn: its start up to the bound.
+CString ShownTitleOf(const CString& strTitle)
+{
+    if (strTitle.GetLength() <= CDuiText::kMaxShownTitle) return strTitle;
+    int nLength = CDuiText::kMaxShownTitle;
+    if (strTitle[nLength - 1] >= 0xD800 && strTitle[nLength - 1] <= 0xDBFF) --nLength;
+    return strTitle.Left(nLength);
+}
+
 void DrawBox(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
              const Gdiplus::StringFormat& format, const Gdiplus::RectF& rcBox, Gdiplus::Color color)
 {
@@ -313,14 +322,15 @@ int CDuiText::MeasureTextHeight()
         const Gdiplus::Font& font = TextFont();
         Gdiplus::StringFormat format;
         InitTextFormat(format);
+        const CString strShown = ShownTitleOf(m_strTitle);
         if (inputs.bMarked) {
             // A marked title is drawn as one unwrapped line.
             nTextHeight = GetTextBounds(font, &format, m_strTitle).cy;
         } else {
             // The glyph-path measure alone can come out short (Wine's paths keep only some of
             // the wrapped lines): the lines DrawString lays out must all fit as well.
-            nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(font, &format, inputs.nWidth, m_strTitle).cy),
-                                   LayoutHeight(font, format, inputs.nWidth, m_strTitle));
+            nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(font, &format, inputs.nWidth, strShown).cy),
+                                   LayoutHeight(font, format, inputs.nWidth, strShown));
         }
     }
     m_measuredInputs = std::move(inputs);
@@ -482,9 +492,10 @@ void CDuiText::DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& 
     // The box is as high as the content, so that a vertical alignment never pushes a line of a
     // scrolling title above the first row.
     const auto fHeight = static_cast<Gdiplus::REAL>(m_nVirtualHeight);
+    const CString strShown = ShownTitleOf(m_strTitle);
     if (m_bShadowColorSet)
-        DrawBox(graphics, m_strTitle, font, format, Gdiplus::RectF(x0 + 1, 1, fWidth, fHeight), m_clrTextShadow);
-    DrawBox(graphics, m_strTitle, font, format, Gdiplus::RectF(x0, 0, fWidth, fHeight), color);
+        DrawBox(graphics, strShown, font, format, Gdiplus::RectF(x0 + 1, 1, fWidth, fHeight), m_clrTextShadow);
+    DrawBox(graphics, strShown, font, format, Gdiplus::RectF(x0, 0, fWidth, fHeight), color);
 }
 
 void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,

@@ -29,6 +29,10 @@ public:
     enum : int { HOVER_NORMAL = 0, HOVER_OVER = 1, HOVER_PRESSED = 2 };
     // The id of the scroll bar among the children.
     enum : UINT { SCROLL_BAR_ID = 1 };
+    // A title is measured and drawn up to this many characters (a surrogate pair is not split):
+    // GDI+ under Wine measures the rest of a text again for every line it wraps, so a longer
+    // title would cost the square of its length (300 KB: minutes). The title itself is kept whole.
+    static constexpr int kMaxShownTitle = 16384;
 
     // The factory's constructor.
     CDuiText(HWND hWnd, CDuiObject* pParent);

@@ -26,10 +26,12 @@ private:
 // Width of the line as DrawString lays it out unwrapped (trailing spaces count), rounded up.
 int MeasureLineWidth(const Gdiplus::Font& font, const CString& strText);
 
-// The text itself when it fits nMaxWidth; else its longest start that fits together with "…",
-// without trailing spaces and never splitting a surrogate pair, followed by "…". A width that
-// does not even hold "…" gives an empty text. The mark is put in by hand rather than left to
-// GDI+ trimming, so the cut is the same on every GDI+ and matches what measuring reports.
+// The text itself when it fits nMaxWidth; else its longest start that ends at a word (before a
+// space, after a hyphen, either side of an ideograph) and fits together with "…", without
+// trailing spaces, followed by "…"; a first word wider than that is cut at a character, never
+// splitting a surrogate pair. A width that does not even hold "…" gives an empty text. The mark
+// is put in by hand rather than left to GDI+ trimming, so the cut is the same on every GDI+ and
+// matches what measuring reports.
 CString EllipsizeLine(const Gdiplus::Font& font, const CString& strText, int nMaxWidth);
 // The same with the caller's measure.
 CString EllipsizeLine(CLineMeasure& measure, const Gdiplus::Font& font, const CString& strText, int nMaxWidth);

@@ -154,6 +154,14 @@ size_t ItemTextStamps::KeyHash::operator()(const Key& key) const noexcept
     return h;
 }
 
+void ItemTextStamps::PagesFree::operator()(DWORD* pWords) const { ::VirtualFree(pWords, 0, MEM_RELEASE); }
+
+ItemTextStamps::Pages ItemTextStamps::TakePages(size_t nWords)
+{
+    return Pages(
+        static_cast<DWORD*>(::VirtualAlloc(nullptr, nWords * sizeof(DWORD), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
+}
+
 ItemTextStamps::ItemTextStamps() = default;
 
 ItemTextStamps::~ItemTextStamps() = default;
@@ -161,14 +169,21 @@ ItemTextStamps::~ItemTextStamps() = default;
 DWORD* ItemTextStamps::PixelStore::Take(size_t nWords)
 {
     if (nWords > kBlockWords) {
-        m_large.emplace_back(new DWORD[nWords]);
+        Pages pWords = TakePages(nWords);
+        if (pWords == nullptr) return nullptr;
+        m_large.push_back(std::move(pWords));
         return m_large.back().get();
     }
     if (m_nUsed + nWords > kBlockWords && m_nBlock < m_blocks.size()) {
         ++m_nBlock;
         m_nUsed = 0;
     }
-    if (m_nBlock == m_blocks.size()) m_blocks.emplace_back(new DWORD[kBlockWords]);
+    if (m_nBlock == m_blocks.size()) {
+        if (m_blocks.size() == kMaxBlocks) return nullptr;
+        Pages pBlock = TakePages(kBlockWords);
+        if (pBlock == nullptr) return nullptr;
+        m_blocks.push_back(std::move(pBlock));
+    }
     DWORD* pWords = m_blocks[m_nBlock].get() + m_nUsed;
     m_nUsed += nWords;
     return pWords;
@@ -181,16 +196,42 @@ void ItemTextStamps::PixelStore::Reset()
     m_large.clear();
 }
 
+void ItemTextStamps::PixelStore::Release()
+{
+    Reset();
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+}
+
 BOOL ItemTextStamps::Holds(const CString& strText, const ItemTextLook& look) const
 {
     return m_mapStamps.find(Key{strText, look}) != m_mapStamps.end();
 }
 
-void ItemTextStamps::Clear()
+void ItemTextStamps::Forget()
 {
     m_mapStamps.clear();
     m_store.Reset();
     m_nWords = 0;
+}
+
+void ItemTextStamps::Clear()
+{
+    Forget();
+    // An emptied table keeps its buckets.
+    std::unordered_map<Key, Stamp, KeyHash>().swap(m_mapStamps);
+    m_store.Release();
+    m_mapScratch.clear();
+    m_nScratchWords = 0;
+    m_mapFontLines.clear();
+    m_mapFontRows.clear();
+}
+
+void ItemTextStamps::Remember(const CString& strText, const ItemTextLook& look, const Stamp& stamp)
+{
+    // The text, its string's header and the entry's node and bucket, roughly.
+    m_nWords += (static_cast<size_t>(strText.GetLength()) * sizeof(wchar_t) + 160) / sizeof(DWORD);
+    m_mapStamps.emplace(Key{strText, look}, stamp);
 }
 
 BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, const Gdiplus::Font& font,
@@ -198,10 +239,17 @@ BOOL ItemTextStamps::Draw(ItemDrawSurface& surface, const CString& strText, cons
                           Gdiplus::REAL fY)
 {
     // Only at whole pixels does a text come out the same wherever its box stands.
-    if (fX != std::floor(fX) || fY != std::floor(fY) || !surface.IsReady() || !Stampable(look)) return FALSE;
+    if (fX != std::floor(fX) || fY != std::floor(fY) || !surface.IsReady() || !Stampable(look) ||
+        strText.GetLength() > kMaxTextLength)
+        return FALSE;
     Key key{strText, look};
     auto it = m_mapStamps.find(key);
-    if (it == m_mapStamps.end()) it = m_mapStamps.emplace(std::move(key), MakeStamp(strText, font, format, look)).first;
+    if (it == m_mapStamps.end()) {
+        // Its entry first: room made for it lets earlier stamps go, and with them their pixels.
+        if (m_nWords > kMaxWords) Forget();
+        Remember(strText, look, MakeStamp(strText, font, format, look));
+        it = m_mapStamps.find(key);
+    }
     const Stamp& stamp = it->second;
     if (stamp.bDirect) return FALSE;
     const int x = static_cast<int>(fX) + stamp.x;
@@ -221,6 +269,8 @@ bool ItemTextStamps::Stampable(const ItemTextLook& look)
 
 void ItemTextStamps::MakeMissing(const std::vector<ItemTextWanted>& vecWanted)
 {
+    // Stamps drawn directly take no pixels, and only their entries count against the room.
+    if (m_nWords > kMaxWords) Forget();
     // The missing texts by look, each once.
     struct Group {
         const ItemTextWanted* pFirst;
@@ -228,7 +278,9 @@ void ItemTextStamps::MakeMissing(const std::vector<ItemTextWanted>& vecWanted)
     };
     std::vector<Group> groups;
     for (const ItemTextWanted& wanted : vecWanted) {
-        if (wanted.pFont == nullptr || !Stampable(wanted.look) || HasLineBreak(wanted.strText)) continue;
+        if (wanted.pFont == nullptr || !Stampable(wanted.look) || wanted.strText.GetLength() > kMaxTextLength ||
+            HasLineBreak(wanted.strText))
+            continue;
         if (m_mapStamps.find(Key{wanted.strText, wanted.look}) != m_mapStamps.end()) continue;
         auto it = std::find_if(groups.begin(), groups.end(),
                                [&wanted](const Group& group) { return group.pFirst->look == wanted.look; });
@@ -291,7 +343,7 @@ const ItemTextStamps::FontLines& ItemTextStamps::LinesOf(const Gdiplus::Font& fo
     if (pScratch->pGraphics->DrawString(strMarks, strMarks.GetLength(), &font, rcBox, &format, &brush) != Gdiplus::Ok)
         return lines;
     pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
-    const DWORD* pPixels = pScratch->pixels.data();
+    const DWORD* pPixels = pScratch->pixels.get();
     const InkBounds ink = FindInk(pPixels, nWidth, nRoom + 2 * nMarginY);
     pScratch->nFirstRow = ink.nFirstRow;
     pScratch->nLastRow = ink.nLastRow;
@@ -354,7 +406,7 @@ BOOL ItemTextStamps::MakeBatch(const std::vector<const CString*>& vecTexts, cons
         return TRUE;
     pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
 
-    const DWORD* pPixels = pScratch->pixels.data();
+    const DWORD* pPixels = pScratch->pixels.get();
     std::vector<RowState> rows(nHeight);
     pScratch->nFirstRow = nHeight;
     pScratch->nLastRow = -1;
@@ -394,7 +446,7 @@ BOOL ItemTextStamps::MakeBatch(const std::vector<const CString*>& vecTexts, cons
             stamp.nHeight = ink.nBottom - ink.nTop + 1;
             Keep(stamp, pPixels, nWidth, ink.nLeft, nTop + ink.nTop, look.clr);
         }
-        m_mapStamps.emplace(Key{*vecTexts[k], look}, stamp);
+        Remember(*vecTexts[k], look, stamp);
     }
     return TRUE;
 }
@@ -417,7 +469,7 @@ ItemTextStamps::FontRow& ItemTextStamps::RowOf(const Gdiplus::Font& font, UINT u
     const Gdiplus::RectF rcBox(static_cast<Gdiplus::REAL>(kMargin), 4.0f, 64.0f, static_cast<Gdiplus::REAL>(nHeight - 8));
     if (pScratch->pGraphics->DrawString(kMark, 1, &font, rcBox, &format, &brush) != Gdiplus::Ok) return row;
     pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
-    const InkBounds ink = FindInk(pScratch->pixels.data(), 64 + 2 * kMargin, nHeight);
+    const InkBounds ink = FindInk(pScratch->pixels.get(), 64 + 2 * kMargin, nHeight);
     pScratch->nFirstRow = ink.nFirstRow;
     pScratch->nLastRow = ink.nLastRow;
     if (ink.nRight < 0 || ink.nLeft <= 0) return row;
@@ -498,7 +550,7 @@ void ItemTextStamps::MakeRow(const std::vector<const CString*>& vecTexts, const 
     if (pScratch->pGraphics->DrawString(strRow, strRow.GetLength(), &font, rcBox, &format, &brush) != Gdiplus::Ok)
         return;
     pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
-    const DWORD* pPixels = pScratch->pixels.data();
+    const DWORD* pPixels = pScratch->pixels.get();
     const InkBounds all = FindInk(pPixels, nWidth, nHeight, nStride);
     // Ink right of the columns used would not be cleared for the next row.
     if (all.nRight == nWidth - 1) {
@@ -548,28 +600,48 @@ void ItemTextStamps::MakeRow(const std::vector<const CString*>& vecTexts, const 
             stamp.nHeight = ink.nBottom - ink.nTop + 1;
             Keep(stamp, pPixels, nStride, ink.nLeft + nLeft, ink.nTop, look.clr);
         }
-        m_mapStamps.emplace(Key{*vecTexts[k], look}, stamp);
+        Remember(*vecTexts[k], look, stamp);
     }
 }
 
 ItemTextStamps::Scratch* ItemTextStamps::ScratchOf(int nWidth, int nHeight)
 {
-    Scratch& scratch = m_mapScratch[std::make_pair(nWidth, nHeight)];
+    const size_t nWords = static_cast<size_t>(nWidth) * nHeight;
+    if (nWords > kMaxScratchWords) return nullptr;
+    const auto size = std::make_pair(nWidth, nHeight);
+    if (m_mapScratch.find(size) == m_mapScratch.end()) {
+        // Room for it: the bitmaps of sizes not drawn on longest go.
+        while (m_nScratchWords + nWords > kMaxScratchWords && !m_mapScratch.empty()) {
+            auto oldest = std::min_element(m_mapScratch.begin(), m_mapScratch.end(), [](const auto& a, const auto& b) {
+                return a.second.ullUsed < b.second.ullUsed;
+            });
+            m_nScratchWords -= oldest->second.nWords;
+            m_mapScratch.erase(oldest);
+        }
+    }
+    Scratch& scratch = m_mapScratch[size];
+    scratch.ullUsed = ++m_ullScratchUses;
     if (scratch.pGraphics == nullptr) {
-        scratch.pixels.assign(static_cast<size_t>(nWidth) * nHeight, 0);
+        scratch.pixels = TakePages(nWords);
+        scratch.nWords = nWords;
+        if (scratch.pixels == nullptr) {
+            m_mapScratch.erase(size);
+            return nullptr;
+        }
         scratch.pBitmap = std::make_unique<Gdiplus::Bitmap>(nWidth, nHeight, nWidth * 4, PixelFormat32bppARGB,
-                                                            reinterpret_cast<BYTE*>(scratch.pixels.data()));
+                                                            reinterpret_cast<BYTE*>(scratch.pixels.get()));
         if (scratch.pBitmap->GetLastStatus() == Gdiplus::Ok)
             scratch.pGraphics.reset(Gdiplus::Graphics::FromImage(scratch.pBitmap.get()));
         if (scratch.pGraphics == nullptr || scratch.pGraphics->GetLastStatus() != Gdiplus::Ok) {
-            m_mapScratch.erase(std::make_pair(nWidth, nHeight));
+            m_mapScratch.erase(size);
             return nullptr;
         }
+        m_nScratchWords += nWords;
         // Grey levels: on a transparent bitmap ClearType would colour the edges.
         scratch.pGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
     } else if (scratch.nLastRow >= scratch.nFirstRow) {
-        std::fill(scratch.pixels.begin() + static_cast<size_t>(scratch.nFirstRow) * nWidth,
-                  scratch.pixels.begin() + static_cast<size_t>(scratch.nLastRow + 1) * nWidth, 0);
+        std::fill(scratch.pixels.get() + static_cast<size_t>(scratch.nFirstRow) * nWidth,
+                  scratch.pixels.get() + static_cast<size_t>(scratch.nLastRow + 1) * nWidth, 0);
     }
     // Whatever the next drawing leaves is not known until it is searched.
     scratch.nFirstRow = 0;
@@ -595,7 +667,7 @@ ItemTextStamps::Stamp ItemTextStamps::MakeStamp(const CString& strText, const Gd
     pScratch->pGraphics->Flush(Gdiplus::FlushIntentionSync);
 
     // The inked pixels' bounds; ink on the outermost pixels may have gone further.
-    const DWORD* pPixels = pScratch->pixels.data();
+    const DWORD* pPixels = pScratch->pixels.get();
     const InkBounds ink = FindInk(pPixels, nWidth, nHeight);
     pScratch->nFirstRow = ink.nFirstRow;
     pScratch->nLastRow = ink.nLastRow;
@@ -622,9 +694,16 @@ int ItemTextStamps::MarginYOf(const Gdiplus::Font& font)
 
 DWORD* ItemTextStamps::TakeWords(size_t nWords)
 {
-    if (m_nWords + nWords > kMaxWords) Clear();
-    m_nWords += nWords;
-    return m_store.Take(nWords);
+    // A stamp of a quarter of the room would soon push out all others.
+    if (nWords > kMaxWords / 4) return nullptr;
+    if (m_nWords + nWords > kMaxWords) Forget();
+    DWORD* pWords = m_store.Take(nWords);
+    if (pWords == nullptr) {  // the blocks are full, if not to the last word
+        Forget();
+        pWords = m_store.Take(nWords);
+    }
+    if (pWords != nullptr) m_nWords += nWords;
+    return pWords;
 }
 
 void ItemTextStamps::Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth, int nLeft, int nTop,
@@ -645,6 +724,10 @@ void ItemTextStamps::Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth
     const size_t nPixels = static_cast<size_t>(stamp.nWidth) * stamp.nHeight;
     if (bOneColour) {
         BYTE* pAlphas = reinterpret_cast<BYTE*>(TakeWords((nPixels + 3) / 4));
+        if (pAlphas == nullptr) {
+            stamp.bDirect = TRUE;
+            return;
+        }
         for (int y = 0; y < stamp.nHeight; ++y) {
             const DWORD* pRow = pFirst + static_cast<size_t>(y) * nScratchWidth;
             BYTE* pTarget = pAlphas + static_cast<size_t>(y) * stamp.nWidth;
@@ -654,6 +737,10 @@ void ItemTextStamps::Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth
         return;
     }
     DWORD* pPixels = TakeWords(nPixels);
+    if (pPixels == nullptr) {
+        stamp.bDirect = TRUE;
+        return;
+    }
     for (int y = 0; y < stamp.nHeight; ++y) {
         std::memcpy(pPixels + static_cast<size_t>(y) * stamp.nWidth, pFirst + static_cast<size_t>(y) * nScratchWidth,
                     stamp.nWidth * sizeof(DWORD));

@@ -46,6 +46,12 @@ struct ItemTextWanted {
 
 class ItemTextStamps {
 public:
+    // The most the stamps hold, in bytes: their pixel blocks (kMaxWords words), stamps larger
+    // than a block with the texts and entries of the map (kMaxWords words together), and the
+    // scratch bitmaps they are made on (kMaxScratchWords words). A column dragged through every
+    // width would otherwise keep a scratch bitmap of each.
+    static constexpr size_t kMaxBytes = 16 << 20;
+
     ItemTextStamps();
     ~ItemTextStamps();
     ItemTextStamps(const ItemTextStamps&) = delete;
@@ -67,14 +73,20 @@ public:
     // neighbours', Draw makes the stamp alone.
     void MakeMissing(const std::vector<ItemTextWanted>& vecWanted);
     BOOL Holds(const CString& strText, const ItemTextLook& look) const;
+    // Lets every stamp go, and the memory they and their scratch bitmaps took.
     void Clear();
 
 private:
     // Room around the box: glyphs may stand out of it a little, and GDI+ does not clip there.
     static constexpr int kMargin = 16;
-    // Past this many 4-byte words of pixels held, all stamps go (a list scrolled end to end shows
-    // every text).
+    // Past this many 4-byte words of pixels and entries held, all stamps go (a list scrolled end
+    // to end shows every text); the blocks they lay in stay, as many as hold this many words.
     static constexpr size_t kMaxWords = 1 << 20;
+    // Scratch bitmaps, in words: those not used longest go first; a larger one is not made.
+    static constexpr size_t kMaxScratchWords = 1 << 21;
+    static_assert((2 * kMaxWords + kMaxScratchWords) * sizeof(DWORD) <= kMaxBytes, "the bound holds the parts");
+    // Longer texts are drawn directly: the key of a stamp holds its text.
+    static constexpr int kMaxTextLength = 1024;
 
     struct Key {
         CString strText;
@@ -84,6 +96,13 @@ private:
     struct KeyHash {
         size_t operator()(const Key& key) const noexcept;
     };
+    // Pixels in pages of their own, zeroed when taken: the heap would keep the gaps that bitmaps
+    // of many sizes leave between its blocks long after they went.
+    struct PagesFree {
+        void operator()(DWORD* pWords) const;
+    };
+    using Pages = std::unique_ptr<DWORD[], PagesFree>;
+    static Pages TakePages(size_t nWords);
     struct Stamp {
         BOOL bDirect = FALSE;  // the text reached the edge of the room: drawn directly
         int x = 0;  // of the inked pixels, against the box's top left
@@ -97,28 +116,33 @@ private:
         const BYTE* pAlphas = nullptr;
     };
     // Where the stamps' pixels are kept, in 4-byte words: blocks that stay when the stamps go.
-    // Fresh heap memory faults its pages in on first touch, under Wine about a sixth of making a
-    // stamp; the stamps made after a Clear land on pages already in.
+    // Fresh memory faults its pages in on first touch, under Wine about a sixth of making a
+    // stamp; the stamps made after they are let go land on pages already in.
     class PixelStore {
     public:
+        // Null when the words would need a block beyond those kMaxWords fill.
         DWORD* Take(size_t nWords);
         void Reset();  // every pixel taken so far is free again
+        void Release();  // and the blocks go
 
     private:
         static constexpr size_t kBlockWords = 1 << 16;
-        std::vector<std::unique_ptr<DWORD[]>> m_blocks;
+        static constexpr size_t kMaxBlocks = kMaxWords / kBlockWords;
+        std::vector<Pages> m_blocks;
         size_t m_nBlock = 0;  // the one taken from now
         size_t m_nUsed = 0;  // of it
-        std::vector<std::unique_ptr<DWORD[]>> m_large;  // stamps larger than a block
+        std::vector<Pages> m_large;  // stamps larger than a block
     };
     // A transparent bitmap of one size to draw stamps on, with its drawing object.
     struct Scratch {
-        std::vector<DWORD> pixels;
+        Pages pixels;
+        size_t nWords = 0;
         std::unique_ptr<Gdiplus::Bitmap> pBitmap;
         std::unique_ptr<Gdiplus::Graphics> pGraphics;
         // The rows that may hold non-zero bytes: only they are cleared for the next stamp.
         int nFirstRow = 0;
         int nLastRow = -1;
+        unsigned long long ullUsed = 0;  // when it was last taken, in m_ullScratchUses
     };
 
     // How a font lays lines under one another on the scratch, learnt once per font: the pitch of
@@ -166,12 +190,19 @@ private:
     Scratch* ScratchOf(int nWidth, int nHeight);
     // Copies the stamp's rectangle of the scratch into the store, as alphas when it can.
     void Keep(Stamp& stamp, const DWORD* pScratch, int nScratchWidth, int nLeft, int nTop, Gdiplus::ARGB clr);
+    // Words for a stamp's pixels, or null when it is too large to keep.
     DWORD* TakeWords(size_t nWords);
+    // Keeps the stamp of the text, counting its entry against kMaxWords.
+    void Remember(const CString& strText, const ItemTextLook& look, const Stamp& stamp);
+    // Lets the stamps go, keeping the blocks and scratch bitmaps for those made next.
+    void Forget();
 
     std::unordered_map<Key, Stamp, KeyHash> m_mapStamps;
     PixelStore m_store;
     size_t m_nWords = 0;
     std::map<std::pair<int, int>, Scratch> m_mapScratch;  // a few box sizes per control
+    size_t m_nScratchWords = 0;
+    unsigned long long m_ullScratchUses = 0;
     std::map<UINT, FontLines> m_mapFontLines;  // by ItemFont serial
     std::map<UINT, std::unique_ptr<FontRow>> m_mapFontRows;  // by ItemFont serial
 };

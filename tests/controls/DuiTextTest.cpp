@@ -556,6 +556,34 @@ TEST_F(DuiTextTest, RepaintingAnUnchangedTextAsksForNoFurtherRepaint)
     EXPECT_TRUE(host.updates.empty());
 }
 
+TEST_F(DuiTextTest, ATitleLongerThanTheBoundIsMeasuredAndDrawnAsItsStartUpToTheBound)
+{
+    // Twice the bound of words, Chinese and line breaks: scrolled to its end, the control shows
+    // what a control with the start alone shows there.
+    CString strTitle;
+    for (int i = 0; strTitle.GetLength() < 2 * CDuiText::kMaxShownTitle; ++i)
+        strTitle.AppendFormat(i % 50 == 49 ? L"word%d 一个很好\n" : L"word%d 一个很好 ", i);
+    const CString strXml = L"<c img-scroll='" + s_strBar + L"' scroll-width='10' pos='0,0,300,200'/>";
+    CDuiText* pLong = AddText(strXml);
+    CDuiText* pStart = AddText(strXml);
+    pLong->SetTitleText(strTitle);
+    pStart->SetTitleText(strTitle.Left(CDuiText::kMaxShownTitle));
+    std::vector<DWORD> shown[2];
+    int nHeights[2] = {};
+    for (CDuiText* pText : {pLong, pStart}) {
+        Surface surface(300, 200);
+        surface.Paint(*pText);
+        const int nContent = pText->GetLastContentHeight();
+        pText->GetScrollBar()->SetScrollPos(nContent);
+        pText->OnChildMessage(CDuiText::SCROLL_BAR_ID, DUIMSG_VALUECHANGE, nContent, 0);
+        surface.Paint(*pText);
+        nHeights[pText == pStart] = nContent;
+        shown[pText == pStart] = surface.Capture().Pixels();
+    }
+    EXPECT_EQ(nHeights[1], nHeights[0]);
+    EXPECT_TRUE(shown[1] == shown[0]) << "the end of the title as shown";
+}
+
 TEST_F(DuiTextTest, FactoryMakesTextsByTagOnly)
 {
     std::unique_ptr<CControlBase> pText(CDuiText::CreateControl(L"text", nullptr, &host));

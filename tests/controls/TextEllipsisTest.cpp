@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "ButtonFace.h"
 #include "TextEllipsis.h"
@@ -21,7 +22,21 @@ struct EllipsisCase {
 
 class Ellipsis : public ::testing::TestWithParam<EllipsisCase> {};
 
-TEST_P(Ellipsis, TheLineFitsAndKeepsTheLongestStartThatDoes)
+// Where the next word after nFrom ends: spaces are passed over, an ideograph is a word alone,
+// other characters run to a space or an ideograph.
+int NextWordEnd(const CString& strText, int nFrom)
+{
+    auto isIdeograph = [](wchar_t ch) {
+        return (ch >= 0x2E80 && ch < 0xA000) || (ch >= 0xF900 && ch < 0xFB00) || (ch >= 0xFF00 && ch < 0xFFF0);
+    };
+    int i = nFrom;
+    while (i < strText.GetLength() && strText[i] == L' ') ++i;
+    if (i < strText.GetLength() && isIdeograph(strText[i])) return i + 1;
+    while (i < strText.GetLength() && strText[i] != L' ' && !isIdeograph(strText[i])) ++i;
+    return i;
+}
+
+TEST_P(Ellipsis, TheLineFitsAndKeepsTheLongestStartEndingAtAWord)
 {
     const auto pFont = TestFont();
     const CString strText = GetParam().text;
@@ -35,10 +50,10 @@ TEST_P(Ellipsis, TheLineFitsAndKeepsTheLongestStartThatDoes)
     ASSERT_EQ(strLine.Right(1), CString(kEllipsis));
     const CString strStart = strLine.Left(strLine.GetLength() - 1);
     ASSERT_EQ(strText.Find(strStart), 0) << CStringA(strLine).GetString();
-    // One character more no longer fits (spaces dropped before the mark are skipped).
-    int nNext = strStart.GetLength();
-    while (nNext < strText.GetLength() && strText[nNext] == L' ') ++nNext;
-    EXPECT_GT(MeasureLineWidth(*pFont, strText.Left(nNext + 1) + kEllipsis), nWidth);
+    // It ends where a word does, and one word more no longer fits.
+    const int nEnd = strStart.GetLength();
+    EXPECT_EQ(NextWordEnd(strText, nEnd - 1), nEnd) << CStringA(strLine).GetString();
+    EXPECT_GT(MeasureLineWidth(*pFont, strText.Left(NextWordEnd(strText, nEnd)) + kEllipsis), nWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Ellipsis,
@@ -49,6 +64,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ellipsis,
                          [](const ::testing::TestParamInfo<EllipsisCase>& info) {
                              return std::string(info.param.name);
                          });
+
+struct WordCutCase {
+    const wchar_t* text;
+    const wchar_t* boxStart;  // the box holds this start and the mark
+    const wchar_t* expected;  // before the mark
+};
+
+TEST(EllipsisAtAWord, ALineIsCutAtAWordAndASingleWordWiderThanTheBoxAtACharacter)
+{
+    const auto pFont = TestFont();
+    const WordCutCase cases[] = {
+        {L"A long description of a program", L"A long description o", L"A long description"},
+        {L"Program Files (x86)", L"Program Fil", L"Program"},
+        {L"Setup 一个很好用的小工具", L"Setup 一个很好", L"Setup 一个很好"},
+        {L"一个很好用的小工具 Program Files", L"一个很好用的小工具 Prog", L"一个很好用的小工具"},
+        {L"Supercalifragilistic expialidocious", L"Supercalif", L"Supercalif"},
+        {L"   Supercalifragilistic", L"   Superca", L"   Superca"},
+    };
+    for (const WordCutCase& c : cases) {
+        const int nWidth = MeasureLineWidth(*pFont, CString(c.boxStart) + kEllipsis);
+        EXPECT_EQ(std::wstring(c.expected) + kEllipsis, std::wstring(EllipsizeLine(*pFont, c.text, nWidth).GetString()));
+    }
+}
 
 TEST(EllipsisLimits, AWidthWithoutRoomForTheMarkGivesNothing)
 {

@@ -7,6 +7,7 @@
 
 #include <gdiplus.h>
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <iterator>
@@ -263,6 +264,64 @@ TEST_F(ItemSurfaceTest, StampsMadeTogetherAreTheStampsMadeOneByOne)
     int nDiffering = 0;
     for (size_t i = 0; i < results[0].size(); ++i) nDiffering += results[0][i] != results[1][i];
     EXPECT_EQ(0, nDiffering) << "pixels differ between stamps made together and one by one";
+}
+
+size_t StampTestPrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                           sizeof(counters));
+    // Wine leaves PrivateUsage 0; the commit charge it reports is the same figure on Windows.
+    return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+TEST_F(ItemSurfaceTest, StampsHoldNoMoreThanTheirBoundWhateverWidthsAndTextsPassBy)
+{
+    // A column dragged through a thousand widths, ten new texts at each, in looks made in rows,
+    // in batches of lines and one by one; then cleared.
+    constexpr int kWidths = 1000;
+    constexpr int kTextsPerWidth = 10;
+    constexpr int kSurfaceWidth = 1100;
+    constexpr int kSurfaceHeight = 40;
+    const Gdiplus::Font& title = titleFont.Get(L"微软雅黑", 12, 0);
+    const Gdiplus::Font& cell = cellFont.Get(L"Tahoma", 12, 0);
+    ItemDrawSurface surface;
+    ASSERT_TRUE(surface.Prepare(kSurfaceWidth, kSurfaceHeight));
+    ItemTextStamps stamps;
+    ItemTextTools tools;
+    tools.pTitleFont = &title;
+    tools.pCellFont = &cell;
+    tools.SetWrap(FALSE);
+    tools.UseStamps(stamps, surface, titleFont, cellFont);
+    const UINT aligns[] = {DUI_HALIGN_LEFT, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT};
+    auto pass = [&](int nWidth) {
+        const Gdiplus::RectF rcBox(2, 3, static_cast<Gdiplus::REAL>(40 + nWidth), 30);
+        tools.SetAlignment(aligns[nWidth % 3], DUI_VALIGN_MIDDLE);
+        std::vector<CString> texts;
+        for (int i = 0; i < kTextsPerWidth; ++i) {
+            CString strText;
+            strText.Format(L"%d 一个很好用的小工具 %d", nWidth, i);
+            texts.push_back(strText);
+            if (nWidth % 2 == 0) tools.WantText(strText, title, rcBox, 0xFF203040);
+        }
+        tools.MakeWantedStamps();
+        std::unique_ptr<Gdiplus::Graphics> pGraphics = surface.CreateGraphics();
+        for (const CString& strText : texts) tools.DrawText(*pGraphics, strText, title, rcBox, 0xFF203040);
+    };
+    // What the first widths take in the heap and GDI+ besides the stamps comes before the count.
+    for (int nWidth = 0; nWidth < 8; ++nWidth) pass(nWidth);
+    const size_t nBefore = StampTestPrivateBytes();
+    ASSERT_GT(nBefore, 0u);
+    size_t nMost = nBefore;
+    for (int nWidth = 8; nWidth < kWidths; ++nWidth) {
+        pass(nWidth);
+        nMost = std::max(nMost, StampTestPrivateBytes());
+    }
+    constexpr size_t kSlack = 4 << 20;
+    EXPECT_LE(nMost - nBefore, ItemTextStamps::kMaxBytes + kSlack) << "bytes kept past the first widths";
+    stamps.Clear();
+    EXPECT_LE(StampTestPrivateBytes(), nBefore + kSlack) << "bytes kept after a clear";
 }
 
 TEST_F(ItemSurfaceTest, AlphasOfOneColourBlendAsThePixelsTheyStandFor)
