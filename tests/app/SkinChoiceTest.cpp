@@ -173,6 +173,7 @@ void CALLBACK EndRefusalBox(HWND, UINT, UINT_PTR id, DWORD)
     ::KillTimer(nullptr, id);
     auto* pText = dynamic_cast<CControlBaseFont*>(pBox->GetControl(L"msgbox.text"));
     g_refusalText = pText != nullptr ? pText->GetTitle().GetString() : L"(no text)";
+    VxTest::SaveWindowPng(pBox->GetSafeHwnd(), L"app_skin_refused_message");
     pBox->EndWithOk();
 }
 
