@@ -311,6 +311,21 @@ DWORD CountJpegScans(const BYTE* pBytes, SIZE_T nSize)
 
 BOOL IsJpeg(const HeaderReader& head) { return head.StartsWith("\xFF\xD8\xFF", 3); }
 BOOL IsPng(const HeaderReader& head) { return head.StartsWith("\x89PNG\r\n\x1a\n", 8); }
+BOOL IsIcon(const HeaderReader& head) { return head.StartsWith("\0\0\1\0", 4) || head.StartsWith("\0\0\2\0", 4); }
+
+// The images of an icon or cursor stored as PNG go to the same decoder: the most chunks any
+// of them has.
+DWORD CountIconPngChunks(const HeaderReader& head)
+{
+    DWORD dwImages = 0, dwMost = 0, dwOffset = 0;
+    if (!head.Little16(4, dwImages)) return 0;
+    for (DWORD i = 0; i < dwImages && dwMost <= kDuiMaxPngChunks; ++i) {
+        if (!head.Little32(6 + 16 * static_cast<SIZE_T>(i) + 12, dwOffset)) break;
+        const HeaderReader image = head.From(dwOffset);
+        if (IsPng(image)) dwMost = (std::max)(dwMost, CountPngChunks(image));
+    }
+    return dwMost;
+}
 
 }  // namespace
 
@@ -349,6 +364,7 @@ DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize)
     const HeaderReader head(pBytes, nSize);
     if (IsPng(head)) return CountPngChunks(head);
     if (IsJpeg(head)) return CountJpegScans(pBytes, nSize);
+    if (IsIcon(head)) return CountIconPngChunks(head);
     return 0;
 }
 
@@ -356,7 +372,7 @@ BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
 {
     if (!IsPictureSizeAllowed(pBytes, nSize, lpszName)) return FALSE;
     const HeaderReader head(pBytes, nSize);
-    const BOOL bPng = IsPng(head);
+    const BOOL bPng = IsPng(head) || IsIcon(head);
     if (!bPng && !IsJpeg(head)) return TRUE;
     const DWORD dwLimit = bPng ? kDuiMaxPngChunks : kDuiMaxJpegScans;
     if (CountPictureParts(pBytes, nSize) <= dwLimit) return TRUE;

@@ -32,8 +32,8 @@ BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size);
 // naming the picture when lpszName is given.
 BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);
 
-// How many chunks besides its image data a PNG has, or scans a JPEG, counted up to one past
-// the bound; 0 for other formats. Bytes after a cut-short or damaged part are not counted: the decoder refuses them.
+// How many chunks besides its image data a PNG has (the most of an icon's PNG images), or
+// scans a JPEG, counted up to one past the bound; 0 for other formats. Bytes after a cut-short or damaged part are not counted: the decoder refuses them.
 DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize);
 
 // The check every picture passes before it reaches the decoder: its size

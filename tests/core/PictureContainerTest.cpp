@@ -35,6 +35,8 @@ std::vector<ContainerCase> ContainerCases()
         {"chunks_over.png", VxTest::GreyPng(16, 16, kDuiMaxPngChunks - 1), FALSE,
          "chunks_over.png failed, it has more than 256 PNG chunks besides image data, the limit"},
         {"chunks_of_data.png", VxTest::GreyPng(16, 16, 0, 20000), TRUE, nullptr},
+        {"chunks_in_icon.ico", VxTest::IconOfPng(VxTest::GreyPng(16, 16, kDuiMaxPngChunks - 1), 16), FALSE,
+         "chunks_in_icon.ico failed, it has more than 256 PNG chunks besides image data, the limit"},
     };
 }
 
@@ -108,6 +110,7 @@ TEST(PictureContainer, PartsAreCountedToOnePastTheBound)
         {"jpeg far over", VxTest::ProgressiveJpeg(16, 10000), kDuiMaxJpegScans + 1},
         {"jpeg cut in a scan", VxTest::ProgressiveJpeg(16, 10).substr(0, 160), 2},
         {"bmp", std::string("BM") + std::string(60, '\0'), 0},
+        {"icon of a png", VxTest::IconOfPng(VxTest::GreyPng(4, 4, 5), 4), 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.parts, CountPictureParts(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size())) << c.what;

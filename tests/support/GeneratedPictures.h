@@ -51,6 +51,18 @@ inline std::string GreyPng(DWORD width, DWORD height, DWORD textChunks = 0, DWOR
     return png + PngChunkOf("IDAT", packed) + PngChunkOf("IEND", "");
 }
 
+// An icon whose one image is the given PNG, as icons of 256 pixels are stored.
+inline std::string IconOfPng(const std::string& png, BYTE side)
+{
+    std::string icon("\0\0\1\0\1\0", 6);
+    icon += static_cast<char>(side);
+    icon += static_cast<char>(side);
+    icon += std::string("\0\0\1\0\x20\0", 6);  // no palette, one plane, 32 bits
+    for (DWORD value : {static_cast<DWORD>(png.size()), 22ul})
+        for (int i = 0; i < 4; ++i) icon.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return icon + png;
+}
+
 // Entropy-coded bits, a 0xFF byte followed by the stuffed zero.
 class JpegBitWriter {
 public:
