@@ -30,15 +30,15 @@ BOOL ReadResource(UINT nID, LPCTSTR lpszType, CDuiMemoryStream& stream)
     DWORD dwSize = SizeofResource(hModule, hInfo);
     HGLOBAL hData = LoadResource(hModule, hInfo);
     const BYTE* pData = hData ? static_cast<const BYTE*>(LockResource(hData)) : nullptr;
-    return pData && IsPictureSizeAllowed(pData, dwSize, strName) && stream.CopyBytes(pData, dwSize);
+    return pData && IsPictureAllowed(pData, dwSize, strName) && stream.CopyBytes(pData, dwSize);
 }
 
-// The size check of a stream read from a file: its bytes are looked at in place.
+// The checks of a stream read from a file: its bytes are looked at in place.
 BOOL StreamSizeAllowed(const CDuiMemoryStream& stream, LPCTSTR lpszName)
 {
     BOOL bAllowed = TRUE;
     stream.VisitBytes([&](const BYTE* pBytes, SIZE_T nSize) {
-        bAllowed = IsPictureSizeAllowed(pBytes, nSize, lpszName);
+        bAllowed = IsPictureAllowed(pBytes, nSize, lpszName);
         return TRUE;
     });
     return bAllowed;
@@ -115,7 +115,7 @@ BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus
 {
     pImage = nullptr;
     CDuiMemoryStream stream;
-    return IsPictureSizeAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
+    return IsPictureAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
            DecodeImage(stream, bUseEcm, pImage);
 }
 
@@ -135,7 +135,7 @@ BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size)
 BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size, LPCTSTR lpszName)
 {
     CDuiMemoryStream stream;
-    return IsPictureSizeAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
+    return IsPictureAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
            DecodeBitmap(stream, bitmap, size);
 }
 
@@ -151,7 +151,7 @@ BOOL LoadIconFromResource(UINT nID, HICON& hIcon)
 BOOL LoadIconFromMemory(const BYTE* pBytes, DWORD dwSize, HICON& hIcon, LPCTSTR lpszName)
 {
     CDuiMemoryStream stream;
-    if (!IsPictureSizeAllowed(pBytes, dwSize, lpszName) || !stream.CopyBytes(pBytes, dwSize))
+    if (!IsPictureAllowed(pBytes, dwSize, lpszName) || !stream.CopyBytes(pBytes, dwSize))
         return FALSE;
     Gdiplus::Bitmap decoded(stream.GetStream(), FALSE);
     HICON hNew = nullptr;

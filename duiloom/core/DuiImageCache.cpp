@@ -35,11 +35,16 @@ Gdiplus::Image* CDuiImageCache::CopyPicture(Gdiplus::Image& source)
     return pCopy;
 }
 
-BOOL CDuiImageCache::IsKeepable(Gdiplus::Image& decoded, SIZE_T& nBytes)
+BOOL CDuiImageCache::IsShareable(Gdiplus::Image& decoded, SIZE_T& nBytes)
 {
     if (decoded.GetType() != Gdiplus::ImageTypeBitmap || !HasOneFrame(decoded)) return FALSE;
     nBytes = static_cast<SIZE_T>(decoded.GetWidth()) * decoded.GetHeight() * 4;
-    return nBytes != 0 && nBytes <= kLargestKept;
+    return nBytes != 0;
+}
+
+BOOL CDuiImageCache::IsKeepable(Gdiplus::Image& decoded, SIZE_T& nBytes)
+{
+    return IsShareable(decoded, nBytes) && nBytes <= kLargestKept;
 }
 
 std::shared_ptr<Gdiplus::Image> CDuiImageCache::FindLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
@@ -60,15 +65,13 @@ Gdiplus::Image* CDuiImageCache::CopyOf(const CString& strKey, ULONGLONG ullStamp
     return pKept != nullptr ? CopyPicture(*pKept) : nullptr;
 }
 
-std::shared_ptr<Gdiplus::Image> CDuiImageCache::FindHeldLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
+std::list<CDuiImageCache::HeldEntry>::iterator CDuiImageCache::FindHeldLocked(const CString& strKey, ULONGLONG ullStamp,
+                                                                              BOOL bUseEcm)
 {
     for (auto it = m_held.begin(); it != m_held.end(); ++it) {
-        if (it->ullStamp != ullStamp || it->bUseEcm != bUseEcm || it->strKey.CompareNoCase(strKey) != 0) continue;
-        std::shared_ptr<Gdiplus::Image> pHeld = it->pImage.lock();
-        m_held.erase(it);  // kept from now on, or gone with its holders
-        return pHeld;
+        if (it->ullStamp == ullStamp && it->bUseEcm == bUseEcm && it->strKey.CompareNoCase(strKey) == 0) return it;
     }
-    return nullptr;
+    return m_held.end();
 }
 
 std::shared_ptr<Gdiplus::Image> CDuiImageCache::SharedOf(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm)
@@ -82,10 +85,15 @@ std::shared_ptr<Gdiplus::Image> CDuiImageCache::SharedOfLocked(const CString& st
 {
     std::shared_ptr<Gdiplus::Image> pImage = FindLocked(strKey, ullStamp, bUseEcm);
     if (pImage != nullptr) return pImage;
+    const auto held = FindHeldLocked(strKey, ullStamp, bUseEcm);
+    if (held == m_held.end()) return nullptr;
+    pImage = held->pImage.lock();
     // Asked for a second time, as a picture decoded twice would be kept: it is kept the same.
-    pImage = FindHeldLocked(strKey, ullStamp, bUseEcm);
+    // One too large to keep stays shared for as long as anyone holds it.
     SIZE_T nBytes = 0;
-    if (pImage != nullptr && IsKeepable(*pImage, nBytes)) InsertLocked(strKey, ullStamp, bUseEcm, pImage, nBytes);
+    const BOOL bKeep = pImage != nullptr && IsKeepable(*pImage, nBytes);
+    if (pImage == nullptr || bKeep) m_held.erase(held);
+    if (bKeep) InsertLocked(strKey, ullStamp, bUseEcm, pImage, nBytes);
     return pImage;
 }
 
@@ -132,8 +140,8 @@ std::shared_ptr<Gdiplus::Image> CDuiImageCache::Share(const CString& strKey, ULO
                                                       std::unique_ptr<Gdiplus::Image> pDecoded)
 {
     SIZE_T nBytes = 0;
-    if (pDecoded == nullptr || ullStamp == 0 || !IsKeepable(*pDecoded, nBytes)) return std::move(pDecoded);
-    const BOOL bKeep = SeenBefore(strKey, ullStamp, bUseEcm);
+    if (pDecoded == nullptr || ullStamp == 0 || !IsShareable(*pDecoded, nBytes)) return std::move(pDecoded);
+    const BOOL bKeep = SeenBefore(strKey, ullStamp, bUseEcm) && nBytes <= kLargestKept;
     std::shared_ptr<Gdiplus::Image> pShared(std::move(pDecoded));
     std::lock_guard<std::mutex> lock(m_lock);
     if (bKeep) {

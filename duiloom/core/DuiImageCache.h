@@ -32,8 +32,9 @@ public:
     // would lose their frames. The oldest pictures go when the cache grows past its budget.
     void Keep(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, Gdiplus::Image& decoded);
     // Shares a still picture just decoded, without copying it: whoever asks for the same file
-    // while someone holds it gets it too (SharedOf). From its second load on it is also kept,
-    // as Keep keeps a copy; before, it goes with its last holder. What comes back is it, or a
+    // while someone holds it gets it too (SharedOf), however large it is. From its second load
+    // on it is also kept, as Keep keeps a copy, unless it is too large to keep; before, it goes
+    // with its last holder. What comes back is it, or a
     // picture of its own when it cannot be shared (an animation keeps its frames to itself).
     std::shared_ptr<Gdiplus::Image> Share(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm,
                                           std::unique_ptr<Gdiplus::Image> pDecoded);
@@ -57,10 +58,11 @@ private:
         std::weak_ptr<Gdiplus::Image> pImage;
     };
     static Gdiplus::Image* CopyPicture(Gdiplus::Image& source);
+    static BOOL IsShareable(Gdiplus::Image& decoded, SIZE_T& nBytes);
     static BOOL IsKeepable(Gdiplus::Image& decoded, SIZE_T& nBytes);
     std::shared_ptr<Gdiplus::Image> FindLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     std::shared_ptr<Gdiplus::Image> SharedOfLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
-    std::shared_ptr<Gdiplus::Image> FindHeldLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
+    std::list<HeldEntry>::iterator FindHeldLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm);
     void InsertLocked(const CString& strKey, ULONGLONG ullStamp, BOOL bUseEcm, std::shared_ptr<Gdiplus::Image> pKept,
                       SIZE_T nBytes);
 

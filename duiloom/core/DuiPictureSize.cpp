@@ -247,6 +247,86 @@ BOOL ReadWmfSize(const HeaderReader& head, CSize& size)
     return SetLargeSize(Scaled(nUnitsX, dpi.cx, dwPerInch), Scaled(nUnitsY, dpi.cy, dwPerInch), size);
 }
 
+// Chunks other than IDAT up to IEND, counted to one past kDuiMaxPngChunks at most. Image
+// data may come in any number of chunks (an encoder's 8 KB each), which cost the decoder little.
+DWORD CountPngChunks(const HeaderReader& head)
+{
+    DWORD dwCount = 0;
+    SIZE_T nOffset = 8;
+    DWORD dwLength = 0;
+    while (dwCount <= kDuiMaxPngChunks && head.Big32(nOffset, dwLength) && head.Has(nOffset + 4, 4)) {
+        if (!head.StartsWith("IDAT", 4, nOffset + 4)) ++dwCount;
+        if (head.StartsWith("IEND", 4, nOffset + 4) || dwLength > 0x7FFFFFFF) break;
+        nOffset += 12 + static_cast<SIZE_T>(dwLength);
+    }
+    return dwCount;
+}
+
+// The offset of the marker that ends the entropy-coded data starting at nOffset: a 0xFF that
+// is neither a stuffed zero, a fill byte nor a restart marker. The data's size when none is.
+SIZE_T SkipJpegScanData(const BYTE* pBytes, SIZE_T nSize, SIZE_T nOffset)
+{
+    while (nOffset < nSize) {
+        const void* pFound = memchr(pBytes + nOffset, 0xFF, nSize - nOffset);
+        if (pFound == nullptr) return nSize;
+        nOffset = static_cast<SIZE_T>(static_cast<const BYTE*>(pFound) - pBytes);
+        if (nOffset + 1 >= nSize) return nSize;
+        const BYTE next = pBytes[nOffset + 1];
+        if (next == 0xFF) {
+            ++nOffset;
+        } else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+            nOffset += 2;
+        } else {
+            return nOffset;
+        }
+    }
+    return nSize;
+}
+
+// Start-of-scan markers up to the end of the image, counted to one past kDuiMaxJpegScans at most.
+DWORD CountJpegScans(const BYTE* pBytes, SIZE_T nSize)
+{
+    const HeaderReader head(pBytes, nSize);
+    DWORD dwScans = 0;
+    SIZE_T nOffset = 2;
+    DWORD dwByte = 0;
+    while (dwScans <= kDuiMaxJpegScans && head.Byte(nOffset, dwByte) && dwByte == 0xFF) {
+        DWORD dwMarker = 0;
+        do {
+            ++nOffset;
+        } while (head.Byte(nOffset, dwMarker) && dwMarker == 0xFF);
+        if (!head.Byte(nOffset, dwMarker)) break;
+        ++nOffset;
+        if (dwMarker == 0xD8 || (dwMarker >= 0xD0 && dwMarker <= 0xD7) || dwMarker == 0x01) continue;
+        DWORD dwLength = 0;
+        if (dwMarker == 0xD9 || !head.Big16(nOffset, dwLength) || dwLength < 2) break;
+        nOffset += dwLength;
+        if (dwMarker == 0xDA) {
+            ++dwScans;
+            nOffset = SkipJpegScanData(pBytes, nSize, nOffset);
+        }
+    }
+    return dwScans;
+}
+
+BOOL IsJpeg(const HeaderReader& head) { return head.StartsWith("\xFF\xD8\xFF", 3); }
+BOOL IsPng(const HeaderReader& head) { return head.StartsWith("\x89PNG\r\n\x1a\n", 8); }
+BOOL IsIcon(const HeaderReader& head) { return head.StartsWith("\0\0\1\0", 4) || head.StartsWith("\0\0\2\0", 4); }
+
+// The images of an icon or cursor stored as PNG go to the same decoder: the most chunks any
+// of them has.
+DWORD CountIconPngChunks(const HeaderReader& head)
+{
+    DWORD dwImages = 0, dwMost = 0, dwOffset = 0;
+    if (!head.Little16(4, dwImages)) return 0;
+    for (DWORD i = 0; i < dwImages && dwMost <= kDuiMaxPngChunks; ++i) {
+        if (!head.Little32(6 + 16 * static_cast<SIZE_T>(i) + 12, dwOffset)) break;
+        const HeaderReader image = head.From(dwOffset);
+        if (IsPng(image)) dwMost = (std::max)(dwMost, CountPngChunks(image));
+    }
+    return dwMost;
+}
+
 }  // namespace
 
 BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size)
@@ -276,5 +356,27 @@ BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
     DuiSystem::WriteLog(kPictureLogLevelError, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",
                         lpszName ? lpszName : L"(in memory)", size.cx, size.cy, kDuiMaxPictureSide,
                         static_cast<unsigned>(kDuiMaxPictureBytes / (1024 * 1024)));
+    return FALSE;
+}
+
+DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize)
+{
+    const HeaderReader head(pBytes, nSize);
+    if (IsPng(head)) return CountPngChunks(head);
+    if (IsJpeg(head)) return CountJpegScans(pBytes, nSize);
+    if (IsIcon(head)) return CountIconPngChunks(head);
+    return 0;
+}
+
+BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+{
+    if (!IsPictureSizeAllowed(pBytes, nSize, lpszName)) return FALSE;
+    const HeaderReader head(pBytes, nSize);
+    const BOOL bPng = IsPng(head) || IsIcon(head);
+    if (!bPng && !IsJpeg(head)) return TRUE;
+    const DWORD dwLimit = bPng ? kDuiMaxPngChunks : kDuiMaxJpegScans;
+    if (CountPictureParts(pBytes, nSize) <= dwLimit) return TRUE;
+    DuiSystem::WriteLog(kPictureLogLevelError, L"Load picture %s failed, it has more than %lu %s, the limit",
+                        lpszName ? lpszName : L"(in memory)", dwLimit, bPng ? L"PNG chunks besides image data" : L"JPEG scans");
     return FALSE;
 }

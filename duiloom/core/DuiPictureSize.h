@@ -13,6 +13,15 @@
 constexpr LONG kDuiMaxPictureSide = 8192;
 constexpr ULONGLONG kDuiMaxPictureBytes = 64ull * 1024 * 1024;
 
+// A small file can also keep the decoder busy for minutes without claiming a large size: a
+// progressive JPEG is decoded over the whole picture once per scan (about 2 ms a scan per
+// megapixel under Wine), and every PNG chunk besides the image data (IDAT) costs the decoder
+// about 0.7 ms of metadata handling. Real pictures have a dozen such chunks and a progressive
+// JPEG about ten scans, so the bounds leave them ample room while a picture at the bounds
+// still decodes in well under a second.
+constexpr DWORD kDuiMaxPngChunks = 256;  // chunks other than IDAT, IHDR and IEND included
+constexpr DWORD kDuiMaxJpegScans = 64;
+
 // The width and height the header claims, for PNG, JPEG, GIF, BMP, ICO/CUR, TIFF, EMF and
 // placeable WMF (metafiles in pixels at the screen's resolution). FALSE when the format is none
 // of these or its header is cut short or says nothing of the size.
@@ -22,3 +31,11 @@ BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size);
 // whose size is unknown is never handed to the decoder. Every refusal writes one log line,
 // naming the picture when lpszName is given.
 BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);
+
+// How many chunks besides its image data a PNG has (the most of an icon's PNG images), or
+// scans a JPEG, counted up to one past the bound; 0 for other formats. Bytes after a cut-short or damaged part are not counted: the decoder refuses them.
+DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize);
+
+// The check every picture passes before it reaches the decoder: its size
+// (IsPictureSizeAllowed), then its chunks or scans. Every refusal writes one log line.
+BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);

@@ -1095,11 +1095,19 @@ ULONGLONG DuiSystem::SkinFileSource::PictureStamp() const
     return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath) : (reinterpret_cast<ULONGLONG>(pData) ^ dwSize) | 1;
 }
 
+void DuiSystem::ChargeDecodedPicture(UINT nWidth, UINT nHeight)
+{
+    m_ullDecodedPictureBytes += static_cast<ULONGLONG>(nWidth) * nHeight * 4;
+}
+
 BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm,
                                   Gdiplus::Image*& pImage)
 {
-    if (!source.strDiskPath.IsEmpty()) return LoadImageFromFile(source.strDiskPath, bUseEcm, pImage);
-    return LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
+    const BOOL bLoaded = !source.strDiskPath.IsEmpty()
+                             ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
+                             : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
+    if (bLoaded && pImage != nullptr) ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight());
+    return bLoaded;
 }
 
 BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
@@ -1140,8 +1148,11 @@ BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& s
 {
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
-    if (!source.strDiskPath.IsEmpty()) return LoadBitmapFromFile(source.strDiskPath, bitmap, size);
-    return LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile);
+    const BOOL bLoaded = !source.strDiskPath.IsEmpty()
+                             ? LoadBitmapFromFile(source.strDiskPath, bitmap, size)
+                             : LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile);
+    if (bLoaded) ChargeDecodedPicture(static_cast<UINT>(size.cx), static_cast<UINT>(size.cy));
+    return bLoaded;
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)

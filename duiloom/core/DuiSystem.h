@@ -8,6 +8,7 @@
 #include <gdiplus.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -193,6 +194,9 @@ public:
     // second load on: its holders only read it.
     BOOL LoadSharedImageFile(const CString& strFile, BOOL bUseEcm, std::shared_ptr<Gdiplus::Image>& pImage);
     BOOL LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& size);
+    // Bytes of pixels (4 a pixel) that skin pictures and bitmaps were decoded to so far, each
+    // decode counted once: a picture shared or copied from the picture cache adds nothing.
+    ULONGLONG GetDecodedPictureBytes() const { return m_ullDecodedPictureBytes.load(); }
     BOOL LoadIconFile(const CString& strFile, HICON& hIcon);  // the icon is the caller's
     // A new zero-terminated copy of the file, the caller's (delete[]).
     BOOL LoadFileData(const CString& strFile, BYTE*& pBuffer);
@@ -391,6 +395,9 @@ private:
     BOOL FindSkinFile(const CString& strFile, SkinFileSource& source);
     // Decodes the picture wherever it was found; strFile names it in log lines.
     BOOL DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
+    // The one place where a skin picture's decoded pixels are charged.
+    void ChargeDecodedPicture(UINT nWidth, UINT nHeight);
+    std::atomic<ULONGLONG> m_ullDecodedPictureBytes{0};
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
     void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena
 

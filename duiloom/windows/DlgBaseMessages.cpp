@@ -21,6 +21,8 @@ namespace {
 constexpr int kSkinChooserShift = 95;  // the chooser opens this far left of the skin button
 constexpr int kTrayMenuTop = 10;
 constexpr wchar_t kSkinFilter[] = L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg||";
+constexpr wchar_t kRefusedPictureText[] = L"这张图片不能用作背景（无法读取，或超出了图片的限制）：\n";
+constexpr wchar_t kRefusedPictureCaption[] = L"更换背景";
 
 CString FrameworkConfig(const CString& strName)
 {
@@ -245,8 +247,13 @@ void CDlgBase::OnSkinCustomize()
 
 void CDlgBase::ApplyChosenPicture(const CString& strFile)
 {
-    // A picture that does not load is not the user's choice: nothing is stored or broadcast.
-    if (!LoadBackgroundFile(strFile)) return;
+    // A picture that does not load or fails the loader's checks is not the user's choice:
+    // nothing is stored or broadcast, and the user is told. Stored, it would be loaded again
+    // at every start.
+    if (!LoadBackgroundFile(strFile)) {
+        DuiSystem::ShowMessageBox(this, kRefusedPictureText + strFile, kRefusedPictureCaption, MB_OK | MB_ICONWARNING);
+        return;
+    }
     CDuiWindowServices::Get()->StoreWindowBackground(DUI_BACKGROUND_FILE, 0, 0, strFile);
     CDuiWindowServices::Get()->RefreshWindowBackgrounds();
 }

@@ -100,8 +100,11 @@ void CDlgBase::LoadBackground()
                 SetBackgroundColor(crColor);
                 return;
             case DUI_BACKGROUND_FILE:
-                LoadBackgroundFile(strFile);
-                return;
+                if (LoadBackgroundFile(strFile)) return;
+                // Chosen earlier, the file may have changed or gone since; the default shows.
+                DuiSystem::WriteLog(4, L"CDlgBase::LoadBackground the stored background picture %s is passed over, the default shown",
+                                    strFile.GetString());
+                break;
             default:
                 return;
             }

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "AppTestKit.h"
+#include "ControlBaseFont.h"
+#include "GeneratedPictures.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -86,17 +89,17 @@ struct ChoiceCase {
     POINT cell;        // in the chooser: the colour or picture chosen
 };
 
+VxTest::Capture ShotOfMain(MainWindow& window)
+{
+    window.Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::PumpPending();
+    return VxTest::Capture::FromWindow(window.Dialog()->GetSafeHwnd());
+}
+
 class SkinChoice : public ::testing::TestWithParam<ChoiceCase> {
 protected:
     void SetUp() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
     void TearDown() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
-
-    static VxTest::Capture Shot(MainWindow& window)
-    {
-        window.Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        VxTest::PumpPending();
-        return VxTest::Capture::FromWindow(window.Dialog()->GetSafeHwnd());
-    }
 };
 
 TEST_P(SkinChoice, ChangesTheMainWindowAtOnceAndAfterARestart)
@@ -107,7 +110,7 @@ TEST_P(SkinChoice, ChangesTheMainWindowAtOnceAndAfterARestart)
         MainWindow window;
         ASSERT_NE(window.Dialog(), nullptr);
         HWND hMain = window.Dialog()->GetSafeHwnd();
-        const VxTest::Capture shot = Shot(window);
+        const VxTest::Capture shot = ShotOfMain(window);
         shot.SavePng(L"app_skin_choice_before");
         before = Take(shot);
         EXPECT_FALSE(Warm(before.header)) << Hex(before.header);
@@ -122,7 +125,7 @@ TEST_P(SkinChoice, ChangesTheMainWindowAtOnceAndAfterARestart)
         MouseTo(hChooser, GetParam().cell);  // the select box picks the cell under the mouse
         Click(hChooser, GetParam().cell);
 
-        const VxTest::Capture after = Shot(window);
+        const VxTest::Capture after = ShotOfMain(window);
         after.SavePng(L"app_skin_choice_" + std::wstring(name.begin(), name.end()));
         const Sample chosen = Take(after);
         EXPECT_TRUE(Warm(chosen.header)) << "title band " << Hex(chosen.header);
@@ -133,7 +136,7 @@ TEST_P(SkinChoice, ChangesTheMainWindowAtOnceAndAfterARestart)
     }
     MainWindow restarted;
     ASSERT_NE(restarted.Dialog(), nullptr);
-    const VxTest::Capture shot = Shot(restarted);
+    const VxTest::Capture shot = ShotOfMain(restarted);
     shot.SavePng(L"app_skin_choice_" + std::wstring(name.begin(), name.end()) + L"_restarted");
     const Sample kept = Take(shot);
     EXPECT_TRUE(Warm(kept.header)) << "title band after a restart " << Hex(kept.header);
@@ -147,5 +150,133 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkinChoice,
                          ::testing::Values(ChoiceCase{"colour", {70, 17}, {142, 60}},
                                            ChoiceCase{"picture", {30, 17}, {63, 108}}),
                          [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+// ---- A picture of the user's own that the loader refuses ---------------------------------------
+
+std::wstring g_chosenPicture;
+std::wstring g_refusalText;
+
+BOOL CALLBACK TakeVisibleFileDialog(HWND hWnd, LPARAM lParam)
+{
+    wchar_t szClass[16] = {};
+    ::GetClassNameW(hWnd, szClass, 16);
+    if (lstrcmpW(szClass, L"#32770") != 0 || !::IsWindowVisible(hWnd)) return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = hWnd;
+    return FALSE;
+}
+
+// Ends the message box of the refusal from inside its modal run, keeping its text.
+void CALLBACK EndRefusalBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    CDlgBase* pBox = DuiSystem::GetInstance()->FindDuiDialog(L"dlg_msgbox");
+    if (pBox == nullptr) return;  // not up yet
+    ::KillTimer(nullptr, id);
+    auto* pText = dynamic_cast<CControlBaseFont*>(pBox->GetControl(L"msgbox.text"));
+    g_refusalText = pText != nullptr ? pText->GetTitle().GetString() : L"(no text)";
+    VxTest::SaveWindowPng(pBox->GetSafeHwnd(), L"app_skin_refused_message");
+    pBox->EndWithOk();
+}
+
+// Types the picture's path into the file dialog and confirms it, as a user does.
+void CALLBACK ChooseInFileDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND hDialog = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), TakeVisibleFileDialog, reinterpret_cast<LPARAM>(&hDialog));
+    if (hDialog == nullptr) return;  // not up yet
+    ::KillTimer(nullptr, id);
+    const int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;  // the explorer style's, the old style's
+    if (!::SetDlgItemTextW(hDialog, kFileNameCombo, g_chosenPicture.c_str()))
+        ::SetDlgItemTextW(hDialog, kFileNameEdit, g_chosenPicture.c_str());
+    ::SetTimer(nullptr, 0, 20, EndRefusalBox);
+    ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+bool StoredKind(DWORD& kind)
+{
+    DWORD size = sizeof(kind);
+    return ::RegGetValueW(HKEY_CURRENT_USER, kKey, L"BkType", RRF_RT_REG_DWORD, nullptr, &kind, &size) == ERROR_SUCCESS;
+}
+
+struct ChosenPictureCase {
+    const char* name;
+    const wchar_t* file;
+    std::string (*make)();
+    const char* refusal;  // what the log line says of the bound
+};
+
+std::string ManyScanJpeg() { return VxTest::ProgressiveJpeg(4096, 10000); }
+std::string ManyChunkPng() { return VxTest::GreyPng(64, 64, 200000); }
+
+size_t TimesFound(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class RefusedPicture : public ::testing::TestWithParam<ChosenPictureCase> {
+protected:
+    void SetUp() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+    void TearDown() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+};
+
+TEST_P(RefusedPicture, IsNotStoredAndOneStoredBeforeIsPassedOverAtStart)
+{
+    const ChosenPictureCase& c = GetParam();
+    VxTest::ScratchFolder folder;
+    g_chosenPicture = folder / c.file;
+    ASSERT_TRUE(VxTest::WriteWholeFile(g_chosenPicture, c.make()));
+    g_refusalText.clear();
+    const std::wstring log = std::wstring(AppTest::ProgramFolder().GetString()) + L"log\\duiloom.log";
+    const size_t nLogBefore = VxTest::ReadWholeFile(log).size();
+
+    Sample defaults;
+    {
+        MainWindow window;
+        ASSERT_NE(window.Dialog(), nullptr);
+        HWND hMain = window.Dialog()->GetSafeHwnd();
+        defaults = Take(ShotOfMain(window));
+        Click(hMain, window.Dialog()->GetBaseControl(L"button.skin")->GetRect().CenterPoint());
+        HWND hChooser = FindChooser(hMain);
+        ASSERT_NE(hChooser, nullptr) << "the chooser opened";
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, ChooseInFileDialog);
+        Click(hChooser, {116, 150});  // "使用本地图片..."
+        EXPECT_TRUE(VxTest::PumpUntil([]() { return !g_refusalText.empty(); }));
+        ::KillTimer(nullptr, timer);
+        EXPECT_NE(std::wstring::npos, g_refusalText.find(g_chosenPicture)) << CStringA(g_refusalText.c_str()).GetString();
+        DWORD kind = 0;
+        EXPECT_FALSE(StoredKind(kind)) << "stored kind " << kind;
+        EXPECT_EQ(Take(ShotOfMain(window)).header, defaults.header);
+        if (::IsWindow(hChooser)) ::SendMessageW(hChooser, WM_CLOSE, 0, 0);
+        VxTest::PumpPending();
+    }
+
+    // Stored before the loader checked it (by hand here): the next start passes over it.
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr), ERROR_SUCCESS);
+    const DWORD kindFile = 2;
+    ::RegSetValueExW(hKey, L"BkType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kindFile), sizeof(kindFile));
+    ::RegSetValueExW(hKey, L"BkPicFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(g_chosenPicture.c_str()),
+                     static_cast<DWORD>((g_chosenPicture.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(hKey);
+    {
+        MainWindow restarted;
+        ASSERT_NE(restarted.Dialog(), nullptr);
+        const VxTest::Capture shot = ShotOfMain(restarted);
+        shot.SavePng(L"app_skin_refused_" + std::wstring(c.name, c.name + strlen(c.name)) + L"_restarted");
+        const Sample kept = Take(shot);
+        EXPECT_EQ(kept.header, defaults.header) << Hex(kept.header);
+        EXPECT_EQ(kept.frame, defaults.frame);
+    }
+    const std::string written = VxTest::ReadWholeFile(log).substr(nLogBefore);
+    const std::string name = CStringA(c.file).GetString();
+    EXPECT_EQ(2u, TimesFound(written, name + " failed, it has more than " + c.refusal)) << written;
+    EXPECT_EQ(1u, TimesFound(written, name + " is passed over, the default shown")) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedPicture,
+                         ::testing::Values(ChosenPictureCase{"many_scans", L"many_scans.jpg", ManyScanJpeg, "64 JPEG scans"},
+                                           ChosenPictureCase{"many_chunks", L"many_chunks.png", ManyChunkPng, "256 PNG chunks besides image data"}),
+                         [](const ::testing::TestParamInfo<ChosenPictureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "ControlBaseFont.h"
 #include "DuiImageCache.h"
+#include "GeneratedPictures.h"
 #include "SkinTestSupport.h"
 
 using SkinTest::Framework;
@@ -226,6 +227,35 @@ TEST(SkinPictureCache, ControlsShareTheStillPictureOfOneFile)
     ASSERT_TRUE(after.SetImage(L"face.bmp"));
     EXPECT_EQ(HeldPixel(after), RGB(0, 0, 255));
     EXPECT_EQ(HeldPixel(before), RGB(0, 128, 0));
+}
+
+// Ten controls naming one picture of 4096 x 4096 pixels (64 MiB decoded, too large for the
+// cache to keep) hold one decoded copy between them, which goes with the last of them.
+TEST(SkinPictureCache, ControlsShareALargePictureUntilTheLastLetsGo)
+{
+    VxTest::ScratchFolder root;
+    Framework framework(root.Path(), L"Vexanor.ui");
+    ASSERT_TRUE(VxTest::WriteWholeFile(root / L"large.png", VxTest::GreyPng(4096, 4096)));
+    const ULONGLONG ullPicture = 4096ull * 4096 * 4;
+
+    const ULONGLONG ullBefore = framework->GetDecodedPictureBytes();
+    std::vector<std::unique_ptr<PictureHolder>> holders;
+    for (int i = 0; i < 10; ++i) {
+        holders.push_back(std::make_unique<PictureHolder>());
+        ASSERT_TRUE(holders.back()->SetImage(L"large.png")) << i;
+        EXPECT_EQ(holders.back()->GetImage(), holders.front()->GetImage()) << i;
+    }
+    EXPECT_EQ(framework->GetDecodedPictureBytes() - ullBefore, ullPicture);
+    holders.erase(holders.begin(), holders.begin() + 9);  // the last holder keeps it
+    holders.push_back(std::make_unique<PictureHolder>());
+    ASSERT_TRUE(holders.back()->SetImage(L"large.png"));
+    EXPECT_EQ(holders.back()->GetImage(), holders.front()->GetImage());
+    EXPECT_EQ(framework->GetDecodedPictureBytes() - ullBefore, ullPicture);
+
+    holders.clear();
+    PictureHolder later;
+    ASSERT_TRUE(later.SetImage(L"large.png"));
+    EXPECT_EQ(framework->GetDecodedPictureBytes() - ullBefore, 2 * ullPicture) << "let go of, then decoded again";
 }
 
 // A file rewritten behind the cache's back (same size, same time) tells whether a load decoded

@@ -1,0 +1,120 @@
+// Pictures whose size is allowed but whose container would keep the decoder busy: a PNG of
+// too many chunks and a progressive JPEG of too many scans are refused before decoding, with
+// one log line naming the file and the bound; pictures at the bound still load.
+#include "DuiSystem.h"  // first: the framework's headers order winsock2.h before windows.h
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DuiPictureSize.h"
+#include "GeneratedPictures.h"
+#include "ScratchFolder.h"
+#include "SkinTestSupport.h"
+#include "ZipBuilder.h"
+
+using SkinTest::Framework;
+
+namespace {
+
+struct ContainerCase {
+    const char* file;  // under "skins"
+    std::string bytes;
+    BOOL loaded;
+    const char* refusal;  // the log line's end, or null
+};
+
+std::vector<ContainerCase> ContainerCases()
+{
+    return {
+        {"scans_at_bound.jpg", VxTest::ProgressiveJpeg(64, kDuiMaxJpegScans), TRUE, nullptr},
+        {"scans_over.jpg", VxTest::ProgressiveJpeg(64, kDuiMaxJpegScans + 1), FALSE,
+         "scans_over.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"chunks_at_bound.png", VxTest::GreyPng(16, 16, kDuiMaxPngChunks - 2), TRUE, nullptr},
+        {"chunks_over.png", VxTest::GreyPng(16, 16, kDuiMaxPngChunks - 1), FALSE,
+         "chunks_over.png failed, it has more than 256 PNG chunks besides image data, the limit"},
+        {"chunks_of_data.png", VxTest::GreyPng(16, 16, 0, 20000), TRUE, nullptr},
+        {"chunks_in_icon.ico", VxTest::IconOfPng(VxTest::GreyPng(16, 16, kDuiMaxPngChunks - 1), 16), FALSE,
+         "chunks_in_icon.ico failed, it has more than 256 PNG chunks besides image data, the limit"},
+    };
+}
+
+size_t RefusalLines(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(PictureContainer, TooManyChunksOrScansAreRefusedBeforeDecodingWithOneLogLine)
+{
+    const std::vector<ContainerCase> cases = ContainerCases();
+    for (bool bPackage : {false, true}) {
+        SCOPED_TRACE(bPackage ? "in the package" : "in the folder");
+        VxTest::ScratchFolder root;
+        std::vector<VxTest::ZipTestEntry> entries = {
+            {"xml/resource.xml", SkinTest::ResourceList("<res type=\"cfg\" name=\"logfile\" value=\"skin.log\"/>\n"
+                                                        "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n")}};
+        for (const ContainerCase& c : cases) entries.push_back({std::string("skins/") + c.file, c.bytes});
+        CreateDirectoryW((root / L"log").c_str(), nullptr);
+        if (bPackage) {
+            ASSERT_TRUE(VxTest::WriteWholeFile(root / L"Vexanor.ui", VxTest::BuildZip(entries).bytes));
+        } else {
+            CreateDirectoryW((root / L"xml").c_str(), nullptr);
+            CreateDirectoryW((root / L"skins").c_str(), nullptr);
+            for (const auto& entry : entries) {
+                std::wstring name(entry.name.begin(), entry.name.end());
+                for (wchar_t& ch : name) ch = ch == L'/' ? L'\\' : ch;
+                ASSERT_TRUE(VxTest::WriteWholeFile(root / name, entry.data));
+            }
+        }
+        {
+            Framework framework(root.Path(), L"Vexanor.ui");
+            for (const ContainerCase& c : cases) {
+                const CString strFile = L"skins\\" + CString(c.file);
+                Gdiplus::Image* pImage = nullptr;
+                EXPECT_EQ(c.loaded, framework->LoadImageFile(strFile, FALSE, pImage)) << c.file;
+                EXPECT_EQ(c.loaded, pImage != nullptr) << c.file;
+                if (pImage != nullptr) {
+                    EXPECT_EQ(pImage->GetWidth(), c.file[0] == 's' ? 64u : 16u) << c.file;
+                }
+                delete pImage;
+                CBitmap bitmap;
+                CSize size;
+                EXPECT_EQ(c.loaded, framework->LoadBitmapFile(strFile, bitmap, size)) << c.file;
+            }
+        }
+        const std::string log = VxTest::ReadWholeFile(root / L"log\\skin.log");
+        for (const ContainerCase& c : cases) {
+            if (c.refusal != nullptr) {
+                EXPECT_EQ(2u, RefusalLines(log, c.refusal)) << c.file << "\n" << log;
+            } else {
+                EXPECT_EQ(0u, RefusalLines(log, std::string(c.file) + " failed")) << c.file << "\n" << log;
+            }
+        }
+    }
+}
+
+TEST(PictureContainer, PartsAreCountedToOnePastTheBound)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        DWORD parts;
+    } cases[] = {
+        {"png", VxTest::GreyPng(4, 4, 5, 100), 7},
+        {"png far over", VxTest::GreyPng(4, 4, 200000), kDuiMaxPngChunks + 1},
+        {"png cut in a chunk", VxTest::GreyPng(4, 4, 5).substr(0, 60), 3},
+        {"jpeg", VxTest::ProgressiveJpeg(16, 10), 10},
+        {"jpeg far over", VxTest::ProgressiveJpeg(16, 10000), kDuiMaxJpegScans + 1},
+        {"jpeg cut in a scan", VxTest::ProgressiveJpeg(16, 10).substr(0, 160), 2},
+        {"bmp", std::string("BM") + std::string(60, '\0'), 0},
+        {"icon of a png", VxTest::IconOfPng(VxTest::GreyPng(4, 4, 5), 4), 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.parts, CountPictureParts(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size())) << c.what;
+    }
+}
+
+}  // namespace
