@@ -234,7 +234,7 @@ struct WalkedPage {
 struct WalkedDialog {
     int menuY;               // the middle of the main menu's row that opens it
     const wchar_t* title;    // the dialog window's title
-    int closeX;              // its close button, from its right edge; 0: left open
+    bool closed;             // by its close button, 21 pixels from its right edge
     const wchar_t* picture;
 };
 
@@ -290,10 +290,10 @@ TEST(ProgramWalk, EveryPageAndDialogOpensWithoutAnErrorInTheFrameworkLog)
 
     // The main menu, and the dialogs its rows open.
     const WalkedDialog dialogs[] = {
-        {15, L"设置", 21, L"app_walk_setting"},
-        {75, L"意见反馈", 21, L"app_walk_suggest"},
-        {110, L"关于", 21, L"app_walk_aboutus"},  // below the separator
-        {45, L"Vexanor 升级", 0, L"app_walk_upgrade"},  // left open: closed, it asks again
+        {15, L"设置", true, L"app_walk_setting"},
+        {75, L"意见反馈", true, L"app_walk_suggest"},
+        {110, L"关于", true, L"app_walk_aboutus"},  // below the separator
+        {45, L"Vexanor 升级", false, L"app_walk_upgrade"},  // closed, it would ask again
     };
     for (const WalkedDialog& dialog : dialogs) {
         shown = program.ShownWindows();
@@ -305,10 +305,10 @@ TEST(ProgramWalk, EveryPageAndDialogOpensWithoutAnErrorInTheFrameworkLog)
         const HWND hDialog = program.WaitForWindow(dialog.title);
         ASSERT_NE(hDialog, nullptr) << WideToUtf8String(dialog.title);
         SaveWalkPicture(program, hDialog, dialog.picture);
-        if (dialog.closeX == 0) continue;
+        if (!dialog.closed) continue;
         RECT rc{};
         ::GetClientRect(hDialog, &rc);
-        WalkClick(hDialog, rc.right - dialog.closeX, 18);
+        WalkClick(hDialog, rc.right - 21, 18);
         EXPECT_TRUE(VxTest::PumpUntil([&] { return !::IsWindowVisible(hDialog); }, 10000))
             << WideToUtf8String(dialog.title) << " stays open";
     }
