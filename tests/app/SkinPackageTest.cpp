@@ -30,7 +30,7 @@ protected:
         const CString file = m_pSystem->GetXmlFile(lpszName);
         if (file.IsEmpty()) return false;
         DWORD size = 0;
-        BYTE* pData = m_pSystem->ReadPackageFile(L"xml\\" + file, size);
+        BYTE* pData = m_pSystem->ReadPackageFile(file, size);
         if (pData == nullptr) return false;
         return doc.load_buffer(pData, size, pugi::parse_default, pugi::encoding_utf8);
     }
