@@ -8,6 +8,7 @@
 #include "AppTestKit.h"
 #include "DuiEditBase.h"
 #include "DuiHandlerAboutUS.h"
+#include "DuiHandlerSetting.h"
 #include "DuiHandlerSuggest.h"
 #include "VexanorFunTest.h"
 
@@ -207,6 +208,46 @@ TEST(FeedbackDialog, TypedTextStaysDrawnOnTheNormalFaceAndCommitSendsBoth)
     const std::wstring journal = MenuJournal();
     EXPECT_EQ(Count(journal, L"6 SubmitFeedback(1.0.0.1, 12345, 9 characters) = 1"), 1) << journal;
 }
+
+// A one-line field takes as much as its user types, scrolling its text along, not only what
+// its box shows at once.
+struct LongTyping {
+    const char* name;
+    const wchar_t* dialog;  // null: the main window itself
+    INT_PTR (*run)(MainWindow&, const wchar_t*, std::function<void(CDlgBase&)>);
+    const wchar_t* edit;
+    int chars;
+};
+
+void PrintTo(const LongTyping& c, std::ostream* os) { *os << c.name; }
+
+class OneLineEdit : public ::testing::TestWithParam<LongTyping> {};
+
+TEST_P(OneLineEdit, TakesMoreTextThanItsBoxShows)
+{
+    const LongTyping& c = GetParam();
+    std::wstring text;
+    for (int i = 0; i < c.chars; ++i) text += static_cast<wchar_t>(L'0' + i % 10);
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    int nHeld = -1;
+    const auto typeLong = [&](CDlgBase& dlg) {
+        ClickControl(dlg, c.edit);
+        Type(text.c_str());
+        nHeld = ::GetWindowTextLengthW(::GetFocus());
+    };
+    if (c.dialog == nullptr)
+        typeLong(*window.Dialog());
+    else
+        c.run(window, c.dialog, typeLong);
+    EXPECT_EQ(nHeld, c.chars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneLineEdit,
+                         ::testing::Values(LongTyping{"DownloadFolder", L"dlg_setting", &RunDialog<CDuiHandlerSetting>, L"edit.path", 185},
+                                           LongTyping{"FeedbackContact", L"dlg_suggest", &RunDialog<CDuiHandlerSuggest>, L"edit.qq", 31},
+                                           LongTyping{"Search", nullptr, nullptr, L"edit-search", 100}),
+                         [](const ::testing::TestParamInfo<LongTyping>& info) { return std::string(info.param.name); });
 
 TEST(AboutDialogOk, ClosesTheDialog)
 {
