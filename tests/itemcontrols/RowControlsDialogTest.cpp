@@ -1,15 +1,20 @@
-// Buttons hosted in the rows of the item controls (plain tree, multi-column tree, grid) in a
-// real dialog window: after every kind of move of the rows (wheel, dragged bar, jump, rebuild)
-// only the rows drawn show their buttons, each inside its own row, and a real press on a row's
-// button reaches that row's button and no stale one of another row.
+// The item controls (plain tree, multi-column tree, grid, list) in a real dialog window. Buttons
+// hosted in their rows: after every kind of move of the rows (wheel, dragged bar, jump, rebuild)
+// only the rows drawn show their buttons, each inside its own row, and a real press where a
+// stale one would be reaches the row drawn there. The hot row: after the rows change it follows
+// the pointer without a move first.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DlgBase.h"
+#include "DuiListCtrl.h"
 #include "DuiHandler.h"
 #include "DuiScrollVertical.h"
 #include "TreeTestKit.h"
@@ -22,15 +27,27 @@ constexpr UINT kRowControlsTemplate = 102;
 constexpr int kRowControlsRows = 24;
 constexpr int kRowControlsHeight = 40;
 
-// Records the names of the row buttons pressed.
+// Records the names of the row buttons pressed with the hot row the control names meanwhile,
+// and the control's own row presses; a press on "page" makes the rows anew.
 class RowButtonRecorder : public CDuiHandler {
 public:
-    LRESULT OnDuiMessage(UINT, const CString& strName, UINT uMsg, WPARAM, LPARAM) override
+    LRESULT OnDuiMessage(UINT, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM) override
     {
-        if (strName.Left(3) == L"row" && uMsg == DUIMSG_LDOWN) names.push_back(strName);
+        if (strName.Left(3) == L"row" && uMsg == DUIMSG_LDOWN) {
+            names.push_back(strName);
+            hotRows.push_back(readHotRow ? readHotRow() : -2);
+        } else if (strName == L"rows" && uMsg == DUIMSG_PRESS) {
+            rowPresses.push_back(static_cast<int>(wParam));
+        } else if (strName == L"page" && uMsg == DUIMSG_LDOWN && makeRows) {
+            makeRows();
+        }
         return 0;
     }
     std::vector<CString> names;
+    std::vector<int> hotRows;  // read as each row button was pressed
+    std::vector<int> rowPresses;  // row keys: the trees' handles, else row positions
+    std::function<int()> readHotRow;
+    std::function<void()> makeRows;
 };
 
 // What the test needs of one kind of item control: its rows by number (0 the first made), the
@@ -51,8 +68,12 @@ protected:
         // 6 rows of 40 and a part of the next show (the grid's header comes on top): a dragged bar
         // leaves the rows at any offset, the lowest row drawn often wholly in view.
         const int nHeaderHeight = IsGrid() ? 30 : 0;
-        strXml.Format(L"<dlg width='320' height='340'><body><%s name='rows' pos='10,10,290,%d' row-height='%d' %s>"
-                      L"<column title='a' width='120'/><column title='b'/></%s></body></dlg>",
+        // In one panel with a page button, as the program's pages are: the window's hot control is
+        // the panel, which hands presses to the control under them.
+        strXml.Format(L"<dlg width='320' height='340'><body><div name='page.box' pos='0,0,-0,-0'>"
+                      L"<%s name='rows' pos='10,10,290,%d' row-height='%d' %s>"
+                      L"<column title='a' width='120'/><column title='b'/></%s>"
+                      L"<button name='page' pos='10,300,60,325' duimsg='mouseldown'/></div></body></dlg>",
                       kind.pszTag, 10 + nHeaderHeight + 6 * kRowControlsHeight + 10, kRowControlsHeight,
                       kind.pszAttributes, kind.pszTag);
         pDialog = std::make_unique<CDlgBase>(kRowControlsTemplate);
@@ -73,16 +94,22 @@ protected:
     }
 
     BOOL IsGrid() const { return lstrcmpW(GetParam().pszTag, L"gridctrl") == 0; }
+    CDuiListCtrl* List() { return dynamic_cast<CDuiListCtrl*>(pControl); }
     CDuiTreeCtrl* PlainTree() { return dynamic_cast<CDuiTreeCtrl*>(pControl); }
     CDuiMyTreeCtrl* MyTree() { return dynamic_cast<CDuiMyTreeCtrl*>(pControl); }
     CDuiGridCtrl* Grid() { return dynamic_cast<CDuiGridCtrl*>(pControl); }
 
-    // Rows nFirst.. nFirst+nCount-1, each with a button "row<n>" in its second cell.
+    // Rows nFirst.. nFirst+nCount-1, each with a button "row<n>" in its second cell (the list
+    // hosts none).
     void Fill(int nFirst, int nCount)
     {
         for (int n = nFirst; n < nFirst + nCount; ++n) {
             CString strName;
             strName.Format(L"row%d", n);
+            if (List() != nullptr) {
+                List()->InsertRow(-1, strName, strName);
+                continue;
+            }
             CControlBase* pButton = DuiSystem::CreateControlByTag(L"button", nullptr, nullptr);
             ASSERT_NE(nullptr, pButton);
             pButton->SetName(strName);
@@ -107,6 +134,7 @@ protected:
         if (PlainTree() != nullptr) PlainTree()->ClearNodes();
         if (MyTree() != nullptr) MyTree()->ClearNodes();
         if (Grid() != nullptr) Grid()->ClearRows();
+        if (List() != nullptr) List()->ClearRows();
         buttons.clear();
     }
     // Where the row named strName now lies in the window; empty when it is not a row in view.
@@ -125,18 +153,39 @@ protected:
             if (pNode == nullptr || pNode->bHide) return CRect();
             rcRow = pNode->rcRow;
             nScrollTop = MyTree()->GetScrollOffset();
-        } else {
+        } else if (Grid() != nullptr) {
             const GridRow* pRow = Grid()->FindRowById(strName);
             if (pRow == nullptr) return CRect();
             rcRow = pRow->rcRow;
             nScrollTop = Grid()->GetVirtualTop();
             nRowsTop = Grid()->GetHeaderHeight();
+        } else {
+            const int nRow = RowKey(strName);
+            if (nRow < 0) return CRect();
+            rcRow = List()->GetRowInfo(nRow)->rcRow;
+            nScrollTop = List()->GetVirtualTop();
         }
         const CRect rcControl = pControl->GetRect();
         rcRow.OffsetRect(rcControl.left, rcControl.top + nRowsTop - nScrollTop);
         const CRect rcView(rcControl.left, rcControl.top + nRowsTop, rcControl.right, rcControl.bottom);
         CRect rcShown;
         return rcShown.IntersectRect(rcRow, rcView) ? rcRow : CRect();
+    }
+    // What the control's row events name the row by: the trees' handle, else its position.
+    int RowKey(const CString& strName)
+    {
+        if (PlainTree() != nullptr) return PlainTree()->GetNodeById(strName);
+        if (MyTree() != nullptr) return MyTree()->GetNodeById(strName);
+        if (Grid() != nullptr) {
+            for (int i = 0; i < Grid()->GetRowCount(); ++i) {
+                if (Grid()->GetRowInfo(i)->strId == strName) return i;
+            }
+            return -1;
+        }
+        for (int i = 0; i < List()->GetRowCount(); ++i) {
+            if (List()->GetRowInfo(i)->strId == strName) return i;
+        }
+        return -1;
     }
     static BOOL Shows(const CControlBase* pButton) { return pButton->GetVisible() && !pButton->GetHide(); }
 
@@ -172,13 +221,26 @@ protected:
         }
         recorder.names.clear();
         Move(point);
-        ::SetForegroundWindow(pDialog->m_hWnd);
-        pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
-        pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        PressHere(point);
         for (const CString& strName : recorder.names)
             EXPECT_EQ(std::string(CStringA(strUnder)), std::string(CStringA(strName))) << "at y " << point.y;
     }
 
+    // A real press and release where the pointer is put, without a move message first.
+    void PressHere(CPoint point)
+    {
+        CPoint ptScreen = point;
+        ::ClientToScreen(pDialog->m_hWnd, &ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        ::SetForegroundWindow(pDialog->m_hWnd);
+        pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        // A press no control takes starts a drag of the window, a modal loop that would wait for
+        // a button released by hand.
+        MSG msg;
+        while (::PeekMessage(&msg, pDialog->m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) {
+        }
+    }
     void Paint()
     {
         pDialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -225,6 +287,7 @@ protected:
         if (PlainTree() != nullptr) PlainTree()->EnsureVisible(PlainTree()->GetNodeById(strName));
         if (MyTree() != nullptr) MyTree()->EnsureVisible(MyTree()->GetNodeById(strName));
         if (Grid() != nullptr) Grid()->EnsureVisible(bToEnd ? Grid()->GetRowCount() - 1 : 0);
+        if (List() != nullptr) List()->EnsureVisible(bToEnd ? List()->GetRowCount() - 1 : 0);
     }
 
     GridSkin skin;
@@ -282,12 +345,71 @@ TEST_P(RowControlsDialogTest, APressWhereAStaleControlWouldBeReachesTheDrawnRow)
     }
 }
 
+std::string RowControlsKindName(const ::testing::TestParamInfo<RowControlsKind>& info)
+{
+    return std::string(CStringA(info.param.pszTag).GetString());
+}
+
 INSTANTIATE_TEST_SUITE_P(ItemControls, RowControlsDialogTest,
                          ::testing::Values(RowControlsKind{L"treectrl", L""},
                                            RowControlsKind{L"mytreectrl", L"primer-Height='40'"},
                                            RowControlsKind{L"gridctrl", L"header-height='30'"}),
-                         [](const ::testing::TestParamInfo<RowControlsKind>& info) {
-                             return std::string(CStringA(info.param.pszTag).GetString());
-                         });
+                         RowControlsKindName);
+
+using RowControlsHotRowTest = RowControlsDialogTest;
+
+// A page button makes the rows anew under a pointer that then goes straight to a row, and the
+// control hears no move of it there (a move onto a row's button goes to the button alone): a
+// press on the row's text, or on its button, acts on that row.
+TEST_P(RowControlsHotRowTest, TheHotRowFollowsThePointerAfterTheRowsChangeWithoutAMove)
+{
+    int nPages = 0;
+    recorder.makeRows = [this, &nPages] {
+        Clear();
+        Fill(100 * ++nPages, kRowControlsRows);
+    };
+    recorder.readHotRow = [this] {
+        if (MyTree() != nullptr) return MyTree()->GetHoverNode();
+        return Grid() != nullptr ? Grid()->GetHoverRow() : -2;
+    };
+    const struct {
+        const char* pszPress;
+        bool bOnButton;
+    } kPresses[] = {{"on the row's text", false}, {"on the row's button", true}};
+    for (const auto& press : kPresses) {
+        CControlBase* pPage = pDialog->GetControl(CString(L"page"));
+        ASSERT_NE(nullptr, pPage);
+        const CPoint ptPage = pPage->GetRect().CenterPoint();
+        Move(ptPage);
+        PressHere(ptPage);
+        Paint();
+        CString strRow;
+        strRow.Format(L"row%d", 100 * nPages + 2);
+        const CRect rcRow = RowRect(strRow);
+        ASSERT_FALSE(rcRow.IsRectEmpty()) << press.pszPress;
+        recorder.names.clear();
+        recorder.hotRows.clear();
+        recorder.rowPresses.clear();
+        if (!press.bOnButton) {
+            PressHere(CPoint(rcRow.left + 30, rcRow.CenterPoint().y));
+            EXPECT_EQ(std::vector<int>{RowKey(strRow)}, recorder.rowPresses) << press.pszPress;
+        } else if (buttons.count(strRow) != 0) {
+            PressHere(buttons[strRow]->GetRect().CenterPoint());
+            ASSERT_EQ(1u, recorder.names.size()) << press.pszPress;
+            EXPECT_EQ(std::string(CStringA(strRow)), std::string(CStringA(recorder.names[0])));
+            // The plain tree has no hot-row query.
+            const int nExpected = MyTree() != nullptr ? MyTree()->GetNodeIndex(RowKey(strRow))
+                                  : Grid() != nullptr ? RowKey(strRow) : -2;
+            EXPECT_EQ(std::vector<int>{nExpected}, recorder.hotRows) << press.pszPress;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemControls, RowControlsHotRowTest,
+                         ::testing::Values(RowControlsKind{L"treectrl", L""},
+                                           RowControlsKind{L"mytreectrl", L"primer-Height='40'"},
+                                           RowControlsKind{L"gridctrl", L"header-height='30'"},
+                                           RowControlsKind{L"listctrl", L""}),
+                         RowControlsKindName);
 
 }  // namespace
