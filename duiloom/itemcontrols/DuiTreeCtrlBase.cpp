@@ -373,9 +373,9 @@ template <typename Traits>
 int CDuiTreeCtrlBase<Traits>::InsertNodeInfo(int nParentId, Node& nodeInfo)
 {
     // A parent handle not issued yet (this node's own, or a later one) names no node: the node
-    // goes to the end like one whose parent is gone, but at the top level, for kept, it would
-    // make the node a child of a later one, which could be made under it, and every walk up the
-    // tree would never end. Parents stay older than their children.
+    // goes to the end, as under a parent that is gone, and at the top level. Kept, the handle
+    // would make it the child of a node made later, perhaps under it, and a walk up the tree
+    // would never end: a parent is always older than its children.
     if (nParentId >= m_nNextHandle) {
         DuiSystem::WriteLog(LOG_LEVEL_ERROR,
                             L"%s::InsertNodeInfo %s: parent %d is not a node yet, the node goes to the top level",

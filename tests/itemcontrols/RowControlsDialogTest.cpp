@@ -50,8 +50,8 @@ public:
     std::function<void()> makeRows;
 };
 
-// What the test needs of one kind of item control: its rows by number (0 the first made), the
-// button hosted in each and where the row now lies in the window.
+// One kind of item control: its tag and the attributes it needs. The fixture names its rows
+// "row<n>" and knows the button hosted in each and where each row now lies in the window.
 struct RowControlsKind {
     const wchar_t* pszTag;
     const wchar_t* pszAttributes;  // besides name, pos and row-height
@@ -337,6 +337,7 @@ TEST_P(RowControlsDialogTest, APressWhereAStaleControlWouldBeReachesTheDrawnRow)
         for (const auto& entry : buttons) {
             if (Shows(entry.second)) points.push_back(entry.second->GetRect().CenterPoint());
         }
+        EXPECT_FALSE(points.empty()) << nDrag;
         Wheel(-1);
         Paint();
         for (const CPoint& point : points) ExpectPressReachesTheRowUnder(point);
