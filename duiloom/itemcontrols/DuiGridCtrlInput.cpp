@@ -108,7 +108,7 @@ BOOL CDuiGridCtrl::OnMouseMove(UINT, CPoint point)
 {
     if (m_vecRowInfo.empty()) return FALSE;
     ComputeScrollOffsets();
-    m_bHotRowStale = FALSE;
+    HeardPointerMove();
     const int nOldHoverRow = m_nHoverRow;
     const int nOldDragState = m_nDragState;
     const BOOL bOldOverEdge = m_bOverColumnEdge;
@@ -164,7 +164,7 @@ BOOL CDuiGridCtrl::OnLButtonDown(UINT, CPoint point)
         }
     }
     if (m_vecRowInfo.empty()) return FALSE;
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     return PressRow(point, DUIMSG_PRESS);
 }
 
@@ -177,7 +177,7 @@ BOOL CDuiGridCtrl::OnLButtonUp(UINT, CPoint point)
     }
     m_nDragColumn = -1;
     if (m_vecRowInfo.empty()) return FALSE;
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     RowInput rows{{*this}};
     return ReleaseOnItemRowCheck(rows, point, m_nHoverRow, m_nDownRow);
 }
@@ -197,7 +197,7 @@ BOOL CDuiGridCtrl::OnRButtonDown(UINT, CPoint point)
     if (m_vecRowInfo.empty()) return FALSE;
     FocusHostWindow();
     ComputeScrollOffsets();
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     return PressRow(point, DUIMSG_RDOWN);
 }
 
@@ -205,7 +205,7 @@ BOOL CDuiGridCtrl::OnRButtonUp(UINT, CPoint point)
 {
     if (m_vecRowInfo.empty()) return FALSE;
     ComputeScrollOffsets();
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     int nRow = -1;
     if (GridRow* pHot = GetRowInfo(m_nHoverRow)) {
         if (!PtInRow(point, *pHot) || PtInRowCheck(point, *pHot)) return FALSE;

@@ -89,7 +89,7 @@ BOOL CDuiListCtrl::OnLButtonDown(UINT, CPoint point)
     if (m_vecRowInfo.empty()) return FALSE;
     FocusHostWindow();
     ComputeScrollOffsets();
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     RowInput rows{{*this}};
     return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nKeepDownRow != 0);
 }
@@ -98,7 +98,7 @@ BOOL CDuiListCtrl::OnLButtonUp(UINT, CPoint point)
 {
     if (m_vecRowInfo.empty()) return FALSE;
     ComputeScrollOffsets();
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     RowInput rows{{*this}};
     return ReleaseOnItemRowCheck(rows, point, m_nHoverRow, m_nDownRow);
 }

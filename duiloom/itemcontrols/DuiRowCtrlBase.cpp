@@ -96,8 +96,25 @@ CRect CDuiRowCtrlBase::ScreenRect(const CRect& rcContent) const
 int CDuiRowCtrlBase::HotRow()
 {
     if (ItemRowCount() == 0) return 0;
+    const int nOldHoverRow = m_nHoverRow;
+    if (m_bPointerUnheard) {
+        // Asked by a handler, mostly that of a row's button pressed: where the pointer is now.
+        m_bHotRowStale = TRUE;
+        m_bCursorKnown = FALSE;
+    }
     RefreshHotRowIfStale();
+    if (m_nHoverRow != nOldHoverRow) RepaintRows();
     return m_nHoverRow;
+}
+
+void CDuiRowCtrlBase::FollowPointerForPress(CPoint point)
+{
+    if (!m_bHotRowStale && !m_bPointerUnheard) return;
+    m_bHotRowStale = FALSE;
+    m_bPointerUnheard = FALSE;
+    ComputeScrollOffsets();
+    BOOL bChanged = FALSE;
+    TrackRows(point, bChanged, FALSE);
 }
 
 void CDuiRowCtrlBase::RefreshHotRowIfStale()
@@ -122,7 +139,7 @@ BOOL CDuiRowCtrlBase::OnMouseMove(UINT, CPoint point)
 {
     if (ItemRowCount() == 0) return FALSE;
     ComputeScrollOffsets();
-    m_bHotRowStale = FALSE;
+    HeardPointerMove();
     const int nOldHoverRow = m_nHoverRow;
     BOOL bChanged = FALSE;
     if (TrackRows(point, bChanged, TRUE)) {
@@ -158,6 +175,7 @@ void CDuiRowCtrlBase::NoteRowsCleared()
     m_nHoverRow = -1;
     m_nDownRow = -1;
     m_bHotRowStale = FALSE;
+    m_bPointerUnheard = TRUE;
     if (HasRowTip()) ClearRowTip();
     ScanHostedControls();
     if (CDuiScrollVertical* pBar = GetVScrollBar()) SetVisibleIfChanged(pBar, FALSE);

@@ -91,7 +91,8 @@ protected:
     BOOL WheelStepEqualRows(UINT nFlags, CPoint point);
 
     // ---- Hot and down rows --------------------------------------------------------------------
-    // The hot row, worked out again first when rows moved; 0 when there are no rows.
+    // The hot row, worked out again first when rows moved, or from the pointer when the rows
+    // changed since the control last heard it move; 0 when there are no rows.
     int HotRow();
     // Rows moved under a pointer that stood still: the hot row is worked out again from the
     // cursor before anyone reads it. A wheel step knows where the pointer stands: reading the
@@ -100,14 +101,25 @@ protected:
     {
         m_bHotRowStale = TRUE;
         m_bCursorKnown = FALSE;
+        m_bPointerUnheard = TRUE;
     }
     void MarkHotRowStale(CPoint ptCursor)
     {
         m_bHotRowStale = TRUE;
         m_bCursorKnown = TRUE;
         m_ptCursor = ptCursor;
+        m_bPointerUnheard = FALSE;  // the wheel or the bar brought where the pointer is
     }
     void RefreshHotRowIfStale();
+    // A move the control heard: the hot row follows it.
+    void HeardPointerMove()
+    {
+        m_bHotRowStale = FALSE;
+        m_bPointerUnheard = FALSE;
+    }
+    // A press or release at the point: the hot row and its hot part follow the point first when
+    // the rows changed since the control last heard the pointer move.
+    void FollowPointerForPress(CPoint point);
     // Without a cursor to read the row under it is not known: there is no hot row then.
     void RefreshHotRowFromCursor();
     // A row came at nIndex: the kept-down row stays the same row.
@@ -220,6 +232,10 @@ protected:
     int m_nDownRow = -1;
     BOOL m_bHotRowStale = FALSE;
     BOOL m_bCursorKnown = FALSE;  // m_ptCursor holds the pointer for the stale hot row
+    // The rows changed since the control last heard the pointer move. A paint works the hot row
+    // out from where the pointer was then; a move that then lands on a control hosted in a row
+    // goes to that control alone, so the hot row is taken from the pointer again when asked.
+    BOOL m_bPointerUnheard = FALSE;
     CPoint m_ptCursor;  // host window coordinates
     int m_nScrollTop = 0;  // vertical scroll offset in pixels
 

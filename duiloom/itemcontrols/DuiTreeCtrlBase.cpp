@@ -372,12 +372,15 @@ int CDuiTreeCtrlBase<Traits>::InsertPosition(int nParentId) const
 template <typename Traits>
 int CDuiTreeCtrlBase<Traits>::InsertNodeInfo(int nParentId, Node& nodeInfo)
 {
-    // A parent handle not issued yet (this node's own, or a later one) could make a node its own
-    // ancestor, and every walk up the tree would never end.
+    // A parent handle not issued yet (this node's own, or a later one) names no node: the node
+    // goes to the end, as under a parent that is gone, and at the top level. Kept, the handle
+    // would make it the child of a node made later, perhaps under it, and a walk up the tree
+    // would never end: a parent is always older than its children.
     if (nParentId >= m_nNextHandle) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"%s::InsertNodeInfo %s refused, parent %d is not a node", GetClassTag(),
-                            m_strName.GetString(), nParentId);
-        return 0;
+        DuiSystem::WriteLog(LOG_LEVEL_ERROR,
+                            L"%s::InsertNodeInfo %s: parent %d is not a node yet, the node goes to the top level",
+                            GetClassTag(), m_strName.GetString(), nParentId);
+        nParentId = 0;
     }
     const int nNodeId = m_nNextHandle++;
     nodeInfo.nId = nNodeId;

@@ -176,11 +176,13 @@ private:
     int ViewWidth() const { return m_rc.Width() - m_nScrollWidth; }
     // The first position in m_vecVisible whose row reaches below the content y.
     int VisibleRowBelow(int y) const;
-    void DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nY);
+    // bShowControls: the row's hosted controls may show (else they are hidden).
+    void DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nY, BOOL bShowControls);
     int DrawToggle(Gdiplus::Graphics& graphics, const Node& nodeInfo, int nLevel, BOOL bHot, int nY, int h);
     void FillRow(Gdiplus::Graphics& graphics, const Node& nodeInfo, BOOL bHot, int x, int nY, int h);
     int DrawNodePictures(Gdiplus::Graphics& graphics, const Node& nodeInfo, BOOL bHot, int x, int nY, int h);
-    void DrawCell(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nItem, int x, int nY, int h);
+    void DrawCell(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nItem, int x, int nY, int h,
+                  BOOL bShowControls);
     // The row's texts only wanted, before the drawing, so that the stamps a frame misses are
     // made together; the widths DrawToggle and DrawNodePictures take, without drawing.
     void WantRowTexts(ItemTextTools& tools, int nIndex, int nY);
@@ -195,7 +197,10 @@ private:
     void DrawCollapseButton(Gdiplus::Graphics& graphics, const Node& nodeInfo, const Cell& item, BOOL bHot, int x,
                             int nY, int h);
     void DrawSeparator(Gdiplus::Graphics& graphics, int nY, int h);
-    void PlaceHostedControls(Cell& item, const CRect& rcCell);
+    void PlaceHostedControls(Cell& item, const CRect& rcCell, BOOL bShowControls);
+    // The end (a position in m_vecVisible) of the drawn rows whose hosted controls may show, the
+    // rows drawn ending at nShownEnd.
+    int ControlsEnd(int nShownEnd) const;
     void HideHostedControlsOutsideDrawn(int nShownEnd);
     Gdiplus::ARGB CellTextColor(int nIndex, const Cell& item) const;
 

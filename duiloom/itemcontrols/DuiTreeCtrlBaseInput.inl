@@ -157,7 +157,7 @@ BOOL CDuiTreeCtrlBase<Traits>::OnLButtonDown(UINT, CPoint point)
     if (m_vecNodeInfo.empty()) return FALSE;
     FocusHostWindow();
     ComputeScrollOffsets();
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     RowInput rows{*this};
     return PressItemRow(rows, point, DUIMSG_PRESS, m_nHoverRow, m_nDownRow, m_nKeepDownRow != 0);
 }
@@ -192,7 +192,7 @@ BOOL CDuiTreeCtrlBase<Traits>::OnLButtonUp(UINT, CPoint point)
 {
     if (m_vecNodeInfo.empty()) return FALSE;
     ComputeScrollOffsets();
-    RefreshHotRowIfStale();
+    FollowPointerForPress(point);
     const BOOL bHotPath = NodeAt(m_nHoverRow) != nullptr;
     const int nIndex = bHotPath ? m_nHoverRow : m_nDownRow;
     Node* pNode = NodeAt(nIndex);

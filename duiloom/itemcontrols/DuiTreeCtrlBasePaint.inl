@@ -246,10 +246,13 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
         tools.MakeWantedStamps();
     }
     m_nWalkedFirstRow = m_nFirstDrawnRow;
+    // The last of the rows to draw keeps its controls hidden even when it shows whole: the hiding
+    // below passes over it, so a control shown there would stay where the row left it.
+    const int nControlsEnd = ControlsEnd(nShownEnd);
     int nY = 0;
     for (int k = m_nFirstDrawnRow; k < nShownEnd; ++k) {
         const int nIndex = m_vecVisible[k];
-        DrawRow(*pGraphics, tools, nIndex, nY);
+        DrawRow(*pGraphics, tools, nIndex, nY, k < nControlsEnd);
         nY += m_vecNodeInfo[nIndex].rcRow.Height();
     }
     // The rows drawn placed their hosted controls; those the view cuts stay hidden.
@@ -257,7 +260,8 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
 }
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nY)
+void CDuiTreeCtrlBase<Traits>::DrawRow(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nY,
+                                       BOOL bShowControls)
 {
     Node& nodeInfo = m_vecNodeInfo[nIndex];
     const int h = nodeInfo.rcRow.Height();
@@ -279,7 +283,7 @@ void CDuiTreeCtrlBase<Traits>::DrawRow(Gdiplus::Graphics& graphics, ItemTextTool
     x = DrawNodePictures(graphics, nodeInfo, bHot, x, nY, h);
     int xCell = m_nLeftPos != 0 ? m_nLeftPos : x;
     for (int i = 0; i < static_cast<int>(nodeInfo.vecItems.size()) && i < GetColumnCount(); ++i) {
-        DrawCell(graphics, tools, nIndex, i, xCell, nY, h);
+        DrawCell(graphics, tools, nIndex, i, xCell, nY, h, bShowControls);
         const CRect& rcItem = nodeInfo.vecItems[i].rcItem;
         xCell = i == 0 ? rcItem.right : xCell + rcItem.Width();
     }
@@ -399,7 +403,7 @@ Gdiplus::ARGB CDuiTreeCtrlBase<Traits>::CellTextColor(int nIndex, const Cell& it
 
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextTools& tools, int nIndex, int nItem,
-                                        int x, int nY, int h)
+                                        int x, int nY, int h, BOOL bShowControls)
 {
     const Node& nodeInfo = m_vecNodeInfo[nIndex];
     Cell& item = m_vecNodeInfo[nIndex].vecItems[nItem];
@@ -415,7 +419,7 @@ void CDuiTreeCtrlBase<Traits>::DrawCell(Gdiplus::Graphics& graphics, ItemTextToo
     CRect rcCell(x, nY + 1, nBoxRight, nY + h - 1);
     if (rcCell.right > ViewWidth()) rcCell.right -= m_nScrollWidth;
     rcCell.OffsetRect(m_rc.left, m_rc.top - m_nStartOffset);
-    PlaceHostedControls(item, rcCell);
+    PlaceHostedControls(item, rcCell, bShowControls);
 }
 
 template <typename Traits>
@@ -508,10 +512,14 @@ void CDuiTreeCtrlBase<Traits>::DrawSeparator(Gdiplus::Graphics& graphics, int nY
 }
 
 template <typename Traits>
-void CDuiTreeCtrlBase<Traits>::PlaceHostedControls(Cell& item, const CRect& rcCell)
+void CDuiTreeCtrlBase<Traits>::PlaceHostedControls(Cell& item, const CRect& rcCell, BOOL bShowControls)
 {
     for (CControlBase* pControl : item.vecControl) {
         if (pControl == nullptr) continue;
+        if (!bShowControls) {
+            ShowWhileParentDraws(pControl, FALSE);
+            continue;
+        }
         pControl->PlaceWhileParentDraws(rcCell);
         const CRect rc = pControl->GetRect();
         ShowWhileParentDraws(pControl, rc.top >= m_rc.top && rc.bottom <= m_rc.bottom);
@@ -519,12 +527,17 @@ void CDuiTreeCtrlBase<Traits>::PlaceHostedControls(Cell& item, const CRect& rcCe
 }
 
 template <typename Traits>
+int CDuiTreeCtrlBase<Traits>::ControlsEnd(int nShownEnd) const
+{
+    return std::min(nShownEnd, m_nFirstDrawnRow + m_nRowsToDraw - 1);
+}
+
+template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::HideHostedControlsOutsideDrawn(int nShownEnd)
 {
     // The last of the rows to draw is cut by the view (or lies below it): its controls hide too,
     // and so do those of the rows from nShownEnd on, which start below the view.
-    HideHostedControlsOutside(GetVisibleRowCount(), m_nFirstDrawnRow,
-                              std::min(nShownEnd, m_nFirstDrawnRow + m_nRowsToDraw - 1),
+    HideHostedControlsOutside(GetVisibleRowCount(), m_nFirstDrawnRow, ControlsEnd(nShownEnd),
                               [this](int k) -> Node& { return m_vecNodeInfo[m_vecVisible[k]]; });
 }
 

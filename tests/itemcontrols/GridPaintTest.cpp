@@ -279,26 +279,40 @@ TEST_F(GridPaintTest, ChildrenThatCameOrWentBetweenPaintsAreFoundOrForgotten)
         } else {
             pGrid->RemoveHostedControl(hosted[change.nRow]);
         }
-        // A wheel step: the rows moved, the controls that may show are told, then a paint.
-        pGrid->DispatchScroll(TRUE, 1, CPoint(50, 50));
-        pGrid->SetCacheValid(FALSE);
-        surface.Draw(*pGrid);
-        surface.Draw(*pGrid);
-        if (pOwn != nullptr) {
-            EXPECT_EQ(3, pOwn->nDraws) << change.pszWhat;
-        }
-        if (pLate != nullptr) {
-            EXPECT_EQ(2, pLate->nDraws) << change.pszWhat;
-        }
-        int nShown = 0;
-        for (int i = 0; i < pGrid->GetRowCount(); ++i) {
-            for (CControlBase* pControl : pGrid->GetRowInfo(i)->vecItems[0].vecControl) {
-                if (!pControl->GetVisible()) continue;
-                ++nShown;
-                EXPECT_GE(static_cast<CountingControl*>(pControl)->nDraws, 1) << change.pszWhat << ", row " << i;
+        // Wheel steps: the rows moved, the controls that may show are told, then a paint; each
+        // step is checked by what shows after it.
+        for (const UINT uDirection : {1u, 1u, 0u}) {
+            for (CountingControl* pControl : hosted) pControl->nDraws = 0;
+            if (pOwn != nullptr) pOwn->nDraws = 0;
+            if (pLate != nullptr) pLate->nDraws = 0;
+            pGrid->DispatchScroll(TRUE, uDirection, CPoint(50, 50));
+            pGrid->SetCacheValid(FALSE);
+            surface.Draw(*pGrid);
+            surface.Draw(*pGrid);
+            if (pOwn != nullptr) {
+                EXPECT_EQ(2, pOwn->nDraws) << change.pszWhat;
             }
+            if (pLate != nullptr) {
+                EXPECT_EQ(2, pLate->nDraws) << change.pszWhat;
+            }
+            // The controls shown now are those wholly inside the rows at the new offset, where their
+            // rows put them, and these paints drew them.
+            int nShown = 0;
+            for (int i = 0; i < pGrid->GetRowCount(); ++i) {
+                const int nRowTop =
+                    pGrid->GetRowInfo(i)->rcRow.top + pGrid->GetHeaderHeight() - pGrid->GetVirtualTop();
+                const CRect rcPlace(0, nRowTop + 6, 20, nRowTop + 41);
+                const BOOL bInside = rcPlace.top >= pGrid->GetHeaderHeight() && rcPlace.bottom <= 120;
+                for (CControlBase* pControl : pGrid->GetRowInfo(i)->vecItems[0].vecControl) {
+                    EXPECT_EQ(bInside, pControl->GetVisible()) << change.pszWhat << ", row " << i;
+                    if (!pControl->GetVisible()) continue;
+                    ++nShown;
+                    EXPECT_TRUE(rcPlace == pControl->GetRect()) << change.pszWhat << ", row " << i;
+                    EXPECT_GE(static_cast<CountingControl*>(pControl)->nDraws, 1) << change.pszWhat << ", row " << i;
+                }
+            }
+            EXPECT_GE(nShown, 1) << change.pszWhat;
         }
-        EXPECT_GE(nShown, 1) << change.pszWhat;
     }
 }
 

@@ -69,24 +69,36 @@ TEST_F(TreeRecordsTest, NodesGoAfterTheirParentsSubtreeOrToTheEnd)
     }
 }
 
-// A parent handle not issued yet (the node's own or a later one) would let a node become its own
-// ancestor, and every walk up the tree would never end: it is refused and uses no handle. A
-// parent that is gone still puts the node at the end.
-TEST_F(TreeRecordsTest, AParentNotIssuedYetIsRefusedSoNoNodeIsItsOwnAncestor)
+// A parent handle not issued yet (the node's own or a later one) is not in the list: the node
+// goes to the end, at the top level, for a later node of that handle made its parent would let
+// a node become its own ancestor, and every walk up the tree would never end. A parent that is
+// gone still puts the node at the end, under its handle.
+TEST_F(TreeRecordsTest, AParentNotIssuedYetPutsTheNodeAtTheEndAndNoNodeIsItsOwnAncestor)
 {
     CDuiMyTreeCtrl* pTree = Tree<CDuiMyTreeCtrl>();
     EXPECT_EQ(1, pTree->InsertNode(0, L"a"));
-    EXPECT_EQ(0, pTree->InsertNode(2, L"its own handle"));
-    EXPECT_EQ(0, pTree->InsertNode(99, L"a later handle"));
-    EXPECT_EQ(2, pTree->InsertNode(1, L"b"));
-    EXPECT_EQ(3, pTree->InsertNode(2, L"c"));
-    EXPECT_EQ(2, pTree->GetNodeLevel(3));
-    EXPECT_EQ(1, pTree->GetChildCount(1));
-    EXPECT_EQ(1, pTree->GetChildCount(2));
-    EXPECT_TRUE(pTree->DeleteNode(3));
-    EXPECT_EQ(0, pTree->GetChildCount(2));
-    EXPECT_EQ(4, pTree->InsertNode(3, L"under a node that is gone"));
-    EXPECT_EQ((Handles{1, 2, 4}), HandlesInOrder(*pTree));
+    EXPECT_EQ(2, pTree->InsertNode(1, L"a1"));
+    EXPECT_EQ(3, pTree->InsertNode(3, L"its own handle"));
+    EXPECT_EQ(4, pTree->InsertNode(5, L"the next handle"));
+    EXPECT_EQ(5, pTree->InsertNode(4, L"under the node that named it"));
+    EXPECT_EQ(6, pTree->InsertNode(1, L"a2"));
+    EXPECT_EQ((Handles{1, 2, 6, 3, 4, 5}), HandlesInOrder(*pTree));
+    for (int h : {3, 4}) {
+        EXPECT_EQ(0, pTree->GetParentNode(h)) << h;
+        EXPECT_EQ(0, pTree->GetNodeLevel(h)) << h;
+    }
+    EXPECT_EQ(4, pTree->GetParentNode(5));
+    EXPECT_EQ(1, pTree->GetNodeLevel(5));
+    EXPECT_EQ(1, pTree->GetChildCount(4));
+    EXPECT_EQ(0, pTree->GetChildCount(5)) << "the node that named 5 its parent is not its child";
+    pTree->ToggleNode(4);
+    EXPECT_EQ(5, pTree->GetVisibleRowCount()) << "folding 4 hides only 5";
+    EXPECT_NE(std::string::npos, skin.ReadLog().find("parent 5 is not a node yet")) << skin.ReadLog();
+
+    EXPECT_TRUE(pTree->DeleteNode(2));
+    EXPECT_EQ(7, pTree->InsertNode(2, L"under a node that is gone"));
+    EXPECT_EQ(2, pTree->GetParentNode(7));
+    EXPECT_EQ((Handles{1, 6, 3, 4, 5, 7}), HandlesInOrder(*pTree));
 }
 
 TEST_F(TreeRecordsTest, ParentChildAndSiblingQueries)
