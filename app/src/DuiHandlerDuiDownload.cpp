@@ -1,6 +1,7 @@
 #include "DuiHandlerDuiDownload.h"
 
 #include <memory>
+#include <set>
 
 #include "AppLog.h"
 #include "BusyScope.h"
@@ -165,8 +166,25 @@ void CDuiHandlerDuiDownload::OnTimer(UINT uTimerID, const CString&)
     ShowCounts();
     CDuiGridCtrl* pGrid = GetCurrentGrid();
     if (pGrid == nullptr) return;
+    // A download that finished or went since the list was built leaves it, and one that came
+    // joins it: the rows agree with the counts beside them.
+    if (!ListsItsRecords(*pGrid)) RefreshDownloadList();
     ShowDescription(*pGrid);
     m_actions.RefreshRows(pGrid);
+}
+
+BOOL CDuiHandlerDuiDownload::ListsItsRecords(CDuiGridCtrl& grid)
+{
+    std::set<int> listed;
+    for (int i = 0; i < grid.GetRowCount(); ++i)
+        if (const GridRow* pRow = grid.GetRowInfo(i)) listed.insert(pRow->nSoftId);
+    std::set<int> wanted;
+    DownTaskMap records;
+    theDownManager.CopyTaskMap(records);
+    for (const auto& entry : records)
+        if (entry.second != nullptr && GridListsState(grid.GetName(), entry.second->nState))
+            wanted.insert(entry.second->softInfo.softId);
+    return listed == wanted;
 }
 
 void CDuiHandlerDuiDownload::ShowCounts()
