@@ -166,9 +166,10 @@ void CDuiHandlerDuiDownload::OnTimer(UINT uTimerID, const CString&)
     ShowCounts();
     CDuiGridCtrl* pGrid = GetCurrentGrid();
     if (pGrid == nullptr) return;
-    // A download that finished or went since the list was built leaves it, and one that came
-    // joins it: the rows agree with the counts beside them.
-    if (!ListsItsRecords(*pGrid)) RefreshDownloadList();
+    // The downloading and finished lists follow their records' states: a download that finished
+    // since the list was built leaves the one and joins the other, so the rows agree with the
+    // counts beside them. The whole list keeps its rows, each showing its record's state.
+    if (pGrid->GetName() != kTabs[0].grid && !ListsItsRecords(*pGrid)) RefreshDownloadList();
     ShowDescription(*pGrid);
     m_actions.RefreshRows(pGrid);
 }

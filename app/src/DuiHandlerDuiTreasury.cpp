@@ -221,13 +221,6 @@ void CDuiHandlerDuiTreasury::UpdatePagingBar(const TabItem& tab)
     m_pages.ShowBlockOf(static_cast<unsigned int>(tab.nData2), nPage);
 }
 
-int CDuiHandlerDuiTreasury::GetShownPage()
-{
-    const TabItem* pTab = SelectedCategory();
-    auto view = pTab ? m_views.find(pTab->nData1) : m_views.end();
-    return view != m_views.end() ? view->second.nPage : 0;
-}
-
 void CDuiHandlerDuiTreasury::ShowSortMode(int nSort)
 {
     auto* pSort = dynamic_cast<CDuiComboBox*>(GetControl(L"combobox.sort"));

@@ -27,8 +27,6 @@ public:
     void SetDialog(CDlgBase* pDlg) { m_pDlg = pDlg; }
     UINT GetTimerId() const { return m_uTimerID; }
     int GetSortMode() const { return m_nSortMode; }
-    // The page of its list the selected category's grid shows; 0 before it has one.
-    int GetShownPage();
     int GetWebPageFlag() const { return m_nWebPageOpen; }
 
     // Shows the selected category: description and paging bar, then its rows unless its grid

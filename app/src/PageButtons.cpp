@@ -52,7 +52,8 @@ void CPageButtons::ShowBlockOf(unsigned int uTotal, int nPage)
         ShowFirstBlock(uTotal);
         return;
     }
-    const long long nRest = static_cast<long long>(uTotal) - static_cast<long long>(CSoftListRows::kRowsPerPage) * (nFirst - 1);
+    const long long nRest =
+        static_cast<long long>(uTotal) - static_cast<long long>(CSoftListRows::kRowsPerPage) * (nFirst - 1);
     const int nPages = CSoftListRows::PageCount(nRest < 0 ? 0u : static_cast<unsigned int>(nRest));
     ShowNamed(m_strPrevious, TRUE);
     for (int i = 0; i < kButtons; ++i) {
