@@ -592,8 +592,10 @@ def default_soft_icon():
 def software_pictures(out):
     base = os.path.join(out, "skins", "Vexanor")
     point = os.path.join(base, "point")
+    # Both sets are chosen by the same index (the score divided by 10): "Score_%d" and the
+    # range named for that index show the same stars, the range's upper end in half stars.
     for n in range(11):
-        score_bar(n).save(os.path.join(point, "Score_%d.png" % n))
+        score_bar(min(n + 1, 10)).save(os.path.join(point, "Score_%d.png" % n))
     for n in range(10):
         score_bar(n + 1).save(os.path.join(point, "%d-%d.png" % (n * 10 + 1, n * 10 + 10)))
     default = os.path.join(base, "default")

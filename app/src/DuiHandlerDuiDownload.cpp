@@ -1,6 +1,7 @@
 #include "DuiHandlerDuiDownload.h"
 
 #include <memory>
+#include <set>
 
 #include "AppLog.h"
 #include "BusyScope.h"
@@ -165,8 +166,26 @@ void CDuiHandlerDuiDownload::OnTimer(UINT uTimerID, const CString&)
     ShowCounts();
     CDuiGridCtrl* pGrid = GetCurrentGrid();
     if (pGrid == nullptr) return;
+    // The downloading and finished lists follow their records' states: a download that finished
+    // since the list was built leaves the one and joins the other, so the rows agree with the
+    // counts beside them. The whole list keeps its rows, each showing its record's state.
+    if (pGrid->GetName() != kTabs[0].grid && !ListsItsRecords(*pGrid)) RefreshDownloadList();
     ShowDescription(*pGrid);
     m_actions.RefreshRows(pGrid);
+}
+
+BOOL CDuiHandlerDuiDownload::ListsItsRecords(CDuiGridCtrl& grid)
+{
+    std::set<int> listed;
+    for (int i = 0; i < grid.GetRowCount(); ++i)
+        if (const GridRow* pRow = grid.GetRowInfo(i)) listed.insert(pRow->nSoftId);
+    std::set<int> wanted;
+    DownTaskMap records;
+    theDownManager.CopyTaskMap(records);
+    for (const auto& entry : records)
+        if (entry.second != nullptr && GridListsState(grid.GetName(), entry.second->nState))
+            wanted.insert(entry.second->softInfo.softId);
+    return listed == wanted;
 }
 
 void CDuiHandlerDuiDownload::ShowCounts()

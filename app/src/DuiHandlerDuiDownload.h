@@ -34,6 +34,8 @@ public:
 
     // Whether the grid of that name lists a record in that state.
     static BOOL GridListsState(const CString& strGrid, int nRecordState);
+    // The grid shows a row for each record its tab lists, and no other.
+    static BOOL ListsItsRecords(CDuiGridCtrl& grid);
 
 private:
     LRESULT OnDuiMsgSetting();

@@ -154,8 +154,15 @@ void CDuiHandlerDuiTreasury::RefreshSoftList()
     CDuiGridCtrl* pGrid = pTab ? FindGridCtrl(pTab->pPage) : nullptr;
     if (pGrid == nullptr) return;
     m_bBusy = TRUE;
+    // A category keeps its rows when the user comes back to it, and with them the order and
+    // the page they were built in: the sort box and the paging bar show those again.
+    auto view = m_views.find(pTab->nData1);
+    if (pGrid->GetRowCount() == 0 || view == m_views.end())
+        m_views[pTab->nData1] = ListView{m_nSortMode, 1};
+    else
+        m_nSortMode = view->second.nSort;
+    ShowSortMode(m_nSortMode);
     ShowDescription(*pTab);
-    // A category keeps its rows when the user comes back to it.
     if (pGrid->GetRowCount() == 0) {
         pGrid->SetName(L"gridctrl_treasury");
         BuildRows(*pGrid, *pTab, 0, Build::Refresh);
@@ -170,6 +177,7 @@ void CDuiHandlerDuiTreasury::ChangeSort()
     CDuiGridCtrl* pGrid = pTab ? FindGridCtrl(pTab->pPage) : nullptr;
     if (pGrid == nullptr) return;
     m_bBusy = TRUE;
+    m_views[pTab->nData1] = ListView{m_nSortMode, 1};
     ShowDescription(*pTab);
     BuildRows(*pGrid, *pTab, 0, Build::Sort);
     m_bBusy = FALSE;
@@ -187,6 +195,8 @@ LRESULT CDuiHandlerDuiTreasury::ShowPage(const CString& strButton)
     m_bBusy = TRUE;
     pGrid->EnsureVisible(0, TRUE);
     BuildRows(*pGrid, *pTab, (nPage - 1) * CSoftListRows::kRowsPerPage, Build::Page);
+    m_views[pTab->nData1] = ListView{m_nSortMode, nPage};
+    m_pages.SetCurrentPage(nPage);
     m_bBusy = FALSE;
     return 1;
 }
@@ -205,7 +215,19 @@ LRESULT CDuiHandlerDuiTreasury::OnDuiMsgSort()
 
 void CDuiHandlerDuiTreasury::UpdatePagingBar(const TabItem& tab)
 {
-    m_pages.ShowFirstBlock(static_cast<unsigned int>(tab.nData2));
+    auto view = m_views.find(tab.nData1);
+    const int nPage = view != m_views.end() ? view->second.nPage : 1;
+    m_pages.SetCurrentPage(nPage);
+    m_pages.ShowBlockOf(static_cast<unsigned int>(tab.nData2), nPage);
+}
+
+void CDuiHandlerDuiTreasury::ShowSortMode(int nSort)
+{
+    auto* pSort = dynamic_cast<CDuiComboBox*>(GetControl(L"combobox.sort"));
+    if (pSort == nullptr) return;
+    CString strValue;
+    strValue.Format(L"%d", nSort);
+    if (pSort->GetValue() != strValue) pSort->SetValue(strValue);
 }
 
 LRESULT CDuiHandlerDuiTreasury::OnDuiMsgPageDown()

@@ -9,6 +9,8 @@
 #include "PageButtons.h"
 #include "SoftRowActions.h"
 
+#include <map>
+
 class CDlgBase;
 class CDuiGridCtrl;
 struct TabItem;
@@ -52,9 +54,16 @@ public:
 
 private:
     enum class Build { Refresh, Sort, Page };
+    // What a category's grid holds, so the sort box and the paging bar can say so again when
+    // the user comes back to it.
+    struct ListView {
+        int nSort = 1;
+        int nPage = 1;
+    };
 
     TabItem* SelectedCategory();
     void ShowDescription(const TabItem& tab);
+    void ShowSortMode(int nSort);
     // Queries one page of the category and fills the grid with it.
     void BuildRows(CDuiGridCtrl& grid, const TabItem& tab, int nOffset, Build build);
     int FirstState(int nSoftId, const CString& strInstallerPath, Build build) const;
@@ -66,4 +75,5 @@ private:
     BOOL m_bBusy = FALSE;  // a list is being built
     CSoftRowActions m_actions;
     CPageButtons m_pages;  // "1" to "10"
+    std::map<int, ListView> m_views;  // by category id: the rows each category's grid holds
 };

@@ -37,7 +37,6 @@ CString UninstallFieldText(const wchar_t (&field)[N])
     return CString(field, static_cast<int>(wcsnlen(field, N)));
 }
 
-const wchar_t kInstalledCataloguePicture[] = L"skins\\Vexanor\\point\\91-100.png";
 const wchar_t kUnknownPicture[] = L"skins\\Vexanor\\point\\00.png";
 
 // The cells of one row of the installed list.
@@ -241,7 +240,8 @@ int CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, cons
         cells.icon = CatalogueEntryIcon(entry);
         cells.size = CSoftListRows::SizeText(entry.soft.size);
         cells.score = CSoftListRows::ScoreText(entry.soft.scoreTimes10);
-        cells.picture = kInstalledCataloguePicture;
+        // Its own score chooses the stars, as on the category tabs.
+        cells.picture = CSoftListRows::ScorePicture(entry.soft.scoreTimes10, ScorePictures::Ranges);
     } else {
         return -1;  // neither kind, or a slot the library left empty
     }

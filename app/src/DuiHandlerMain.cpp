@@ -337,6 +337,7 @@ LRESULT CDuiHandlerMain::OnDuiMsgSearch(UINT, const CString&, UINT uMsg, WPARAM 
     // The grid keeps the whole keyword: the page's own loads read it back.
     pGrid->SetTitle(strKeyword);
     if (pSearch) pSearch->FillRows(*pGrid, *page);
+    if (pSearch) pSearch->MarkShownPage(1);
     pGrid->UpdateControl(FALSE, FALSE);
     return 1;
 }

@@ -114,6 +114,7 @@ LRESULT CDuiHandlerSearch::OnDuiMsgGoToPage(const CString& strButton)
     if (!SoftLib::QuerySoftList(&query, page.get())) return 0;
     ShowResultLine(page->total, strKeyword, kPageMark);
     FillRows(*pGrid, *page);
+    m_pages.SetCurrentPage(nPage);
     pGrid->UpdateControl(FALSE, FALSE);
     return 1;
 }

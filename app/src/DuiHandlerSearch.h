@@ -44,6 +44,8 @@ public:
     // Empties the grid and builds the rows of an answer, at most twenty; an answer without
     // rows is said in the grid's place.
     void FillRows(CDuiGridCtrl& grid, const SoftPage& page);
+    // Marks the page button of the page the results show.
+    void MarkShownPage(int nPage) { m_pages.SetCurrentPage(nPage); }
 
 private:
     // "search.empty": shown with what the search lacked while the grid has no rows.

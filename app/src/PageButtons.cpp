@@ -1,6 +1,7 @@
 #include "PageButtons.h"
 
 #include "ControlBaseFont.h"
+#include "DuiButton.h"
 #include "DuiHandler.h"
 #include "SoftListRows.h"
 #include "SoftRowActions.h"
@@ -41,6 +42,28 @@ void CPageButtons::ShowFirstBlock(unsigned int uTotal)
     ShowNamed(m_strPrevious, FALSE);
     for (int i = 0; i < kButtons; ++i) SetButton(i, i + 1, i < nPages);
     ShowNamed(m_strNext, nPages > kButtons);
+    MarkCurrent();
+}
+
+void CPageButtons::ShowBlockOf(unsigned int uTotal, int nPage)
+{
+    const int nFirst = nPage > 1 ? (nPage - 1) / kButtons * kButtons + 1 : 1;
+    if (nFirst == 1) {
+        ShowFirstBlock(uTotal);
+        return;
+    }
+    const long long nRest =
+        static_cast<long long>(uTotal) - static_cast<long long>(CSoftListRows::kRowsPerPage) * (nFirst - 1);
+    const int nPages = CSoftListRows::PageCount(nRest < 0 ? 0u : static_cast<unsigned int>(nRest));
+    ShowNamed(m_strPrevious, TRUE);
+    for (int i = 0; i < kButtons; ++i) {
+        if (i < nPages)
+            SetButton(i, nFirst + i, TRUE);
+        else
+            ShowNamed(ButtonName(i), FALSE);
+    }
+    ShowNamed(m_strNext, nPages > kButtons);
+    MarkCurrent();
 }
 
 void CPageButtons::ShowNextBlock(long long nTotal)
@@ -56,6 +79,7 @@ void CPageButtons::ShowNextBlock(long long nTotal)
             ShowNamed(ButtonName(i), FALSE);
     }
     ShowNamed(m_strNext, nPages > kButtons);
+    MarkCurrent();
 }
 
 BOOL CPageButtons::ShowPreviousBlock()
@@ -66,7 +90,28 @@ BOOL CPageButtons::ShowPreviousBlock()
     ShowNamed(m_strPrevious, nFirst != kButtons + 1);
     for (int i = 0; i < kButtons; ++i) SetButton(i, nFirst - kButtons + i, TRUE);
     ShowNamed(m_strNext, TRUE);
+    MarkCurrent();
     return TRUE;
+}
+
+void CPageButtons::SetCurrentPage(int nPage)
+{
+    m_nCurrent = nPage;
+    MarkCurrent();
+}
+
+void CPageButtons::MarkCurrent()
+{
+    for (int i = 0; i < kButtons; ++i) {
+        auto* pButton = dynamic_cast<CDuiButton*>(m_pPage->GetControl(ButtonName(i)));
+        if (pButton == nullptr) continue;
+        if (!m_bNormalKnown[i]) {
+            m_normal[i] = pButton->GetTextColor().GetValue();
+            m_bNormalKnown[i] = true;
+        }
+        const bool bCurrent = m_nCurrent > 0 && _wtoi(pButton->GetTitle()) == m_nCurrent;
+        pButton->SetTextColor(Gdiplus::Color(bCurrent ? MarkedColor() : m_normal[i]));
+    }
 }
 
 void CPageButtons::SetButton(int nIndex, int nPage, BOOL bShow) const

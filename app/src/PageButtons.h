@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <gdiplus.h>
+
 class CDuiHandler;
 
 class CPageButtons {
@@ -25,18 +27,32 @@ public:
     // The pages 1 to 10 of a list of uTotal entries, "next ten" only when it has more; no
     // "previous ten".
     void ShowFirstBlock(unsigned int uTotal);
+    // The block of ten that holds page nPage of a list of uTotal entries, with "previous ten"
+    // when it is not the first and "next ten" when more pages follow it.
+    void ShowBlockOf(unsigned int uTotal, int nPage);
     // The pages after the last shown one, as many as a list of nTotal entries has; "previous ten"
     // shown, "next ten" only when there are more still.
     void ShowNextBlock(long long nTotal);
     // The ten pages before the first shown one; FALSE (nothing changed) when that is page 1.
     BOOL ShowPreviousBlock();
 
+    // The page the list shows: its button, whichever block shows it, is drawn in the marked
+    // colour; 0 marks none.
+    void SetCurrentPage(int nPage);
+    int GetCurrentPage() const { return m_nCurrent; }
+    static Gdiplus::ARGB MarkedColor() { return 0xFF1E78D7; }
+
 private:
     void SetButton(int nIndex, int nPage, BOOL bShow) const;
     void ShowNamed(const CString& strName, BOOL bShow) const;
+    void MarkCurrent();
 
     CDuiHandler* m_pPage;  // not owned: the page's handler, which owns this
     int m_nFirstButton;
     CString m_strPrevious;
     CString m_strNext;
+    int m_nCurrent = 0;
+    // The skin's own title colour of each button, taken before the first marking.
+    Gdiplus::ARGB m_normal[kButtons] = {};
+    bool m_bNormalKnown[kButtons] = {};
 };

@@ -90,6 +90,13 @@ HRESULT CDuiButton::SetTextColorAttribute(const CString& strValue, BOOL)
     return S_FALSE;
 }
 
+void CDuiButton::SetTextColor(Gdiplus::Color clrText)
+{
+    if (clrText.GetValue() == m_clrText.GetValue()) return;
+    m_clrText = clrText;
+    RequestRepaint();
+}
+
 HRESULT CDuiButton::SetAnimateAttribute(const CString& strValue, BOOL)
 {
     m_bAnimate = DuiStrToInt(strValue) != 0 ? TRUE : FALSE;

@@ -60,6 +60,8 @@ public:
     BOOL GetShowFocus() const { return m_bShowFocus; }
     BOOL GetFocusFlag() const { return m_bIsFocus; }
     Gdiplus::Color GetTextColor() const { return m_clrText; }
+    // The title colour of every face but the disabled one; repaints when it changes.
+    void SetTextColor(Gdiplus::Color clrText);
     CSize GetBtnImageSize() const { return m_sizeBtnImage; }
     // Controls that build buttons as their own parts (scroll bar arrows) keep them out of Tab.
     void SetTabStop(BOOL bTabStop) { m_bTabStop = bTabStop; }

@@ -406,6 +406,30 @@ TEST_F(DownloadPage, ClearingTheListStopsWhatStillRunsAndKeepsFinishedInstallers
     EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.all"))->strTitle.GetString(), L"全部软件(0)");
 }
 
+// A download that finishes while "正在下载" is shown leaves that list, and the line under the
+// tabs counts what the list shows.
+TEST_F(DownloadPage, AFinishedDownloadLeavesTheDownloadingList)
+{
+    const int id = NotInstalled(0);
+    const XlTaskHandle task = StartHeld(id);
+    ShowPage();
+    SelectTab(L"tab.downloading");
+    ASSERT_EQ(RowIds(), std::vector<int>{id});
+    ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+    ASSERT_EQ(SetTaskState(task, XL_STATE_COMPLETE, 1.0f), 1);
+    Tick();
+    theDownManager.PollFinished();
+    Tick();
+    EXPECT_EQ(RowIds(), std::vector<int>{});
+    auto* pLine = dynamic_cast<CControlBaseFont*>(Control(L"describe.download"));
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_STREQ(pLine->GetTitle().GetString(), L"正在下载共0款软件");
+    Redraw();
+    VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_download_finished_left");
+    SelectTab(L"tab.EndDownload");
+    EXPECT_EQ(RowIds(), std::vector<int>{id});
+}
+
 struct FinishCase {
     const char* name;
     bool pollFirst;  // the other pages' poll sees the completion before this page's tick

@@ -4,9 +4,11 @@
 
 #include <sstream>
 
+#include "DuiButton.h"
 #include "DuiEditBase.h"
 #include "DuiText.h"
 #include "DuiWkeView.h"
+#include "PageButtons.h"
 #include "SoftPageKit.h"
 #include "wke.h"
 
@@ -138,6 +140,28 @@ TEST_F(SearchResults, ALongKeywordIsCutInTheRequestAndKeptInTheGrid)
     VxFunTest_ClearJournal();
     EXPECT_EQ(m_window.Search()->OnDuiMessage(0, L"11", DUIMSG_PRESS, 0, 0), 1);
     EXPECT_EQ(CountOf(Journal(), L"keyword=\"" + std::wstring(259, L'k') + L"\""), 1);
+}
+
+// The page the results show is marked among the page buttons, whichever block shows it.
+TEST_F(SearchResults, TheShownPageStandsOutAmongThePageButtons)
+{
+    auto marked = [this] {
+        std::vector<int> pages;
+        for (int n = 11; n <= 20; ++n) {
+            auto* pButton = dynamic_cast<CDuiButton*>(Button(n));
+            if (Shown(pButton) && pButton->GetTextColor().GetValue() == CPageButtons::MarkedColor())
+                pages.push_back(_wtoi(pButton->GetTitle()));
+        }
+        return pages;
+    };
+    ASSERT_EQ(Search(L"Alpha"), 1);
+    EXPECT_EQ(marked(), std::vector<int>{1});
+    ASSERT_EQ(m_window.Search()->OnDuiMessage(0, L"13", DUIMSG_LDOWN, 0, 0), 1);
+    EXPECT_EQ(marked(), std::vector<int>{3});
+    ASSERT_EQ(m_window.Search()->OnDuiMessage(0, L"soft.pagedownSearch", DUIMSG_LDOWN, 0, 0), 1);
+    EXPECT_EQ(marked(), std::vector<int>{});
+    ASSERT_EQ(m_window.Search()->OnDuiMessage(0, L"soft.pageupSearch", DUIMSG_LDOWN, 0, 0), 1);
+    EXPECT_EQ(marked(), std::vector<int>{3});
 }
 
 TEST_F(SearchResults, AFailedQueryLeavesTheTabAsItWas)

@@ -279,4 +279,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPicture,
                                            ChosenPictureCase{"many_chunks", L"many_chunks.png", ManyChunkPng, "256 PNG chunks besides image data"}),
                          [](const ::testing::TestParamInfo<ChosenPictureCase>& info) { return std::string(info.param.name); });
 
+// Both pages of the chooser show their grids whole: the frame line round the right column and
+// the last row is drawn, not cut off with them.
+TEST(SkinChooserLayout, TheRightColumnIsNotCutByTheChoosersEdge)
+{
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    HWND hMain = window.Dialog()->GetSafeHwnd();
+    Click(hMain, window.Dialog()->GetBaseControl(L"button.skin")->GetRect().CenterPoint());
+    HWND hChooser = FindChooser(hMain);
+    ASSERT_NE(hChooser, nullptr);
+    const struct {
+        const wchar_t* page;
+        POINT pageButton;
+    } pages[] = {{L"colour", {70, 17}}, {L"picture", {30, 17}}};
+    for (const auto& page : pages) {
+        Click(hChooser, page.pageButton);
+        MouseTo(hChooser, {2, 2});
+        ::RedrawWindow(hChooser, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        VxTest::PumpPending();
+        // A layered window: its pixels are the screen's.
+        CRect rcWindow;
+        ::GetWindowRect(hChooser, &rcWindow);
+        HDC hScreen = ::GetDC(nullptr);
+        HDC hCopy = ::CreateCompatibleDC(hScreen);
+        HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, rcWindow.Width(), rcWindow.Height());
+        HGDIOBJ hOld = ::SelectObject(hCopy, hBitmap);
+        ::BitBlt(hCopy, 0, 0, rcWindow.Width(), rcWindow.Height(), hScreen, rcWindow.left, rcWindow.top, SRCCOPY);
+        const VxTest::Capture shot = VxTest::Capture::FromDC(hCopy, rcWindow.Width(), rcWindow.Height());
+        ::SelectObject(hCopy, hOld);
+        ::DeleteObject(hBitmap);
+        ::DeleteDC(hCopy);
+        ::ReleaseDC(nullptr, hScreen);
+        shot.SavePng(std::wstring(L"app_skin_chooser_") + page.page);
+        // The last pixel of the grid to the right, on a row through its cells, and the last one
+        // down, on a column through them, inside the chooser's one-pixel border: the frame
+        // line that closes the grid, not a cell cut off.
+        auto dark = [](COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60; };
+        auto white = [](COLORREF c) { return VxTest::ColorNear(c, RGB(255, 255, 255), 8); };
+        int nRight = -1;
+        for (int x = 1; x < shot.Width() - 1; ++x)
+            if (!white(shot.Pixel(x, 60))) nRight = x;
+        int nBottom = -1;
+        for (int y = 36; y < 136; ++y)
+            if (!white(shot.Pixel(40, y))) nBottom = y;
+        ASSERT_GE(nRight, 0);
+        ASSERT_GE(nBottom, 0);
+        EXPECT_TRUE(dark(shot.Pixel(nRight, 60))) << CStringA(page.page).GetString() << ": the right column ends at " << nRight;
+        EXPECT_TRUE(dark(shot.Pixel(40, nBottom))) << CStringA(page.page).GetString() << ": the last row ends at " << nBottom;
+    }
+    ::SendMessageW(hChooser, WM_CLOSE, 0, 0);
+    VxTest::PumpPending();
+}
+
 }  // namespace

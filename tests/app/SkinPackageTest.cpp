@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppTestKit.h"
+#include "SoftListRows.h"
 
 namespace {
 
@@ -179,6 +180,35 @@ TEST_F(ProductSkin, PicturesOfTheSoftwareRows)
                                 L"ONE_KEY_SETUP"})
         files.push_back(std::wstring(L"skins\\Vexanor\\default\\") + name + L".png");
     for (const std::wstring& file : files) EXPECT_TRUE(HasFile(file.c_str())) << CStringA(file.c_str()).GetString();
+}
+
+// Pages choose their stars from one of two sets by the same index: a score shows the same stars
+// whichever page shows it.
+TEST_F(ProductSkin, BothScorePictureSetsShowTheSameStarsForAScore)
+{
+    auto pixels = [this](const CString& strFile) {
+        std::vector<Gdiplus::ARGB> out;
+        Gdiplus::Image* pImage = nullptr;
+        if (!m_pSystem->LoadImageFile(strFile, FALSE, pImage) || pImage == nullptr) return out;
+        Gdiplus::Bitmap bitmap(static_cast<INT>(pImage->GetWidth()), static_cast<INT>(pImage->GetHeight()),
+                               PixelFormat32bppARGB);
+        Gdiplus::Graphics(&bitmap).DrawImage(pImage, 0, 0, pImage->GetWidth(), pImage->GetHeight());
+        delete pImage;
+        for (UINT y = 0; y < bitmap.GetHeight(); ++y)
+            for (UINT x = 0; x < bitmap.GetWidth(); ++x) {
+                Gdiplus::Color c;
+                bitmap.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
+                out.push_back(c.GetValue());
+            }
+        return out;
+    };
+    for (int score : {0, 9, 41, 48, 55, 85, 99, 100}) {
+        const CString stars = CSoftListRows::ScorePicture(score, ScorePictures::Stars);
+        const CString ranges = CSoftListRows::ScorePicture(score, ScorePictures::Ranges);
+        const std::vector<Gdiplus::ARGB> a = pixels(stars), b = pixels(ranges);
+        ASSERT_FALSE(a.empty()) << CStringA(stars).GetString();
+        EXPECT_TRUE(a == b) << score << ": " << CStringA(stars).GetString() << " / " << CStringA(ranges).GetString();
+    }
 }
 
 TEST_F(ProductSkin, SettingsDialogControls)

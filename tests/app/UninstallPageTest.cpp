@@ -159,11 +159,11 @@ TEST_F(UninstallPage, InstalledListShowsLocalAndCatalogueEntriesAndSkipsTheRest)
     EXPECT_EQ(Tabs()->GetTab(0)->nData1, 100);
     EXPECT_EQ(Tabs()->GetTab(0)->nData3, 4);
     ExpectRows(Grid(), {{L"id-1", L"skins\\icon\\soft\\1001.png", L"Alpha", L"已安装 1", L"2.0 MB", L"5.5 分",
-                         L"skins\\Vexanor\\point\\91-100.png", 1001},
+                         L"skins\\Vexanor\\point\\51-60.png", 1001},
                         {L"id_1", CSoftListRows::DefaultIcon(), L"Local A", L"local text", L"未知", L"--",
                          L"skins\\Vexanor\\point\\00.png", 9001},
                         {L"id-1", CSoftListRows::DefaultIcon(), L"Beta", L"已安装 2", L"1.0 MB", L"8.5 分",
-                         L"skins\\Vexanor\\point\\91-100.png", 1002}});
+                         L"skins\\Vexanor\\point\\81-90.png", 1002}});
     auto* pDescription = m_window->Control<CDuiText>(L"describe.uninstall");
     ASSERT_NE(pDescription, nullptr);
     EXPECT_STREQ(pDescription->GetTitle().GetString(), L"全部软件共4款软件");
