@@ -30,13 +30,6 @@ constexpr UINT kUninstallMouseMove = 7;
 constexpr UINT kLeftDown = 9;
 constexpr Gdiplus::ARGB kUninstallMarkColor = 0xFF00CD00;
 
-// A text field of a library record, read no further than the field even without a terminator.
-template <size_t N>
-CString UninstallFieldText(const wchar_t (&field)[N])
-{
-    return CString(field, static_cast<int>(wcsnlen(field, N)));
-}
-
 const wchar_t kUnknownPicture[] = L"skins\\Vexanor\\point\\00.png";
 
 // The cells of one row of the installed list.
@@ -89,9 +82,9 @@ bool IsCatalogueEntry(const InstalledSoftInfo& entry) { return (entry.flags & kI
 // The catalogue's icon, else the program's own, else the default.
 CString CatalogueEntryIcon(const InstalledSoftInfo& entry)
 {
-    const CString catalogueIcon = UninstallFieldText(entry.soft.iconPath);
+    const CString catalogueIcon = CSoftListRows::FieldText(entry.soft.iconPath);
     if (!catalogueIcon.IsEmpty() && ModuleFileExists(catalogueIcon)) return catalogueIcon;
-    return CSoftListRows::IconOrDefault(UninstallFieldText(entry.iconPath));
+    return CSoftListRows::IconOrDefault(CSoftListRows::FieldText(entry.iconPath));
 }
 
 }  // namespace
@@ -212,7 +205,7 @@ void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& q
     for (int i = 0; i < nAvailable; ++i) {
         const InstalledSoftInfo& entry = entries[i];
         char name[kPathChars] = {};
-        WideToMultiByte(UninstallFieldText(entry.name), name, kPathChars, CP_OEMCP);
+        WideToMultiByte(CSoftListRows::FieldText(entry.name), name, kPathChars, CP_OEMCP);
         VX_TRACE(kUninstallSource, 345, "+++++++++++++2Index[%d] state[%d] Name[%s]", i, entry.flags, name);
         CString strPicture;
         const int nRow = AddInstalledRow(grid, i, entry, strPicture);
@@ -225,12 +218,12 @@ int CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, cons
                                              CString& strPicture)
 {
     RowCells cells;
-    cells.name = UninstallFieldText(entry.name);
-    cells.content = UninstallFieldText(entry.text);
+    cells.name = CSoftListRows::FieldText(entry.name);
+    cells.content = CSoftListRows::FieldText(entry.text);
     cells.dataWord = entry.softId;
     if (IsLocalEntry(entry)) {
         cells.id.Format(L"id_%d", nSlot);
-        cells.icon = CSoftListRows::IconOrDefault(UninstallFieldText(entry.iconPath));
+        cells.icon = CSoftListRows::IconOrDefault(CSoftListRows::FieldText(entry.iconPath));
         cells.size = L"未知";
         cells.score = L"--";
         cells.picture = kUnknownPicture;
@@ -303,7 +296,7 @@ void CDuiHandlerDuiUninstall::RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftC
         TabItem* pTab = tabs.GetTab(static_cast<int>(i));
         if (pTab == nullptr || pTab->pPage == nullptr) continue;
         const SoftCategory& category = list.entries[i];
-        pTab->strTitle = CategoryNameToText(UninstallFieldText(category.name));
+        pTab->strTitle = CategoryNameToText(CSoftListRows::FieldText(category.name));
         pTab->nImageIndex = 0;
         pTab->nData1 = category.categoryId;
         pTab->nData2 = category.softCount;

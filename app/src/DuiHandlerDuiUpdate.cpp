@@ -29,13 +29,6 @@ constexpr int kUpdatesPage = 4;
 // A download record still downloading (DownTaskRecord::nState).
 constexpr int kDownloadingRecord = 0;
 
-// A text field of a library record, read no further than the field even without a terminator.
-template <size_t N>
-CString UpdateFieldText(const wchar_t (&field)[N])
-{
-    return CString(field, static_cast<int>(wcsnlen(field, N)));
-}
-
 // One control of an entry's action cell.
 struct CellControlSpec {
     const wchar_t* lpszTag;
@@ -86,7 +79,7 @@ CControlBase* MakeCellControl(const CellControlSpec& spec)
 // What's-new texts mark their line breaks "</br>"; the tooltip breaks lines at carriage returns.
 CString WhatsNewTip(const UpdateSoftInfo& entry)
 {
-    CString strTip = UpdateFieldText(entry.whatsNew);
+    CString strTip = CSoftListRows::FieldText(entry.whatsNew);
     strTip.Replace(L"</br>", L"\r");
     return strTip;
 }
@@ -244,11 +237,11 @@ void CDuiHandlerDuiUpdate::AddEntryRow(CDuiMyTreeCtrl& tree, int nPosition, cons
     const int nNodeId = tree.InsertNode(nParent, strId, L"", FALSE, -1, 0, strIcon, -1, L"", 0, 0);
     if (nNodeId == 0) return;
 
-    const CString strUrl = UpdateFieldText(soft.downloadUrl);
+    const CString strUrl = CSoftListRows::FieldText(soft.downloadUrl);
     const CString strSize = CSoftListRows::SizeText(soft.size);
     const CString strScore = CSoftListRows::ScoreText(soft.scoreTimes10);
-    const CString strDescription = UpdateFieldText(soft.description);
-    tree.SetNodeItem(nNodeId, 1, UpdateFieldText(soft.name), strDescription, TRUE, -1, 0, L"");
+    const CString strDescription = CSoftListRows::FieldText(soft.description);
+    tree.SetNodeItem(nNodeId, 1, CSoftListRows::FieldText(soft.name), strDescription, TRUE, -1, 0, L"");
     if (CControlBase* pWhatsNew = DuiSystem::CreateControlByTag(L"text", nullptr, nullptr)) {
         if (auto* pText = dynamic_cast<CControlBaseFont*>(pWhatsNew)) pText->SetTitle(L"新版功能");
         pWhatsNew->SetPosString(L"40, 30, 105, 45");

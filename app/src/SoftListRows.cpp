@@ -12,13 +12,6 @@ namespace {
 
 constexpr wchar_t kDefaultIcon[] = L"skins\\icon\\vexanor.png";
 
-// Fixed fields keep their terminator inside; a damaged record still gives a bounded text.
-template <size_t N>
-CString FieldText(const wchar_t (&field)[N])
-{
-    return CString(field, static_cast<int>(wcsnlen(field, N)));
-}
-
 }  // namespace
 
 int CSoftListRows::RowsOf(const SoftPage& page)

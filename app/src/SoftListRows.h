@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 
+#include <cwchar>
 #include <memory>
 
 #include "VexanorFun.h"
@@ -35,6 +36,13 @@ public:
     // The record's icon when it lies below the program folder, else the program's own.
     static CString LeftPicture(const SoftInfo& info);
     static CString IconOrDefault(const CString& strRelativePath);
+    // A fixed text field of a library record: it keeps its terminator inside, and a damaged
+    // record still gives a text no longer than the field.
+    template <size_t N>
+    static CString FieldText(const wchar_t (&field)[N])
+    {
+        return CString(field, static_cast<int>(wcsnlen(field, N)));
+    }
     static const wchar_t* DefaultIcon();
     // Hosts the score picture ("Point") in cell 2 of the row and keeps its path on the row.
     static void AddScorePicture(CDuiGridCtrl& grid, int nRow, const CString& strPicture);

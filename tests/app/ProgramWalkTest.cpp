@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPaths.h"
 #include "AppTestKit.h"
 #include "LoopbackServer.h"
 
