@@ -11,6 +11,7 @@
 #include "DuiAnimateImage.h"
 #include "DuiButton.h"
 #include "DuiFrame.h"
+#include "DuiLoadBudget.h"
 #include "DuiPicture.h"
 #include "DuiRadioButton.h"
 #include "DuiScrollHorizontal.h"
@@ -73,8 +74,9 @@ CControlBase* CreateLayerControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent
     return nullptr;
 }
 
-// The XML files being loaded on this thread, outermost first: a file whose "div" names itself,
-// directly or through nested panels, would otherwise load forever.
+// The XML files being loaded on this thread, outermost first, by the system's spelling of their
+// names: a file whose "div" names itself, directly or through nested panels, in any case or
+// separator, would otherwise load forever.
 std::vector<CString>& XmlFilesLoading()
 {
     static std::vector<CString> s_files;  // UI thread only
@@ -83,7 +85,7 @@ std::vector<CString>& XmlFilesLoading()
 
 class XmlFileLoadScope {
 public:
-    explicit XmlFileLoadScope(const CString& strFile) { XmlFilesLoading().push_back(strFile); }
+    explicit XmlFileLoadScope(const CString& strFile) { XmlFilesLoading().push_back(DuiSystem::FileNameKey(strFile)); }
     ~XmlFileLoadScope() { XmlFilesLoading().pop_back(); }
     XmlFileLoadScope(const XmlFileLoadScope&) = delete;
     XmlFileLoadScope& operator=(const XmlFileLoadScope&) = delete;
@@ -91,7 +93,7 @@ public:
     static BOOL IsLoading(const CString& strFile)
     {
         const std::vector<CString>& files = XmlFilesLoading();
-        return std::find(files.begin(), files.end(), strFile) != files.end() ? TRUE : FALSE;
+        return std::find(files.begin(), files.end(), DuiSystem::FileNameKey(strFile)) != files.end() ? TRUE : FALSE;
     }
 };
 
@@ -285,10 +287,10 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
         return FALSE;
     }
     XmlFileLoadScope scope(strFileName);
-    // A file named in another spelling loads again; each file loaded inside another counts
-    // one level, so that however the names are spelled the bound ends it.
+    // Each file loaded inside another counts one level, and one file of the load's budget.
+    const CDuiLoadBudget budget(strFileName);
     const CDuiXmlNesting nesting(node, this);
-    if (!nesting.IsAllowed() || !LoadXmlNode(node, TRUE)) {
+    if (!budget.IsAllowed() || !nesting.IsAllowed() || !LoadXmlNode(node, TRUE)) {
         if (bLogFailures)
             DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
                                 strFileName.GetString());
@@ -308,7 +310,8 @@ BOOL CDuiPanel::LoadChildControls(CRect, DuiXmlNode node)
 {
     const CDuiXmlNesting nesting(node, this);
     if (node.IsValid() && nesting.IsAllowed()) {
-        for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+        for (DuiXmlNode child = node.GetFirstChild(); child.IsValid() && !CDuiLoadBudget::IsSpent();
+             child = child.GetNextSibling()) {
             const LPCWSTR lpszTag = child.GetName();
             if (lpszTag == nullptr || *lpszTag == L'\0') continue;  // text between the elements
             CControlBase* pControl = CreateControl(lpszTag);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DuiDraw.h"
+#include "DuiLoadBudget.h"
 #include "DuiPanel.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
@@ -307,7 +308,7 @@ BOOL CDuiTabCtrl::LoadXmlNode(DuiXmlNode node, BOOL bFinish)
     BOOL bAnyHidden = FALSE;
     int nIndex = GetTabCount();
     const CDuiXmlNesting nesting(node, this);
-    for (DuiXmlNode child = node.GetChild(kTabElement); nesting.IsAllowed() && child.IsValid();
+    for (DuiXmlNode child = node.GetChild(kTabElement); nesting.IsAllowed() && child.IsValid() && !CDuiLoadBudget::IsSpent();
          child = child.GetNextSiblingNamed(kTabElement))
         nIndex = LoadTabNode(child, nIndex, bAnyHidden);
 
@@ -406,10 +407,13 @@ void CDuiTabCtrl::InsertTabOfNode(DuiXmlNode node, UINT uID, const CString& strN
 
 BOOL CDuiTabCtrl::LoadTabsFromXml(const CString& strFileName)
 {
-    // A file whose tabs name the file again, directly or through others, would load forever.
-    if (std::find(m_vecLoadingFiles.begin(), m_vecLoadingFiles.end(), strFileName) != m_vecLoadingFiles.end())
-        return FALSE;
-    m_vecLoadingFiles.push_back(strFileName);
+    // A file whose tabs name the file again, directly or through others, in any spelling, would
+    // load forever.
+    const CString strKey = DuiSystem::FileNameKey(strFileName);
+    if (std::find(m_vecLoadingFiles.begin(), m_vecLoadingFiles.end(), strKey) != m_vecLoadingFiles.end()) return FALSE;
+    const CDuiLoadBudget budget(strFileName);
+    if (!budget.IsAllowed()) return FALSE;
+    m_vecLoadingFiles.push_back(strKey);
 
     HideAllPages();
     BOOL bLoaded = FALSE;

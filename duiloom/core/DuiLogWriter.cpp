@@ -79,7 +79,17 @@ BOOL CDuiLogWriter::IsPlainFileName(LPCWSTR name)
     for (LPCWSTR p = name; *p; ++p) {
         if (*p < 0x20 || wcschr(L"\\/:*?\"<>|", *p))
             return FALSE;
+        // A lone half of a surrogate pair names no file the system can make.
+        if (IS_HIGH_SURROGATE(*p) && IS_LOW_SURROGATE(p[1])) {
+            ++p;
+        } else if (IS_HIGH_SURROGATE(*p) || IS_LOW_SURROGATE(*p)) {
+            return FALSE;
+        }
     }
+    // The system drops trailing spaces and dots: a blank name would be the folder itself.
+    const wchar_t last = name[wcslen(name) - 1];
+    if (last == L' ' || last == L'.')
+        return FALSE;
     // The system opens a device for these names, whatever folder and extension they have.
     CString stem(name);
     const int dot = stem.Find(L'.');

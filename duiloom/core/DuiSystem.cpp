@@ -9,6 +9,7 @@
 #include "DuiDraw.h"
 #include "DuiFileStamp.h"
 #include "DuiImageCache.h"
+#include "DuiLoadBudget.h"
 #include "DuiLogWriter.h"
 #include "DuiXmlNesting.h"
 
@@ -430,6 +431,19 @@ public:
     int FindOpen(int nStart) const { return FindBracket(L'[', nStart); }
     int FindClose() const { return FindBracket(L']', 0); }
 
+    // The length the text would have after ReplaceAll.
+    long long LengthAfter(const CString& strName, const CString& strValue) const
+    {
+        const CString strRef = L"[" + strName + L"]";
+        const int nRefLen = strRef.GetLength();
+        long long llLength = m_strText.GetLength();
+        for (int nHit = m_strText.Find(strRef); nHit >= 0; nHit = m_strText.Find(strRef, nHit + nRefLen)) {
+            const int nSet = m_origins[nHit];
+            if (nSet != kHidden && !Contains(m_sets[nSet], strName)) llLength += strValue.GetLength() - nRefLen;
+        }
+        return llLength;
+    }
+
     void ReplaceAll(const CString& strName, const CString& strValue)
     {
         const CString strRef = L"[" + strName + L"]";
@@ -513,6 +527,14 @@ void DuiSystem::ExpandStringRefsOf(CString& strText, const CString& strOwner) co
             const CString strName = strText.Mid(nOpen + 1, nClose - nOpen - 1);
             auto it = m_mapStringPool.find(strName);
             if (it != m_mapStringPool.end()) {
+                // Values made of others twice over double per level: bounded as they expand,
+                // the text stays as far as it got.
+                const long long llLength = expansion.LengthAfter(strName, it->second);
+                if (llLength > kDuiMaxExpandedTextChars) {
+                    CDuiLoadBudget::NoteItemBound(L"characters in one text with its string references", kDuiMaxExpandedTextChars);
+                    break;
+                }
+                if (!CDuiLoadBudget::ChargeText(static_cast<int>(std::max(0LL, llLength - strText.GetLength())))) break;
                 expansion.ReplaceAll(strName, it->second);
                 ++nReplacements;
             }
@@ -634,13 +656,16 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
     DuiXmlDocument xmlDoc;
     BOOL bLoaded = FALSE;
     const CString strDiskPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
-    // A list that includes itself, directly or through others, however it is spelled, would be
-    // read without end: each list is read once on the way down.
+    // A list that includes itself, or lists that each include the next twice, however they are
+    // spelled, would be read without end or twice per level: each list is read once per start.
     const CString strReading = ResourceListKey(strDiskPath.IsEmpty() ? strFile : strDiskPath, strDiskPath.IsEmpty());
-    if (std::find(m_vecReadingLists.begin(), m_vecReadingLists.end(), strReading) != m_vecReadingLists.end()) {
-        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s skipped, already being read", strFile.GetString());
+    if (!m_setReadLists.insert(strReading).second) {
+        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s skipped, already read", strFile.GetString());
         return FALSE;
     }
+    const CDuiLoadBudget budget(strFile);
+    if (!budget.IsAllowed()) return FALSE;
+    xmlDoc.SetSourceName(strFile);
     if (!strDiskPath.IsEmpty()) {
         const pugi::xml_parse_result result = xmlDoc.LoadFile(strDiskPath, DUIXML_PARSE_FILE, 0);
         if (!result) LogXmlParseFailure(strDiskPath, result);
@@ -652,13 +677,14 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
     }
     if (!bLoaded) return FALSE;
 
+    // A list of another root is refused like a dialog of one.
+    const DuiXmlNode root = GetRootElement(xmlDoc, L"root");
+    if (!root.IsValid()) return FALSE;
     CString strReadingStyle = strStyle;
-    const DuiXmlNode root = xmlDoc.GetChild(L"root");
-    m_vecReadingLists.push_back(strReading);
-    for (DuiXmlNode node = root.GetChild(L"res"); node.IsValid(); node = node.GetNextSiblingNamed(L"res")) {
+    for (DuiXmlNode node = root.GetChild(L"res"); node.IsValid() && !CDuiLoadBudget::IsSpent();
+         node = node.GetNextSiblingNamed(L"res")) {
         ApplyResourceEntry(node, strReadingStyle);
     }
-    m_vecReadingLists.pop_back();
     return TRUE;
 }
 
@@ -807,6 +833,7 @@ BOOL DuiSystem::FailPackage(int nResult, const CString& strFile)
 BOOL DuiSystem::OpenResourcePackage()
 {
     ClearTables();
+    m_setReadLists.clear();
     FreeMemFiles();
     m_nPackageResult = DUI_PACKAGE_OK;
     m_strPackageResultFile.Empty();
@@ -1017,8 +1044,26 @@ BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD
     return static_cast<bool>(result);
 }
 
+CString DuiSystem::FileNameKey(const CString& strName)
+{
+    CString strKey = StartsWith(strName, L"xml:") ? strName.Mid(4) : strName;
+    strKey.Replace(L'/', L'\\');
+    while (strKey.Replace(L"\\\\", L"\\") > 0) {
+    }
+    strKey.MakeLower();
+    // The skin's files are looked for in the program folder and its "xml" folder alike.
+    return StartsWith(strKey, L"xml\\") ? strKey.Mid(4) : strKey;
+}
+
 DuiXmlNode DuiSystem::GetRootElement(const DuiXmlDocument& xmlDoc, LPCTSTR lpszRoot)
 {
+    // The parser takes text with several top-level elements; one of them is no root.
+    const int nElements = xmlDoc.GetDocumentElementCount();
+    if (nElements > 1) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load xml file %s failed, it has %d top-level elements, not one <%s>",
+                 xmlDoc.GetSourceName().GetString(), nElements, lpszRoot);
+        return DuiXmlNode();
+    }
     const DuiXmlNode node = xmlDoc.GetChild(lpszRoot);
     if (node.IsValid()) return node;
     const DuiXmlNode found = xmlDoc.GetDocumentElement();
@@ -1237,7 +1282,17 @@ void DuiSystem::ApplyLogSettings()
     // A missing, non-numeric or non-positive size or count keeps the writer's default.
     pWriter->ApplySettings(GetConfig(L"loglevel"), GetConfig(L"logFileSize"), GetConfig(L"logFileNumber"));
     WriteLog(LOG_LEVEL_DEBUG, kLogStartLine);
-    if (!bPlain)
+    if (!bPlain) {
+        // Half a surrogate pair would end the line where the log converts it.
+        CString strShown = strLogFile;
+        for (int i = 0; i < strShown.GetLength(); ++i) {
+            if (IS_SURROGATE_PAIR(strShown[i], i + 1 < strShown.GetLength() ? strShown[i + 1] : L'\0')) {
+                ++i;
+            } else if (IS_HIGH_SURROGATE(strShown[i]) || IS_LOW_SURROGATE(strShown[i])) {
+                strShown.SetAt(i, L'?');
+            }
+        }
         WriteLog(LOG_LEVEL_ERROR, L"Log file name \"%s\" refused, not a plain file name; the log is \"%s\"",
-                 strLogFile.GetString(), kDefaultLogFile);
+                 strShown.GetString(), kDefaultLogFile);
+    }
 }

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "DuiMemoryArena.h"
@@ -188,6 +189,10 @@ public:
     // is refused like XML that does not parse: a null node and a log line naming the file
     // (the document's source name) and the element found instead.
     static DuiXmlNode GetRootElement(const DuiXmlDocument& xmlDoc, LPCTSTR lpszRoot);
+    // One spelling of a skin file's name as the system compares names: without case, either
+    // separator, without an "xml:" prefix or "xml" folder. For the checks of files already
+    // being loaded.
+    static CString FileNameKey(const CString& strName);
     // The image is the caller's (delete).
     BOOL LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
     // The same picture, shared with every holder that loaded it from the same file from the
@@ -431,7 +436,7 @@ private:
     std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;
     DuiMemoryArena m_memFileArena;
     std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
-    std::vector<CString> m_vecReadingLists;  // resource lists being read, by where they were found
+    std::unordered_set<CString, DuiStringHash> m_setReadLists;  // resource lists read since the start, by key
 
     HINSTANCE m_hInst = nullptr;
     UINT m_uAppID = 0;

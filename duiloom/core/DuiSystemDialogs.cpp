@@ -11,7 +11,7 @@ namespace {
 constexpr wchar_t kMessageBoxXml[] = L"dlg_msgbox";
 constexpr wchar_t kDialogElement[] = L"dlg";
 constexpr wchar_t kDialogText[] = L"(dialog XML text)";
-constexpr int kButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
+constexpr int kMsgBoxButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
 
 BOOL ValueStartsWith(const CString& strText, LPCTSTR lpszPrefix)
 {
@@ -239,7 +239,7 @@ INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR
     windows.AddControlValue(pDlg, L"msgbox.text", L"title", lpszText != nullptr ? lpszText : L"");
     if (lpszCaption != nullptr) windows.AddControlValue(pDlg, L"msgbox.title", L"title", lpszCaption);
     const int nButtonSet = static_cast<int>(uType & MB_TYPEMASK);
-    for (int i = 0; i < kButtonSetCount; ++i) {
+    for (int i = 0; i < kMsgBoxButtonSetCount; ++i) {
         windows.AddControlValue(pDlg, ButtonSetName(L"msgbox.type.%d", i), L"visible",
                                 i == nButtonSet ? L"1" : L"0");
     }

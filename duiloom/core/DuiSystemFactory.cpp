@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "DuiLoadBudget.h"
 #include "DuiObject.h"
 
 namespace {
@@ -74,6 +75,8 @@ CControlBase* DuiSystem::CreateControlByTag(LPCTSTR lpszTag, HWND hWnd, CDuiObje
 {
     DuiSystem* pSystem = Live();
     if (pSystem == nullptr || lpszTag == nullptr) return nullptr;
+    // Every element a skin makes passes here: the load's budget ends the widest skin.
+    if (!CDuiLoadBudget::ChargeElement()) return nullptr;
     // By index: a creator may register records of its own while it runs.
     const std::vector<DuiControlFactory*>& factories = pSystem->m_vecControlFactory;
     for (size_t i = 0; i < factories.size(); ++i) {

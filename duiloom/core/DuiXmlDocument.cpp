@@ -88,6 +88,15 @@ DuiXmlNode DuiXmlDocument::GetChild(LPCWSTR name) const
     return node;
 }
 
+int DuiXmlDocument::GetDocumentElementCount() const
+{
+    int nCount = 0;
+    for (pugi::xml_node child = m_document.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) ++nCount;
+    }
+    return nCount;
+}
+
 DuiXmlNode DuiXmlDocument::GetDocumentElement() const
 {
     DuiXmlNode node;

@@ -29,6 +29,8 @@ public:
     DuiXmlNode GetChild(LPCWSTR name) const;
     // The first top-level element, whatever its name; null when there is none.
     DuiXmlNode GetDocumentElement() const;
+    // How many top-level elements there are: well-formed XML has one.
+    int GetDocumentElementCount() const;
 
     // What the tree was read from (a file name, or what XML text was for), for log lines
     // about its elements; "(XML text)" until a loader names it.

@@ -7,6 +7,7 @@
 #include "DuiEvent.h"
 #include "DuiHandler.h"
 #include "DuiInstanceMessage.h"
+#include "DuiLoadBudget.h"
 #include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiTaskManager.h"
@@ -314,26 +315,31 @@ BOOL CDlgBase::OnInitDialog()
         DestroyWindow();
         return FALSE;
     }
-    if (nodeDlg.IsValid()) {
-        LoadXmlNode(nodeDlg, TRUE);
-        m_rc = CRect(0, 0, m_nWidth, m_nHeight);
-    }
-    ApplySizeValues();
-    SetWindowText(m_strTitle);
-    CreateDialogFont();
+    {
+        // One budget for the whole load: the dialog's elements, both layers and every file they include.
+        const CDuiLoadBudget budget(xmlDoc.GetSourceName());
+        if (nodeDlg.IsValid()) {
+            LoadXmlNode(nodeDlg, TRUE);
+            BoundDialogSize();
+            m_rc = CRect(0, 0, m_nWidth, m_nHeight);
+        }
+        ApplySizeValues();
+        SetWindowText(m_strTitle);
+        CreateDialogFont();
 
-    // Without a size of its own the window keeps its template size.
-    UINT uFlags = SWP_NOMOVE | (m_bCreateHidden ? SWP_NOACTIVATE : SWP_SHOWWINDOW);
-    if (m_nWidth <= 0 || m_nHeight <= 0) uFlags |= SWP_NOSIZE;
-    SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight, uFlags);
+        // Without a size of its own the window keeps its template size.
+        UINT uFlags = SWP_NOMOVE | (m_bCreateHidden ? SWP_NOACTIVATE : SWP_SHOWWINDOW);
+        if (m_nWidth <= 0 || m_nHeight <= 0) uFlags |= SWP_NOSIZE;
+        SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight, uFlags);
 
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (nodeDlg.IsValid()) {
-        DuiXmlNode nodeBase = nodeDlg.GetChild(L"base");
-        if (nodeBase.IsValid()) InitBaseUI(rcClient, nodeBase);
-        InitUI(rcClient, nodeDlg.GetChild(L"body"));
-        ApplyControlValues();
+        CRect rcClient;
+        GetClientRect(&rcClient);
+        if (nodeDlg.IsValid()) {
+            DuiXmlNode nodeBase = nodeDlg.GetChild(L"base");
+            if (nodeBase.IsValid()) InitBaseUI(rcClient, nodeBase);
+            InitUI(rcClient, nodeDlg.GetChild(L"body"));
+            ApplyControlValues();
+        }
     }
     if (bHaveXml) {
         if (!m_bAppWin) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
@@ -354,6 +360,18 @@ void CDlgBase::AttachShadow()
     if (m_pImageShadow != nullptr || m_nShadowSize > 0) CDuiWindowServices::Get()->AttachShadow(this);
 }
 
+void CDlgBase::BoundDialogSize()
+{
+    // A window far larger than any screen costs its surface in memory, and under X one past
+    // 32767 pixels fails to unmap: held to a screen's worth of a large monitor.
+    if (m_nWidth <= kDuiMaxDialogSize && m_nHeight <= kDuiMaxDialogSize) return;
+    DuiSystem::WriteLog(4, L"Load xml file %s failed, the dialog's size %d x %d is held to %d x %d",
+                        m_strXmlFile.IsEmpty() ? L"(XML text)" : m_strXmlFile.GetString(), m_nWidth, m_nHeight,
+                        kDuiMaxDialogSize, kDuiMaxDialogSize);
+    m_nWidth = std::min(m_nWidth, kDuiMaxDialogSize);
+    m_nHeight = std::min(m_nHeight, kDuiMaxDialogSize);
+}
+
 void CDlgBase::ApplySizeValues()
 {
     for (const DlgControlValue& value : m_vecControlValue) {
@@ -365,6 +383,7 @@ void CDlgBase::ApplySizeValues()
         } else {
             continue;
         }
+        BoundDialogSize();
         m_rc = CRect(0, 0, m_nWidth, m_nHeight);
     }
 }

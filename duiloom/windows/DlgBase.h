@@ -31,6 +31,9 @@ class DuiXmlDocument;
 class IDuiPopupWindow;
 struct SelectBoxChoice;
 
+// The largest width and height of a dialog: the screen of an 8K monitor, either way round.
+constexpr int kDuiMaxDialogSize = 7680;
+
 // A value for a control of the dialog, applied once the controls exist. An empty control name
 // addresses the dialog itself ("width" and "height" only).
 struct DlgControlValue {
@@ -133,6 +136,7 @@ public:
     CControlBase* GetBaseControlById(UINT uControlID) const;
     void InitBaseUI(CRect rcClient, DuiXmlNode node);
     void ApplySizeValues();
+    void BoundDialogSize();
     void ApplyControlValues();
     const std::vector<CControlBase*>& GetBodyControls() const { return m_vecControl; }
     const std::vector<CControlBase*>& GetBodyBackgrounds() const { return m_vecArea; }

@@ -7,6 +7,7 @@
 #include "DlgBase.h"
 #include "DuiDraw.h"
 #include "DuiHandler.h"
+#include "DuiLoadBudget.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
 #include "DuiXmlDocument.h"
@@ -201,6 +202,7 @@ BOOL CDlgPopup::LoadXmlContent(const CString& strXmlContent)
 BOOL CDlgPopup::LoadPopupDocument(const DuiXmlDocument& xmlDoc)
 {
     const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kPopupRootElement);
+    const CDuiLoadBudget budget(xmlDoc.GetSourceName());
     return node.IsValid() && LoadXmlNode(node, TRUE);
 }
 

@@ -8,6 +8,7 @@
 #include "DuiWindowServices.h"
 #include "DuiDraw.h"
 #include "DuiEvent.h"
+#include "DuiLoadBudget.h"
 #include "DuiSystem.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
@@ -235,6 +236,7 @@ BOOL CDuiMenu::LoadXmlFile(const CString& strFileName, HWND hOwner, int x, int y
     m_strXmlFile = strFileName;
     const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kMenuRootElement);
     if (!node.IsValid()) return FALSE;
+    const CDuiLoadBudget budget(xmlDoc.GetSourceName());
     if (strSubMenu.IsEmpty()) return LoadXmlNode(node, TRUE);
     // The menu element's attributes are the looks of every menu of the file.
     LoadXmlNode(node, FALSE);
@@ -292,9 +294,10 @@ BOOL CDuiMenu::LoadSubMenuNode(DuiXmlNode node, const CString& strName)
 
 void CDuiMenu::IncludeMenuXml(const CString& strFileName, const CString& strSubMenu)
 {
-    // A file that includes itself, directly or through others, would never end.
-    if (strFileName == m_strXmlFile ||
-        std::find(m_vecIncluding.begin(), m_vecIncluding.end(), strFileName) != m_vecIncluding.end()) {
+    // A file that includes itself, directly or through others, in any spelling, would never end.
+    const CString strKey = DuiSystem::FileNameKey(strFileName);
+    if (strKey == DuiSystem::FileNameKey(m_strXmlFile) ||
+        std::find(m_vecIncluding.begin(), m_vecIncluding.end(), strKey) != m_vecIncluding.end()) {
         DuiSystem::WriteLog(4, L"CDuiMenu::IncludeMenuXml %s skipped, already included", strFileName.GetString());
         return;
     }
@@ -302,7 +305,9 @@ void CDuiMenu::IncludeMenuXml(const CString& strFileName, const CString& strSubM
     if (!DuiSystem::HasInstance() || !DuiSystem::GetInstance()->LoadXmlFile(xmlDoc, strFileName)) return;
     const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kMenuRootElement);
     if (!node.IsValid()) return;
-    m_vecIncluding.push_back(strFileName);
+    const CDuiLoadBudget budget(strFileName);
+    if (!budget.IsAllowed()) return;
+    m_vecIncluding.push_back(strKey);
     if (strSubMenu.IsEmpty()) {
         LoadMenuChildren(node, strFileName);
     } else {

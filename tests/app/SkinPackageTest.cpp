@@ -289,4 +289,30 @@ TEST_F(ProductSkin, ThePackageHoldsItsResourceList)
     EXPECT_TRUE(HasFile(L"xml\\resource.xml"));
 }
 
+
+TEST_F(ProductSkin, EveryDialogLoadsWithinTheBoundsKeptForHostileSkins)
+{
+    const CString strLog = AppTest::ProgramFolder() + L"log\\" + m_pSystem->GetConfig(L"logfile");
+    auto logSize = [&strLog]() {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        return ::GetFileAttributesExW(strLog, GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+    };
+    const DWORD dwBefore = logSize();
+    for (const wchar_t* name : {L"dlg_main", L"dlg_msgbox", L"dlg_notifymsg", L"dlg_setting", L"dlg_upgrade", L"dlg_suggest",
+                                L"dlg_aboutus"}) {
+        CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(name, nullptr, L"", FALSE, 0, TRUE);
+        EXPECT_NE(nullptr, pDialog) << CStringA(name).GetString();
+        if (pDialog != nullptr) m_pSystem->RemoveDuiDialog(pDialog);
+    }
+    std::string added;
+    if (FILE* pFile = _wfopen(strLog, L"rb")) {
+        fseek(pFile, static_cast<long>(dwBefore), SEEK_SET);
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pFile)) > 0;) added.append(buffer, n);
+        fclose(pFile);
+    }
+    for (const char* line : {"one load takes at most", "failed, at most", "top-level elements", "is held to", "already read"})
+        EXPECT_EQ(std::string::npos, added.find(line)) << line << "\n" << added;
+}
+
 }  // namespace

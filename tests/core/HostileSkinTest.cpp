@@ -235,6 +235,11 @@ TEST(HostileSkinLog, ALogFileNameThatIsNoPlainNameIsRefusedAndTheDefaultNameKept
         {"escaped.log:stream", false},
         {"..", false},
         {"CON", false},
+        {" ", false},
+        {"skin.log ", false},
+        {"&#xD800;.log", false},  // a lone surrogate
+        {"a&#xDC00;b.log", false},
+        {"&#x1F600;.log", true},  // a whole pair
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.value);
@@ -255,10 +260,15 @@ TEST(HostileSkinLog, ALogFileNameThatIsNoPlainNameIsRefusedAndTheDefaultNameKept
         EXPECT_TRUE(escaped.empty()) << CStringA(escaped.empty() ? L"" : escaped[0].c_str()).GetString();
         const std::string kept = VxTest::ReadWholeFile(program + L"\\log\\duiloom.log");
         if (form.plain) {
-            EXPECT_NE(std::string::npos, VxTest::ReadWholeFile(program + L"\\log\\framework.log").find("a line of the test"));
+            std::wstring name = L"framework.log";
+            if (form.value[0] == '&') name = std::wstring(1, L'\xD83D') + L'\xDE00' + L".log";
+            EXPECT_NE(std::string::npos, VxTest::ReadWholeFile(program + L"\\log\\" + name).find("a line of the test"));
             EXPECT_TRUE(kept.empty()) << kept;
         } else {
-            EXPECT_EQ(1u, CountOf(kept, std::string("Log file name \"") + form.value + "\" refused")) << kept;
+            // A character reference is written to the log as the character.
+            const std::string shown = std::string(form.value).find('&') == std::string::npos ? form.value : "";
+            EXPECT_EQ(1u, CountOf(kept, "Log file name \"" + shown)) << kept;
+            EXPECT_EQ(1u, CountOf(kept, "\" refused")) << kept;
             EXPECT_NE(std::string::npos, kept.find("a line of the test")) << kept;
         }
     }

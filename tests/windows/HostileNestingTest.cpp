@@ -4,6 +4,7 @@
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,9 +12,11 @@
 
 #include "../core/ScratchFolder.h"
 #include "../core/ZipBuilder.h"
+#include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DlgPopup.h"
 #include "DuiGridCtrl.h"
+#include "DuiLoadBudget.h"
 #include "DuiMenu.h"
 #include "DuiPanel.h"
 #include "DuiScroll.h"
@@ -46,12 +49,13 @@ size_t CountOf(const std::string& text, const std::string& part)
 // switches the framework log on, and the framework object rooted there.
 class PackageSkin {
 public:
-    explicit PackageSkin(std::vector<VxTest::ZipTestEntry> entries)
+    // `listEntries`: more "res" elements for the resource list.
+    explicit PackageSkin(std::vector<VxTest::ZipTestEntry> entries, const std::string& listEntries = "")
     {
         entries.insert(entries.begin(), {"xml/resource.xml", "<?xml version=\"1.0\"?>\n<root>\n"
                                                              "<res type=\"cfg\" name=\"logfile\" value=\"skin.log\"/>\n"
-                                                             "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
-                                                             "</root>\n"});
+                                                             "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n" +
+                                                                 listEntries + "</root>\n"});
         VxTest::WriteWholeFile(root / L"Vexanor.ui", VxTest::BuildZip(entries).bytes);
         ::CreateDirectoryW((root / L"log").c_str(), nullptr);
         DuiSystem::SetRootPath(CString(root.Path().c_str()) + L"\\");
@@ -272,3 +276,183 @@ TEST(HostileNesting, AFileWhoseRootIsNotTheElementItsKindNeedsIsRefusedWithNoWin
     }
 }
 
+
+// ---- One budget per load -----------------------------------------------------------------------
+
+namespace {
+
+const char kBudgetLine[] = "failed, one load takes at most ";
+
+// Every control made from the skin below these, pages and cells' controls included (a panel's
+// own bars are not).
+int CountControls(const std::vector<CControlBase*>& vecControls)
+{
+    int nCount = 0;
+    for (const CControlBase* pControl : vecControls) {
+        if (dynamic_cast<const CDuiScroll*>(pControl) == nullptr) nCount += 1 + CountControls(pControl->GetControls());
+    }
+    return nCount;
+}
+
+// Files "<prefix>0.xml" to "<prefix><n-1>.xml", each a panel holding `wrap` of `nIncludes`
+// inclusions of the next: the work doubles (or grows tenfold) per level.
+struct WideningKind {
+    const char* what;
+    std::function<std::string(const std::string& includes)> wrap;
+    std::function<std::string(const std::string& next)> include;
+};
+
+const WideningKind kWideningKinds[] = {
+    {"panels", [](const std::string& inner) { return inner; },
+     [](const std::string& next) { return "<div pos='0,0,-0,-0' xml='" + next + "'/>"; }},
+    {"tabs", [](const std::string& inner) { return "<tabctrl pos='0,0,-0,-0'>" + inner + "</tabctrl>"; },
+     [](const std::string& next) { return "<tab div='" + next + "'/>"; }},
+    {"layouts",
+     [](const std::string& inner) { return "<layout pos='0,0,-0,-0' layout-type='vertical'>" + inner + "</layout>"; },
+     [](const std::string& next) { return "<layout-div div-pos='40' xml='" + next + "'/>"; }},
+    {"item-control cells",
+     [](const std::string& inner) {
+         return "<gridctrl pos='0,0,-0,-0'><column width='200'/><row id='r'><item>" + inner + "</item></row></gridctrl>";
+     },
+     [](const std::string& next) { return "<div pos='0,0,100,20' xml='" + next + "'/>"; }},
+};
+
+std::vector<VxTest::ZipTestEntry> WideningFiles(const WideningKind& kind, int nLevels, int nIncludes)
+{
+    std::vector<VxTest::ZipTestEntry> files;
+    for (int i = 0; i < nLevels; ++i) {
+        const std::string next = "w" + std::to_string(i + 1) + ".xml";
+        const std::string inner = i + 1 < nLevels ? Repeat(kind.include(next), nIncludes) : "<text title='end'/>";
+        files.push_back({"xml/w" + std::to_string(i) + ".xml", "<div pos='0,0,-0,-0'>" + kind.wrap(inner) + "</div>"});
+    }
+    files.push_back({"xml/dlg_wide.xml", DialogXml("<div pos='0,0,-0,-0' xml='w0.xml'/>")});
+    return files;
+}
+
+}  // namespace
+
+TEST(HostileBudget, FilesThatIncludeTheNextManyTimesStopAtTheOneBudgetOfTheLoad)
+{
+    const struct {
+        int nLevels;
+        int nIncludes;
+    } shapes[] = {{14, 2}, {5, 10}};
+    for (const WideningKind& kind : kWideningKinds) {
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(shape.nLevels) + " levels of " +
+                         std::to_string(shape.nIncludes));
+            PackageSkin skin(WideningFiles(kind, shape.nLevels, shape.nIncludes));
+            const ULONGLONG ullStart = ::GetTickCount64();
+            CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_wide.xml", nullptr, L"", FALSE, 0, TRUE);
+            ASSERT_NE(nullptr, pDialog);
+            pDialog->UpdateWindow();
+            EXPECT_LT(::GetTickCount64() - ullStart, 5000u);
+            EXPECT_LE(CountControls(pDialog->GetBodyControls()), kDuiMaxLoadElements);
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+            const std::string log = skin.Log();
+            EXPECT_EQ(1u, CountOf(log, kBudgetLine)) << log.substr(0, 2000);
+        }
+    }
+}
+
+TEST(HostileBudget, ResourceListsAreReadOnceEachAndAWrongRootIsRefused)
+{
+    // Each list includes the next twice, 30 levels deep; one list has the wrong root element.
+    std::vector<VxTest::ZipTestEntry> lists;
+    const int nLevels = 30;
+    for (int i = 1; i <= nLevels; ++i) {
+        const std::string next = "<res type=\"res\" file=\"xml\\r" + std::to_string(i + 1) + ".xml\"/>\n";
+        const std::string value = "<res type=\"cfg\" name=\"deepest\" value=\"" + std::to_string(i) + "\"/>\n";
+        lists.push_back({"xml/r" + std::to_string(i) + ".xml",
+                         "<root>\n" + value + (i < nLevels ? next + next : std::string()) + "</root>\n"});
+    }
+    lists.push_back({"xml/wrong_list.xml", "<html><res type=\"cfg\" name=\"wrong\" value=\"read\"/></html>"});
+    const ULONGLONG ullStart = ::GetTickCount64();
+    PackageSkin skin(lists, "<res type=\"res\" file=\"xml\\r1.xml\"/>\n");
+    EXPECT_LT(::GetTickCount64() - ullStart, 5000u);
+    EXPECT_EQ(CString(L"30"), skin->GetConfig(L"deepest"));
+    // Read once the log is on, which the first list switches on.
+    EXPECT_FALSE(skin->LoadResourceXml(L"xml\\wrong_list.xml", L""));
+    EXPECT_EQ(CString(L""), skin->GetConfig(L"wrong"));
+    const std::string log = skin.Log();
+    EXPECT_NE(std::string::npos, log.find("wrong_list.xml failed, its root element is <html>, not <root>")) << log;
+}
+
+namespace {
+
+SIZE_T PeakOfWorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakWorkingSetSize;
+}
+
+// Strings each made of the next one three times, `nLevels` deep: "[s0]" would be 3^levels long.
+std::string DoublingStrings(int nLevels)
+{
+    std::string entries;
+    for (int i = 0; i < nLevels; ++i) {
+        const std::string next = "[s" + std::to_string(i + 1) + "]";
+        entries += "<res type=\"str\" name=\"s" + std::to_string(i) + "\" value=\"x" + next + next + next + "\"/>\n";
+    }
+    return entries + "<res type=\"str\" name=\"s" + std::to_string(nLevels) + "\" value=\"abcdefgh\"/>\n";
+}
+
+}  // namespace
+
+TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine)
+{
+    std::string spellings;
+    for (const char* name : {"d.xmL", "d.xMl", "d.Xml", "D.xml", "d.XML", "D.XML", "xml/d.xml", "xml:d.xml"})
+        spellings += std::string("<div pos='0,0,-0,-0' xml='") + name + "'/>";
+    const struct {
+        const char* what;
+        std::vector<VxTest::ZipTestEntry> files;
+        std::string listEntries;
+        bool bOpens;
+        const char* line;
+    } packages[] = {
+        {"strings each made of the next three times, 14 levels",
+         {{"xml/dlg_hostile.xml", DialogXml("<text name='t' pos='0,0,100,20' title='[s0]'/>")}}, DoublingStrings(14), true,
+         "failed, at most 65536 characters in one text with its string references"},
+        {"100,000 sibling text controls",
+         {{"xml/dlg_hostile.xml", DialogXml(Repeat("<text pos='0,0,10,10' title='t'/>", 100000))}}, "", true,
+         "failed, one load takes at most 3000 elements, the rest is skipped"},
+        {"a tab control with 100,000 tabs",
+         {{"xml/dlg_hostile.xml", DialogXml("<tabctrl pos='0,0,-0,-0'>" + Repeat("<tab title='t'/>", 100000) + "</tabctrl>")}},
+         "", true, "failed, one load takes at most 3000 elements, the rest is skipped"},
+        {"a panel file that includes itself in other spellings",
+         {{"xml/d.xml", "<div pos='0,0,-0,-0'>" + spellings + "</div>"},
+          {"xml/dlg_hostile.xml", DialogXml("<div pos='0,0,-0,-0' xml='d.xml'/>")}},
+         "", true, "failed, already being loaded"},
+        {"a dialog 40,000 pixels a side",
+         {{"xml/dlg_hostile.xml", "<dlg width='40000' height='40000'><base/><body/></dlg>"}}, "", true,
+         "failed, the dialog's size 40000 x 40000 is held to 7680 x 7680"},
+        {"two top-level elements", {{"xml/dlg_hostile.xml", "<doc/><dlg width='300' height='200'><base/><body/></dlg>"}},
+         "", false, "dlg_hostile.xml failed, it has 2 top-level elements, not one <dlg>"},
+    };
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.what);
+        PackageSkin skin(package.files, package.listEntries);
+        const SIZE_T nPeakBefore = PeakOfWorkingSet();
+        const ULONGLONG ullStart = ::GetTickCount64();
+        CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_hostile.xml", nullptr, L"", FALSE, 0, TRUE);
+        EXPECT_EQ(package.bOpens, pDialog != nullptr);
+        if (pDialog != nullptr) {
+            pDialog->UpdateWindow();
+            CRect rcWindow;
+            pDialog->GetWindowRect(&rcWindow);
+            EXPECT_LE(rcWindow.Width(), kDuiMaxDialogSize);
+            EXPECT_LE(rcWindow.Height(), kDuiMaxDialogSize);
+            if (auto* pText = dynamic_cast<CControlBaseFont*>(pDialog->GetControl(L"t"))) {
+                EXPECT_LE(pText->GetTitle().GetLength(), kDuiMaxExpandedTextChars);
+            }
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        }
+        EXPECT_LT(::GetTickCount64() - ullStart, 5000u);
+        EXPECT_LT(PeakOfWorkingSet() - nPeakBefore, 400u * 1024 * 1024);
+        const std::string log = skin.Log();
+        EXPECT_NE(std::string::npos, log.find(package.line)) << log.substr(0, 2000);
+    }
+}

@@ -1,0 +1,55 @@
+// The one budget of work a skin load may cost.
+//
+// The nesting bound holds the depth, not the width: files that each include the next twice
+// double the work per level, and a skin of a few KB could make millions of controls. So a
+// top-level load (a dialog, a popup, a menu, the resource list at start) gets one budget,
+// shared by every file it includes and every element they make; what lies past it is skipped,
+// with one log line naming the file and the bound. The bounds are far above what real skins
+// load: the product's largest dialog makes about a hundred controls from three files.
+#pragma once
+
+#include <afxstr.h>
+
+// A control costs about a millisecond to make and paint first under Wine: the bound keeps the
+// widest load within seconds.
+constexpr int kDuiMaxLoadElements = 3000;  // controls made from XML in one load
+constexpr int kDuiMaxLoadFiles = 256;  // files (and resource lists) read in one load
+constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // characters of expanded string references
+constexpr ULONGLONG kDuiMaxLoadPictureBytes = 512ull * 1024 * 1024;  // decoded picture bytes
+constexpr int kDuiMaxExpandedTextChars = 64 * 1024;  // characters of one text once its references expand
+
+// One file read within the load running on this thread; the first one of a thread starts
+// the load's budget, the others share it. Kept for as long as the file's elements load.
+class CDuiLoadBudget {
+public:
+    // `strFile` names the file in the log line. Charges one file to a budget already running.
+    explicit CDuiLoadBudget(const CString& strFile);
+    ~CDuiLoadBudget();
+    CDuiLoadBudget(const CDuiLoadBudget&) = delete;
+    CDuiLoadBudget& operator=(const CDuiLoadBudget&) = delete;
+
+    // FALSE when this file passed the bound of files: nothing of it is to be loaded.
+    BOOL IsAllowed() const { return m_bAllowed; }
+
+    // Each charge answers FALSE once its bound, or any other, is passed: the element is not made,
+    // the text not expanded, the picture not decoded. Outside every load nothing is charged: TRUE.
+    static BOOL ChargeElement();
+    static BOOL ChargeText(int nChars);
+    // For a picture decoder: the bytes a picture takes once decoded, before decoding it.
+    static BOOL ChargePictureBytes(ULONGLONG ullBytes, const CString& strFile);
+    // Whether a bound of the running load has been passed: loops over many siblings stop.
+    static BOOL IsSpent();
+    // A bound of one item (not of the load) was reached: logged once per load, naming the file.
+    static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
+
+    struct Load;  // the running load's counts, one per thread
+
+private:
+    static BOOL Charge(long long& llUsed, long long llAmount, long long llBound, LPCWSTR lpszWhat,
+                       const CString& strFile);
+
+    Load* m_pLoad;  // owned when this object started it
+    BOOL m_bOwner;
+    BOOL m_bAllowed;
+    CString m_strPreviousFile;
+};
