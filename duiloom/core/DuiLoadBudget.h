@@ -15,7 +15,7 @@
 constexpr int kDuiMaxLoadElements = 3000;  // controls made from XML in one load
 constexpr int kDuiMaxLoadFiles = 256;  // files (and resource lists) read in one load
 constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // characters of expanded string references
-constexpr ULONGLONG kDuiMaxLoadPictureBytes = 512ull * 1024 * 1024;  // decoded picture bytes
+constexpr ULONGLONG kDuiMaxLoadPictureBytes = 256ull * 1024 * 1024;  // decoded picture bytes: four of the largest
 constexpr int kDuiMaxExpandedTextChars = 64 * 1024;  // characters of one text once its references expand
 
 // One file read within the load running on this thread; the first one of a thread starts
@@ -35,7 +35,7 @@ public:
     // the text not expanded, the picture not decoded. Outside every load nothing is charged: TRUE.
     static BOOL ChargeElement();
     static BOOL ChargeText(int nChars);
-    // For a picture decoder: the bytes a picture takes once decoded, before decoding it.
+    // For a picture decoder: the bytes a picture takes once decoded; FALSE: it is not to be kept.
     static BOOL ChargePictureBytes(ULONGLONG ullBytes, const CString& strFile);
     // Whether a bound of the running load has been passed: loops over many siblings stop.
     static BOOL IsSpent();

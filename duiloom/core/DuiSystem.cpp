@@ -1140,9 +1140,11 @@ ULONGLONG DuiSystem::SkinFileSource::PictureStamp() const
     return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath) : (reinterpret_cast<ULONGLONG>(pData) ^ dwSize) | 1;
 }
 
-void DuiSystem::ChargeDecodedPicture(UINT nWidth, UINT nHeight)
+BOOL DuiSystem::ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile)
 {
-    m_ullDecodedPictureBytes += static_cast<ULONGLONG>(nWidth) * nHeight * 4;
+    const ULONGLONG ullBytes = static_cast<ULONGLONG>(nWidth) * nHeight * 4;
+    m_ullDecodedPictureBytes += ullBytes;
+    return CDuiLoadBudget::ChargePictureBytes(ullBytes, strFile);
 }
 
 BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm,
@@ -1151,7 +1153,11 @@ BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& s
     const BOOL bLoaded = !source.strDiskPath.IsEmpty()
                              ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
                              : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
-    if (bLoaded && pImage != nullptr) ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight());
+    if (bLoaded && pImage != nullptr && !ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight(), strFile)) {
+        delete pImage;
+        pImage = nullptr;
+        return FALSE;
+    }
     return bLoaded;
 }
 
@@ -1196,7 +1202,10 @@ BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& s
     const BOOL bLoaded = !source.strDiskPath.IsEmpty()
                              ? LoadBitmapFromFile(source.strDiskPath, bitmap, size)
                              : LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile);
-    if (bLoaded) ChargeDecodedPicture(static_cast<UINT>(size.cx), static_cast<UINT>(size.cy));
+    if (bLoaded && !ChargeDecodedPicture(static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), strFile)) {
+        bitmap.DeleteObject();
+        return FALSE;
+    }
     return bLoaded;
 }
 

@@ -401,7 +401,9 @@ private:
     // Decodes the picture wherever it was found; strFile names it in log lines.
     BOOL DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
     // The one place where a skin picture's decoded pixels are charged.
-    void ChargeDecodedPicture(UINT nWidth, UINT nHeight);
+    // Counts a decode and charges it to the running load: FALSE when the load's bound is passed
+    // and the picture is to be dropped.
+    BOOL ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile);
     std::atomic<ULONGLONG> m_ullDecodedPictureBytes{0};
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
     void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DuiLoadBudget.h"
 #include "DuiPictureSize.h"
 #include "GeneratedPictures.h"
 #include "ScratchFolder.h"
@@ -94,6 +95,41 @@ TEST(PictureContainer, TooManyChunksOrScansAreRefusedBeforeDecodingWithOneLogLin
             }
         }
     }
+}
+
+// Pictures decoded within one load share its budget: four of the largest a file may hold pass,
+// the fifth is dropped with one log line, and outside any load the same file still loads.
+TEST(PictureContainer, OneLoadDecodesNoMoreThanItsBudgetOfPictureBytes)
+{
+    VxTest::ScratchFolder root;
+    CreateDirectoryW((root / L"xml").c_str(), nullptr);
+    CreateDirectoryW((root / L"skins").c_str(), nullptr);
+    CreateDirectoryW((root / L"log").c_str(), nullptr);
+    ASSERT_TRUE(VxTest::WriteWholeFile(root / L"xml\\resource.xml",
+                                       SkinTest::ResourceList("<res type=\"cfg\" name=\"logfile\" value=\"skin.log\"/>\n"
+                                                              "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n")));
+    const std::string large = VxTest::GreyPng(4096, 4096);
+    ASSERT_EQ(4096ull * 4096 * 4 * 4, kDuiMaxLoadPictureBytes);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(VxTest::WriteWholeFile(root / (L"skins\\large" + std::to_wstring(i) + L".png"), large));
+    {
+        Framework framework(root.Path(), L"Vexanor.ui");
+        const auto load = [&](int i) {
+            Gdiplus::Image* pImage = nullptr;
+            const BOOL bLoaded = framework->LoadImageFile(L"skins\\large" + CString(std::to_wstring(i).c_str()) + L".png", FALSE, pImage);
+            const bool bHeld = pImage != nullptr;
+            delete pImage;
+            return bLoaded && bHeld;
+        };
+        {
+            CDuiLoadBudget budget(L"dlg_pictures.xml");
+            for (int i = 0; i < 4; ++i) EXPECT_TRUE(load(i)) << i;
+            EXPECT_FALSE(load(4)) << "past the load's bound";
+        }
+        EXPECT_TRUE(load(4)) << "outside any load";
+    }
+    const std::string log = VxTest::ReadWholeFile(root / L"log\\skin.log");
+    EXPECT_EQ(1u, RefusalLines(log, "large4.png failed, one load takes at most 268435456 bytes of decoded pictures")) << log;
 }
 
 TEST(PictureContainer, PartsAreCountedToOnePastTheBound)
