@@ -14,7 +14,6 @@ struct CDuiLoadBudget::Load {
 
 namespace {
 
-constexpr int kBudgetLogLevelError = 4;
 
 // Loading runs on the thread that builds the window; each thread has its own load.
 thread_local CDuiLoadBudget::Load* t_pLoad = nullptr;
@@ -72,7 +71,7 @@ BOOL CDuiLoadBudget::Charge(long long& llUsed, long long llAmount, long long llB
         t_pLoad->bSpent = TRUE;
         if (!t_pLoad->bLogged) {
             t_pLoad->bLogged = TRUE;
-            DuiSystem::WriteLog(kBudgetLogLevelError, L"Load xml file %s failed, one load takes at most %d %s, the rest is skipped",
+            DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, one load takes at most %d %s, the rest is skipped",
                                 strFile.GetString(), static_cast<int>(llBound), lpszWhat);
         }
         return FALSE;
@@ -85,6 +84,6 @@ void CDuiLoadBudget::NoteItemBound(LPCWSTR lpszWhat, int nBound)
 {
     if (t_pLoad != nullptr && t_pLoad->bLogged) return;
     if (t_pLoad != nullptr) t_pLoad->bLogged = TRUE;
-    DuiSystem::WriteLog(kBudgetLogLevelError, L"Load xml file %s failed, at most %d %s, the rest is cut",
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, at most %d %s, the rest is cut",
                         t_pLoad != nullptr ? t_pLoad->strFile.GetString() : L"(no file)", nBound, lpszWhat);
 }

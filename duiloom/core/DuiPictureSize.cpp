@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kPictureLogLevelError = 4;
 
 // Bounds-checked reads of the header fields: a cut-short header answers FALSE, never reads
 // past the bytes.
@@ -347,13 +346,13 @@ BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
 {
     CSize size;
     if (!ReadPictureSize(pBytes, nSize, size)) {
-        DuiSystem::WriteLog(kPictureLogLevelError, L"Load picture %s failed, its size cannot be read (unknown format or damaged header)",
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, its size cannot be read (unknown format or damaged header)",
                             lpszName ? lpszName : L"(in memory)");
         return FALSE;
     }
     const ULONGLONG nDecoded = static_cast<ULONGLONG>(size.cx) * static_cast<ULONGLONG>(size.cy) * 4;
     if (size.cx <= kDuiMaxPictureSide && size.cy <= kDuiMaxPictureSide && nDecoded <= kDuiMaxPictureBytes) return TRUE;
-    DuiSystem::WriteLog(kPictureLogLevelError, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",
                         lpszName ? lpszName : L"(in memory)", size.cx, size.cy, kDuiMaxPictureSide,
                         static_cast<unsigned>(kDuiMaxPictureBytes / (1024 * 1024)));
     return FALSE;
@@ -376,7 +375,7 @@ BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
     if (!bPng && !IsJpeg(head)) return TRUE;
     const DWORD dwLimit = bPng ? kDuiMaxPngChunks : kDuiMaxJpegScans;
     if (CountPictureParts(pBytes, nSize) <= dwLimit) return TRUE;
-    DuiSystem::WriteLog(kPictureLogLevelError, L"Load picture %s failed, it has more than %lu %s, the limit",
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %lu %s, the limit",
                         lpszName ? lpszName : L"(in memory)", dwLimit, bPng ? L"PNG chunks besides image data" : L"JPEG scans");
     return FALSE;
 }

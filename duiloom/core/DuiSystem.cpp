@@ -11,6 +11,7 @@
 #include "DuiImageCache.h"
 #include "DuiLoadBudget.h"
 #include "DuiLogWriter.h"
+#include "DuiPathText.h"
 #include "DuiXmlNesting.h"
 
 namespace {
@@ -20,16 +21,6 @@ constexpr LPCTSTR kLogStartLine = L"------------------DuiLoom Start-------------
 constexpr LPCTSTR kLogEndLine = L"------------------DuiLoom End-------------------";
 // The framework log's name under "log\" when the skin's "logfile" is no plain file name.
 constexpr LPCTSTR kDefaultLogFile = L"duiloom.log";
-
-BOOL PathExists(const CString& strPath)
-{
-    return !strPath.IsEmpty() && GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES;
-}
-
-BOOL StartsWith(const CString& strText, LPCTSTR lpszPrefix)
-{
-    return wcsncmp(strText, lpszPrefix, wcslen(lpszPrefix)) == 0;
-}
 
 // Whether the names from p on are such that the system keeps them as they are in a full path:
 // none empty, none ending in a dot or a space (so no "." or ".." either), no "/".
@@ -401,7 +392,7 @@ CString DuiSystem::GetString(const CString& strName) const
 
 CString DuiSystem::GetSkin(const CString& strName) const
 {
-    return LookUp(m_mapSkinPool, StartsWith(strName, L"skin:") ? strName.Mid(5) : strName);
+    return LookUp(m_mapSkinPool, DuiPathText::StartsWith(strName, L"skin:") ? strName.Mid(5) : strName);
 }
 
 BOOL DuiSystem::GetFont(const CString& strName, DuiFontInfo& fontInfo) const
@@ -842,7 +833,7 @@ BOOL DuiSystem::OpenResourcePackage()
     CString strListFile = strPath;
     // Only the skin's own name decides: a program folder whose name holds ".ui" is no package.
     if (m_strResourceFile.Find(L".ui") >= 0) {
-        if (!PathExists(strPath)) {
+        if (!DuiPathText::PathExists(strPath)) {
             m_strResourceFile = kDefaultResourceList;
             strListFile = m_strResourceFile;
         } else {
@@ -852,7 +843,7 @@ BOOL DuiSystem::OpenResourcePackage()
             if (nResult != DUI_PACKAGE_OK) return FailPackage(nResult, m_strResourceFile);
             strListFile = kDefaultResourceList;
         }
-    } else if (StartsWith(m_strResourceFile, L"res:")) {
+    } else if (DuiPathText::StartsWith(m_strResourceFile, L"res:")) {
         const UINT nResourceId = wcstoul(m_strResourceFile.GetString() + 4, nullptr, 10);
         HRSRC hResource = nResourceId ? FindResourceW(m_hInst, MAKEINTRESOURCEW(nResourceId), L"UI") : nullptr;
         if (hResource) {
@@ -1046,13 +1037,13 @@ BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD
 
 CString DuiSystem::FileNameKey(const CString& strName)
 {
-    CString strKey = StartsWith(strName, L"xml:") ? strName.Mid(4) : strName;
+    CString strKey = DuiPathText::StartsWith(strName, L"xml:") ? strName.Mid(4) : strName;
     strKey.Replace(L'/', L'\\');
     while (strKey.Replace(L"\\\\", L"\\") > 0) {
     }
     strKey.MakeLower();
     // The skin's files are looked for in the program folder and its "xml" folder alike.
-    return StartsWith(strKey, L"xml\\") ? strKey.Mid(4) : strKey;
+    return DuiPathText::StartsWith(strKey, L"xml\\") ? strKey.Mid(4) : strKey;
 }
 
 DuiXmlNode DuiSystem::GetRootElement(const DuiXmlDocument& xmlDoc, LPCTSTR lpszRoot)
@@ -1087,7 +1078,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
     BOOL bFound = FALSE;
     if (!pbFound) pbFound = &bFound;
     *pbFound = FALSE;
-    if (StartsWith(strName, L"xml:")) strName = strName.Mid(4);
+    if (DuiPathText::StartsWith(strName, L"xml:")) strName = strName.Mid(4);
     CString strFile = strName;
     if (strName.Find(L".xml") < 0) {
         auto it = m_mapXmlPool.find(strName);

@@ -5,6 +5,7 @@
 
 #include "ControlBaseFont.h"
 #include "DuiEvent.h"
+#include "DuiPathText.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ constexpr wchar_t kMessageBoxXml[] = L"dlg_msgbox";
 constexpr wchar_t kDialogElement[] = L"dlg";
 constexpr wchar_t kDialogText[] = L"(dialog XML text)";
 constexpr int kMsgBoxButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
-
-BOOL ValueStartsWith(const CString& strText, LPCTSTR lpszPrefix)
-{
-    return wcsncmp(strText, lpszPrefix, wcslen(lpszPrefix)) == 0;
-}
 
 CString DecimalText(int nValue)
 {
@@ -43,7 +39,7 @@ DialogSource SortTemplate(const DuiSystem& system, LPCTSTR lpszXmlTemplate)
 {
     DialogSource source;
     const CString strTemplate = lpszXmlTemplate != nullptr ? lpszXmlTemplate : L"";
-    if (ValueStartsWith(strTemplate, L"<?xml")) {
+    if (DuiPathText::StartsWith(strTemplate, L"<?xml")) {
         source.strXmlContent = strTemplate;
     } else if (strTemplate.Find(L".xml") >= 0) {
         source.strXmlFile = strTemplate.Find(L':') >= 0 ? strTemplate : L"xml:" + strTemplate;

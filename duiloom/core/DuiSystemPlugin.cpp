@@ -1,6 +1,7 @@
 // DuiSystem: the UI plug-in loader. A plug-in is a DLL exporting "CreateObject", which makes an
 // object of a named interface; the caller (a panel) hosts the object and keeps the module.
 #include "DuiSystem.h"
+#include "DuiPathText.h"
 #include "vx/OwnedHandle.h"
 
 #include <memory>
@@ -12,11 +13,6 @@ namespace {
 using PluginCreateObject = LPVOID(__cdecl*)(LPCWSTR lpszObjectType, int* pnResult, int nReserved);
 
 using vx::ModuleHandle;
-
-BOOL PluginPathExists(const CString& strPath)
-{
-    return ::GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES;
-}
 
 CString PluginFullPath(const CString& strPath)
 {
@@ -34,8 +30,8 @@ CString PluginFullPath(const CString& strPath)
 HMODULE LoadPluginModule(const CString& strName)
 {
     const CString strBesideProgram = DuiSystem::GetExePath() + strName;
-    if (PluginPathExists(strBesideProgram)) return ::LoadLibraryW(strBesideProgram);
-    if (!PluginPathExists(strName)) return nullptr;  // the last error tells why
+    if (DuiPathText::PathExists(strBesideProgram)) return ::LoadLibraryW(strBesideProgram);
+    if (!DuiPathText::PathExists(strName)) return nullptr;  // the last error tells why
     return ::LoadLibraryW(PluginFullPath(strName));
 }
 

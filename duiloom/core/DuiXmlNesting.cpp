@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kNestingLogLevelError = 4;
 
 // Loading runs on the thread that builds the window; each thread counts its own levels.
 thread_local int t_nDepth = 0;
@@ -28,7 +27,7 @@ CDuiXmlNesting::CDuiXmlNesting(const DuiXmlNode& node, const CDuiObject* pOwner)
     CString strSource;
     // An element without children loses nothing at the bound: no line for it.
     if (!m_bAllowed && HasElementChild(node) && DuiXmlDocument::TakeFirstNotice(node, strSource)) {
-        DuiSystem::WriteLog(kNestingLogLevelError, L"Load xml file %s failed, elements nested more than %d deep are skipped",
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, elements nested more than %d deep are skipped",
                             strSource.GetString(), kDuiMaxXmlNesting);
     }
 }
