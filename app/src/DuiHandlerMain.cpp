@@ -146,7 +146,7 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
         if (m_pUpgrade == nullptr) return 1;
         m_pUpgrade->SetState(CDuiHandlerUpgrade::kChecking);
         m_pUpgrade->CheckManually();
-        m_pUpgrade->ShowDialog(TRUE);
+        m_pUpgrade->BringDialogToFront();
         return 1;
     }
     if (strName == L"item_suggest" && uMsg == 2)

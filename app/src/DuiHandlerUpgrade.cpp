@@ -143,6 +143,15 @@ void CDuiHandlerUpgrade::ShowDialog(BOOL bShow)
     if (m_pDlg && m_pDlg->GetSafeHwnd()) m_pDlg->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
 }
 
+void CDuiHandlerUpgrade::BringDialogToFront()
+{
+    if (!m_pDlg || !m_pDlg->GetSafeHwnd()) return;
+    // Showing a window that is shown already leaves it where it was in the stack.
+    m_pDlg->ShowWindow(SW_SHOW);
+    ::SetWindowPos(m_pDlg->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(m_pDlg->GetSafeHwnd());
+}
+
 CControlBase* CDuiHandlerUpgrade::Control(const wchar_t* lpszName) const
 {
     return m_pDlg ? m_pDlg->GetControl(lpszName) : nullptr;

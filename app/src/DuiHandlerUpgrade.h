@@ -51,6 +51,8 @@ public:
     BOOL IsDownloadBusy() const { return m_downloadBusy.load() != 0; }
     const std::wstring& GetTargetVersion() const { return m_strTargetVersion; }
     void ShowDialog(BOOL bShow);
+    // Shown above the other windows and active: the user asked for it, and it may lie behind.
+    void BringDialogToFront();
 
     // The update server's manifest; the content server's "update/manifest.ini" by default.
     void SetUpdateUrl(const std::wstring& strUrl) { m_strUpdateUrl = strUrl; }

@@ -182,6 +182,32 @@ TEST_F(UpgradeTest, UpToDateOnTheMenusCheck)
     VxTest::SaveWindowPng(Dialog()->GetSafeHwnd(), L"app_upgrade_up_to_date");
 }
 
+// Whether hUpper lies above hLower among the top-level windows.
+bool IsAbove(HWND hUpper, HWND hLower)
+{
+    for (HWND hWnd = ::GetWindow(hUpper, GW_HWNDNEXT); hWnd != nullptr; hWnd = ::GetWindow(hWnd, GW_HWNDNEXT))
+        if (hWnd == hLower) return true;
+    return false;
+}
+
+// The user asks again while the popup is open behind the main window: it comes to the front.
+TEST_F(UpgradeTest, TheMenusCheckBringsAnOpenPopupToTheFront)
+{
+    Offer("1.0.0.0");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_TRUE(DialogShown());
+    const HWND hMain = m_window.Dialog()->GetSafeHwnd(), hPopup = Dialog()->GetSafeHwnd();
+    ::SetForegroundWindow(hMain);
+    ::SetWindowPos(hMain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    VxTest::PumpPending();
+    ASSERT_TRUE(IsAbove(hMain, hPopup)) << "the main window covers the popup first";
+    MenuCheck();
+    WaitForWorkers();
+    EXPECT_TRUE(IsAbove(hPopup, hMain));
+    EXPECT_EQ(::GetForegroundWindow(), hPopup);
+}
+
 TEST_F(UpgradeTest, AFailureStaysHiddenOnASilentCheckAndShowsOnAManualOne)
 {
     UseManifest("update/garbled/manifest.ini");

@@ -331,6 +331,11 @@ std::vector<VxTest::ZipTestEntry> WideningFiles(const WideningKind& kind, int nL
 
 }  // namespace
 
+// What a bounded load costs is linear and small (a second or two on the 64-bit build, about ten
+// times that for the 32-bit build under emulation on a loaded machine); what it cost unbounded
+// was minutes or no end. The wall-clock bound only tells those apart.
+constexpr ULONGLONG kHostileLoadWallMs = 60000;
+
 TEST(HostileBudget, FilesThatIncludeTheNextManyTimesStopAtTheOneBudgetOfTheLoad)
 {
     const struct {
@@ -346,7 +351,7 @@ TEST(HostileBudget, FilesThatIncludeTheNextManyTimesStopAtTheOneBudgetOfTheLoad)
             CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_wide.xml", nullptr, L"", FALSE, 0, TRUE);
             ASSERT_NE(nullptr, pDialog);
             pDialog->UpdateWindow();
-            EXPECT_LT(::GetTickCount64() - ullStart, 5000u);
+            EXPECT_LT(::GetTickCount64() - ullStart, kHostileLoadWallMs);
             EXPECT_LE(CountControls(pDialog->GetBodyControls()), kDuiMaxLoadElements);
             DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
             const std::string log = skin.Log();
@@ -369,7 +374,7 @@ TEST(HostileBudget, ResourceListsAreReadOnceEachAndAWrongRootIsRefused)
     lists.push_back({"xml/wrong_list.xml", "<html><res type=\"cfg\" name=\"wrong\" value=\"read\"/></html>"});
     const ULONGLONG ullStart = ::GetTickCount64();
     PackageSkin skin(lists, "<res type=\"res\" file=\"xml\\r1.xml\"/>\n");
-    EXPECT_LT(::GetTickCount64() - ullStart, 5000u);
+    EXPECT_LT(::GetTickCount64() - ullStart, kHostileLoadWallMs);
     EXPECT_EQ(CString(L"30"), skin->GetConfig(L"deepest"));
     // Read once the log is on, which the first list switches on.
     EXPECT_FALSE(skin->LoadResourceXml(L"xml\\wrong_list.xml", L""));
@@ -450,7 +455,7 @@ TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine
             }
             DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
         }
-        EXPECT_LT(::GetTickCount64() - ullStart, 5000u);
+        EXPECT_LT(::GetTickCount64() - ullStart, kHostileLoadWallMs);
         EXPECT_LT(PeakOfWorkingSet() - nPeakBefore, 400u * 1024 * 1024);
         const std::string log = skin.Log();
         EXPECT_NE(std::string::npos, log.find(package.line)) << log.substr(0, 2000);
