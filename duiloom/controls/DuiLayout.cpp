@@ -11,15 +11,6 @@ namespace {
 
 const wchar_t kLayoutTag[] = L"layout";
 const wchar_t kDivisionElement[] = L"layout-div";
-const wchar_t* const kContainerTags[] = {L"div", L"tabctrl", L"layout"};
-
-BOOL IsContainer(const CControlBase* pControl)
-{
-    for (const wchar_t* pszTag : kContainerTags) {
-        if (pControl->IsClass(pszTag)) return TRUE;
-    }
-    return FALSE;
-}
 
 }  // namespace
 
@@ -284,7 +275,7 @@ void CDuiLayout::SetVisibleState(BOOL bIsVisible)
 {
     CControlBaseFont::SetVisibleState(bIsVisible);
     for (CControlBase* pControl : m_vecControl) {
-        if (IsContainer(pControl)) {
+        if (CDuiPanel::IsContainerControl(pControl)) {
             pControl->SetVisibleState(bIsVisible);
         } else {
             pControl->ShowNativeWindow(pControl->IsControlVisible());

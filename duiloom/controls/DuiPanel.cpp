@@ -46,11 +46,6 @@ BOOL IsAnyClass(const CControlBase* pControl, const wchar_t* const* ppTags, size
     return FALSE;
 }
 
-BOOL IsPanelContainer(const CControlBase* pControl)
-{
-    return IsAnyClass(pControl, kPanelContainerTags, std::size(kPanelContainerTags));
-}
-
 BOOL IsPanelBackgroundControl(const CControlBase* pControl)
 {
     return IsAnyClass(pControl, kBackgroundTags, std::size(kBackgroundTags));
@@ -134,6 +129,11 @@ CDuiPanel::~CDuiPanel()
 {
     // The plug-in goes before the children, as it may still point at them.
     UnloadPlugin();
+}
+
+BOOL CDuiPanel::IsContainerControl(const CControlBase* pControl)
+{
+    return IsAnyClass(pControl, kPanelContainerTags, std::size(kPanelContainerTags));
 }
 
 LPCTSTR CDuiPanel::GetControlTag() { return kPanelTag; }
@@ -490,7 +490,7 @@ void CDuiPanel::SetVisibleState(BOOL bIsVisible)
 {
     CControlBaseFont::SetVisibleState(bIsVisible);
     for (CControlBase* pControl : m_vecControl) {
-        if (IsPanelContainer(pControl)) {
+        if (IsContainerControl(pControl)) {
             pControl->SetVisibleState(bIsVisible);
         } else if (pControl->IsClass(kPanelEditTag)) {
             pControl->ShowNativeWindow(FALSE);
@@ -505,7 +505,7 @@ void CDuiPanel::SetHideState(BOOL bIsHide)
 {
     CControlBaseFont::SetHideState(bIsHide);
     for (CControlBase* pControl : m_vecControl) {
-        if (IsPanelContainer(pControl)) {
+        if (IsContainerControl(pControl)) {
             pControl->SetHideState(bIsHide);
         } else {
             pControl->ShowNativeWindow(pControl->IsControlVisible());

@@ -36,6 +36,9 @@ public:
     // Factory record parts: the tag, and a new panel when asked for exactly that tag.
     static LPCTSTR GetControlTag();
     static CControlBase* CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+    // A child that is a container itself (panel, tab control, layout) and passes its visibility
+    // on to its own children.
+    static BOOL IsContainerControl(const CControlBase* pControl);
 
     // ---- CDuiObject ---------------------------------------------------------------------------
     BOOL IsClass(LPCTSTR lpszTag) const override;  // "div" only
