@@ -101,18 +101,6 @@ TEST_F(InjectedDrives, TheBusIsAskedOfTheVolumeDevice)
 
 // ---- Setting.xml and the registry ------------------------------------------------------------
 
-std::string ReadFile(const CString& path)
-{
-    std::string content;
-    FILE* in = _wfopen(path, L"rb");
-    if (in == nullptr) return content;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) content.append(buffer, n);
-    fclose(in);
-    return content;
-}
-
 void WriteFile(const CString& path, const std::string& content)
 {
     FILE* out = _wfopen(path, L"wb");
@@ -162,7 +150,7 @@ TEST_F(SettingsFile, RoundTripOfANonAsciiFolderInItsNodeOrder)
     const CString folder = L"C:\\软件 下载\\ü\\";
     ASSERT_TRUE(SaveDownloadPath(folder));
     EXPECT_STREQ(GetDownloadPath().GetString(), folder.GetString());
-    const std::string content = ReadFile(GetSettingsFilePath());
+    const std::string content = VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath()));
     const size_t instruction = content.find("<?xml version='1.0' encoding='UTF-8'?>");
     const size_t comment = content.find("<!--Setting-->");
     const size_t root = content.find("<Root>");
@@ -253,7 +241,7 @@ TEST_F(SettingsFile, AReadOnlyFileKeepsTheNewFolderInMemoryUntilASaveSucceeds)
     ASSERT_EQ(g_notices.size(), 1u);
     EXPECT_NE(g_notices[0].Find(L"Setting.xml"), -1);
     EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\second\\");
-    EXPECT_NE(ReadFile(GetSettingsFilePath()).find("C:\\first\\"), std::string::npos);
+    EXPECT_NE(VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath())).find("C:\\first\\"), std::string::npos);
 
     ::SetFileAttributesW(GetSettingsFilePath(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(SaveDownloadPath(L"C:\\third\\"));

@@ -64,18 +64,6 @@ void DeleteTree(const CString& folder)
     ::RemoveDirectoryW(folder);
 }
 
-std::string ReadProgramFile(const CString& path)
-{
-    std::string content;
-    FILE* in = _wfopen(path, L"rb");
-    if (in == nullptr) return content;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) content.append(buffer, n);
-    fclose(in);
-    return content;
-}
-
 // A top-level window of one process with this title; of this class too, when one is given, and
 // shown, when asked.
 struct WindowSearch {
@@ -127,7 +115,7 @@ public:
             CopyTree(WindowsPath(VX_SKIN_SOURCE) + L"\\xml\\", m_folder + L"xml\\", true);
             CopyTree(WindowsPath(VX_SKIN_PICTURES) + L"\\skins\\", m_folder + L"skins\\", true);
             if (lpszMutex != nullptr) {
-                std::string resource = ReadProgramFile(m_folder + L"xml\\resource.xml");
+                std::string resource = VxTest::ReadWholeFile(std::wstring(m_folder + L"xml\\resource.xml"));
                 const std::string from = "name=\"appMutex\" value=\"Vexanor.SoftwareManager\"";
                 const size_t at = resource.find(from);
                 if (at != std::string::npos)
@@ -206,8 +194,8 @@ public:
         return code;
     }
 
-    std::string BrLog() const { return ReadProgramFile(m_folder + L"log\\ZyvVexanor.log"); }
-    std::string FunLog() const { return ReadProgramFile(m_folder + L"VexanorFun\\VexanorFun.log"); }
+    std::string BrLog() const { return VxTest::ReadWholeFile(std::wstring(m_folder + L"log\\ZyvVexanor.log")); }
+    std::string FunLog() const { return VxTest::ReadWholeFile(std::wstring(m_folder + L"VexanorFun\\VexanorFun.log")); }
 
 private:
     CString m_folder;
@@ -420,7 +408,7 @@ public:
         // The program logs into "log\" beside itself; a folder made here goes again at the end.
         if (::CreateDirectoryW(here + L"log", nullptr)) m_madeLogFolder = here + L"log";
         m_log = here + L"log\\ZyvVexanor.log";
-        m_logStart = ReadProgramFile(m_log).size();
+        m_logStart = VxTest::ReadWholeFile(std::wstring(m_log)).size();
         m_program = here + L"Vexanor.exe";
     }
     ~ProgramBesideTests()
@@ -480,7 +468,7 @@ public:
     // What the program logged since this object was made.
     std::string BrLog() const
     {
-        const std::string log = ReadProgramFile(m_log);
+        const std::string log = VxTest::ReadWholeFile(std::wstring(m_log));
         return log.size() > m_logStart ? log.substr(m_logStart) : std::string();
     }
 
@@ -535,7 +523,7 @@ TEST(ProgramBesideTests, ASecondStartHandsOverWithoutTouchingTheSettingsOrTheReg
     ASSERT_NE(theDownManager.Init(), 0);
     theDownManager.SetDownloadFolderSource([] { return std::wstring(GetDownloadPath().GetString()); });
     ASSERT_TRUE(SaveDownloadPath(chosen.c_str()));
-    const std::string settings = ReadProgramFile(GetSettingsFilePath());
+    const std::string settings = VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath()));
     const CString mutexName = L"Global\\" + DuiSystem::GetInstance()->GetConfig(L"appMutex");
     HANDLE hMutex = ::CreateMutexW(nullptr, TRUE, mutexName);
     ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -546,7 +534,7 @@ TEST(ProgramBesideTests, ASecondStartHandsOverWithoutTouchingTheSettingsOrTheReg
     EXPECT_EQ(program.WaitForExit(second), 0u);
     ExpectInOrder(program.BrLog(), {"second start handed over to the running instance"});
     EXPECT_TRUE(VxTest::PumpUntil([&] { return !window.Dialog()->IsIconic(); }, 5000)) << "not handed over";
-    EXPECT_EQ(ReadProgramFile(GetSettingsFilePath()), settings);
+    EXPECT_EQ(VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath())), settings);
     EXPECT_FALSE(RegistryKeyExists(DefaultFolderRegistryKey()));
     EXPECT_FALSE(IsExistingDirectory(chosen.c_str()));
 
@@ -654,7 +642,7 @@ TEST(ProgramBesideTests, TheStartRemovesOnlyTheEnginesOwnLeftoversThatNoProcessH
     program.WaitForExit(killedChild);
     ASSERT_TRUE(bHeld) << "the children's downloads did not get half-way";
     ASSERT_TRUE(NonEmptyFile(killed + XLDL_TEMP_SUFFIX)) << "the second child's start took the first one's live part";
-    const std::string ownRecord = ReadProgramFile((killed + XLDL_RECORD_SUFFIX).c_str());
+    const std::string ownRecord = VxTest::ReadWholeFile(killed + XLDL_RECORD_SUFFIX);
     ASSERT_FALSE(ownRecord.empty());
     struct Foreign {
         const wchar_t* name;
@@ -682,7 +670,7 @@ TEST(ProgramBesideTests, TheStartRemovesOnlyTheEnginesOwnLeftoversThatNoProcessH
         if (other.own) {
             EXPECT_EQ(::GetFileAttributesW((folder / other.name).c_str()), INVALID_FILE_ATTRIBUTES);
         } else {
-            EXPECT_EQ(ReadProgramFile((folder / other.name).c_str()), other.bytes) << CStringA(other.name).GetString();
+            EXPECT_EQ(VxTest::ReadWholeFile(folder / other.name), other.bytes) << CStringA(other.name).GetString();
         }
     }
     const std::string log = program.BrLog();
@@ -698,7 +686,7 @@ TEST(ProgramBesideTests, TheStartRemovesOnlyTheEnginesOwnLeftoversThatNoProcessH
 
     server.ReleaseHeld();
     EXPECT_EQ(program.WaitForExit(liveChild), 0u) << "the other process's download did not complete";
-    EXPECT_EQ(ReadProgramFile(live.c_str()).size(), VxDemo::InstallerSize(InstallerNameOf(liveId)));
+    EXPECT_EQ(VxTest::ReadWholeFile(live).size(), VxDemo::InstallerSize(InstallerNameOf(liveId)));
     server.Stop();
     SaveDownloadPath(L"");
     ::DeleteFileW(GetSettingsFilePath());

@@ -12,6 +12,7 @@
 
 #include "AppPaths.h"
 #include "AppTestKit.h"
+#include "ScratchFolder.h"
 #include "LoopbackServer.h"
 
 namespace {
@@ -36,18 +37,6 @@ void CopyProgramFolder(const CString& from, const CString& to)
             ::CopyFileW(from + name, to + name, FALSE);
     } while (::FindNextFileW(hFind, &data));
     ::FindClose(hFind);
-}
-
-std::string ReadWalkFile(const CString& path)
-{
-    std::string content;
-    FILE* in = _wfopen(path, L"rb");
-    if (in == nullptr) return content;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) content.append(buffer, n);
-    fclose(in);
-    return content;
 }
 
 // The lines of the framework log at a level above information.
@@ -158,7 +147,7 @@ public:
         return code;
     }
 
-    std::string FrameworkLog() const { return ReadWalkFile(m_folder + L"log\\duiloom.log"); }
+    std::string FrameworkLog() const { return VxTest::ReadWholeFile(std::wstring(m_folder + L"log\\duiloom.log")); }
 
 private:
     CString m_folder;
