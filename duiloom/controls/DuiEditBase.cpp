@@ -3,6 +3,7 @@
 #include "BkColorEdit.h"
 #include "ButtonFace.h"
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 #include "DuiSystem.h"
 
 namespace {
@@ -302,8 +303,8 @@ void CDuiEditBase::DrawControl(CDC& dc, CRect)
 void CDuiEditBase::DrawFrame(Gdiplus::Graphics& graphics)
 {
     if (m_pImage != nullptr) {
-        DrawImageFrame(graphics, m_pImage, m_rc, m_nEditState * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
-                       kFrameCornerSize);
+        SkinFrameCache().Draw(graphics, m_pImageHolder, m_rc, m_nEditState * m_sizeImage.cx, 0, m_sizeImage.cx,
+                              m_sizeImage.cy, kFrameCornerSize, kFrameCornerSize, kFrameCornerSize, kFrameCornerSize);
     }
     if (m_bHasBackColor) {
         Gdiplus::SolidBrush brush(m_clrBack);

@@ -8,6 +8,7 @@
 
 #include "DuiDraw.h"
 #include "DuiFileStamp.h"
+#include "DuiFrameCache.h"
 #include "DuiImageCache.h"
 #include "DuiLoadBudget.h"
 #include "DuiLogWriter.h"
@@ -291,6 +292,7 @@ void DuiSystem::StopGdiplus()
 {
     // The kept pictures are GDI+ objects: they go while it still runs, whoever started it.
     SkinImageCache().Clear();
+    SkinFrameCache().Clear();
     if (m_gdiplusToken == 0) return;
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DuiEdit.h"
+#include "DuiFrameCache.h"
 #include "DuiMyEdit.h"
 #include "TextEditTestKit.h"
 
@@ -781,6 +782,21 @@ TYPED_TEST(EditBoxTest, TheFrameShowsTheEditStateAndTheSideImagesTheSmallImageSt
         const COLORREF crLeft = kLeftColors[step.nSmallState < 2 ? step.nSmallState : 0];
         EXPECT_TRUE(VxTest::ColorNear(crLeft, surface.Pixel(ptLeft.x, ptLeft.y), 3));
     }
+}
+
+TYPED_TEST(EditBoxTest, EditsShowingOnePictureComposeItsFrameOncePerLookAndSize)
+{
+    // Sizes no other test paints at: what another test composed is not found here.
+    std::vector<TypeParam*> edits;
+    for (int i = 0; i < 20; ++i) edits.push_back(this->AddEdit(L"<c image='" + this->s_strFrame + L"' pos='0,0,173,29'/>"));
+    edits.push_back(this->AddEdit(L"<c image='" + this->s_strFrame + L"' pos='0,0,171,29'/>"));
+    const ULONGLONG ullBefore = SkinFrameCache().Compositions();
+    Surface surface(200, 30);
+    for (int nPaint = 0; nPaint < 2; ++nPaint) {
+        for (TypeParam* pEdit : edits) surface.Paint(*pEdit);
+        EXPECT_EQ(2u, SkinFrameCache().Compositions() - ullBefore) << "paint " << nPaint;
+    }
+    EXPECT_TRUE(VxTest::ColorNear(kFrameColors[0], surface.Pixel(100, 15), 3));
 }
 
 // ---- What sets the two classes apart ------------------------------------------------------------

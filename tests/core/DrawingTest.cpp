@@ -1,6 +1,7 @@
 // Drawing routines: picture loading, nine-part frames, alpha transitions, text measuring,
 // placing, average colour and number grouping, drawn into real 32-bit DIBs.
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 #include "DuiMemoryStream.h"
 
 #include "TestSupport.h"
@@ -662,6 +663,75 @@ TEST(DrawFrame, BordersWiderThanTheDestinationDrawNothingMirrored)
                 << "edge or centre colour at " << x << "," << y;
         }
     EXPECT_COLOR(RGB(1, 2, 3), canvas.Pixel(14, 14), 0);
+}
+
+// Soft alpha and a colour of its own in every pixel of a two-frame strip: any blend or offset
+// that differs between two ways of drawing a frame shows in some pixel.
+std::shared_ptr<Gdiplus::Image> SoftStrip(int w, int h)
+{
+    return std::shared_ptr<Gdiplus::Image>(MakePicture(2 * w, h, [](int x, int y) -> DWORD {
+                                               const DWORD alpha = 60 + static_cast<DWORD>((x * 7 + y * 13) % 190);
+                                               return (alpha << 24) | RGB(x * 9 % 256, 255 - y * 11 % 256, (x + y) * 5 % 256);
+                                           }).release());
+}
+
+std::vector<COLORREF> Pixels(const Canvas& canvas)
+{
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) pixels.push_back(canvas.Pixel(x, y));
+    return pixels;
+}
+
+TEST(DrawFrame, AFrameKeptForASharedPictureDrawsAsItsPartsDo)
+{
+    const struct {
+        const char* what;
+        int w, h, border;
+        CRect dest;
+        bool bExact;
+        ULONGLONG nCompositions;
+    } cases[] = {
+        {"an edit's frame", 20, 16, 4, CRect(3, 5, 183, 35), false, 1},
+        {"exact pixels", 20, 16, 4, CRect(0, 0, 97, 21), true, 1},
+        {"as large as the picture", 20, 16, 4, CRect(1, 1, 21, 17), false, 1},
+        {"narrower than its borders: corners overlap, drawn part by part", 20, 16, 6, CRect(2, 2, 9, 40), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<Gdiplus::Image> picture = SoftStrip(c.w, c.h);
+        Canvas direct(200, 50, RGB(30, 160, 90)), kept(200, 50, RGB(30, 160, 90));
+        const ULONGLONG ullBefore = SkinFrameCache().Compositions();
+        for (Canvas* pCanvas : {&direct, &kept}) {
+            Gdiplus::Graphics graphics(pCanvas->DC().GetSafeHdc());
+            if (c.bExact) UseExactPixels(graphics);
+            for (int i = 0; i < 2; ++i) {  // the kept frame: composed, then drawn as kept
+                if (pCanvas == &direct)
+                    DrawImageFrame(graphics, picture.get(), c.dest, c.w, 0, c.w, c.h, c.border);
+                else
+                    SkinFrameCache().Draw(graphics, picture, c.dest, c.w, 0, c.w, c.h, c.border, c.border, c.border,
+                                          c.border);
+            }
+        }
+        EXPECT_EQ(c.nCompositions, SkinFrameCache().Compositions() - ullBefore);
+        EXPECT_TRUE(Pixels(direct) == Pixels(kept))
+            << "saved " << direct.Save(L"frame_direct") << " and " << kept.Save(L"frame_kept");
+    }
+}
+
+TEST(DrawFrame, AFrameKeptForAPictureThatWentIsNeverDrawnForTheNextOne)
+{
+    // Pictures made and let go one after the other often take the same address.
+    for (COLORREF colour : {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 255, 0)}) {
+        const std::shared_ptr<Gdiplus::Image> picture(
+            MakePicture(12, 12, [colour](int, int) { return Opaque(colour); }).release());
+        Canvas canvas(60, 30, RGB(0, 0, 0));
+        {
+            Gdiplus::Graphics graphics(canvas.DC().GetSafeHdc());
+            SkinFrameCache().Draw(graphics, picture, CRect(0, 0, 60, 30), 0, 0, 12, 12, 3, 3, 3, 3);
+        }
+        EXPECT_COLOR(colour, canvas.Pixel(30, 15), 0);
+    }
 }
 
 struct TransitionCase {

@@ -24,6 +24,7 @@
 #include "DuiTreeCtrl.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
+#include "GeneratedPictures.h"
 #include "TestSupport.h"
 
 namespace {
@@ -404,6 +405,21 @@ std::string DoublingStrings(int nLevels)
     return entries + "<res type=\"str\" name=\"s" + std::to_string(nLevels) + "\" value=\"abcdefgh\"/>\n";
 }
 
+// The log's lines of loads that failed, but for the look-ups of a dialog in places it is not.
+std::string BoundLines(const std::string& log)
+{
+    std::string lines;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        if (line.find(" failed, ") != std::string::npos && line.find("failed, not found file") == std::string::npos)
+            lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine)
@@ -434,6 +450,26 @@ TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine
         {"a dialog 40,000 pixels a side",
          {{"xml/dlg_hostile.xml", "<dlg width='40000' height='40000'><base/><body/></dlg>"}}, "", true,
          "failed, the dialog's size 40000 x 40000 is held to 7680 x 7680"},
+        {"1,000 edits with a frame picture",
+         {{"xml/frame.png", VxTest::GreyPng(160, 24)},
+          {"xml/dlg_hostile.xml",
+           DialogXml(Repeat("<edit pos='10,10,290,40' image='xml\\frame.png' title='t'/>", 1000))}},
+         "", true, ""},  // a frame composed once, not per edit
+        {"10 picture controls naming one 4096 x 4096 PNG",
+         {{"xml/big.png", VxTest::GreyPng(4096, 4096)},
+          {"xml/dlg_hostile.xml", DialogXml(Repeat("<img pos='0,0,300,200' image='xml\\big.png' mode='extrude'/>", 10))}},
+         "", true, ""},  // one decoded copy, shared
+        {"a text control whose title is 300 KB",
+         {{"xml/dlg_hostile.xml", DialogXml("<text name='long' pos='0,0,300,200' title='" + Repeat("word ", 60000) + "'/>")}},
+         "", true, ""},
+        {"a progressive JPEG of 4096 px with 10,000 scans",
+         {{"xml/scans.jpg", VxTest::ProgressiveJpeg(4096, 10000)},
+          {"xml/dlg_hostile.xml", DialogXml("<img pos='0,0,300,200' image='xml\\scans.jpg'/>")}},
+         "", true, "scans.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"a PNG with 200,000 text chunks",
+         {{"xml/chunks.png", VxTest::GreyPng(16, 16, 200000)},
+          {"xml/dlg_hostile.xml", DialogXml("<img pos='0,0,300,200' image='xml\\chunks.png'/>")}},
+         "", true, "chunks.png failed, it has more than 256 PNG chunks besides image data, the limit"},
         {"two top-level elements", {{"xml/dlg_hostile.xml", "<doc/><dlg width='300' height='200'><base/><body/></dlg>"}},
          "", false, "dlg_hostile.xml failed, it has 2 top-level elements, not one <dlg>"},
     };
@@ -458,6 +494,9 @@ TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine
         EXPECT_LT(::GetTickCount64() - ullStart, kHostileLoadWallMs);
         EXPECT_LT(PeakOfWorkingSet() - nPeakBefore, 400u * 1024 * 1024);
         const std::string log = skin.Log();
-        EXPECT_NE(std::string::npos, log.find(package.line)) << log.substr(0, 2000);
+        if (*package.line == '\0')
+            EXPECT_EQ("", BoundLines(log)) << "within every bound";
+        else
+            EXPECT_NE(std::string::npos, log.find(package.line)) << log.substr(0, 2000);
     }
 }
