@@ -36,8 +36,6 @@ const wchar_t* const kPanelContainerTags[] = {L"div", L"tabctrl", L"layout"};
 // Children drawn under the others and never scrolled.
 const wchar_t* const kBackgroundTags[] = {L"area", L"frame"};
 
-enum : int { LOG_LEVEL_ERROR = 4 };
-
 BOOL IsAnyClass(const CControlBase* pControl, const wchar_t* const* ppTags, size_t nCount)
 {
     for (size_t i = 0; i < nCount; ++i) {
@@ -267,7 +265,7 @@ BOOL CDuiPanel::LoadXmlFile(const CString& strFileName) { return LoadXmlFileNode
 BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
 {
     if (XmlFileLoadScope::IsLoading(strFileName)) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, already being loaded",
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, already being loaded",
                             strFileName.GetString());
         return FALSE;
     }
@@ -275,14 +273,14 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
     DuiXmlDocument xmlDoc;
     if (pSystem == nullptr || !pSystem->LoadXmlFile(xmlDoc, strFileName)) {
         if (bLogFailures)
-            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed", strFileName.GetString());
+            DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed", strFileName.GetString());
         return FALSE;
     }
     m_strXmlFile = strFileName;
     const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kPanelTag);
     if (!node.IsValid()) {
         if (bLogFailures)
-            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node",
+            DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node",
                                 strFileName.GetString());
         return FALSE;
     }
@@ -292,7 +290,7 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
     const CDuiXmlNesting nesting(node, this);
     if (!budget.IsAllowed() || !nesting.IsAllowed() || !LoadXmlNode(node, TRUE)) {
         if (bLogFailures)
-            DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
+            DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
                                 strFileName.GetString());
         return FALSE;
     }

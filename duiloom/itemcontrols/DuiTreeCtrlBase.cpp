@@ -15,7 +15,6 @@
 namespace {
 
 enum : int { TOGGLE_FRAME_COUNT = 6, COLLAPSE_FRAME_COUNT = 8 };
-enum : int { LOG_LEVEL_ERROR = 4 };
 
 }  // namespace
 
@@ -377,7 +376,7 @@ int CDuiTreeCtrlBase<Traits>::InsertNodeInfo(int nParentId, Node& nodeInfo)
     // would make it the child of a node made later, perhaps under it, and a walk up the tree
     // would never end: a parent is always older than its children.
     if (nParentId >= m_nNextHandle) {
-        DuiSystem::WriteLog(LOG_LEVEL_ERROR,
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
                             L"%s::InsertNodeInfo %s: parent %d is not a node yet, the node goes to the top level",
                             GetClassTag(), m_strName.GetString(), nParentId);
         nParentId = 0;

@@ -5,7 +5,6 @@
 
 namespace {
 
-enum : int { LOG_LEVEL_ERROR = 4 };
 
 }  // namespace
 
@@ -26,7 +25,7 @@ BOOL ItemXmlDepthScope::MayEnter(int nDepth, LPCWSTR lpszClass, const CString& s
     // A file loaded into the control counts as a level of the one nesting bound too, so a ring
     // of files ends there at the latest, with this line naming the control.
     if (nDepth < kMaxXmlDepth && CDuiXmlNesting::GetDepth() < kDuiMaxXmlNesting) return TRUE;
-    DuiSystem::WriteLog(LOG_LEVEL_ERROR, L"%s::LoadXmlNode %s refused, xml nested more than %d deep", lpszClass,
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"%s::LoadXmlNode %s refused, xml nested more than %d deep", lpszClass,
                         strName.GetString(), kMaxXmlDepth);
     return FALSE;
 }

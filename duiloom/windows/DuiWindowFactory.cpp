@@ -1,5 +1,6 @@
 #include "DuiWindowFactory.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "DlgBase.h"
@@ -165,10 +166,15 @@ int CDuiWindowFactory::PlaceNotifyBox(CDlgBase* pBox, UINT uDelay)
 {
     CRect rcWindow;
     pBox->GetWindowRect(&rcWindow);
-    const int nScreenWidth = ::GetSystemMetrics(SM_CXFULLSCREEN);
-    const int nScreenHeight = ::GetSystemMetrics(SM_CYFULLSCREEN);
-    pBox->MoveWindow(nScreenWidth - rcWindow.Width(), nScreenHeight - rcWindow.Height(), rcWindow.Width(),
-                     rcWindow.Height(), FALSE);
+    // The corner of a full-screen window's client area, kept within the work area: Wine can
+    // report a full-screen height larger than the screen, which would cut the box's buttons off.
+    CRect rcWork;
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0))
+        rcWork.SetRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    const int nRight = std::min<int>(::GetSystemMetrics(SM_CXFULLSCREEN), rcWork.right);
+    const int nBottom = std::min<int>(::GetSystemMetrics(SM_CYFULLSCREEN), rcWork.bottom);
+    pBox->MoveWindow(nRight - rcWindow.Width(), nBottom - rcWindow.Height(), rcWindow.Width(), rcWindow.Height(),
+                     FALSE);
     pBox->SetForegroundWindow();
     pBox->ShowWindow(SW_SHOW);
     pBox->BringWindowToTop();

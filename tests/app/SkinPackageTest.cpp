@@ -84,6 +84,46 @@ TEST_F(ProductSkin, MessageAndNotificationBoxes)
     EXPECT_TRUE(Load(L"dlg_notifymsg", notify));
 }
 
+// Every button of every button set lies wholly within its box at the box's own size: a
+// button outside cannot be pressed.
+TEST_F(ProductSkin, EveryButtonSetOfTheMessageAndNotificationBoxesLiesWithinTheBox)
+{
+    m_pSystem->CreateNotifyWindow(L"dlg_notifymsg", L"");
+    CDlgBase* pMessageBox = DuiSystem::CreateDialogFromXml(L"dlg_msgbox", nullptr, L"", FALSE, 0, TRUE);
+    const struct {
+        CDlgBase* pBox;
+        const wchar_t* lpszSet;
+    } boxes[] = {{m_pSystem->GetNotifyWindow(), L"notify.type."}, {pMessageBox, L"msgbox.type."}};
+    for (const auto& box : boxes) {
+        ASSERT_NE(nullptr, box.pBox) << CStringA(box.lpszSet).GetString();
+        CRect rcClient;
+        box.pBox->GetClientRect(&rcClient);
+        int nButtons = 0;
+        for (int i = 0; i <= 9; ++i) {
+            const std::wstring set = box.lpszSet + std::to_wstring(i);
+            CControlBase* pSet = box.pBox->GetControl(set.c_str());
+            if (pSet == nullptr) continue;
+            for (CControlBase* pButton : pSet->GetControls()) {
+                CRect rcBoth;
+                rcBoth.IntersectRect(pButton->GetRect(), rcClient);
+                EXPECT_EQ(pButton->GetRect(), rcBoth) << CStringA(set.c_str()).GetString() << " "
+                                                      << CStringA(pButton->GetName()).GetString();
+                ++nButtons;
+            }
+        }
+        EXPECT_GT(nButtons, 0) << CStringA(box.lpszSet).GetString();
+    }
+    // As a notification shows it: text, the yes-no-cancel set, the corner of the screen.
+    m_pSystem->SetNotifyControlTitle(L"notify.text", L"Vexanor 已下载完成，是否现在安装？");
+    for (int i = 0; i <= 9; ++i) m_pSystem->SetNotifyControlVisible(L"notify.type." + CString(std::to_wstring(i).c_str()), i == 3);
+    m_pSystem->SetNotifyControlImage(L"notify.icon", L"skin:IDB_ICON_QUESTION");
+    m_pSystem->PlaceNotifyWindow(0);
+    VxTest::PumpPending();
+    VxTest::SaveWindowPng(m_pSystem->GetNotifyWindow()->GetSafeHwnd(), L"app_notify_box");
+    m_pSystem->RemoveDuiDialog(pMessageBox);
+    m_pSystem->RemoveNotifyWindow();
+}
+
 TEST_F(ProductSkin, MainDialogControlsSitInItsBody)
 {
     pugi::xml_document doc;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include "ControlBaseFont.h"
@@ -189,7 +191,16 @@ TEST_F(MessageBoxTest, ANotificationShowsTheBoxAtTheBottomRightAndItHidesItselfL
     CRect rc;
     pBox->GetWindowRect(&rc);
     EXPECT_EQ(CSize(300, 150), rc.Size()) << "its XML size";
-    EXPECT_EQ(CPoint(::GetSystemMetrics(SM_CXFULLSCREEN), ::GetSystemMetrics(SM_CYFULLSCREEN)), rc.BottomRight());
+    // The corner of a full-screen window's client area, never past the desktop's work area
+    // (Wine reports a full-screen height larger than the screen's).
+    CRect rcWork;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0);
+    EXPECT_EQ(CPoint(std::min<LONG>(::GetSystemMetrics(SM_CXFULLSCREEN), rcWork.right),
+                     std::min<LONG>(::GetSystemMetrics(SM_CYFULLSCREEN), rcWork.bottom)),
+              rc.BottomRight());
+    CRect rcBoth;
+    rcBoth.IntersectRect(rc, rcWork);
+    EXPECT_EQ(rc, rcBoth) << "wholly on the desktop";
 
     // A new size needs both sides; a delay hides the box again (the mouse is far away).
     DuiSystem::QueueNotifyTask(L"第二条", MB_OKCANCEL | MB_ICONERROR, L"", 0, 260, 0);
