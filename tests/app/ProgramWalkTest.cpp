@@ -187,15 +187,9 @@ void WalkClick(HWND hWnd, int x, int y, bool bOpensModal = false)
     ::SendInput(1, &release, sizeof(release));
 }
 
-// What the screen shows of a window once the program has handled what the walk asked of it:
-// taken from the screen, as another process's window (a layered popup too) is seen.
-void SaveWalkPicture(const WalkedProgram& program, HWND hWnd, const wchar_t* lpszName)
+// What the screen shows in the rectangle.
+VxTest::Capture ScreenPicture(const RECT& rc)
 {
-    program.WaitIdle();
-    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    program.WaitIdle();
-    RECT rc{};
-    ::GetWindowRect(hWnd, &rc);
     VxTest::Capture capture(rc.right - rc.left, rc.bottom - rc.top);
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), capture.Width(), -capture.Height(), 1, 32, BI_RGB};
@@ -213,6 +207,37 @@ void SaveWalkPicture(const WalkedProgram& program, HWND hWnd, const wchar_t* lps
     if (hBitmap) ::DeleteObject(hBitmap);
     if (hMemory) ::DeleteDC(hMemory);
     ::ReleaseDC(nullptr, hScreen);
+    return capture;
+}
+
+// The bare screen is black, and no window of the skin has a black top row.
+bool TopRowIsBlack(const VxTest::Capture& capture)
+{
+    for (int x = 0; x < capture.Width(); ++x)
+        if ((capture.Pixels()[x] & 0xFFFFFF) != 0) return false;
+    return true;
+}
+
+// What the screen shows of a window once the program has handled what the walk asked of it:
+// taken from the screen, as another process's window (a layered popup too) is seen. The
+// display shows a window just moved or shown a moment after the program is idle: the picture
+// is taken once two in a row agree and the window is there.
+void SaveWalkPicture(const WalkedProgram& program, HWND hWnd, const wchar_t* lpszName)
+{
+    program.WaitIdle();
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    program.WaitIdle();
+    RECT rc{};
+    ::GetWindowRect(hWnd, &rc);
+    VxTest::Capture capture = ScreenPicture(rc);
+    VxTest::PumpUntil(
+        [&] {
+            VxTest::Capture next = ScreenPicture(rc);
+            const bool bSettled = next.Pixels() == capture.Pixels() && !TopRowIsBlack(next);
+            capture = std::move(next);
+            return bSettled;
+        },
+        5000);
     EXPECT_FALSE(capture.SavePng(lpszName).empty()) << WideToUtf8String(lpszName);
 }
 
