@@ -2,6 +2,7 @@
 // picture of each saved, and the framework's log read afterwards.
 #include <winsock2.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,11 @@ struct WalkWindowSearch {
         ::GetWindowThreadProcessId(hWnd, &pid);
         wchar_t title[64] = {};
         ::GetWindowTextW(hWnd, title, 64);
+        // A tip shows under the pointer while the window the walk waits for is on its way.
+        wchar_t className[64] = {};
+        ::GetClassNameW(hWnd, className, 64);
         if (pid != s->pid || !::IsWindowVisible(hWnd) || (s->title && wcscmp(title, s->title) != 0) ||
+            _wcsicmp(className, TOOLTIPS_CLASSW) == 0 ||
             std::find(s->known.begin(), s->known.end(), hWnd) != s->known.end())
             return TRUE;
         s->found = hWnd;
