@@ -13,7 +13,10 @@ vx_display() {  # [private]
     fi
     local fifo num
     fifo=$(mktemp -u); mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    # -noreset: with its last client gone (between two test programs, once Wine's own
+    # processes have ended) the server would reset itself, and a program connecting during
+    # the reset is refused its display and can make no window at all.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac -noreset 3>"$fifo" </dev/null >/dev/null 2>&1 &
     VX_XVFB_PID=$!
     read -r num <"$fifo"; rm -f "$fifo"
     export DISPLAY=:$num
