@@ -132,7 +132,7 @@ public:
     }
 
     // A shown window of the program not among the known ones: of that title, or any.
-    HWND WaitForWindow(const wchar_t* lpszTitle, const std::vector<HWND>& known = {}) const
+    HWND WaitForWindow(const wchar_t* lpszTitle, const std::vector<HWND>& known = {}, DWORD timeoutMs = 30000) const
     {
         WalkWindowSearch search{m_process.dwProcessId, known, lpszTitle, nullptr};
         search.known.push_back(m_hMain);
@@ -140,7 +140,7 @@ public:
             search.found = nullptr;
             ::EnumWindows(&WalkWindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
             return search.found != nullptr || Ended();
-        }, 30000);
+        }, timeoutMs);
         return search.found;
     }
 
@@ -316,10 +316,18 @@ TEST(ProgramWalk, EveryPageAndDialogOpensWithoutAnErrorInTheFrameworkLog)
         {45, L"Vexanor 升级", false, L"app_walk_upgrade"},  // closed, it would ask again
     };
     for (const WalkedDialog& dialog : dialogs) {
-        shown = program.ShownWindows();
-        WalkClick(hMain, 813, 19);
-        const HWND hMenu = program.WaitForWindow(nullptr, shown);
-        ASSERT_NE(hMenu, nullptr);
+        // The last dialog's modal loop gives the main window back a moment after it hides.
+        VxTest::PumpUntil([&] { return ::IsWindowEnabled(hMain) != FALSE; }, 10000);
+        // On a loaded machine the menu now and then closes as soon as it opens (the release
+        // the walk sends last can reach the main window after the menu took the focus): the
+        // button is pressed again then, as a user would.
+        HWND hMenu = nullptr;
+        for (int nTry = 0; nTry < 3 && hMenu == nullptr; ++nTry) {
+            shown = program.ShownWindows();
+            WalkClick(hMain, 813, 19);
+            hMenu = program.WaitForWindow(nullptr, shown, 10000);
+        }
+        ASSERT_NE(hMenu, nullptr) << "the menu for " << WideToUtf8String(dialog.title);
         if (dialog.menuY == 15) SaveWalkPicture(program, hMenu, L"app_walk_menu");
         WalkClick(hMenu, 40, dialog.menuY, true);
         const HWND hDialog = program.WaitForWindow(dialog.title);
