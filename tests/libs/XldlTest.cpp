@@ -202,11 +202,7 @@ TEST_F(XldlTest, StopWhileHeldKeepsThePartAndStartResumesByRange) {
 
     ASSERT_NE(0, m_engine.stopTask(task));
     ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
-    // The server holds the request as soon as it has it; the engine may be stopped before it
-    // has read the answer's head and reported "downloading".
-    const std::vector<int> history = History(task);
-    EXPECT_TRUE(history == (std::vector<int>{2, 5, 3, 6, 2}) || history == (std::vector<int>{2, 5, 6, 2}))
-        << "created, starting, (downloading,) stopping, paused: " << ::testing::PrintToString(history);
+    EXPECT_EQ((std::vector<int>{2, 5, 3, 6, 2}), History(task)) << "created, starting, downloading, stopping, paused";
     EXPECT_EQ(static_cast<int64_t>(size / 2), FileSize(m_folder / name + XLDL_TEMP_SUFFIX)) << "the part is kept";
     EXPECT_FALSE(VxTest::PathExists(m_folder / name));
 
@@ -404,13 +400,12 @@ TEST_F(XldlTest, PauseEndsAStallAtOnce) {
     ASSERT_NE(0, task);
     ASSERT_NE(0, m_engine.startTask(task));
     ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kXldlWaitMs));
+    // The server holds the body once it has sent the head; the stall is the engine's read of
+    // the body, which begins once it has read the head.
+    ASSERT_TRUE(WaitForState(task, XL_STATE_DOWNLOADING));
     ASSERT_NE(0, m_engine.stopTask(task));
     EXPECT_TRUE(WaitForState(task, XL_STATE_PAUSED));
-    // The server holds the request as soon as it has it; the engine may be stopped before it
-    // has read the answer's head and reported "downloading".
-    const std::vector<int> history = History(task);
-    EXPECT_TRUE(history == (std::vector<int>{2, 5, 3, 6, 2}) || history == (std::vector<int>{2, 5, 6, 2}))
-        << "created, starting, (downloading,) stopping, paused: " << ::testing::PrintToString(history);
+    EXPECT_EQ((std::vector<int>{2, 5, 3, 6, 2}), History(task)) << "created, starting, downloading, stopping, paused";
 }
 
 TEST_F(XldlTest, EndEventIsSetOnlyOnceATransferHasEndedWithItsState) {
