@@ -271,7 +271,8 @@ void CDuiHandlerUpgrade::ShowApplied()
 void CDuiHandlerUpgrade::ShowApplyFailed(int nCode)
 {
     const wchar_t* lpszReason = GetUpdateErrorText(nCode);
-    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiHandlerUpgrade: the update could not be applied, code %d: %s", nCode, lpszReason);
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiHandlerUpgrade: the update could not be applied, code %d: %s",
+                        nCode, lpszReason);
     SetState(kFailed, lpszReason);
     LoadCurrentVersion();
 }

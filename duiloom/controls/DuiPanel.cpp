@@ -273,7 +273,8 @@ BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
     DuiXmlDocument xmlDoc;
     if (pSystem == nullptr || !pSystem->LoadXmlFile(xmlDoc, strFileName)) {
         if (bLogFailures)
-            DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed", strFileName.GetString());
+            DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed",
+                                strFileName.GetString());
         return FALSE;
     }
     m_strXmlFile = strFileName;

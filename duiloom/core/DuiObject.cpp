@@ -380,8 +380,8 @@ BOOL CDuiObject::LoadXmlNode(DuiXmlNode node, BOOL)
     if (attributePos.IsValid() && attributePos.GetValue()[0] != L'\0') apply(attributePos);
     OnAttributesLoaded();
     for (const DuiXmlAttribute& attribute : vecRefused) {
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load control %s (%s) failed, attribute %s=\"%s\" refused", m_strName.GetString(),
-                            node.GetName(), attribute.GetName(), attribute.GetValue());
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load control %s (%s) failed, attribute %s=\"%s\" refused",
+                            m_strName.GetString(), node.GetName(), attribute.GetName(), attribute.GetValue());
     }
     return TRUE;
 }

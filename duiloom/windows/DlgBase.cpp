@@ -133,7 +133,8 @@ void CDlgBase::SetTrayMenu(const CString& strMenu, CDuiHandler* pHandler)
 
 void CDlgBase::TestMainThread()
 {
-    if (::GetCurrentThreadId() != m_dwCreateThreadID) DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"TestMainThread failed");
+    if (::GetCurrentThreadId() != m_dwCreateThreadID)
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"TestMainThread failed");
 }
 
 // ---- Attributes -------------------------------------------------------------------------------
@@ -310,7 +311,8 @@ BOOL CDlgBase::OnInitDialog()
     if (!nodeDlg.IsValid() && (!m_strXmlFile.IsEmpty() || !m_strXmlContent.IsEmpty())) {
         // Named XML that is missing, broken or no dialog would give an empty window that
         // nothing can close: no window at all. Create and DoModal then answer failure.
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDlgBase::OnInitDialog %s failed, the dialog XML could not be loaded",
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"CDlgBase::OnInitDialog %s failed, the dialog XML could not be loaded",
                             m_strXmlFile.IsEmpty() ? L"(XML text)" : m_strXmlFile.GetString());
         DestroyWindow();
         return FALSE;
@@ -365,7 +367,8 @@ void CDlgBase::BoundDialogSize()
     // A window far larger than any screen costs its surface in memory, and under X one past
     // 32767 pixels fails to unmap: held to a screen's worth of a large monitor.
     if (m_nWidth <= kDuiMaxDialogSize && m_nHeight <= kDuiMaxDialogSize) return;
-    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, the dialog's size %d x %d is held to %d x %d",
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                        L"Load xml file %s failed, the dialog's size %d x %d is held to %d x %d",
                         m_strXmlFile.IsEmpty() ? L"(XML text)" : m_strXmlFile.GetString(), m_nWidth, m_nHeight,
                         kDuiMaxDialogSize, kDuiMaxDialogSize);
     m_nWidth = std::min(m_nWidth, kDuiMaxDialogSize);

@@ -102,7 +102,9 @@ void CDlgBase::LoadBackground()
             case DUI_BACKGROUND_FILE:
                 if (LoadBackgroundFile(strFile)) return;
                 // Chosen earlier, the file may have changed or gone since; the default shows.
-                DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDlgBase::LoadBackground the stored background picture %s is passed over, the default shown",
+                DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                                    L"CDlgBase::LoadBackground the stored background picture %s is passed over, "
+                                    L"the default shown",
                                     strFile.GetString());
                 break;
             default:

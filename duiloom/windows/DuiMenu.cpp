@@ -298,7 +298,8 @@ void CDuiMenu::IncludeMenuXml(const CString& strFileName, const CString& strSubM
     const CString strKey = DuiSystem::FileNameKey(strFileName);
     if (strKey == DuiSystem::FileNameKey(m_strXmlFile) ||
         std::find(m_vecIncluding.begin(), m_vecIncluding.end(), strKey) != m_vecIncluding.end()) {
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiMenu::IncludeMenuXml %s skipped, already included", strFileName.GetString());
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiMenu::IncludeMenuXml %s skipped, already included",
+                            strFileName.GetString());
         return;
     }
     DuiXmlDocument xmlDoc;
@@ -438,7 +439,8 @@ CControlBase* CDuiMenu::NewSeparatorLine()
 {
     CControlBase* pLine = CDuiWindowServices::Get()->CreateControlByTag(L"rect", m_hWnd, this);
     if (pLine == nullptr) {
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiMenu: no \"rect\" control from the factory; separator left out");
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"CDuiMenu: no \"rect\" control from the factory; separator left out");
         return nullptr;
     }
     pLine->SetID(kSeparatorLineID);
