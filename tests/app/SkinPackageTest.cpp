@@ -114,12 +114,10 @@ TEST_F(ProductSkin, EveryButtonSetOfTheMessageAndNotificationBoxesLiesWithinTheB
         EXPECT_GT(nButtons, 0) << CStringA(box.lpszSet).GetString();
     }
     // As a notification shows it: text, the yes-no-cancel set, the corner of the screen.
-    m_pSystem->SetNotifyControlTitle(L"notify.text", L"Vexanor 已下载完成，是否现在安装？");
-    for (int i = 0; i <= 9; ++i) m_pSystem->SetNotifyControlVisible(L"notify.type." + CString(std::to_wstring(i).c_str()), i == 3);
-    m_pSystem->SetNotifyControlImage(L"notify.icon", L"skin:IDB_ICON_QUESTION");
-    m_pSystem->PlaceNotifyWindow(0);
-    VxTest::PumpPending();
-    VxTest::SaveWindowPng(m_pSystem->GetNotifyWindow()->GetSafeHwnd(), L"app_notify_box");
+    DuiSystem::QueueNotifyTask(L"Vexanor 已下载完成，是否现在安装？", MB_YESNOCANCEL | MB_ICONQUESTION, L"", 0, 0, 0);
+    const HWND hNotify = m_pSystem->GetNotifyWindow()->GetSafeHwnd();
+    EXPECT_TRUE(VxTest::PumpUntil([hNotify] { return ::IsWindowVisible(hNotify) != FALSE; }));
+    VxTest::SaveWindowPng(hNotify, L"app_notify_box");
     m_pSystem->RemoveDuiDialog(pMessageBox);
     m_pSystem->RemoveNotifyWindow();
 }
