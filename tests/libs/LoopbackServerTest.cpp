@@ -18,6 +18,7 @@ struct Response {
     int status = 0;
     std::string head;
     std::string body;
+    std::string raw;  // all that came, heads and body
     bool reset = false;  // the server broke the connection instead of closing it
 };
 
@@ -54,6 +55,7 @@ Response Exchange(uint16_t port, const std::string& request, bool endSending = t
     response.reset = error == WSAECONNRESET ||
                      (got == 0 && !endSending && getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0);
     closesocket(s);
+    response.raw = all;
     size_t end = all.find("\r\n\r\n");
     if (all.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) return response;
     response.status = std::atoi(all.substr(9, 3).c_str());
@@ -185,6 +187,14 @@ TEST_F(LoopbackServerTest, RedirectVariantsSayWhereToGo) {
         {"/download/away/X.exe", 302, "http://vexanor.invalid/download/X.exe"},
         {"/download/schemeless/X.exe", 302, m_server.RootUrl().substr(5) + "download/X.exe"},
         {"/download/schemelessaway/held/X.exe", 302, "//vexanor.invalid/download/held/X.exe"},
+        {"/download/schemefile/X.exe", 302, "File:///etc/passwd"},
+        {"/download/schemehttps/X.exe", 302, "HTTPS:" + m_server.RootUrl().substr(5) + "download/X.exe"},
+        {"/download/schemeftp/X.exe", 302, "ftp:" + m_server.RootUrl().substr(5) + "download/X.exe"},
+        {"/download/schemejavascript/held/X.exe", 302, "JavaScript:/../../held/X.exe"},
+        {"/download/schemetab/X.exe", 302, "java\tscript:/../../X.exe"},
+        {"/download/fragment/X.exe", 302, m_server.RootUrl() + "download/X.exe#part-2"},
+        {"/download/spaced/X.exe", 302, "/download/spaced landing \xC3\xA9/X.exe"},
+        {"/download/spaced%20landing%20%C3%A9/X.exe", 302, m_server.RootUrl() + "download/X.exe"},
     };
     for (const auto& c : cases) {
         Response response = Get(m_server.Port(), c.target);
@@ -294,6 +304,85 @@ TEST_F(LoopbackServerTest, FramingVariantsBendTheAnswerAsNamed) {
         EXPECT_EQ(c.validators, !HeaderValue(response, "ETag").empty()) << c.target;
         EXPECT_EQ(c.validators, !HeaderValue(response, "Last-Modified").empty()) << c.target;
     }
+}
+
+TEST_F(LoopbackServerTest, FlawedVariantsBreakTheirAnswersNumbersAsNamed) {
+    const std::wstring name = L"Flawed.exe";
+    const uint64_t size = VxDemo::InstallerSize(name);
+    const std::string whole = Installer(name, 0), tail = Installer(name, 1000), head = whole.substr(0, size - 1000);
+    const std::string last = std::to_string(size - 1), total = std::to_string(size), length = std::to_string(size);
+    const char* range = "Range: bytes=1000-\r\n";
+    const std::string parts = "--VXPART\r\nContent-Type: application/octet-stream\r\nContent-Range: bytes 1000-" + last + "/" +
+                              total + "\r\n\r\n" + tail + "\r\n--VXPART--\r\n";
+    const struct {
+        const char* variant;
+        const char* range;
+        int status;             // of the first answer
+        std::string contains;   // somewhere in what came
+        std::string ends;       // what came ends so
+    } cases[] = {
+        {"multipart", range, 206, "Content-Type: multipart/byteranges; boundary=VXPART\r\nContent-Length: " +
+             std::to_string(parts.size()) + "\r\nContent-Range: bytes 1000-" + last + "/" + total + "\r\n",
+         "\r\n\r\n" + parts},
+        {"padded", range, 206, "Content-Length: " + std::to_string(tail.size() + 6) + "\r\nContent-Range: bytes 1000-" + last,
+         "\r\n\r\n\r\n\r\n\r\n" + tail},
+        {"shortrange", range, 206, "Content-Range: bytes 1000-" + std::to_string(size - 2) + "/" + total + "\r\n",
+         "\r\n\r\n" + tail.substr(0, tail.size() - 1)},
+        {"rangebackwards", range, 206, "Content-Range: bytes 1000-999/" + total + "\r\n", "\r\n\r\n" + head},
+        {"rangesigned", range, 206, "Content-Range: bytes +1000-" + last + "/" + total + "\r\n", "\r\n\r\n" + head},
+        {"rangespaced", range, 206, "Content-Range: bytes 1000 - " + last + " / " + total + "\r\n", "\r\n\r\n" + head},
+        {"rangeoverflow", range, 206, "Content-Range: bytes 000000000000000000001000-" + last + "/" + total + "\r\n",
+         "\r\n\r\n" + head},
+        {"rangeequals", range, 206, "Content-Range: bytes=1000-" + last + "/" + total + "\r\n", "\r\n\r\n" + head},
+        {"rangezerototal", range, 206, "Content-Range: bytes 1000-" + last + "/0\r\n", "\r\n\r\n" + head},
+        {"rangetwice", range, 206, "Content-Range: bytes 0-" + std::to_string(size - 1001) + "/" + total +
+             "\r\nContent-Range: bytes 1000-" + last + "/" + total + "\r\n", "\r\n\r\n" + head},
+        {"rangestartotal", range, 206, "Content-Range: bytes 1000-" + last + "/*\r\n", "\r\n\r\n" + tail},
+        {"tailonly", range, 200, "Content-Length: " + std::to_string(tail.size()) + "\r\n", "\r\n\r\n" + tail},
+        {"tailchunked", range, 200, "Transfer-Encoding: chunked\r\n", "\r\n0\r\n\r\n"},
+        {"tailchunked", "", 200, "Content-Length: " + length + "\r\n", "\r\n\r\n" + whole},
+        {"twolengths", "", 200, "Content-Length: " + length + "\r\nContent-Length: " + std::to_string(size / 2) + "\r\n",
+         "\r\n\r\n" + whole},
+        {"lengthlist", "", 200, "Content-Length: " + length + ", " + std::to_string(size / 2) + "\r\n", "\r\n\r\n" + whole},
+        {"samelengths", "", 200, "Content-Length: " + length + ", " + length + "\r\nContent-Length: " + length + "\r\n",
+         "\r\n\r\n" + whole},
+        {"signedlength", "", 200, "Content-Length: +" + length + "\r\n", "\r\n\r\n" + whole},
+        {"overflowlength", "", 200, "Content-Length: 00000000000000000000" + length + "\r\n", "\r\n\r\n" + whole},
+        {"interim", "", 100, "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\n"
+             "Link: </style.css>; rel=preload\r\n\r\nHTTP/1.1 200 OK\r\n", "\r\n\r\n" + whole},
+        {"interim", range, 100, "\r\n\r\nHTTP/1.1 206 Partial Content\r\n", "\r\n\r\n" + tail},
+        {"switching", "", 101, "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: vexanor\r\n\r\n"
+             "HTTP/1.1 200 OK\r\n", "\r\n\r\n" + whole},
+        {"empty", "", 200, "Content-Length: 0\r\n", "Connection: close\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string target = std::string("/download/") + c.variant + "/Flawed.exe";
+        Response response = Get(m_server.Port(), target, c.range);
+        EXPECT_EQ(c.status, response.status) << target << " " << c.range;
+        EXPECT_NE(std::string::npos, response.raw.find(c.contains)) << target << " " << c.range;
+        EXPECT_TRUE(response.raw.size() >= c.ends.size() &&
+                    response.raw.compare(response.raw.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+            << target << " " << c.range;
+    }
+    EXPECT_EQ(HeaderValue(Get(m_server.Port(), "/download/Flawed.exe"), "ETag"),
+              HeaderValue(Get(m_server.Port(), "/download/tailonly/Flawed.exe", range), "ETag"))
+        << "the tail alone comes as the same version";
+
+    // A trickled head comes a byte at a time: the first receive cannot hold a status line.
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_server.Port());
+    ASSERT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    const std::string request = "GET /download/trickled/Flawed.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    send(s, request.data(), static_cast<int>(request.size()), 0);
+    char first[64];
+    int got = recv(s, first, sizeof(first), 0);
+    closesocket(s);
+    EXPECT_GE(got, 1);
+    EXPECT_LT(got, 12);
+    EXPECT_EQ('H', got > 0 ? first[0] : 0);
 }
 
 TEST_F(LoopbackServerTest, PagesCallTheThreeNatives) {

@@ -246,6 +246,8 @@ enum class Meets {
     TamperedRecord, // stopped there, deleted, a line break put into the record's ETag, and a new task started
 };
 enum class Ends { Complete, Failed };
+// What the engine made of the answer to its ranged request.
+enum class Resume { Unchecked, Resumed, StartedOver };
 
 struct ServerCase {
     const char* variant;  // the path between the root and the file name
@@ -255,6 +257,9 @@ struct ServerCase {
     bool grown;
     const char* ifRange;  // how the resume validates: "etag", "date", "none" (no ranged request), or "" unchecked
     const char* why;
+    Resume resume = Resume::Unchecked;
+    int requests = 0;     // how many requests the server gets; 0: unchecked
+    bool empty = false;   // the file has no bytes
 };
 
 class XldlServerBehaviourTest : public XldlTest, public ::testing::WithParamInterface<ServerCase> {
@@ -285,7 +290,8 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
     const std::wstring name = L"Behaviour.exe";
     const std::string path = std::string(c.variant) + "Behaviour.exe";
     const std::wstring finalPath = m_folder / name, part = finalPath + XLDL_TEMP_SUFFIX;
-    if (std::string(c.variant).find("stalled") != std::string::npos) {
+    if (std::string(c.variant).find("stalled") != std::string::npos ||
+        std::string(c.variant).find("trickled") != std::string::npos) {
         ASSERT_NE(nullptr, m_engine.setStallTimeout);
         m_engine.setStallTimeout(1000);
     }
@@ -323,16 +329,36 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
     }, kXldlWaitMs));
     if (c.ends == Ends::Complete) {
         ASSERT_EQ(XL_STATE_COMPLETE, ended);
-        EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == Version(name, c.version, c.grown))
+        EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == (c.empty ? std::string() : Version(name, c.version, c.grown)))
             << "byte-identical to version " << c.version;
         EXPECT_FALSE(VxTest::PathExists(part));
     } else {
         EXPECT_EQ(XL_STATE_FAILED, ended);
         EXPECT_FALSE(VxTest::PathExists(finalPath)) << "no file takes the final name";
     }
+    // A request's record is made once its answer is out (or its client gone), which may be just
+    // after the task ended: the records the case expects are waited for.
+    const auto resumeOf = [](const std::vector<VxDemo::RequestRecord>& all) {
+        if (all.size() >= 2 && all.back().rangeStart > 0 && all.back().status == 206) return Resume::Resumed;
+        if (all.size() >= 3 && all.back().rangeStart == -1 && all[all.size() - 2].rangeStart > 0) return Resume::StartedOver;
+        return Resume::Unchecked;
+    };
+    const size_t least = c.requests > 0 ? static_cast<size_t>(c.requests) : c.meets == Meets::Run ? 1 : 2;
+    VxTest::PumpUntil([&] {
+        std::vector<VxDemo::RequestRecord> all = m_server.Requests();
+        return all.size() >= least && (c.resume == Resume::Unchecked || resumeOf(all) == c.resume);
+    }, kXldlWaitMs);
+    const std::vector<VxDemo::RequestRecord> requests = m_server.Requests();
+    if (c.requests > 0) {
+        EXPECT_EQ(static_cast<size_t>(c.requests), requests.size());
+    }
+    if (c.resume != Resume::Unchecked) {
+        EXPECT_EQ(static_cast<int>(c.resume), static_cast<int>(resumeOf(requests))) << "1: resumed, 2: started over";
+    }
     bool ranged = false;
     std::string sent;
-    for (const auto& request : m_server.Requests()) {
+    for (const auto& request : requests) {
+        for (unsigned char ch : request.target) EXPECT_TRUE(ch > ' ' && ch < 0x7F && ch != '#') << request.target;
         EXPECT_EQ(std::string::npos, request.ifRange.find_first_of("\r\n")) << "a line break in a request header";
         if (request.rangeStart > 0) {
             ranged = true;
@@ -383,7 +409,38 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
     ServerCase{"download/held/trailing/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a line end after a 206"},
     ServerCase{"download/schemeless/", Meets::Run, Ends::Complete, 0, false, "", "a Location without scheme"},
     ServerCase{"download/schemelessaway/", Meets::Run, Ends::Failed, 0, false, "", "a Location without scheme to another host"},
-    ServerCase{"download/held/", Meets::TamperedRecord, Ends::Complete, 0, false, "date", "a line break in the kept ETag"}),
+    ServerCase{"download/held/", Meets::TamperedRecord, Ends::Complete, 0, false, "date", "a line break in the kept ETag"},
+    // Answers whose numbers do not add up are never written as the file.
+    ServerCase{"download/held/multipart/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a multipart 206 with a top-level range", Resume::StartedOver},
+    ServerCase{"download/held/padded/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 whose length counts stray bytes", Resume::StartedOver},
+    ServerCase{"download/held/shortrange/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 short of the last byte", Resume::StartedOver},
+    ServerCase{"download/held/rangebackwards/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 ending before it starts", Resume::StartedOver},
+    ServerCase{"download/held/rangesigned/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 with a signed number", Resume::StartedOver},
+    ServerCase{"download/held/rangespaced/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 with spaces in its range", Resume::StartedOver},
+    ServerCase{"download/held/rangeoverflow/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 with a number too long", Resume::StartedOver},
+    ServerCase{"download/held/rangeequals/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 with bytes= in its range", Resume::StartedOver},
+    ServerCase{"download/held/rangezerototal/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 of a file of no bytes", Resume::StartedOver},
+    ServerCase{"download/held/rangetwice/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 with two ranges", Resume::StartedOver},
+    ServerCase{"download/held/rangestartotal/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 of total star resumes", Resume::Resumed},
+    ServerCase{"download/held/tailonly/", Meets::PauseResume, Ends::Failed, 0, false, "etag", "a 200 of the same version with the tail's length"},
+    ServerCase{"download/held/tailchunked/", Meets::PauseResume, Ends::Failed, 0, false, "etag", "a chunked 200 of the same version with the tail alone"},
+    ServerCase{"download/twolengths/", Meets::Run, Ends::Failed, 0, false, "", "two lengths that differ"},
+    ServerCase{"download/lengthlist/", Meets::Run, Ends::Failed, 0, false, "", "a list of two lengths"},
+    ServerCase{"download/samelengths/", Meets::Run, Ends::Complete, 0, false, "", "one length said three times"},
+    ServerCase{"download/signedlength/", Meets::Run, Ends::Failed, 0, false, "", "a signed length"},
+    ServerCase{"download/overflowlength/", Meets::Run, Ends::Failed, 0, false, "", "a length too long"},
+    ServerCase{"download/interim/", Meets::Run, Ends::Complete, 0, false, "", "interim answers first"},
+    ServerCase{"download/held/interim/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "interim answers before a 206", Resume::Resumed},
+    ServerCase{"download/switching/", Meets::Run, Ends::Failed, 0, false, "", "a 101 is no interim answer"},
+    ServerCase{"download/empty/", Meets::Run, Ends::Complete, 0, false, "", "no bytes on a held connection", Resume::Unchecked, 1, true},
+    ServerCase{"download/trickled/", Meets::Run, Ends::Failed, 0, false, "", "a head a byte at a time"},
+    ServerCase{"download/schemefile/", Meets::Run, Ends::Failed, 0, false, "", "a redirect to file", Resume::Unchecked, 1},
+    ServerCase{"download/schemehttps/", Meets::Run, Ends::Failed, 0, false, "", "a redirect to https", Resume::Unchecked, 1},
+    ServerCase{"download/schemeftp/", Meets::Run, Ends::Failed, 0, false, "", "a redirect to ftp", Resume::Unchecked, 1},
+    ServerCase{"download/schemejavascript/", Meets::Run, Ends::Failed, 0, false, "", "a redirect to javascript", Resume::Unchecked, 1},
+    ServerCase{"download/schemetab/", Meets::Run, Ends::Failed, 0, false, "", "a redirect to javascript with a tab", Resume::Unchecked, 1},
+    ServerCase{"download/fragment/", Meets::Run, Ends::Complete, 0, false, "", "a Location with a fragment", Resume::Unchecked, 2},
+    ServerCase{"download/spaced/", Meets::Run, Ends::Complete, 0, false, "", "a Location with a space and UTF-8", Resume::Unchecked, 3}),
     [](const ::testing::TestParamInfo<ServerCase>& info) {
         std::string name = std::to_string(info.index) + "_";
         for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';

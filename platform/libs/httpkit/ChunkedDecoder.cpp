@@ -6,9 +6,6 @@ namespace VxNet {
 
 namespace {
 
-constexpr int kSizeDigits = 15;  // a chunk of 2^60 bytes is no chunk of ours
-constexpr size_t kLineLimit = 4096;
-
 int HexValue(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;

@@ -9,6 +9,9 @@ namespace VxNet {
 
 class ChunkedDecoder {
 public:
+    static constexpr int kSizeDigits = 15;  // a chunk of 2^60 bytes is no chunk of ours
+    static constexpr size_t kLineLimit = 4096;  // of an extension or trailer line
+
     // Moves the data bytes of `data[0, size)` to its front and answers how many in `decoded`;
     // false once the framing is broken. Bytes after the last chunk are ignored.
     bool Decode(char* data, size_t size, size_t& decoded);

@@ -4,12 +4,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "AnswerCheck.h"
 
 namespace VxNet {
 
 namespace {
-
-constexpr size_t kHeadLimit = 64 * 1024;
 
 std::string Lower(std::string text) {
     for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -23,33 +24,27 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-bool ParseNumber(const std::string& text, int64_t& value) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    value = std::strtoll(text.c_str(), nullptr, 10);
-    return true;
-}
-
-// "bytes 100-199/1000", or "bytes */1000" in a 416
-bool ParseContentRange(const std::string& value, HttpHead& head) {
-    std::string text = Lower(value);
-    if (text.compare(0, 6, "bytes ") != 0) return false;
-    if (text.compare(6, 2, "*/") == 0) return ParseNumber(Trim(text.substr(8)), head.rangeTotal);
-    size_t dash = text.find('-', 6), slash = text.find('/', 6);
-    if (dash == std::string::npos || slash == std::string::npos || slash < dash) return false;
-    return ParseNumber(Trim(text.substr(6, dash - 6)), head.rangeStart) &&
-           ParseNumber(Trim(text.substr(slash + 1)), head.rangeTotal);
+// The status of a head's first line, or -1 when it is no HTTP/1.x status line.
+int StatusOf(const std::string& text) {
+    if (text.compare(0, 7, "HTTP/1.") != 0 || text.size() < 12 || text[8] != ' ') return -1;
+    std::string digits = text.substr(9, 3);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::atoi(digits.c_str());
 }
 
 }  // namespace
 
+void HttpGet::LimitHead(size_t bytes, DWORD totalMs) {
+    m_headBytes = bytes;
+    m_headMs = totalMs;
+}
+
 bool HttpGet::ParseHead(const std::string& text, HttpHead& head) {
     head = HttpHead{};
     size_t lineEnd = text.find("\r\n");
-    std::string statusLine = text.substr(0, lineEnd);
-    if (statusLine.compare(0, 7, "HTTP/1.") != 0 || statusLine.size() < 12 || statusLine[8] != ' ') return false;
-    int64_t status = 0;
-    if (!ParseNumber(statusLine.substr(9, 3), status)) return false;
-    head.status = static_cast<int>(status);
+    head.status = StatusOf(text.substr(0, lineEnd));
+    if (head.status < 0) return false;
+    std::vector<std::string> lengths, ranges;
     while (lineEnd != std::string::npos && lineEnd + 2 < text.size()) {
         size_t start = lineEnd + 2;
         lineEnd = text.find("\r\n", start);
@@ -59,9 +54,11 @@ bool HttpGet::ParseHead(const std::string& text, HttpHead& head) {
         std::string name = Lower(Trim(line.substr(0, colon)));
         std::string value = Trim(line.substr(colon + 1));
         if (name == "content-length") {
-            if (!ParseNumber(value, head.contentLength)) return false;
+            lengths.push_back(value);
         } else if (name == "content-range") {
-            if (!ParseContentRange(value, head)) return false;
+            ranges.push_back(value);
+        } else if (name == "content-type") {
+            head.multipart = head.multipart || Lower(value).compare(0, 10, "multipart/") == 0;
         } else if (name == "transfer-encoding") {
             head.chunked = Lower(value).find("chunked") != std::string::npos;
         } else if (name == "etag") {
@@ -71,6 +68,13 @@ bool HttpGet::ParseHead(const std::string& text, HttpHead& head) {
         } else if (name == "location") {
             head.location = value;
         }
+    }
+    if (!AnswerCheck::ReadLength(lengths, head.contentLength)) return false;
+    AnswerCheck::ByteRange range;
+    if (AnswerCheck::ReadRange(ranges, range)) {
+        head.rangeStart = range.first;
+        head.rangeEnd = range.last;
+        head.rangeTotal = range.total;
     }
     return true;
 }
@@ -84,9 +88,10 @@ IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DW
     m_earlyUsed = 0;
     m_head = HttpHead{};
     m_chunks = ChunkedDecoder();
+    m_headDeadline = m_headMs ? ::GetTickCount64() + m_headMs : 0;
     sockaddr_in address;
     if (!url.ResolveLoopback(address)) return IoResult::Failed;
-    IoResult result = m_socket.Connect(address, cancel, idleTimeoutMs);
+    IoResult result = m_socket.Connect(address, cancel, WaitLeft());
     if (result != IoResult::Ok) return result;
     m_socket.SelectEventsOnlyToWait();
 
@@ -97,23 +102,46 @@ IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DW
         if (!ifRange.empty()) request += "If-Range: " + ifRange + "\r\n";
     }
     request += "\r\n";
-    result = m_socket.SendAll(request.data(), request.size(), cancel, idleTimeoutMs);
+    result = m_socket.SendAll(request.data(), request.size(), cancel, WaitLeft());
     if (result != IoResult::Ok) return result;
+    return ReadHead();
+}
 
+// The wait a head may still take: the idle time, cut to what is left of the whole head's.
+DWORD HttpGet::WaitLeft() const {
+    if (!m_headDeadline) return m_timeoutMs;
+    ULONGLONG now = ::GetTickCount64();
+    if (now >= m_headDeadline) return 0;
+    ULONGLONG left = m_headDeadline - now;
+    return left < m_timeoutMs ? static_cast<DWORD>(left) : m_timeoutMs;
+}
+
+// Interim answers go by: their bytes count against the head's bounds all the same.
+IoResult HttpGet::ReadHead() {
     std::string received;
+    size_t taken = 0;  // bytes of the interim answers read past
     char buffer[4096];
     for (;;) {
+        size_t end = received.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            if (!ParseHead(received.substr(0, end + 2), m_head)) return IoResult::Failed;
+            if (!AnswerCheck::IsInterim(m_head.status)) {
+                m_early = received.substr(end + 4);
+                return IoResult::Ok;
+            }
+            taken += end + 4;
+            received.erase(0, end + 4);
+            m_head = HttpHead{};
+            continue;
+        }
+        if (taken + received.size() > m_headBytes) return IoResult::Failed;
+        DWORD wait = WaitLeft();
+        if (wait == 0) return IoResult::TimedOut;
         size_t got = 0;
-        result = m_socket.Receive(buffer, sizeof(buffer), got, cancel, idleTimeoutMs);
+        IoResult result = m_socket.Receive(buffer, sizeof(buffer), got, m_cancel, wait);
         if (result == IoResult::Closed) return IoResult::Failed;  // no complete head
         if (result != IoResult::Ok) return result;
         received.append(buffer, got);
-        size_t end = received.find("\r\n\r\n");
-        if (end != std::string::npos) {
-            m_early = received.substr(end + 4);
-            return ParseHead(received.substr(0, end + 2), m_head) ? IoResult::Ok : IoResult::Failed;
-        }
-        if (received.size() > kHeadLimit) return IoResult::Failed;
     }
 }
 

@@ -1,6 +1,6 @@
-// One HTTP/1.1 GET over a fresh connection ("Connection: close"): the head is read by Open,
-// the body piece by piece by Read (chunked bodies decoded), each wait ending early on the
-// cancel event.
+// One HTTP/1.1 GET over a fresh connection ("Connection: close"): the head is read by Open
+// (interim answers read past), the body piece by piece by Read (chunked bodies decoded), each
+// wait ending early on the cancel event.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,9 +13,13 @@ namespace VxNet {
 
 struct HttpHead {
     int status = 0;
-    int64_t contentLength = -1;  // -1: not given
-    int64_t rangeStart = -1;     // from Content-Range of a 206
-    int64_t rangeTotal = -1;     // of a 206, and of a 416's "bytes */N"
+    int64_t contentLength = -1;  // -1: not given; every value the head gave agrees
+    // From the one well-formed Content-Range, else all -1: a 206's first and last byte and
+    // total (-1 for "*"), a 416's "bytes */N" total.
+    int64_t rangeStart = -1;
+    int64_t rangeEnd = -1;
+    int64_t rangeTotal = -1;
+    bool multipart = false;      // Content-Type multipart/...: parts with heads of their own
     bool chunked = false;
     std::string etag;            // as sent, quotes and "W/" included
     std::string lastModified;
@@ -28,6 +32,10 @@ public:
     // `ifRange` is not empty) and reads the head.
     IoResult Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs,
                   const std::string& ifRange = std::string());
+    // How much and how long a head (interim answers included) may take: `bytes` in all, and
+    // `totalMs` from the start of Open (0: each wait alone is bounded, by the idle time).
+    // For the Opens that follow.
+    void LimitHead(size_t bytes, DWORD totalMs);
     const HttpHead& Head() const { return m_head; }
     // The next body bytes; Closed once the body ended (a chunked one with its last chunk).
     IoResult Read(void* buffer, size_t capacity, size_t& got);
@@ -40,10 +48,13 @@ public:
     // A whole small answer (a manifest): Ok only for a complete body.
     static IoResult Fetch(const HttpUrl& url, HANDLE cancel, DWORD idleTimeoutMs, int& status, std::string& body);
 
+    // False for a head that is no HTTP/1.x answer or whose lengths disagree.
     static bool ParseHead(const std::string& text, HttpHead& head);
 
 private:
     IoResult ReadRaw(void* buffer, size_t capacity, size_t& got);
+    IoResult ReadHead();
+    DWORD WaitLeft() const;
 
     Socket m_socket;
     ChunkedDecoder m_chunks;
@@ -53,6 +64,9 @@ private:
     HANDLE m_cancel = nullptr;  // not owned
     DWORD m_timeoutMs = 0;
     bool m_lookForStops = true;
+    size_t m_headBytes = 64 * 1024;
+    DWORD m_headMs = 0;
+    ULONGLONG m_headDeadline = 0;  // 0: none
 };
 
 }  // namespace VxNet

@@ -42,6 +42,46 @@ std::string RemoveDotSegments(const std::string& path) {
     return (out.empty() ? "/" : out) + query;
 }
 
+// The scheme a URL parser finds before the first colon: a letter, then letters, digits, "+",
+// "-" or "."; tabs and line breaks are skipped, as browsers drop them anywhere in a URL, so
+// that "java\nscript:" is no path. Lower case; empty for a reference without scheme.
+std::string SchemeOf(const std::string& reference) {
+    std::string scheme;
+    for (unsigned char ch : reference) {
+        if (ch == '\t' || ch == '\n' || ch == '\r') continue;
+        if (ch == ':') return scheme;
+        bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        bool more = !scheme.empty() && ((ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.');
+        if (!letter && !more) return std::string();
+        scheme += static_cast<char>(std::tolower(ch));
+    }
+    return std::string();
+}
+
+// A request line carries no space, no control character and no byte outside ASCII.
+std::string EncodeOddBytes(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch > ' ' && ch < 0x7F) {
+            out += static_cast<char>(ch);
+        } else {
+            out += '%';
+            out += digits[ch >> 4];
+            out += digits[ch & 15];
+        }
+    }
+    return out;
+}
+
+// Spaces and control characters around a reference are no part of it.
+std::string TrimControls(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return text.substr(begin, end - begin);
+}
+
 }  // namespace
 
 bool HttpUrl::Parse(const std::string& text, HttpUrl& url) {
@@ -102,6 +142,15 @@ std::string HttpUrl::Resolve(const std::string& reference) const {
     }
     target.path = RemoveDotSegments(target.path);
     return target.ToString();
+}
+
+std::string HttpUrl::ResolveLocation(const std::string& location) const {
+    std::string text = TrimControls(location);
+    text = text.substr(0, text.find('#'));  // the fragment is the client's own, never sent
+    std::string scheme = SchemeOf(text);
+    if (!scheme.empty() && (scheme != "http" || !StartsWithNoCase(text, "http://"))) return std::string();
+    if (text.empty()) return EncodeOddBytes(ToString());  // a fragment alone names this very URL
+    return EncodeOddBytes(Resolve(text));
 }
 
 std::string HttpUrl::ToString() const {

@@ -24,6 +24,11 @@ struct HttpUrl {
     // this URL's scheme, "/x" from the root, anything else beside this URL's last segment;
     // "." and ".." segments are taken out.
     std::string Resolve(const std::string& reference) const;
+    // A redirect's Location resolved as above, ready for a request line: the fragment
+    // dropped, spaces, control characters and bytes outside ASCII percent-encoded. Empty for
+    // a Location with a scheme other than http (file:, https:, javascript:... in any case):
+    // nothing may be asked for it.
+    std::string ResolveLocation(const std::string& location) const;
     std::string ToString() const;
 };
 

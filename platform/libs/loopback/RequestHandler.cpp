@@ -26,9 +26,50 @@ constexpr uint64_t kUnsizedLength = ~0ull - 1;
 // Chunk sizes vary so that a client's decoder meets chunks smaller and larger than its reads.
 constexpr size_t kChunkSizes[] = {7, 65536, 1000, 250000};
 constexpr int kRedirectCodes[] = {301, 302, 303, 307, 308};
+// Below a client's shortened stall bound, so that only a bound on the whole head ends it.
+constexpr DWORD kTrickleGapMs = 200;
+constexpr char kBoundary[] = "VXPART";
+// The segment a "spaced" redirect sends its client through, raw in the Location.
+constexpr char kSpacedHop[] = "spaced landing \xC3\xA9";
+
+const struct {
+    const char* name;
+    RangeFlaw flaw;
+} kRangeFlaws[] = {
+    {"multipart", RangeFlaw::Multipart},     {"padded", RangeFlaw::Padded},
+    {"shortrange", RangeFlaw::Short},        {"rangebackwards", RangeFlaw::Backwards},
+    {"rangesigned", RangeFlaw::Signed},      {"rangespaced", RangeFlaw::Spaced},
+    {"rangeoverflow", RangeFlaw::Overflow},  {"rangeequals", RangeFlaw::Equals},
+    {"rangezerototal", RangeFlaw::ZeroTotal}, {"rangetwice", RangeFlaw::Twice},
+    {"rangestartotal", RangeFlaw::StarTotal},
+};
+
+const struct {
+    const char* name;
+    LengthFlaw flaw;
+} kLengthFlaws[] = {
+    {"twolengths", LengthFlaw::Two},       {"lengthlist", LengthFlaw::List},
+    {"samelengths", LengthFlaw::Same},     {"signedlength", LengthFlaw::Signed},
+    {"overflowlength", LengthFlaw::Overflow},
+};
+
+// Locations with another scheme than http, after "scheme" in the hop's name; `rest` is the
+// request's path after the hop, which some of them still reach when taken for a path.
+std::string OtherSchemeLocation(const std::string& name, const std::string& authority, const std::string& rest) {
+    if (name == "file") return "File:///etc/passwd";
+    if (name == "https") return "HTTPS:" + authority + "download/" + rest;
+    if (name == "ftp") return "ftp:" + authority + "download/" + rest;
+    if (name == "javascript") return "JavaScript:/../../" + rest;
+    if (name == "tab") return "java\tscript:/../../" + rest;
+    return std::string();
+}
 
 const char* StatusText(int status) {
     switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 102: return "Processing";
+    case 103: return "Early Hints";
     case 200: return "OK";
     case 206: return "Partial Content";
     case 301: return "Moved Permanently";
@@ -123,6 +164,17 @@ struct Validators {
     }
 };
 
+template <typename Table, typename Flaw>
+bool FindFlaw(const Table& table, const std::string& name, Flaw& flaw) {
+    for (const auto& entry : table) {
+        if (name == entry.name) {
+            flaw = entry.flaw;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t end, TransferVariant& variant) {
@@ -147,6 +199,13 @@ bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t
         else if (name == "offrange") variant.offRange = true;
         else if (name == "trailing") variant.trailing = true;
         else if (name == "novalidator") variant.noValidator = true;
+        else if (name == "tailonly") variant.tailOnly = true;
+        else if (name == "tailchunked") variant.tailOnly = variant.tailChunked = true;
+        else if (name == "interim") variant.interim = true;
+        else if (name == "switching") variant.switching = true;
+        else if (name == "empty") variant.empty = true;
+        else if (name == "trickled") variant.trickled = true;
+        else if (FindFlaw(kRangeFlaws, name, variant.rangeFlaw) || FindFlaw(kLengthFlaws, name, variant.lengthFlaw)) continue;
         else if (name == "sized" && i + 1 < end && AllDigits(segments[i + 1])) {
             variant.size = std::strtoull(segments[++i].c_str(), nullptr, 10);
             if (variant.size == 0 || variant.size > kSizeLimit) return false;
@@ -246,6 +305,21 @@ bool RequestHandler::ServeRedirect(const std::vector<std::string>& segments) {
     } else if (hop == "away") {
         code = 302;  // ".invalid" never names a host, so nothing could answer anyway
         location = "http://vexanor.invalid/" + EncodePath(segments, 1);
+    } else if (hop.compare(0, 6, "scheme") == 0 && hop != "schemeless" && hop != "schemelessaway") {
+        code = 302;
+        location = OtherSchemeLocation(hop.substr(6), m_state.rootUrl.substr(5),
+                                       EncodePath(std::vector<std::string>(segments.begin() + 2, segments.end()), std::string::npos));
+        if (location.empty()) return false;
+    } else if (hop == "fragment") {
+        code = 302;
+        location = m_state.rootUrl + EncodePath(segments, 1) + "#part-2";
+    } else if (hop == "spaced") {
+        code = 302;  // raw: the client must encode the space and the bytes outside ASCII
+        location = "/download/" + std::string(kSpacedHop) + "/" +
+                   EncodePath(std::vector<std::string>(segments.begin() + 2, segments.end()), std::string::npos);
+    } else if (hop == kSpacedHop) {
+        code = 302;
+        location = m_state.rootUrl + EncodePath(segments, 1);
     } else if (hop == "schemeless" || hop == "schemelessaway") {
         code = 302;  // "//host:port/path": the scheme of the request that got it
         std::string authority = hop == "schemeless" ? m_state.rootUrl.substr(5) : "//vexanor.invalid/";
@@ -318,7 +392,7 @@ void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVari
     }
     const int version = variant.changed || variant.grown ? m_state.NextVersion(m_request.target) : 0;
     const std::wstring key = VersionKey(name, version);
-    const uint64_t size = VersionSize(variant.size ? variant.size : defaultSize, variant.grown, version);
+    const uint64_t size = variant.empty ? 0 : VersionSize(variant.size ? variant.size : defaultSize, variant.grown, version);
     const Validators validators(key, size, version, variant.weakTag);
     int64_t start = variant.noRange ? -1 : m_request.rangeStart;
     // A range of another version than ours would splice two files: send the whole one instead.
@@ -331,7 +405,9 @@ void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVari
     uint64_t from = 0, to = size;
     std::string extra;
     int status = 200;
-    if (start >= 0) {
+    if (start >= 0 && variant.tailOnly) {
+        from = static_cast<uint64_t>(start);  // and yet a 200, as if it were the whole file
+    } else if (start >= 0) {
         from = static_cast<uint64_t>(variant.offRange ? start / 2 : start);
         if (m_request.rangeEnd >= 0) to = std::min<uint64_t>(size, static_cast<uint64_t>(m_request.rangeEnd) + 1);
         status = 206;
@@ -340,10 +416,62 @@ void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVari
     extra += "Accept-Ranges: " + std::string(variant.noRange ? "none" : "bytes") + "\r\n";
     if (!variant.noValidator) extra += validators.Headers();
     m_record.status = status;
-    const uint64_t length = variant.chunked ? kChunkedLength : variant.unsized ? kUnsizedLength : to - from;
-    if (!SendHead(status, "application/octet-stream", length, extra) || m_headOnly) return;
+    if (status == 206 && variant.rangeFlaw != RangeFlaw::None) {
+        std::string kept = "Accept-Ranges: bytes\r\n" + (variant.noValidator ? std::string() : validators.Headers());
+        SendFlawedRange(*m_state.Installer(key, size), from, size, kept, variant.rangeFlaw);
+        return;
+    }
+    TransferVariant answer = variant;
+    answer.chunked = variant.chunked || (variant.tailChunked && from > 0);
+    const uint64_t length = answer.chunked ? kChunkedLength : variant.unsized ? kUnsizedLength : to - from;
+    m_answerFlaws = answer;
+    bool sent = SendHead(status, "application/octet-stream", length, extra);
+    m_answerFlaws = TransferVariant{};
+    if (!sent || m_headOnly) return;
+    if (variant.empty) {
+        WaitForStop();  // nothing more to come, and yet no close to tell so
+        return;
+    }
     auto data = m_state.Installer(key, size);
-    SendBody(*data, from, to, variant);
+    SendBody(*data, from, to, answer);
+}
+
+void RequestHandler::SendFlawedRange(const std::vector<uint8_t>& data, uint64_t from, uint64_t size,
+                                     const std::string& validators, RangeFlaw flaw) {
+    const auto bytes = [&](uint64_t begin, uint64_t end) {
+        return std::string(reinterpret_cast<const char*>(data.data() + begin), static_cast<size_t>(end - begin));
+    };
+    const std::string first = std::to_string(from), last = std::to_string(size - 1), total = std::to_string(size);
+    const std::string asked = "bytes " + first + "-" + last + "/" + total;
+    std::string type = "application/octet-stream", range = asked, body = bytes(0, size - from);
+    switch (flaw) {
+    case RangeFlaw::Multipart:
+        type = "multipart/byteranges; boundary=" + std::string(kBoundary);
+        body = "--" + std::string(kBoundary) + "\r\nContent-Type: application/octet-stream\r\nContent-Range: " + asked +
+               "\r\n\r\n" + bytes(from, size) + "\r\n--" + kBoundary + "--\r\n";
+        break;
+    case RangeFlaw::Padded: body = "\r\n\r\n\r\n" + bytes(from, size); break;
+    case RangeFlaw::Short:
+        range = "bytes " + first + "-" + std::to_string(size - 2) + "/" + total;
+        body = bytes(from, size - 1);
+        break;
+    case RangeFlaw::Backwards: range = "bytes " + first + "-" + std::to_string(from - 1) + "/" + total; break;
+    case RangeFlaw::Signed: range = "bytes +" + first + "-" + last + "/" + total; break;
+    case RangeFlaw::Spaced: range = "bytes " + first + " - " + last + " / " + total; break;
+    case RangeFlaw::Overflow: range = "bytes " + std::string(20, '0') + first + "-" + last + "/" + total; break;
+    case RangeFlaw::Equals: range = "bytes=" + first + "-" + last + "/" + total; break;
+    case RangeFlaw::ZeroTotal: range = "bytes " + first + "-" + last + "/0"; break;
+    case RangeFlaw::Twice:
+        range = "bytes 0-" + std::to_string(size - from - 1) + "/" + total + "\r\nContent-Range: " + asked;
+        break;
+    case RangeFlaw::StarTotal:
+        range = "bytes " + first + "-" + last + "/*";
+        body = bytes(from, size);
+        break;
+    case RangeFlaw::None: break;
+    }
+    if (SendHead(206, type.c_str(), body.size(), "Content-Range: " + range + "\r\n" + validators) && !m_headOnly)
+        SendRaw(body);
 }
 
 // Dropped bodies stop half-way through what was promised, reset ones break the connection
@@ -424,11 +552,43 @@ void RequestHandler::SendText(int status, const char* type, const std::string& b
 bool RequestHandler::SendHead(int status, const char* type, uint64_t length, const std::string& extraHeaders) {
     std::string framing = length == kChunkedLength   ? "Transfer-Encoding: chunked\r\n"
                           : length == kUnsizedLength ? std::string()
-                                                     : "Content-Length: " + std::to_string(length) + "\r\n";
+                                                     : LengthHeaders(length);
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
                        "\r\nServer: VexanorDemoServer\r\nContent-Type: " + type + "\r\n" + framing + extraHeaders +
                        "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    // Each in a send of its own, as a server that answers while it works sends them.
+    if (m_answerFlaws.interim) {
+        for (const char* interim : {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 102 Processing\r\n\r\n",
+                                    "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n"}) {
+            if (!SendRaw(interim)) return false;
+        }
+    }
+    if (m_answerFlaws.switching && !SendRaw("HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: vexanor\r\n\r\n"))
+        return false;
+    if (m_answerFlaws.trickled) return SendTrickled(head);
     return m_socket.SendAll(head.data(), head.size(), m_state.stopEvent.Get(), kIdleTimeoutMs) == VxNet::IoResult::Ok;
+}
+
+std::string RequestHandler::LengthHeaders(uint64_t length) const {
+    const std::string whole = std::to_string(length), half = std::to_string(length / 2);
+    switch (m_answerFlaws.lengthFlaw) {
+    case LengthFlaw::Two: return "Content-Length: " + whole + "\r\nContent-Length: " + half + "\r\n";
+    case LengthFlaw::List: return "Content-Length: " + whole + ", " + half + "\r\n";
+    case LengthFlaw::Same: return "Content-Length: " + whole + ", " + whole + "\r\nContent-Length: " + whole + "\r\n";
+    case LengthFlaw::Signed: return "Content-Length: +" + whole + "\r\n";
+    case LengthFlaw::Overflow: return "Content-Length: " + std::string(20, '0') + whole + "\r\n";
+    case LengthFlaw::None: break;
+    }
+    return "Content-Length: " + whole + "\r\n";
+}
+
+// A byte, then a pause, until the head is out, the peer is gone or the server stops.
+bool RequestHandler::SendTrickled(const std::string& text) {
+    for (char ch : text) {
+        if (m_socket.SendAll(&ch, 1, m_state.stopEvent.Get(), kIdleTimeoutMs) != VxNet::IoResult::Ok) return false;
+        if (::WaitForSingleObject(m_state.stopEvent.Get(), kTrickleGapMs) == WAIT_OBJECT_0) return false;
+    }
+    return true;
 }
 
 }  // namespace VxDemo

@@ -4,14 +4,13 @@
 #include <memory>
 #include <set>
 
+#include "AnswerCheck.h"
+#include "XldlBounds.h"
+
 namespace VxXl {
 
 namespace {
 
-// A connection that delivers nothing for this long fails its task, so that the user sees a
-// failed download instead of a frozen one.
-constexpr DWORD kStallTimeoutMs = 30000;
-constexpr int kRedirectLimit = 5;
 constexpr size_t kBufferSize = 256 * 1024;
 
 std::atomic<DWORD> g_stallTimeoutMs{kStallTimeoutMs};
@@ -193,8 +192,10 @@ bool DownloadTask::TakeFinalName() {
 }
 
 // One request, with its redirects: resumes after `have` bytes when the server answers 206
-// from there for the same version, starts over on 200 and asks for a start-over when the
-// part is of another version or longer than the file, or the 206 starts elsewhere.
+// with exactly the rest of the same version, starts over on 200 and asks for a start-over
+// when the part is of another version or longer than the file, or the 206 is anything but
+// that rest. A 200 that names the part's own version with another length contradicts itself
+// and fails.
 DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
     VxNet::HttpGet get;
     VxNet::IoResult opened = OpenFollowingRedirects(get, have, have > 0 ? kept.IfRange() : std::string());
@@ -212,15 +213,20 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
     }
     int64_t offset = 0, total = head.chunked ? -1 : head.contentLength;
     if (head.status == 206 && have > 0) {
-        if (head.rangeStart != have) {
-            Trace(L"a range from elsewhere than asked, starting over: " + m_url);
+        if (!VxNet::AnswerCheck::RangeIsTheRest(head, have, kept.total, total)) {
+            Trace(L"a 206 that is not the rest of the file, starting over: " + m_url);
             return Outcome::StartOver;
         }
-        if (!kept.SameVersion(head, head.rangeTotal, false)) return Outcome::StartOver;
+        if (!kept.SameVersion(head, total, false)) return Outcome::StartOver;
         offset = have;
-        total = head.rangeTotal;
     } else if (head.status != 200) {
         return Outcome::Failed;
+    } else if (have > 0 && kept.HasStrongTag() && head.etag == kept.etag) {
+        if (!VxNet::AnswerCheck::WholeFitsRecord(total, kept.total)) {
+            Trace(L"a whole answer of the part's version with another length: " + m_url);
+            return Outcome::Failed;
+        }
+        if (total < 0) total = kept.total;  // its body must then end there, neither before nor after
     }
     return ReceiveBody(get, offset, total, kept);
 }
@@ -236,9 +242,12 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
     }
     if (!Progress(offset, total, true)) return Outcome::Stopped;
     get.CallerSeesStops();
+    // Only a Content-Length marks bytes past the total as stray; a chunked body or one that
+    // the close ends has them as its own, and is then another file than announced.
+    const bool lengthFramed = !get.Head().chunked && get.Head().contentLength >= 0;
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     int64_t received = offset;
-    for (;;) {
+    while (received != total) {
         size_t got = 0;
         VxNet::IoResult result = get.Read(buffer.get(), kBufferSize, got);
         if (result == VxNet::IoResult::Closed) break;
@@ -247,6 +256,10 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (result == VxNet::IoResult::Failed) Trace(L"the body broke off: " + m_url);
         if (result != VxNet::IoResult::Ok) return Outcome::Failed;
         if (total >= 0 && received + static_cast<int64_t>(got) > total) {
+            if (!lengthFramed) {
+                Trace(L"a body longer than the file: " + m_url);
+                return Outcome::Failed;
+            }
             // Bytes after the announced length (a stray line end) are no part of the file.
             Trace(L"bytes after the announced length dropped: " + m_url);
             got = static_cast<size_t>(total - received);
@@ -258,15 +271,27 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (!going) return Outcome::Stopped;
     }
     if (total >= 0 && received != total) return Outcome::Failed;  // the server dropped us
+    if (total >= 0 && !lengthFramed) {
+        // The body must end where the file does: what follows would be another file.
+        size_t more = 0;
+        VxNet::IoResult result = get.Read(buffer.get(), kBufferSize, more);
+        if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
+        if (result != VxNet::IoResult::Closed) {
+            Trace(L"a body that goes on past the file: " + m_url);
+            return Outcome::Failed;
+        }
+    }
     Progress(received, received, false);
     return Outcome::Complete;
 }
 
 // Follows 301, 302, 303, 307 and 308 for at most five hops, each with the same range and
-// validator; a URL met twice is a loop. Other hosts stay out of reach: Open refuses them.
+// validator; a URL met twice is a loop. Other hosts stay out of reach: Open refuses them, and
+// other schemes are refused before any request.
 VxNet::IoResult DownloadTask::OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange) {
     VxNet::HttpUrl url;
     if (!VxNet::HttpUrl::Parse(m_url, url)) return VxNet::IoResult::Failed;
+    get.LimitHead(kHeadBytesLimit, g_stallTimeoutMs == kStallTimeoutMs ? kHeadTimeoutMs : g_stallTimeoutMs.load());
     std::set<std::string> seen{url.ToString()};
     for (int hop = 0;; ++hop) {
         VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), g_stallTimeoutMs, ifRange);
@@ -277,8 +302,8 @@ VxNet::IoResult DownloadTask::OpenFollowingRedirects(VxNet::HttpGet& get, int64_
             return VxNet::IoResult::Failed;
         }
         VxNet::HttpUrl next;
-        if (get.Head().location.empty() || !VxNet::HttpUrl::Parse(url.Resolve(get.Head().location), next)) {
-            Trace(L"redirect to nowhere usable: " + m_url);
+        if (get.Head().location.empty() || !VxNet::HttpUrl::Parse(url.ResolveLocation(get.Head().location), next)) {
+            Trace(L"redirect to nowhere usable, or not to http: " + m_url);
             return VxNet::IoResult::Failed;
         }
         if (!seen.insert(next.ToString()).second) {

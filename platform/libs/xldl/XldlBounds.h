@@ -1,0 +1,30 @@
+// Every bound a server's answer can reach in the engine, in one place: past any of them the
+// task fails (or starts over) instead of waiting, growing or following for good.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+#include "AnswerCheck.h"
+#include "ChunkedDecoder.h"
+
+namespace VxXl {
+
+// A connection that delivers nothing for this long fails its task, so that the user sees a
+// failed download instead of a frozen one.
+constexpr DWORD kStallTimeoutMs = 30000;
+// The whole head, interim answers included, counted from the request: a head trickled a byte
+// at a time never stalls, and would otherwise hold its task for a day and a half.
+constexpr DWORD kHeadTimeoutMs = kStallTimeoutMs;
+// A head is a few hundred bytes; this leaves room for long cookies and many interim answers.
+constexpr size_t kHeadBytesLimit = 64 * 1024;
+// Redirects followed for one request: browsers stop at about 20, a download link needs 1 or 2.
+constexpr int kRedirectLimit = 5;
+// A number in a head (a length, a range): more digits than this could overflow a sum.
+constexpr size_t kHeadNumberDigits = VxNet::kHeadNumberDigits;
+// A chunk's size line or a trailer: long enough for any extension, short enough to hold.
+constexpr size_t kChunkLineLimit = VxNet::ChunkedDecoder::kLineLimit;
+// A chunk's size in hex digits: a chunk of 2^60 bytes is no chunk of ours.
+constexpr int kChunkSizeDigits = VxNet::ChunkedDecoder::kSizeDigits;
+
+}  // namespace VxXl
