@@ -37,6 +37,8 @@ TEST(HttpKitTest, LengthsMustBeOnePlainNumber) {
         {"Content-Length: \r\n", false, 0},
         {"Content-Length: 1234567890123456789\r\n", false, 0},
         {"Content-Length: 00000000000000000000010\r\n", false, 0},
+        {"Content-Length: 10\r\n , 5\r\n", false, 0},
+        {"Content-Length: 10\r\n\t10\r\n", false, 0},
     };
     for (const auto& c : cases) {
         VxNet::HttpHead head;
@@ -84,6 +86,7 @@ TEST(HttpKitTest, A206IsTheRestOnlyWhenEveryNumberAddsUp) {
         {"Content-Range: bytes 1000-4999/99999999999999999999999\r\n", -1, false, 0},
         {"Content-Range: bytes 1000-4999/5000, 1000-4999/5000\r\n", 5000, false, 0},
         {"Content-Range: bytes 1000-4999/5000\r\nContent-Range: bytes 1000-4999/5000\r\n", 5000, false, 0},
+        {"Content-Range: bytes 1000-4999/5000\r\n bytes 0-3999/5000\r\n", 5000, false, 0},
         {"Content-Range: bytes 1000-4999/5000\r\nContent-Length: 4006\r\n", 5000, false, 0},
         {"Content-Range: bytes 1000-4999/5000\r\nContent-Length: 3999\r\n", 5000, false, 0},
         {"Content-Range: bytes 1000-4999/5000\r\nContent-Type: multipart/byteranges; boundary=x\r\n", 5000, false, 0},

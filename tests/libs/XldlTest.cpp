@@ -335,6 +335,9 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
     } else {
         EXPECT_EQ(XL_STATE_FAILED, ended);
         EXPECT_FALSE(VxTest::PathExists(finalPath)) << "no file takes the final name";
+        // What is left for a later resume to build on is the file's own beginning.
+        const std::string left = VxTest::ReadWholeFile(part), file = Version(name, c.version, c.grown);
+        EXPECT_TRUE(left.size() <= file.size() && file.compare(0, left.size(), left) == 0) << "the part holds other bytes";
     }
     // A request's record is made once its answer is out (or its client gone), which may be just
     // after the task ended: the records the case expects are waited for.

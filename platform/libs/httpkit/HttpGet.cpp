@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "AnswerCheck.h"
@@ -44,15 +45,25 @@ bool HttpGet::ParseHead(const std::string& text, HttpHead& head) {
     size_t lineEnd = text.find("\r\n");
     head.status = StatusOf(text.substr(0, lineEnd));
     if (head.status < 0) return false;
-    std::vector<std::string> lengths, ranges;
+    // A line that starts with a space or a tab continues the header before it (an old
+    // folding): read apart, it would hide a second value of that header.
+    std::vector<std::pair<std::string, std::string>> fields;
     while (lineEnd != std::string::npos && lineEnd + 2 < text.size()) {
         size_t start = lineEnd + 2;
         lineEnd = text.find("\r\n", start);
         std::string line = text.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !fields.empty()) {
+            fields.back().second = Trim(fields.back().second + " " + Trim(line));
+            continue;
+        }
         size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        std::string name = Lower(Trim(line.substr(0, colon)));
-        std::string value = Trim(line.substr(colon + 1));
+        fields.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+    }
+    std::vector<std::string> lengths, ranges;
+    for (const auto& field : fields) {
+        const std::string& name = field.first;
+        const std::string& value = field.second;
         if (name == "content-length") {
             lengths.push_back(value);
         } else if (name == "content-range") {

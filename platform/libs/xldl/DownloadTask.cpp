@@ -43,6 +43,14 @@ VxNet::OwnedHandle OpenTempFile(const std::wstring& path, int64_t length) {
     return file;
 }
 
+// Takes back what an answer wrote after `length` once it proved to be another file than it
+// announced: a later resume must not build on its bytes.
+void CutBack(HANDLE file, int64_t length) {
+    LARGE_INTEGER position;
+    position.QuadPart = length;
+    if (::SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) ::SetEndOfFile(file);
+}
+
 bool WriteAll(HANDLE file, const char* data, size_t size) {
     DWORD written = 0;
     return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
@@ -258,6 +266,7 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (total >= 0 && received + static_cast<int64_t>(got) > total) {
             if (!lengthFramed) {
                 Trace(L"a body longer than the file: " + m_url);
+                CutBack(file.Get(), offset);
                 return Outcome::Failed;
             }
             // Bytes after the announced length (a stray line end) are no part of the file.
@@ -270,13 +279,19 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (received == total) break;  // whole: a stop that comes now has nothing left to stop
         if (!going) return Outcome::Stopped;
     }
-    if (total >= 0 && received != total) return Outcome::Failed;  // the server dropped us
+    if (total >= 0 && received != total) {
+        // Cut off, the bytes so far are the file's; ended in order before its size, the body
+        // was another file than announced (a chunked or unsized one).
+        if (!lengthFramed) CutBack(file.Get(), offset);
+        return Outcome::Failed;
+    }
     if (total >= 0 && !lengthFramed) {
         // The body must end where the file does: what follows would be another file.
         size_t more = 0;
         VxNet::IoResult result = get.Read(buffer.get(), kBufferSize, more);
-        if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
         if (result != VxNet::IoResult::Closed) {
+            CutBack(file.Get(), offset);
+            if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
             Trace(L"a body that goes on past the file: " + m_url);
             return Outcome::Failed;
         }
@@ -291,10 +306,11 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
 VxNet::IoResult DownloadTask::OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange) {
     VxNet::HttpUrl url;
     if (!VxNet::HttpUrl::Parse(m_url, url)) return VxNet::IoResult::Failed;
-    get.LimitHead(kHeadBytesLimit, g_stallTimeoutMs == kStallTimeoutMs ? kHeadTimeoutMs : g_stallTimeoutMs.load());
+    get.LimitHead(kHeadBytesLimit, g_stallTimeoutMs);
     std::set<std::string> seen{url.ToString()};
     for (int hop = 0;; ++hop) {
         VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), g_stallTimeoutMs, ifRange);
+        if (opened == VxNet::IoResult::TimedOut) Trace(L"no whole answer within the stall time: " + m_url);
         if (opened != VxNet::IoResult::Ok || !IsRedirect(get.Head().status)) return opened;
         get.Close();
         if (hop == kRedirectLimit) {

@@ -30,7 +30,8 @@ public:
     std::vector<int> History();
 
     static std::wstring JoinPath(const std::wstring& folder, const std::wstring& fileName);
-    // How long a transfer may receive nothing before it fails; 0 restores the usual time.
+    // How long a transfer may receive nothing, or wait for a whole head, before it fails; 0
+    // restores the usual time.
     static void SetStallTimeout(DWORD milliseconds);
     // An event set whenever a transfer has ended (test hook); null for none.
     static void SetEndEvent(HANDLE event);

@@ -114,7 +114,8 @@ typedef int(XLDL_CALL* XLTest_StateHistory_t)(XlTaskHandle task, int* states, in
 typedef int(XLDL_CALL* XLTest_SetQueryAnswered_t)(XlTaskHandle task, int answered);
 // refuse non-zero: every XL_StartTask answers 0 and starts nothing, until called with 0.
 typedef int(XLDL_CALL* XLTest_RefuseStarts_t)(int refuse);
-// A transfer that receives nothing for this long fails (0: back to the usual 30 s).
+// A transfer that receives nothing for this long, or whose answer's head is not whole this
+// long after its request, fails (0: back to the usual 30 s).
 typedef int(XLDL_CALL* XLTest_SetStallTimeout_t)(unsigned long milliseconds);
 // The companion's process id while the engine is initialised, else 0.
 typedef unsigned long(XLDL_CALL* XLTest_CompanionProcessId_t)(void);

@@ -11,11 +11,10 @@
 namespace VxXl {
 
 // A connection that delivers nothing for this long fails its task, so that the user sees a
-// failed download instead of a frozen one.
+// failed download instead of a frozen one. The whole head, interim answers included, must
+// come within it too, counted from the request: a head trickled a byte at a time never
+// stalls, and would otherwise hold its task for a day and a half.
 constexpr DWORD kStallTimeoutMs = 30000;
-// The whole head, interim answers included, counted from the request: a head trickled a byte
-// at a time never stalls, and would otherwise hold its task for a day and a half.
-constexpr DWORD kHeadTimeoutMs = kStallTimeoutMs;
 // A head is a few hundred bytes; this leaves room for long cookies and many interim answers.
 constexpr size_t kHeadBytesLimit = 64 * 1024;
 // Redirects followed for one request: browsers stop at about 20, a download link needs 1 or 2.
