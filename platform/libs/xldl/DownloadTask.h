@@ -10,6 +10,7 @@
 
 #include "HttpGet.h"
 #include "OwnedHandle.h"
+#include "PartFile.h"
 #include "PartRecord.h"
 #include "WorkerPool.h"
 #include "Xldl.h"
@@ -43,6 +44,7 @@ private:
     void Run();
     Outcome Transfer();
     bool TakeFinalName();  // caller holds the lock
+    void KeepPartLength();
     Outcome Attempt(int64_t have, PartRecord& kept);
     VxNet::IoResult OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange);
     Outcome ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept);
@@ -55,8 +57,10 @@ private:
     const std::wstring m_url;
     const std::wstring m_fileName;
     const std::wstring m_finalPath;
-    const std::wstring m_tempPath;
-    const std::wstring m_recordPath;
+    // The part and its record, and what the record says; only the transfer touches them, and
+    // the destructor once the transfer has ended.
+    PartFile m_part;
+    PartRecord m_kept;
 
     VxNet::CriticalSection m_lock;  // guards the figures below
     int m_state = XL_STATE_PAUSED;
