@@ -780,6 +780,7 @@ enum class Holder {
     OtherProgram,   // another program has the part open
     PausedTask,     // the part and record are a paused task's
     ResumingTask,   // the part and record are a task's whose resume request waits for its answer
+    DeletedTask,    // the part and record of a task stopped half-way and deleted
 };
 
 struct LeftoverCase {
@@ -811,7 +812,7 @@ TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHold
     const std::wstring victim = outside / L"victim.bin";
     ASSERT_TRUE(VxTest::WriteWholeFile(victim, "precious"));
     Doorway door(m_server.RootUrl() + VxDemo::kHeldPath + "Kept.exe");
-    if (c.holder == Holder::PausedTask || c.holder == Holder::ResumingTask) {
+    if (c.holder == Holder::PausedTask || c.holder == Holder::ResumingTask || c.holder == Holder::DeletedTask) {
         task = CreateAt(door.Url(), kept);
         ASSERT_NE(0, task);
         ASSERT_NE(0, m_engine.startTask(task));
@@ -820,6 +821,9 @@ TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHold
             door.Close();
             ASSERT_NE(0, m_engine.startTask(task));
             ASSERT_TRUE(VxTest::PumpUntil([&] { return door.Waiting() == 1; }, VxTest::kLoopbackWaitMs));
+        }
+        if (c.holder == Holder::DeletedTask) {
+            ASSERT_NE(0, m_engine.deleteTask(task));
         }
     } else {
         if (c.linked) {
@@ -858,7 +862,8 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlLeftoverTest, ::testing::Values(
     LeftoverCase{"own part held open", true, "own", Holder::OtherProgram, false, false},
     LeftoverCase{"own record beside a part that is a hard link to a file outside", true, "own", Holder::None, true, false},
     LeftoverCase{"a paused task's part and record", true, "own", Holder::PausedTask, false, false},
-    LeftoverCase{"a task's part and record while its resume request is out", true, "own", Holder::ResumingTask, false, false}),
+    LeftoverCase{"a task's part and record while its resume request is out", true, "own", Holder::ResumingTask, false, false},
+    LeftoverCase{"a deleted task's part and record", true, "own", Holder::DeletedTask, false, true}),
     [](const ::testing::TestParamInfo<LeftoverCase>& info) {
         std::string name = std::to_string(info.index) + "_";
         for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';

@@ -153,7 +153,7 @@ DownloadTask::Outcome DownloadTask::Transfer() {
     // left by another download of the same name starts over. The record must also hold a
     // validator, after a pause as after a restart: a size alone cannot tell two versions apart.
     // From the first start on, the task holds both files, so a pause resumes what it wrote.
-    if (!m_part.IsOpen() && !m_part.TakeOver(m_url, m_kept) && !m_part.Create()) {
+    if (!m_part.IsOpen() && !m_part.TakeOver(m_url, m_kept) && !m_part.Create(m_kept = PartRecord{m_url})) {
         Trace(L"the part's name is held by another or is no plain file: " + m_url);
         return Outcome::Failed;
     }

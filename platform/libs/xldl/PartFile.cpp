@@ -61,11 +61,12 @@ bool PartFile::TakeOver(const std::wstring& url, PartRecord& record) {
     return true;
 }
 
-bool PartFile::Create() {
+bool PartFile::Create(const PartRecord& record) {
     Close();
-    // The record goes first: a part never keeps a record of other bytes.
+    // The record comes first and in the engine's form at once: a part is never without a
+    // record that a clean-up knows for the engine's, whenever its task is cut off.
     m_record = CreateFresh(m_recordPath);
-    if (m_record) m_part = CreateFresh(m_partPath);
+    if (m_record && record.WriteTo(m_record.Get())) m_part = CreateFresh(m_partPath);
     if (!m_part) Close();
     return IsOpen();
 }

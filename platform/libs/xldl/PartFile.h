@@ -24,9 +24,9 @@ public:
     // (never created), plain files with one name each, the part as long as the record says.
     // On false nothing is held and `record` is empty.
     bool TakeOver(const std::wstring& url, PartRecord& record);
-    // A fresh, empty part and record in place of whatever had those names (a link is removed,
-    // not followed). False when another holds either name.
-    bool Create();
+    // A fresh, empty part and a record saying `record` in place of whatever had those names
+    // (a link is removed, not followed). False when another holds either name.
+    bool Create(const PartRecord& record);
     int64_t Size() const;  // -1 when it cannot be told
     // Positions at `length`, cutting what follows it.
     bool CutTo(int64_t length);
