@@ -788,7 +788,7 @@ struct LeftoverCase {
     bool part;             // a part of that name
     const char* record;    // the record beside it: "own" (the engine's), other text, or null
     Holder holder;
-    bool linked;           // the part is a hard link to a file outside the folder
+    const char* link;      // the part is a "hard" or "symbolic" link to a file outside the folder, or null
     bool removed;
 };
 
@@ -826,8 +826,14 @@ TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHold
             ASSERT_NE(0, m_engine.deleteTask(task));
         }
     } else {
-        if (c.linked) {
+        if (c.link && std::string(c.link) == "hard") {
             ASSERT_TRUE(CreateHardLinkW(part.c_str(), victim.c_str(), nullptr));
+        } else if (c.link) {
+            CreateSymbolicLinkW(part.c_str(), victim.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+            const DWORD attributes = GetFileAttributesW(part.c_str());
+            // Wine's CreateSymbolicLinkW answers TRUE and makes nothing.
+            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                GTEST_SKIP() << "no symbolic link can be made here";
         } else if (c.part) {
             ASSERT_TRUE(VxTest::WriteWholeFile(part, "MZ part"));
         }
@@ -853,17 +859,18 @@ TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHold
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XldlLeftoverTest, ::testing::Values(
-    LeftoverCase{"own part and record", true, "own", Holder::None, false, true},
-    LeftoverCase{"own record whose part is gone", false, "own", Holder::None, false, true},
-    LeftoverCase{"a part without a record", true, nullptr, Holder::None, false, false},
-    LeftoverCase{"a part with another program's record", true, "[TaskInfo]\r\nurl=http://127.0.0.1/a.exe\r\n", Holder::None, false, false},
-    LeftoverCase{"a record in the engine's keys without its first line", true, "url=http://127.0.0.1/a.exe\netag=\nlast-modified=\ntotal=7\n", Holder::None, false, false},
-    LeftoverCase{"another program's record alone", false, "url=http://127.0.0.1/a.exe\n", Holder::None, false, false},
-    LeftoverCase{"own part held open", true, "own", Holder::OtherProgram, false, false},
-    LeftoverCase{"own record beside a part that is a hard link to a file outside", true, "own", Holder::None, true, false},
-    LeftoverCase{"a paused task's part and record", true, "own", Holder::PausedTask, false, false},
-    LeftoverCase{"a task's part and record while its resume request is out", true, "own", Holder::ResumingTask, false, false},
-    LeftoverCase{"a deleted task's part and record", true, "own", Holder::DeletedTask, false, true}),
+    LeftoverCase{"own part and record", true, "own", Holder::None, nullptr, true},
+    LeftoverCase{"own record whose part is gone", false, "own", Holder::None, nullptr, true},
+    LeftoverCase{"a part without a record", true, nullptr, Holder::None, nullptr, false},
+    LeftoverCase{"a part with another program's record", true, "[TaskInfo]\r\nurl=http://127.0.0.1/a.exe\r\n", Holder::None, nullptr, false},
+    LeftoverCase{"a record in the engine's keys without its first line", true, "url=http://127.0.0.1/a.exe\netag=\nlast-modified=\ntotal=7\n", Holder::None, nullptr, false},
+    LeftoverCase{"another program's record alone", false, "url=http://127.0.0.1/a.exe\n", Holder::None, nullptr, false},
+    LeftoverCase{"own part held open", true, "own", Holder::OtherProgram, nullptr, false},
+    LeftoverCase{"own record beside a part that is a hard link to a file outside", true, "own", Holder::None, "hard", false},
+    LeftoverCase{"own record beside a part that is a symbolic link to a file outside", true, "own", Holder::None, "symbolic", false},
+    LeftoverCase{"a paused task's part and record", true, "own", Holder::PausedTask, nullptr, false},
+    LeftoverCase{"a task's part and record while its resume request is out", true, "own", Holder::ResumingTask, nullptr, false},
+    LeftoverCase{"a deleted task's part and record", true, "own", Holder::DeletedTask, nullptr, true}),
     [](const ::testing::TestParamInfo<LeftoverCase>& info) {
         std::string name = std::to_string(info.index) + "_";
         for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';

@@ -1,8 +1,8 @@
 // One engine task: a GET of one URL into "<folder>\<name>.xltd", renamed to "<folder>\<name>"
 // when every byte promised by the server has arrived. Beside the part, "<name>.xltd.cfg" keeps
-// what a resume needs to ask for the rest of the same version (PartRecord). The transfer runs
-// on its own thread; queries read the last figures under a short lock and never wait on the
-// network.
+// what a resume needs to ask for the rest of the same version (PartRecord); the task holds both
+// from its first start on (PartFile), paused included. The transfer runs on its own thread;
+// queries read the last figures under a short lock and never wait on the network.
 #pragma once
 #include <cstdint>
 #include <string>
