@@ -37,8 +37,12 @@ BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder)
     downManager.SetSavePath(szOem);
     // Downloads live only in this run's memory, so a part left by a run that was killed or
     // crashed can never be resumed: it is removed, and its software offers a fresh download.
+    // A download of another copy of the program holds its files open and is never among them.
     for (const std::wstring& name : downManager.DeleteLeftoverParts(strFolder.GetString()))
-        VX_TRACE("Vexanor", 136, "removed the unfinished download of an earlier run [%S]", name.c_str());
+        VX_TRACE("Vexanor", 136,
+                 "removed the unfinished download of an earlier run [%S]: the download engine's own record, "
+                 "and no process holds it or its partial file",
+                 name.c_str());
     return TRUE;
 }
 

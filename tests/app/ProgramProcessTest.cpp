@@ -13,6 +13,7 @@
 #include "DemoInstaller.h"
 #include "DownManager.h"
 #include "DownloadFolder.h"
+#include "ForeignLeftovers.h"
 #include "LoopbackServer.h"
 #include "ScratchFolder.h"
 #include "VexanorStart.h"
@@ -644,17 +645,8 @@ TEST(ProgramBesideTests, TheStartRemovesOnlyTheEnginesOwnLeftoversThatNoProcessH
     ASSERT_TRUE(NonEmptyFile(killed + XLDL_TEMP_SUFFIX)) << "the second child's start took the first one's live part";
     const std::string ownRecord = VxTest::ReadWholeFile(killed + XLDL_RECORD_SUFFIX);
     ASSERT_FALSE(ownRecord.empty());
-    struct Foreign {
-        const wchar_t* name;
-        std::string bytes;
-        bool own;
-    };
-    const Foreign others[] = {{L"partless.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
-                              {L"movie.mkv" XLDL_TEMP_SUFFIX, "another downloader's part", false},
-                              {L"film.avi" XLDL_TEMP_SUFFIX, "another downloader's part", false},
-                              {L"film.avi" XLDL_RECORD_SUFFIX, "[Task]\r\nurl=http://example.com/film.avi\r\n", false},
-                              {L"notes" XLDL_TEMP_SUFFIX, "a file named like a part", false}};
-    for (const Foreign& other : others) ASSERT_TRUE(VxTest::WriteWholeFile(folder / other.name, other.bytes));
+    const std::vector<VxTest::FolderFile> others = VxTest::ForeignLeftovers(ownRecord);
+    for (const VxTest::FolderFile& other : others) ASSERT_TRUE(VxTest::WriteWholeFile(folder / other.name, other.bytes));
 
     const int restart = program.StartProgram();
     ::SetEnvironmentVariableW(L"VEXANOR_CONTENT_URL", nullptr);
@@ -666,17 +658,18 @@ TEST(ProgramBesideTests, TheStartRemovesOnlyTheEnginesOwnLeftoversThatNoProcessH
         EXPECT_NE(::GetFileAttributesW((live + suffix).c_str()), INVALID_FILE_ATTRIBUTES) << "held by a live process";
     }
     EXPECT_EQ(::GetFileAttributesW(killed.c_str()), INVALID_FILE_ATTRIBUTES);
-    for (const Foreign& other : others) {
-        if (other.own) {
+    for (const VxTest::FolderFile& other : others) {
+        if (other.engines) {
             EXPECT_EQ(::GetFileAttributesW((folder / other.name).c_str()), INVALID_FILE_ATTRIBUTES);
         } else {
-            EXPECT_EQ(VxTest::ReadWholeFile(folder / other.name), other.bytes) << CStringA(other.name).GetString();
+            EXPECT_EQ(VxTest::ReadWholeFile(folder / other.name), other.bytes) << CStringA(other.name.c_str()).GetString();
         }
     }
     const std::string log = program.BrLog();
-    const std::string removed = "removed the unfinished download of an earlier run [";
-    EXPECT_NE(log.find(removed + WideToUtf8String(InstallerNameOf(killedId)) + "]"), std::string::npos) << log;
-    EXPECT_NE(log.find(removed + "partless.exe]"), std::string::npos) << log;
+    const std::string removed = "removed the unfinished download of an earlier run [",
+                      why = "]: the download engine's own record, and no process holds it or its partial file";
+    EXPECT_NE(log.find(removed + WideToUtf8String(InstallerNameOf(killedId)) + why), std::string::npos) << log;
+    EXPECT_NE(log.find(removed + "partless.exe" + why), std::string::npos) << log;
     EXPECT_EQ(CountOf(log, removed), 2u) << log;
     ::WaitForInputIdle(program.Process(restart), 10000);  // painted once
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <vector>
 
+#include "ForeignLeftovers.h"
 #include "ScratchFolder.h"
 
 using namespace DownTest;
@@ -85,28 +86,19 @@ TEST_F(DownEngineTest, OnlyTheEnginesOwnLeftoversGoAndAPartOfThisRunStays) {
     // The record the engine wrote for this part: what a run killed at this point leaves.
     const std::string ownRecord = ReadBytes(m_folder + L"\\" + running + XLDL_RECORD_SUFFIX);
     ASSERT_FALSE(ownRecord.empty());
-    struct Leftover {
-        std::wstring file;
-        std::string bytes;
-        bool removed;
-    };
-    const Leftover files[] = {{L"killed.exe" XLDL_TEMP_SUFFIX, "part", true},
-                              {L"killed.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
-                              {L"中文安装包.exe" XLDL_TEMP_SUFFIX, "part", true},
-                              {L"中文安装包.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
-                              {L"partless.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
-                              {L"movie.mkv" XLDL_TEMP_SUFFIX, "another downloader's part", false},
-                              {L"film.avi" XLDL_TEMP_SUFFIX, "another downloader's part", false},
-                              {L"film.avi" XLDL_RECORD_SUFFIX, "[Task]\r\nurl=http://example.com/film.avi\r\n", false},
-                              {L"notes" XLDL_TEMP_SUFFIX, "a file named like a part", false},
-                              {L"finished.exe", "MZ", false},
-                              {L"lookalike.exe" XLDL_TEMP_SUFFIX L"x", "part", false}};
-    for (const Leftover& file : files) ASSERT_TRUE(WriteBytes(m_folder + L"\\" + file.file, file.bytes));
+    std::vector<VxTest::FolderFile> files = {{L"killed.exe" XLDL_TEMP_SUFFIX, "part", true},
+                                             {L"killed.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                                             {L"中文安装包.exe" XLDL_TEMP_SUFFIX, "part", true},
+                                             {L"中文安装包.exe" XLDL_RECORD_SUFFIX, ownRecord, true},
+                                             {L"finished.exe", "MZ", false},
+                                             {L"lookalike.exe" XLDL_TEMP_SUFFIX L"x", "part", false}};
+    for (VxTest::FolderFile& file : VxTest::ForeignLeftovers(ownRecord)) files.push_back(file);
+    for (const VxTest::FolderFile& file : files) ASSERT_TRUE(WriteBytes(m_folder + L"\\" + file.name, file.bytes));
     std::vector<std::wstring> removed = m_manager->DeleteLeftoverParts(m_folder + L"\\");
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<std::wstring>{L"killed.exe", L"partless.exe", L"中文安装包.exe"}));
-    for (const Leftover& file : files)
-        EXPECT_EQ(FileExists(m_folder + L"\\" + file.file), !file.removed) << ::testing::PrintToString(file.file);
+    for (const VxTest::FolderFile& file : files)
+        EXPECT_EQ(FileExists(m_folder + L"\\" + file.name), !file.engines) << ::testing::PrintToString(file.name);
     for (const wchar_t* suffix : {XLDL_TEMP_SUFFIX, XLDL_RECORD_SUFFIX})
         EXPECT_TRUE(FileExists(m_folder + L"\\" + running + suffix)) << "the running task's files stay";
     m_server.ReleaseHeld();

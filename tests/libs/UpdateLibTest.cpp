@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 20000;
-
 std::string ToAnsi(const std::string& utf8) {
     int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
     std::wstring wide(static_cast<size_t>(wideLength), L'\0');
@@ -83,7 +81,7 @@ protected:
         EXPECT_TRUE(VxTest::PumpUntil([&] {
             std::vector<UpdateTaskRecord> tasks = Tasks();
             return tasks.size() == 1 && tasks[0].done == half && m_server.HeldNow() == 1;
-        }, kWaitMs)) << "progress stops at the held middle";
+        }, VxTest::kLoopbackWaitMs)) << "progress stops at the held middle";
         return done;
     }
 
@@ -118,7 +116,7 @@ TEST_F(UpdateLibTest, NewVersionDownloadsWithProgressAndApplyWritesOnlyTheVersio
     EXPECT_EQ(ZYV_WRONG_STATE, ZyvDownloadUpdate(done)) << "one download at a time";
     EXPECT_EQ(ZYV_WRONG_STATE, ZyvApplyUpdate(nullptr)) << "nothing downloaded yet";
     m_server.ReleaseHeld();
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, kWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, VxTest::kLoopbackWaitMs));
     CloseHandle(done);
 
     std::vector<UpdateTaskRecord> tasks = Tasks();
@@ -177,7 +175,7 @@ TEST_P(UpdateLibApplyTest, ApplyThatCannotReplaceVersionIniChangesNothingAndMayB
     ASSERT_EQ(ZYV_NEW_VERSION, Query("update/manifest.ini", "1.0.0.0"));
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(0, ZyvDownloadUpdate(done));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, kWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, VxTest::kLoopbackWaitMs));
     CloseHandle(done);
     if (GetParam().folder) {
         ASSERT_TRUE(DeleteFileW(ini.c_str()) && CreateDirectoryW(ini.c_str(), nullptr));
@@ -258,7 +256,7 @@ TEST_F(UpdateLibTest, DroppedPackageEndsTheDownloadAsFailedAndSignals) {
     ASSERT_EQ(ZYV_NEW_VERSION, Query("update/dropped/manifest.ini", "1.0.0.0"));
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(0, ZyvDownloadUpdate(done));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, kWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, VxTest::kLoopbackWaitMs));
     CloseHandle(done);
     std::vector<UpdateTaskRecord> tasks = Tasks();
     ASSERT_EQ(1u, tasks.size());
@@ -270,7 +268,7 @@ TEST_F(UpdateLibTest, DroppedPackageEndsTheDownloadAsFailedAndSignals) {
 TEST_F(UpdateLibTest, CancelReturnsAtOnceAndTheDownloadEndsCancelled) {
     HANDLE done = StartHeldDownload();
     EXPECT_EQ(0, ZyvUpdateCancel()) << "returns while the server still holds the package";
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, kWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, VxTest::kLoopbackWaitMs));
     CloseHandle(done);
     std::vector<UpdateTaskRecord> tasks = Tasks();
     ASSERT_EQ(1u, tasks.size());
@@ -292,7 +290,7 @@ TEST_F(UpdateLibTest, TestModeTaskListIsNoMultipleOfTheRecord) {
     ASSERT_EQ(ZYV_NEW_VERSION, Query("update/manifest.ini", "1.0.0.0"));
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(0, ZyvDownloadUpdate(done));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, kWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, VxTest::kLoopbackWaitMs));
     CloseHandle(done);
     ZyvTest_SetTaskListPadding(100);
     unsigned size = 0;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD kXldlWaitMs = 20000;
 constexpr DWORD kAnHourMs = 3600000;
 
 std::string ExpectedInstaller(const std::wstring& name) {
@@ -93,6 +92,90 @@ XlTaskParam MakeParam(const std::wstring& url, const std::wstring& fileName, con
     return param;
 }
 
+// A server of the test's own in front of the loopback server: it answers every request with
+// a 307 to one URL there, but only while the test keeps its door open, so that a request stays
+// out for as long as the test needs (the loopback server answers every head at once).
+class Doorway {
+public:
+    explicit Doorway(std::string target) : m_target(std::move(target)) {
+        WSADATA data;
+        m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof(address);
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_listener, 4) == 0 &&
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+        if (m_port) m_thread = CreateThread(nullptr, 0, &Doorway::Main, this, 0, nullptr);
+    }
+    ~Doorway() {
+        m_stopping = true;
+        Open();
+        if (m_thread) {
+            // A connection of our own ends the wait in accept.
+            SOCKET wake = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(m_port);
+            connect(wake, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            shutdown(wake, SD_SEND);
+            WaitForSingleObject(m_thread, INFINITE);
+            closesocket(wake);
+            CloseHandle(m_thread);
+        }
+        closesocket(m_listener);
+        CloseHandle(m_open);
+        if (m_started) WSACleanup();
+    }
+    Doorway(const Doorway&) = delete;
+    Doorway& operator=(const Doorway&) = delete;
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/door"; }
+    void Open() { SetEvent(m_open); }
+    void Close() { ResetEvent(m_open); }
+    LONG Waiting() const { return m_waiting; }
+
+private:
+    static DWORD WINAPI Main(void* self) {
+        static_cast<Doorway*>(self)->Loop();
+        return 0;
+    }
+    void Loop() {
+        for (;;) {
+            SOCKET peer = accept(m_listener, nullptr, nullptr);
+            if (peer == INVALID_SOCKET || m_stopping) {
+                if (peer != INVALID_SOCKET) closesocket(peer);
+                return;
+            }
+            std::string head;
+            char buffer[1024];
+            int got = 0;
+            while (head.find("\r\n\r\n") == std::string::npos && (got = recv(peer, buffer, sizeof(buffer), 0)) > 0)
+                head.append(buffer, static_cast<size_t>(got));
+            InterlockedIncrement(&m_waiting);
+            WaitForSingleObject(m_open, INFINITE);
+            InterlockedDecrement(&m_waiting);
+            const std::string answer = "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + m_target +
+                                       "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            send(peer, answer.data(), static_cast<int>(answer.size()), 0);
+            shutdown(peer, SD_SEND);
+            closesocket(peer);
+        }
+    }
+
+    const std::string m_target;
+    bool m_started = false;
+    SOCKET m_listener = INVALID_SOCKET;
+    unsigned short m_port = 0;
+    HANDLE m_open = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // manual: open until closed
+    HANDLE m_thread = nullptr;
+    volatile LONG m_waiting = 0;
+    volatile bool m_stopping = false;
+};
+
 class XldlTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,9 +189,32 @@ protected:
     }
 
     XlTaskHandle Create(const std::string& path, const std::wstring& fileName) {
-        std::string url = m_server.RootUrl() + path;
+        return CreateAt(m_server.RootUrl() + path, fileName);
+    }
+
+    XlTaskHandle CreateAt(const std::string& url, const std::wstring& fileName) {
         XlTaskParam param = MakeParam(std::wstring(url.begin(), url.end()), fileName, m_folder.Path());
         return m_engine.createTask(&param);
+    }
+
+    // Stops a held transfer once half the file is in its part, and lets later bodies flow.
+    void PauseWhenHeld(XlTaskHandle task, const std::wstring& name) {
+        const int64_t half = static_cast<int64_t>(VxDemo::InstallerSize(name) / 2);
+        ASSERT_TRUE(VxTest::PumpUntil(
+            [&] { return m_server.HeldNow() == 1 && FileSize(m_folder / name + XLDL_TEMP_SUFFIX) == half; },
+            VxTest::kLoopbackWaitMs));
+        ASSERT_NE(0, m_engine.stopTask(task));
+        ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
+        m_server.ReleaseHeld();
+    }
+
+    int WaitForEnd(XlTaskHandle task) {
+        int ended = XL_STATE_NONE;
+        VxTest::PumpUntil([&] {
+            ended = Query(task).state;
+            return ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED;
+        }, VxTest::kLoopbackWaitMs);
+        return ended;
     }
 
     XlTaskInfo Query(XlTaskHandle task) {
@@ -119,7 +225,7 @@ protected:
     }
 
     bool WaitForState(XlTaskHandle task, int state) {
-        return VxTest::PumpUntil([&] { return Query(task).state == state; }, kXldlWaitMs);
+        return VxTest::PumpUntil([&] { return Query(task).state == state; }, VxTest::kLoopbackWaitMs);
     }
 
     std::vector<int> History(XlTaskHandle task) {
@@ -140,7 +246,7 @@ protected:
         ASSERT_NE(0, m_engine.startTask(task));
         uint64_t size = VxDemo::InstallerSize(name);
         float half = static_cast<float>(static_cast<double>(size / 2) / static_cast<double>(size));
-        ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1 && Query(task).fraction == half; }, kXldlWaitMs));
+        ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1 && Query(task).fraction == half; }, VxTest::kLoopbackWaitMs));
         EXPECT_EQ(XL_STATE_DOWNLOADING, Query(task).state);
     }
 
@@ -173,7 +279,7 @@ TEST_P(XldlFullDownloadTest, FileIsByteIdenticalAndTakesItsNameOnlyWhenComplete)
             if (info.state != XL_STATE_COMPLETE && named) earlyFile = true;
             return info.state == XL_STATE_COMPLETE;
         },
-        kXldlWaitMs));
+        VxTest::kLoopbackWaitMs));
     EXPECT_FALSE(earlyFile) << "the final name appears only with the last byte";
     EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == ExpectedInstaller(c.name)) << "byte-identical";
     EXPECT_FALSE(VxTest::PathExists(finalPath + XLDL_TEMP_SUFFIX));
@@ -241,8 +347,8 @@ enum class Meets {
     Run,            // started once and left alone
     PauseResume,    // stopped while the server holds the body at the middle, then started again
     NewTask,        // stopped there, deleted, and a new task of the same URL started (a restart)
-    WholePart,      // stopped there; the part then holds the whole file (all bytes had arrived)
-    LongerPart,     // stopped there; the part then holds more bytes than the file has
+    WholePart,      // stopped there, started while the final name is held: failed with the whole part; started again
+    LongerPart,     // stopped there, deleted, the part made longer than the file, and a new task started
     TamperedRecord, // stopped there, deleted, a line break put into the record's ETag, and a new task started
 };
 enum class Ends { Complete, Failed };
@@ -277,7 +383,7 @@ protected:
         ASSERT_NE(0, m_engine.startTask(task));
         const int64_t half = static_cast<int64_t>(VxDemo::InstallerSize(name) / 2);
         ASSERT_TRUE(VxTest::PumpUntil(
-            [&] { return m_server.HeldNow() == 1 && FileSize(m_folder / name + XLDL_TEMP_SUFFIX) == half; }, kXldlWaitMs));
+            [&] { return m_server.HeldNow() == 1 && FileSize(m_folder / name + XLDL_TEMP_SUFFIX) == half; }, VxTest::kLoopbackWaitMs));
         ASSERT_NE(0, m_engine.stopTask(task));
         ASSERT_TRUE(WaitForState(task, XL_STATE_PAUSED));
         m_server.ReleaseHeld();  // whatever comes next flows
@@ -302,7 +408,19 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
     } else {
         PauseAtTheMiddle(task, name);
         if (c.meets == Meets::WholePart) {
-            ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false)));
+            // Another program holds the final name when the last byte arrives: the task fails
+            // with every byte in its part, and is started again once the name is free.
+            ASSERT_TRUE(VxTest::WriteWholeFile(finalPath, "an older download"));
+            HANDLE holder = CreateFileW(finalPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+            ASSERT_NE(0, m_engine.startTask(task));
+            const bool failed = WaitForState(task, XL_STATE_FAILED);
+            CloseHandle(holder);
+            ASSERT_TRUE(failed);
+            ASSERT_EQ(static_cast<int64_t>(Version(name, 0, false).size()), FileSize(part));
+        }
+        if (c.meets == Meets::NewTask || c.meets == Meets::TamperedRecord || c.meets == Meets::LongerPart) {
+            ASSERT_NE(0, m_engine.deleteTask(task));  // the part and record are the task's until then
         }
         if (c.meets == Meets::LongerPart) {
             ASSERT_TRUE(VxTest::WriteWholeFile(part, Version(name, 0, false) + "and some bytes more"));
@@ -315,8 +433,7 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
             record.insert(record.find('\n', etag), "\rX-Injected: yes");
             ASSERT_TRUE(VxTest::WriteWholeFile(finalPath + XLDL_RECORD_SUFFIX, record));
         }
-        if (c.meets == Meets::NewTask || c.meets == Meets::TamperedRecord) {
-            ASSERT_NE(0, m_engine.deleteTask(task));
+        if (c.meets == Meets::NewTask || c.meets == Meets::TamperedRecord || c.meets == Meets::LongerPart) {
             task = Create(path, name);
             ASSERT_NE(0, task);
         }
@@ -326,7 +443,7 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
     ASSERT_TRUE(VxTest::PumpUntil([&] {
         ended = Query(task).state;
         return ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED;
-    }, kXldlWaitMs));
+    }, VxTest::kLoopbackWaitMs));
     if (c.ends == Ends::Complete) {
         ASSERT_EQ(XL_STATE_COMPLETE, ended);
         EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == (c.empty ? std::string() : Version(name, c.version, c.grown)))
@@ -388,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
     ServerCase{"download/held/", Meets::NewTask, Ends::Complete, 0, false, "etag", "a restart resumes its own part"},
     ServerCase{"download/held/noifrange/changed/", Meets::NewTask, Ends::Complete, 1, false, "etag", "a restart finds the file changed"},
     ServerCase{"download/held/", Meets::WholePart, Ends::Complete, 0, false, "etag", "416 with the whole file in the part"},
-    ServerCase{"download/held/", Meets::LongerPart, Ends::Complete, 0, false, "etag", "416 with a stale part: start over once"},
+    ServerCase{"download/held/", Meets::LongerPart, Ends::Complete, 0, false, "none", "a part longer than its record says: start over"},
     ServerCase{"download/unsatisfiable/", Meets::Run, Ends::Failed, 0, false, "", "416 to every request"},
     ServerCase{"download/redirect301/", Meets::Run, Ends::Complete, 0, false, "", "301"},
     ServerCase{"download/redirect302/", Meets::Run, Ends::Complete, 0, false, "", "302"},
@@ -459,7 +576,7 @@ TEST_F(XldlTest, PauseEndsAStallAtOnce) {
     XlTaskHandle task = Create(std::string(VxDemo::kStalledPath) + "Stalled.exe", name);
     ASSERT_NE(0, task);
     ASSERT_NE(0, m_engine.startTask(task));
-    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, kXldlWaitMs));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, VxTest::kLoopbackWaitMs));
     // The server holds the body once it has sent the head; the stall is the engine's read of
     // the body, which begins once it has read the head.
     ASSERT_TRUE(WaitForState(task, XL_STATE_DOWNLOADING));
@@ -487,11 +604,11 @@ TEST_F(XldlTest, EndEventIsSetOnlyOnceATransferHasEndedWithItsState) {
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(ended.Get(), 0)) << "not while it runs";
 
     ASSERT_NE(0, m_engine.stopTask(task));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kXldlWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), VxTest::kLoopbackWaitMs));
     EXPECT_EQ(XL_STATE_PAUSED, Query(task).state) << "the state is out when the event is set";
 
     ASSERT_NE(0, m_engine.startTask(task));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), kXldlWaitMs));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ended.Get(), VxTest::kLoopbackWaitMs));
     EXPECT_EQ(XL_STATE_COMPLETE, Query(task).state);
     EXPECT_TRUE(VxTest::PathExists(m_folder / name));
 }
@@ -573,13 +690,165 @@ TEST_F(XldlTest, CreateRefusesIncompleteParameters) {
     EXPECT_FALSE(VxTest::PathExists(longFolder)) << "a refused task makes no folder";
 }
 
+// Names that are no plain file of the folder: devices (a download into "COM1.bin" opened the
+// serial port and never ended, and neither did a stop, a delete or XL_UnInit after it), names
+// the system cuts or reads as something else, and the names of the engine's own files. Run
+// in a process of its own, so that a task that hangs fails the test instead of the run.
+TEST_F(XldlTest, DISABLED_NamesThatAreNoFilesAreRefused) {
+    const std::wstring refused[] = {
+        L"CON", L"con.exe", L"PRN.txt", L"aux.EXE", L"NUL", L"nul.tar.gz", L"COM1.bin", L"com9", L"LPT1.exe",
+        L"lpt9.dat", L"COM0.exe", L"LPT0", L"COM\u00B9.exe", L"lpt\u00B2", L"Com\u00B3.bin", L"CON .exe", L"AUX  .txt",
+        L"CONIN$", L"conout$.txt", L"setup.exe.", L"setup.exe ", L"setup.exe. .", L"COM1 ", L".", L"..", L"...",
+        L" ", L"a\\b.exe", L"a/b.exe", L"a.exe:stream", L"a.exe::$DATA", L"a*.exe", L"a?.exe", L"a<b.exe", L"a>b.exe",
+        L"a|b.exe", L"a\"b.exe", L"a\x01.exe", L"a\t.exe", L"a\x1f.exe", L"a\xD800.exe", L"a\xDC00.exe",
+        L"a.exe.xltd", L"A.EXE.XLTD", L"a.exe.xltd.cfg", L"x.XlTd.CfG", L".xltd", L"other.bin.xltd"};
+    for (const std::wstring& name : refused) {
+        std::string printable;
+        for (wchar_t ch : name) printable += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '#';
+        XlTaskHandle task = Create(std::string(VxDemo::kInstallerPath) + "named.exe", name);
+        EXPECT_EQ(0, task) << printable;
+        if (!task) continue;
+        // What an accepted one does: each call must come back.
+        m_engine.startTask(task);
+        m_engine.stopTask(task);
+        m_engine.startTask(task);
+        EXPECT_NE(0, m_engine.deleteTask(task)) << printable;
+    }
+    // Names that only look alike are files.
+    for (const wchar_t* name : {L"CONSOLE.exe", L"COM10.exe", L"LPT.exe", L"auxiliary.bin", L"nul_setup.exe",
+                                L"a.xltdx", L"a.xltd.exe", L"setup.cfg", L".setup", L"set up.exe"}) {
+        XlTaskHandle task = Create(std::string(VxDemo::kInstallerPath) + "named.exe", name);
+        EXPECT_NE(0, task) << std::string(name, name + wcslen(name));
+        if (task) {
+            EXPECT_NE(0, m_engine.deleteTask(task));
+        }
+    }
+    EXPECT_NE(0, m_engine.unInit()) << "and the engine ends";
+}
+
+TEST(XldlAloneTest, NamesThatAreNoFilesAreRefusedAndNothingHangs) {
+    const std::string printed = VxTest::RunOwnTestsInChild(L"XldlTest.DISABLED_NamesThatAreNoFilesAreRefused", 120000);
+    EXPECT_NE(std::string::npos, printed.find("[  PASSED  ] 1 test")) << "the child did not pass in time:\n" << printed;
+}
+
+// What may meet a task's part while the task holds it: none of it may end in a complete file
+// with other bytes than the server's, nor write, read or delete a file outside the folder.
+enum class PartMeets {
+    GoneDuringResume,     // deleted while the resume request waits for its answer
+    HardLinkDuringPause,  // replaced during a pause by a hard link to a file outside the folder
+    TaskNamedLikeIt,      // a task named "<name>.xltd" runs to its end during the pause
+    SecondCopyCleanUp,    // a second copy's start-up clean-up during the pause
+    HardLinkAtRestart,    // the task deleted, its part replaced by a hard link of the same size, a new task
+};
+
+struct PartCase {
+    PartMeets meets;
+    const char* why;
+};
+
+class XldlPartFileTest : public XldlTest, public ::testing::WithParamInterface<PartCase> {};
+
+TEST_P(XldlPartFileTest, NothingButTheServersBytesCompleteAndNothingOutsideIsTouched) {
+    const PartCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    const std::wstring name = L"Owned.exe";
+    const std::string path = std::string(VxDemo::kHeldPath) + "Owned.exe";
+    const std::wstring finalPath = m_folder / name, part = finalPath + XLDL_TEMP_SUFFIX;
+    const int64_t half = static_cast<int64_t>(VxDemo::InstallerSize(name) / 2);
+    VxTest::ScratchFolder outside;
+    const std::wstring victim = outside / L"victim.bin";
+    const std::string precious(static_cast<size_t>(half), 'P');  // a part's size: what a restart looks for
+    ASSERT_TRUE(VxTest::WriteWholeFile(victim, precious));
+    Doorway door(m_server.RootUrl() + path);
+    const bool gated = c.meets == PartMeets::GoneDuringResume;
+    XlTaskHandle task = gated ? CreateAt(door.Url(), name) : Create(path, name);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_NO_FATAL_FAILURE(PauseWhenHeld(task, name));
+
+    switch (c.meets) {
+    case PartMeets::GoneDuringResume:
+        door.Close();
+        ASSERT_NE(0, m_engine.startTask(task));
+        ASSERT_TRUE(VxTest::PumpUntil([&] { return door.Waiting() == 1; }, VxTest::kLoopbackWaitMs));
+        DeleteFileW(part.c_str());
+        door.Open();
+        break;
+    case PartMeets::HardLinkDuringPause:
+        DeleteFileW(part.c_str());
+        CreateHardLinkW(part.c_str(), victim.c_str(), nullptr);
+        ASSERT_NE(0, m_engine.startTask(task));
+        break;
+    case PartMeets::TaskNamedLikeIt: {
+        XlTaskHandle other = Create(std::string(VxDemo::kInstallerPath) + "Owned.exe.xltd", name + XLDL_TEMP_SUFFIX);
+        EXPECT_EQ(0, other) << "a name the engine keeps for its own files";
+        if (other) {
+            ASSERT_NE(0, m_engine.startTask(other));
+            WaitForEnd(other);
+        }
+        ASSERT_NE(0, m_engine.startTask(task));
+        break;
+    }
+    case PartMeets::SecondCopyCleanUp: {
+        XlTaskParam param = MakeParam(L"", name, m_folder.Path());
+        EXPECT_EQ(0, m_engine.delTempFile(&param)) << "the part is the paused task's";
+        EXPECT_EQ(half, FileSize(part));
+        EXPECT_TRUE(VxTest::PathExists(finalPath + XLDL_RECORD_SUFFIX));
+        ASSERT_NE(0, m_engine.startTask(task));
+        break;
+    }
+    case PartMeets::HardLinkAtRestart:
+        ASSERT_NE(0, m_engine.deleteTask(task));
+        ASSERT_TRUE(DeleteFileW(part.c_str()));
+        ASSERT_TRUE(CreateHardLinkW(part.c_str(), victim.c_str(), nullptr));
+        task = Create(path, name);
+        ASSERT_NE(0, task);
+        ASSERT_NE(0, m_engine.startTask(task));
+        break;
+    }
+    const int ended = WaitForEnd(task);
+    ASSERT_TRUE(ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED) << ended;
+    if (ended == XL_STATE_COMPLETE) {
+        EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == ExpectedInstaller(name)) << "byte-identical";
+    } else {
+        EXPECT_FALSE(VxTest::PathExists(finalPath)) << "no file takes the final name";
+    }
+    EXPECT_TRUE(VxTest::ReadWholeFile(victim) == precious) << "the file outside the folder is as it was";
+    if (c.meets == PartMeets::SecondCopyCleanUp) {
+        const VxDemo::RequestRecord* resumed = LastRequestFor(path);
+        ASSERT_NE(nullptr, resumed);
+        EXPECT_EQ(half, resumed->rangeStart) << "the pause's part was still there to resume";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XldlPartFileTest, ::testing::Values(
+    PartCase{PartMeets::GoneDuringResume, "the part deleted while the resume request is out"},
+    PartCase{PartMeets::HardLinkDuringPause, "the part replaced by a hard link during a pause"},
+    PartCase{PartMeets::TaskNamedLikeIt, "a task named like the part"},
+    PartCase{PartMeets::SecondCopyCleanUp, "a second copy's clean-up during a pause"},
+    PartCase{PartMeets::HardLinkAtRestart, "a restart finds a hard link in place of its part"}),
+    [](const ::testing::TestParamInfo<PartCase>& info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+        return name;
+    });
+
 // What XL_DelTempFile finds beside a file name, and whether it may take it: the download
 // folder is the user's, so only a part and record the engine provably wrote, held by no one.
+enum class Holder {
+    None,
+    OtherProgram,   // another program has the part open
+    PausedTask,     // the part and record are a paused task's
+    ResumingTask,   // the part and record are a task's whose resume request waits for its answer
+    DeletedTask,    // the part and record of a task stopped half-way and deleted
+};
+
 struct LeftoverCase {
     const char* why;
     bool part;             // a part of that name
     const char* record;    // the record beside it: "own" (the engine's), other text, or null
-    int held;              // 0: none; 1: the part open, 2: the record open (as a transfer opens it)
+    Holder holder;
+    const char* link;      // the part is a "hard" or "symbolic" link to a file outside the folder, or null
     bool removed;
 };
 
@@ -597,38 +866,71 @@ TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHold
     const std::string ownRecord = VxTest::ReadWholeFile(m_folder / source + XLDL_RECORD_SUFFIX);
     ASSERT_FALSE(ownRecord.empty());
 
-    const std::wstring finalPath = m_folder / L"Kept.exe", part = finalPath + XLDL_TEMP_SUFFIX,
+    const std::wstring kept = L"Kept.exe", finalPath = m_folder / kept, part = finalPath + XLDL_TEMP_SUFFIX,
                        record = finalPath + XLDL_RECORD_SUFFIX;
+    VxTest::ScratchFolder outside;
+    const std::wstring victim = outside / L"victim.bin";
+    ASSERT_TRUE(VxTest::WriteWholeFile(victim, "precious"));
+    Doorway door(m_server.RootUrl() + VxDemo::kHeldPath + "Kept.exe");
+    if (c.holder == Holder::PausedTask || c.holder == Holder::ResumingTask || c.holder == Holder::DeletedTask) {
+        task = CreateAt(door.Url(), kept);
+        ASSERT_NE(0, task);
+        ASSERT_NE(0, m_engine.startTask(task));
+        ASSERT_NO_FATAL_FAILURE(PauseWhenHeld(task, kept));
+        if (c.holder == Holder::ResumingTask) {
+            door.Close();
+            ASSERT_NE(0, m_engine.startTask(task));
+            ASSERT_TRUE(VxTest::PumpUntil([&] { return door.Waiting() == 1; }, VxTest::kLoopbackWaitMs));
+        }
+        if (c.holder == Holder::DeletedTask) {
+            ASSERT_NE(0, m_engine.deleteTask(task));
+        }
+    } else {
+        if (c.link && std::string(c.link) == "hard") {
+            ASSERT_TRUE(CreateHardLinkW(part.c_str(), victim.c_str(), nullptr));
+        } else if (c.link) {
+            CreateSymbolicLinkW(part.c_str(), victim.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+            const DWORD attributes = GetFileAttributesW(part.c_str());
+            // Wine's CreateSymbolicLinkW answers TRUE and makes nothing.
+            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                GTEST_SKIP() << "no symbolic link can be made here";
+        } else if (c.part) {
+            ASSERT_TRUE(VxTest::WriteWholeFile(part, "MZ part"));
+        }
+        if (c.record) {
+            ASSERT_TRUE(VxTest::WriteWholeFile(record, std::string(c.record) == "own" ? ownRecord : c.record));
+        }
+    }
     ASSERT_TRUE(VxTest::WriteWholeFile(finalPath, "MZ finished"));
-    if (c.part) {
-        ASSERT_TRUE(VxTest::WriteWholeFile(part, "MZ part"));
-    }
-    if (c.record) {
-        ASSERT_TRUE(VxTest::WriteWholeFile(record, std::string(c.record) == "own" ? ownRecord : c.record));
-    }
     HANDLE holder = INVALID_HANDLE_VALUE;
-    if (c.held) {
-        holder = CreateFileW((c.held == 1 ? part : record).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (c.holder == Holder::OtherProgram) {
+        holder = CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, holder);
     }
-    XlTaskParam param = MakeParam(L"", L"Kept.exe", m_folder.Path() + L"\\");
+    XlTaskParam param = MakeParam(L"", kept, m_folder.Path() + L"\\");
     EXPECT_EQ(c.removed ? 1 : 0, m_engine.delTempFile(&param));
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     EXPECT_EQ(c.part && !c.removed, VxTest::PathExists(part));
     EXPECT_EQ(c.record && !c.removed, VxTest::PathExists(record));
     EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(finalPath)) << "the finished file is never touched";
+    EXPECT_EQ("precious", VxTest::ReadWholeFile(victim)) << "nor a file outside the folder";
+    door.Open();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XldlLeftoverTest, ::testing::Values(
-    LeftoverCase{"own part and record", true, "own", 0, true},
-    LeftoverCase{"own record whose part is gone", false, "own", 0, true},
-    LeftoverCase{"a part without a record", true, nullptr, 0, false},
-    LeftoverCase{"a part with another program's record", true, "[TaskInfo]\r\nurl=http://127.0.0.1/a.exe\r\n", 0, false},
-    LeftoverCase{"a record in the engine's keys without its first line", true, "url=http://127.0.0.1/a.exe\netag=\nlast-modified=\ntotal=7\n", 0, false},
-    LeftoverCase{"another program's record alone", false, "url=http://127.0.0.1/a.exe\n", 0, false},
-    LeftoverCase{"own part held open", true, "own", 1, false},
-    LeftoverCase{"own record held open", true, "own", 2, false}),
+    LeftoverCase{"own part and record", true, "own", Holder::None, nullptr, true},
+    LeftoverCase{"own record whose part is gone", false, "own", Holder::None, nullptr, true},
+    LeftoverCase{"a part without a record", true, nullptr, Holder::None, nullptr, false},
+    LeftoverCase{"a part with another program's record", true, "[TaskInfo]\r\nurl=http://127.0.0.1/a.exe\r\n", Holder::None, nullptr, false},
+    LeftoverCase{"a record in the engine's keys without its first line", true, "url=http://127.0.0.1/a.exe\netag=\nlast-modified=\ntotal=7\n", Holder::None, nullptr, false},
+    LeftoverCase{"another program's record alone", false, "url=http://127.0.0.1/a.exe\n", Holder::None, nullptr, false},
+    LeftoverCase{"own part held open", true, "own", Holder::OtherProgram, nullptr, false},
+    LeftoverCase{"own record beside a part that is a hard link to a file outside", true, "own", Holder::None, "hard", false},
+    LeftoverCase{"own record beside a part that is a symbolic link to a file outside", true, "own", Holder::None, "symbolic", false},
+    LeftoverCase{"a paused task's part and record", true, "own", Holder::PausedTask, nullptr, false},
+    LeftoverCase{"a task's part and record while its resume request is out", true, "own", Holder::ResumingTask, nullptr, false},
+    LeftoverCase{"a deleted task's part and record", true, "own", Holder::DeletedTask, nullptr, true}),
     [](const ::testing::TestParamInfo<LeftoverCase>& info) {
         std::string name = std::to_string(info.index) + "_";
         for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
@@ -657,7 +959,7 @@ TEST_F(XldlTest, CompanionLivesFromInitToUnInit) {
     EXPECT_NE(0, m_engine.init()) << "a second init keeps the engine";
     EXPECT_EQ(id, m_engine.companionId());
     EXPECT_NE(0, m_engine.unInit());
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process, kXldlWaitMs));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process, VxTest::kLoopbackWaitMs));
     CloseHandle(process);
     EXPECT_EQ(0u, m_engine.companionId());
     EXPECT_EQ(0, Create(std::string(VxDemo::kInstallerPath) + "a.exe", L"a.exe")) << "no tasks without the engine";
@@ -686,7 +988,7 @@ TEST(XldlAloneTest, CompanionEndsWithAParentThatNeverCalledUnInit) {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION parent{};
     ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &parent));
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(parent.hProcess, kXldlWaitMs));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(parent.hProcess, VxTest::kLoopbackWaitMs));
     CloseHandle(parent.hThread);
     CloseHandle(parent.hProcess);
     bool gone = VxTest::PumpUntil([&] {
@@ -694,7 +996,7 @@ TEST(XldlAloneTest, CompanionEndsWithAParentThatNeverCalledUnInit) {
             if (!before.count(id)) return false;
         }
         return true;
-    }, kXldlWaitMs);
+    }, VxTest::kLoopbackWaitMs);
     EXPECT_TRUE(gone) << "a companion outlived the process that started it";
 }
 

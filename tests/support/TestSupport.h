@@ -62,6 +62,10 @@ std::vector<BYTE> EncodeBitmap(Gdiplus::Bitmap& bitmap, const wchar_t* mime);
 // True when two colours differ by at most `tolerance` in every channel.
 bool ColorNear(COLORREF a, COLORREF b, int tolerance = 2);
 
+// How long a test waits for a transfer over the loopback server to reach a state: far above
+// the few hundred milliseconds a whole transfer takes, so only a transfer that is stuck hits it.
+constexpr DWORD kLoopbackWaitMs = 20000;
+
 // Dispatches this thread's messages until `done` answers true or `timeoutMs` passes.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 

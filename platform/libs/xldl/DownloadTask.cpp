@@ -22,48 +22,13 @@ bool IsRedirect(int status) {
 
 void Trace(const std::wstring& text) { ::OutputDebugStringW((L"xldl: " + text + L"\n").c_str()); }
 
-int64_t FileSize(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// Opens the temporary file cut to `length` bytes, positioned at its end. A file that has that
-// length already is not cut: the file system under Wine (ext4) starts writing back all that
-// follows a cut to nothing when the file is closed, 2 to 4 ms for 50 MB on the way to
-// completion, and a fresh part, just created, has nothing to cut.
-VxNet::OwnedHandle OpenTempFile(const std::wstring& path, int64_t length) {
-    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER position, size;
-    position.QuadPart = length;
-    if (file && (!::GetFileSizeEx(file.Get(), &size) || !::SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN) ||
-                 (size.QuadPart != length && !::SetEndOfFile(file.Get()))))
-        file.Reset();
-    return file;
-}
-
-// Takes back what an answer wrote after `length` once it proved to be another file than it
-// announced: a later resume must not build on its bytes.
-void CutBack(HANDLE file, int64_t length) {
-    LARGE_INTEGER position;
-    position.QuadPart = length;
-    if (::SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) ::SetEndOfFile(file);
-}
-
-bool WriteAll(HANDLE file, const char* data, size_t size) {
-    DWORD written = 0;
-    return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
-}
-
 }  // namespace
 
 DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName, WorkerPool& workers)
     : m_url(std::move(url)),
       m_fileName(fileName),
       m_finalPath(JoinPath(folder, fileName)),
-      m_tempPath(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX),
-      m_recordPath(JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX),
+      m_part(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX, JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX),
       m_workers(workers) {
     m_history.push_back(m_state);
 }
@@ -162,6 +127,7 @@ void DownloadTask::Work(void* task) {
 
 void DownloadTask::Run() {
     Outcome outcome = Transfer();
+    if (outcome != Outcome::Complete) KeepPartLength();
     {
         VxNet::Lock lock(m_lock);
         // The final name and the complete state appear together: no query sees one without the other.
@@ -178,25 +144,35 @@ void DownloadTask::Run() {
     if (HANDLE ended = g_endEvent.load()) ::SetEvent(ended);
     // The record is of no use once the file has its name. Deleting a file costs several
     // milliseconds under Wine, so it goes after the completion is out, not before.
-    if (outcome == Outcome::Complete) ::DeleteFileW(m_recordPath.c_str());
+    if (outcome == Outcome::Complete) m_part.DropRecord();
 }
 
 DownloadTask::Outcome DownloadTask::Transfer() {
     // A part is resumed only with the record of the answer it came from, for this URL: a part
     // left by another download of the same name starts over. The record must also hold a
     // validator, after a pause as after a restart: a size alone cannot tell two versions apart.
-    PartRecord kept;
-    int64_t have = 0;
-    if (PartRecord::Read(m_recordPath, kept) && kept.url == m_url && !kept.IfRange().empty())
-        have = FileSize(m_tempPath);
-    Outcome outcome = Attempt(have, kept);
+    // From the first start on, the task holds both files, so a pause resumes what it wrote.
+    if (!m_part.IsOpen() && !m_part.TakeOver(m_url, m_kept) && !m_part.Create(m_kept = PartRecord{m_url})) {
+        Trace(L"the part's name is held by another or is no plain file: " + m_url);
+        return Outcome::Failed;
+    }
+    const int64_t size = m_part.Size();
+    int64_t have = m_kept.IfRange().empty() || size < 0 ? 0 : size;
+    Outcome outcome = Attempt(have, m_kept);
     // Once, from byte 0: a request without a range cannot ask for another start-over.
-    if (outcome == Outcome::StartOver) outcome = Attempt(0, kept);
+    if (outcome == Outcome::StartOver) outcome = Attempt(0, m_kept);
     return outcome == Outcome::StartOver ? Outcome::Failed : outcome;
 }
 
-bool DownloadTask::TakeFinalName() {
-    return ::MoveFileExW(m_tempPath.c_str(), m_finalPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+// The part takes the final name only with every byte the answer promised.
+bool DownloadTask::TakeFinalName() { return m_part.Finish(m_finalPath, m_total); }
+
+// A record that gives the part's length lets a task made after a restart take the part over;
+// one without it (a transfer cut off by a crash) never vouches for the bytes after it.
+void DownloadTask::KeepPartLength() {
+    if (!m_part.IsOpen() || m_kept.url.empty()) return;
+    m_kept.part = m_part.Size();
+    m_part.WriteRecord(m_kept);
 }
 
 // One request, with its redirects: resumes after `have` bytes when the server answers 206
@@ -242,11 +218,10 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
 // Writes the body after `offset` bytes of the part. A fresh part is cut to nothing before
 // its record names the new version, so a record never vouches for another version's bytes.
 DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept) {
-    VxNet::OwnedHandle file = OpenTempFile(m_tempPath, offset);
-    if (!file) return Outcome::Failed;
+    if (!m_part.CutTo(offset)) return Outcome::Failed;
     if (offset == 0) {
         kept = PartRecord::FromHead(m_url, get.Head(), total);
-        if (!kept.Write(m_recordPath)) return Outcome::Failed;
+        if (!m_part.WriteRecord(kept)) return Outcome::Failed;
     }
     if (!Progress(offset, total, true)) return Outcome::Stopped;
     get.CallerSeesStops();
@@ -266,14 +241,14 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         if (total >= 0 && received + static_cast<int64_t>(got) > total) {
             if (!lengthFramed) {
                 Trace(L"a body longer than the file: " + m_url);
-                CutBack(file.Get(), offset);
+                m_part.CutTo(offset);
                 return Outcome::Failed;
             }
             // Bytes after the announced length (a stray line end) are no part of the file.
             Trace(L"bytes after the announced length dropped: " + m_url);
             got = static_cast<size_t>(total - received);
         }
-        if (!WriteAll(file.Get(), buffer.get(), got)) return Outcome::Failed;
+        if (!m_part.Write(buffer.get(), got)) return Outcome::Failed;
         received += static_cast<int64_t>(got);
         bool going = Progress(received, total, false);
         if (received == total) break;  // whole: a stop that comes now has nothing left to stop
@@ -282,7 +257,7 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
     if (total >= 0 && received != total) {
         // Cut off, the bytes so far are the file's; ended in order before its size, the body
         // was another file than announced (a chunked or unsized one).
-        if (!lengthFramed) CutBack(file.Get(), offset);
+        if (!lengthFramed) m_part.CutTo(offset);
         return Outcome::Failed;
     }
     if (total >= 0 && !lengthFramed) {
@@ -290,7 +265,7 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         size_t more = 0;
         VxNet::IoResult result = get.Read(buffer.get(), kBufferSize, more);
         if (result != VxNet::IoResult::Closed) {
-            CutBack(file.Get(), offset);
+            m_part.CutTo(offset);
             if (result == VxNet::IoResult::Cancelled) return Outcome::Stopped;
             Trace(L"a body that goes on past the file: " + m_url);
             return Outcome::Failed;

@@ -1,8 +1,8 @@
 // One engine task: a GET of one URL into "<folder>\<name>.xltd", renamed to "<folder>\<name>"
 // when every byte promised by the server has arrived. Beside the part, "<name>.xltd.cfg" keeps
-// what a resume needs to ask for the rest of the same version (PartRecord). The transfer runs
-// on its own thread; queries read the last figures under a short lock and never wait on the
-// network.
+// what a resume needs to ask for the rest of the same version (PartRecord); the task holds both
+// from its first start on (PartFile), paused included. The transfer runs on its own thread;
+// queries read the last figures under a short lock and never wait on the network.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "HttpGet.h"
 #include "OwnedHandle.h"
+#include "PartFile.h"
 #include "PartRecord.h"
 #include "WorkerPool.h"
 #include "Xldl.h"
@@ -44,6 +45,7 @@ private:
     void Run();
     Outcome Transfer();
     bool TakeFinalName();  // caller holds the lock
+    void KeepPartLength();
     Outcome Attempt(int64_t have, PartRecord& kept);
     VxNet::IoResult OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange);
     Outcome ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept);
@@ -56,8 +58,10 @@ private:
     const std::wstring m_url;
     const std::wstring m_fileName;
     const std::wstring m_finalPath;
-    const std::wstring m_tempPath;
-    const std::wstring m_recordPath;
+    // The part and its record, and what the record says; only the transfer touches them, and
+    // the destructor once the transfer has ended.
+    PartFile m_part;
+    PartRecord m_kept;
 
     VxNet::CriticalSection m_lock;  // guards the figures below
     int m_state = XL_STATE_PAUSED;

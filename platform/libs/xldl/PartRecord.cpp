@@ -47,14 +47,13 @@ PartRecord PartRecord::FromHead(const std::wstring& url, const VxNet::HttpHead& 
     return record;
 }
 
-bool PartRecord::Read(const std::wstring& path, PartRecord& record) {
+bool PartRecord::ReadFrom(HANDLE file, PartRecord& record) {
     record = PartRecord{};
-    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
     std::string text(kRecordLimit, '\0');
     DWORD read = 0;
-    if (!::ReadFile(file.Get(), &text[0], kRecordLimit, &read, nullptr)) return false;
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !::ReadFile(file, &text[0], kRecordLimit, &read, nullptr))
+        return false;
     text.resize(read);
     if (!IsOwnForm(text)) return false;  // another program's file, or one from before the header
     bool hasUrl = false;
@@ -75,20 +74,23 @@ bool PartRecord::Read(const std::wstring& path, PartRecord& record) {
             if (Clean(value)) record.lastModified = value;
         } else if (key == "total") {
             record.total = value.empty() ? -1 : std::strtoll(value.c_str(), nullptr, 10);
+        } else if (key == "part") {
+            record.part = value.empty() ? -1 : std::strtoll(value.c_str(), nullptr, 10);
         }
     }
     return hasUrl;
 }
 
-bool PartRecord::Write(const std::wstring& path) const {
+bool PartRecord::WriteTo(HANDLE file) const {
     std::string text = kHeader + std::string("url=") + ToUtf8(url) + "\netag=" + etag +
                        "\nlast-modified=" + lastModified +
-                       "\ntotal=" + (total >= 0 ? std::to_string(total) : std::string()) + "\n";
-    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                       "\ntotal=" + (total >= 0 ? std::to_string(total) : std::string()) +
+                       "\npart=" + (part >= 0 ? std::to_string(part) : std::string()) + "\n";
     DWORD written = 0;
-    return file && ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
+           ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size() && ::SetEndOfFile(file);
 }
 
 bool PartRecord::SameVersion(const VxNet::HttpHead& head, int64_t answerTotal, bool lenient) const {

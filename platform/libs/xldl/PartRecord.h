@@ -1,7 +1,8 @@
 // What the engine keeps beside a partial file ("<name>.xltd.cfg"): the URL it came from and
-// the first answer's validators and total size. A resume, in this task or in a task made
-// after a restart, asks the server for the rest of exactly that version, and a part whose
-// record is missing or names another URL is never resumed. Its first line names the form and
+// the first answer's validators and total size, and the part's length when its transfer ended.
+// A resume, in this task or in a task made after a restart, asks the server for the rest of
+// exactly that version, and a part whose record is missing, names another URL or another
+// length is never resumed. Its first line names the form and
 // its version, so that a clean-up can tell the engine's own leftovers from other programs' files.
 #pragma once
 #include <cstdint>
@@ -16,14 +17,16 @@ struct PartRecord {
     std::string etag;          // as the server sent it
     std::string lastModified;
     int64_t total = -1;        // -1: the server did not say
+    int64_t part = -1;         // the part's length when its transfer ended; -1 while one runs
 
     static const char kHeader[];  // "xldl-part-record=1\n"
     static bool IsOwnForm(const std::string& text) { return text.compare(0, HeaderLength(), kHeader) == 0; }
     static size_t HeaderLength();
 
     static PartRecord FromHead(const std::wstring& url, const VxNet::HttpHead& head, int64_t total);
-    static bool Read(const std::wstring& path, PartRecord& record);
-    bool Write(const std::wstring& path) const;
+    // Through the handle of the record the task holds, from its first byte.
+    static bool ReadFrom(HANDLE file, PartRecord& record);
+    bool WriteTo(HANDLE file) const;
 
     bool HasStrongTag() const { return etag.size() >= 2 && etag[0] == '"'; }
     // "If-Range": the strong ETag, else the date; empty when there is neither.

@@ -11,6 +11,7 @@
 #include "Companion.h"
 #include "DownloadTask.h"
 #include "HttpUrl.h"
+#include "PartFile.h"
 #include "WinsockSession.h"
 #include "WorkerPool.h"
 #include "Xldl.h"
@@ -58,8 +59,66 @@ bool ReadField(const wchar_t* field, size_t capacity, std::wstring& text) {
     return true;
 }
 
-bool ValidFileName(const std::wstring& name) {
-    return name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos && name != L"." && name != L"..";
+bool EndsWithNoCase(const std::wstring& text, const wchar_t* end) {
+    const size_t length = wcslen(end);
+    return text.size() >= length && _wcsicmp(text.c_str() + text.size() - length, end) == 0;
+}
+
+// A name the system opens as a device in any folder: the part before the first dot, trailing
+// spaces cut, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT with a digit (superscript
+// 1, 2 and 3 included). "COM1.bin" would open the serial port, and a transfer into it never ends.
+bool IsDeviceName(const std::wstring& name) {
+    std::wstring base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (_wcsicmp(base.c_str(), device) == 0) return true;
+    if (base.size() != 4 || (_wcsnicmp(base.c_str(), L"COM", 3) != 0 && _wcsnicmp(base.c_str(), L"LPT", 3) != 0))
+        return false;
+    const wchar_t digit = base[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+// Half of a surrogate pair names no character; file systems differ in what they make of it.
+bool HasLoneSurrogate(const std::wstring& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t ch = name[i];
+        if (ch >= 0xDC00 && ch <= 0xDFFF) return true;
+        if (ch >= 0xD800 && ch <= 0xDBFF) {
+            if (i + 1 == name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
+// A download's name must name one plain file in its folder, the same one whoever opens it:
+// no separator, drive, stream (':'), wildcard or control character; no device; no final dot
+// or space, which the system drops (so "a.exe." is "a.exe", and "." and ".." are folders);
+// and none of the engine's own names, or a task named "x.xltd" would complete over the part
+// of the task "x".
+bool IsPlainFileName(const std::wstring& name) {
+    if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
+    for (wchar_t ch : name)
+        if (ch < 0x20 || wcschr(L"\\/:*?\"<>|", ch)) return false;
+    return !IsDeviceName(name) && !HasLoneSurrogate(name) && !EndsWithNoCase(name, XLDL_TEMP_SUFFIX) &&
+           !EndsWithNoCase(name, XLDL_RECORD_SUFFIX);
+}
+
+// The folder is a path of the file system: not a device path ("\\.\", "\\?\"), and no folder
+// on the way is named like a device.
+bool IsPlainFolder(const std::wstring& folder) {
+    wchar_t full[MAX_PATH];
+    const DWORD length = ::GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::wstring path(full, length);
+    if (path.compare(0, 4, L"\\\\.\\") == 0 || path.compare(0, 4, L"\\\\?\\") == 0) return false;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos) end = path.size();
+        if (IsDeviceName(path.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 bool EnsureFolder(const std::wstring& folder) {
@@ -85,26 +144,28 @@ std::wstring TrimFolder(std::wstring folder) {
 }
 
 // The download folder is the user's: other programs keep files with these suffixes there, and
-// another process of this engine may still be writing its part. So a part and its record go
-// only when the record is in this engine's own form and neither file is open anywhere; both
-// are opened for deletion without sharing, so no one opens them meanwhile. A part whose record
-// is not the engine's is never touched; a record without its part goes on the same terms.
+// a task of this engine, in this process or another, holds its part and record for as long as
+// it lives. So a part and its record go only when the record is in this engine's own form and
+// neither file is open anywhere; both are opened for deletion without sharing, so no one opens
+// them meanwhile. Neither is opened through a link: a file that is a link, or has a name
+// elsewhere too, is none the engine made, and it stays. A part whose record is not the
+// engine's is never touched; a record without its part goes on the same terms.
 void RemoveOwnLeftover(const std::wstring& path) {
     const std::wstring partPath = path + XLDL_TEMP_SUFFIX, recordPath = path + XLDL_RECORD_SUFFIX;
-    VxNet::OwnedHandle record(::CreateFileW(recordPath.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!record) return;
+    VxNet::OwnedHandle record = OpenExistingUnfollowed(recordPath, GENERIC_READ | DELETE, 0);
+    if (!record || !IsLoneFile(record.Get())) return;
     std::string head(PartRecord::HeaderLength(), '\0');
     DWORD read = 0;
     if (!::ReadFile(record.Get(), &head[0], static_cast<DWORD>(head.size()), &read, nullptr)) return;
     head.resize(read);
     if (!PartRecord::IsOwnForm(head)) return;
-    VxNet::OwnedHandle part(::CreateFileW(partPath.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    VxNet::OwnedHandle part = OpenExistingUnfollowed(partPath, FILE_READ_ATTRIBUTES | DELETE, 0);
     if (!part && ::GetLastError() != ERROR_FILE_NOT_FOUND) return;  // held, or not ours to delete
+    if (part && !IsLoneFile(part.Get())) return;
     FILE_DISPOSITION_INFO dispose{TRUE};
     // The part goes first (its handle closes first): a crash between the two leaves a record
     // without its part, which the next clean-up takes, never a part without its record.
+    if (part && !::SetFileInformationByHandle(part.Get(), FileDispositionInfo, &dispose, sizeof(dispose))) return;
     ::SetFileInformationByHandle(record.Get(), FileDispositionInfo, &dispose, sizeof(dispose));
 }
 
@@ -170,11 +231,12 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
     std::wstring url, fileName, folder;
     if (!ReadField(param->url, sizeof(param->url) / sizeof(wchar_t), url) ||
         !ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
-        !ValidFileName(fileName))
+        !IsPlainFileName(fileName))
         return 0;
     VxNet::HttpUrl parsed;
     if (!VxNet::HttpUrl::Parse(url, parsed)) return 0;
     folder = TrimFolder(folder);
+    if (!IsPlainFolder(folder)) return 0;
     if (!PathsFit(folder, fileName)) {
         ::OutputDebugStringW((L"xldl: path too long for a task: " + folder + L"\\" + fileName + L"\n").c_str());
         return 0;
@@ -238,7 +300,7 @@ int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
     if (!param) return 0;
     std::wstring fileName, folder;
     if (!ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
-        !ValidFileName(fileName))
+        !IsPlainFileName(fileName))
         return 0;
     std::wstring path = DownloadTask::JoinPath(folder, fileName);
     RemoveOwnLeftover(path);

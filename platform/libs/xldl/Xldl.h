@@ -77,7 +77,11 @@ static_assert(offsetof(XlTaskInfo, value1165) == 1165, "XlTaskInfo value1165");
 typedef int(XLDL_CALL* XL_Init_t)(void);               // non-zero: ready; 0 when the companion is missing
 typedef int(XLDL_CALL* XL_UnInit_t)(void);             // ends every task and the companion
 // 0 on failure, also when the task's longest path (its record's) would not be shorter than
-// MAX_PATH characters.
+// MAX_PATH characters, and for a file name that is no plain file of the folder (a device name
+// such as CON or COM1 with any extension, a name ending in a dot or a space, a separator, a
+// stream, a wildcard, a control character, or the engine's own suffixes ".xltd" and ".xltd.cfg").
+// From its first start until it completes or is deleted, a task holds its temporary file and
+// record open without write or delete sharing.
 typedef XlTaskHandle(XLDL_CALL* XL_CreateTask_t)(const XlTaskParam* param);
 typedef int(XLDL_CALL* XL_DeleteTask_t)(XlTaskHandle task);
 typedef int(XLDL_CALL* XL_StartTask_t)(XlTaskHandle task);  // non-zero: started (resumes a partial file)
@@ -87,8 +91,9 @@ typedef int(XLDL_CALL* XL_StopTask_t)(XlTaskHandle task);   // non-zero: stoppin
 typedef int(XLDL_CALL* XL_QueryTaskInfoEx_t)(XlTaskHandle task, XlTaskInfo* info);
 // Removes the temporary file of the file named by the parameter's file name and folder, and
 // the record beside it (never the finished file), only when the record is in the engine's own
-// form and no process holds either file open; a temporary file without such a record is left
-// alone. Non-zero when neither file is there afterwards.
+// form, no process holds either file open and neither is a link or has another name (a hard
+// link); a temporary file without such a record is left alone. Non-zero when neither file is
+// there afterwards.
 typedef int(XLDL_CALL* XL_DelTempFile_t)(const XlTaskParam* param);
 // The nine entry points the program looks up but never calls take nothing and answer 0:
 // XL_QueryTaskInfo, XL_SetSpeedLimit, XL_SetUploadSpeedLimit, XL_SetProxy, XL_SetUserAgent,

@@ -1,0 +1,121 @@
+#include "PartFile.h"
+
+#include <vector>
+
+namespace VxXl {
+
+namespace {
+
+// Read for the record and the checks, write for the bytes, delete for the final rename and the
+// record's removal; others may only read.
+constexpr DWORD kOwnAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+constexpr DWORD kOthersMay = FILE_SHARE_READ;
+
+bool NameTaken(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Removing the name of a link removes the link, never what it leads to.
+VxNet::OwnedHandle CreateFresh(const std::wstring& path) {
+    if (NameTaken(path) && !::DeleteFileW(path.c_str())) return VxNet::OwnedHandle();
+    // CREATE_NEW: a name someone made again in between is no file of ours.
+    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), kOwnAccess, kOthersMay, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file && !IsLoneFile(file.Get())) file.Reset();
+    return file;
+}
+
+int64_t HandleSize(HANDLE file) {
+    LARGE_INTEGER size;
+    return file && ::GetFileSizeEx(file, &size) ? size.QuadPart : -1;
+}
+
+}  // namespace
+
+bool IsLoneFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) &&
+           info.nNumberOfLinks == 1;
+}
+
+VxNet::OwnedHandle OpenExistingUnfollowed(const std::wstring& path, DWORD access, DWORD share) {
+    return VxNet::OwnedHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+PartFile::PartFile(std::wstring partPath, std::wstring recordPath)
+    : m_partPath(std::move(partPath)), m_recordPath(std::move(recordPath)) {}
+
+bool PartFile::TakeOver(const std::wstring& url, PartRecord& record) {
+    record = PartRecord{};
+    m_record = OpenExistingUnfollowed(m_recordPath, kOwnAccess, kOthersMay);
+    m_part = OpenExistingUnfollowed(m_partPath, kOwnAccess, kOthersMay);
+    PartRecord read;
+    const bool usable = m_record && m_part && IsLoneFile(m_record.Get()) && IsLoneFile(m_part.Get()) &&
+                        PartRecord::ReadFrom(m_record.Get(), read) && read.url == url && !read.IfRange().empty() &&
+                        read.part >= 0 && read.part == HandleSize(m_part.Get()) && (read.total < 0 || read.part <= read.total);
+    if (!usable) {
+        Close();
+        return false;
+    }
+    record = read;
+    return true;
+}
+
+bool PartFile::Create(const PartRecord& record) {
+    Close();
+    // The record comes first and in the engine's form at once: a part is never without a
+    // record that a clean-up knows for the engine's, whenever its task is cut off.
+    m_record = CreateFresh(m_recordPath);
+    if (m_record && record.WriteTo(m_record.Get())) m_part = CreateFresh(m_partPath);
+    if (!m_part) Close();
+    return IsOpen();
+}
+
+int64_t PartFile::Size() const { return HandleSize(m_part.Get()); }
+
+// A part that has that length already is not cut: the file system under Wine (ext4) starts
+// writing back all that follows a cut to nothing when the file is closed, 2 to 4 ms for 50 MB
+// on the way to completion, and a fresh part, just created, has nothing to cut.
+bool PartFile::CutTo(int64_t length) {
+    LARGE_INTEGER position;
+    position.QuadPart = length;
+    const int64_t size = Size();
+    return size >= 0 && ::SetFilePointerEx(m_part.Get(), position, nullptr, FILE_BEGIN) &&
+           (size == length || ::SetEndOfFile(m_part.Get()));
+}
+
+bool PartFile::Write(const char* data, size_t size) {
+    DWORD written = 0;
+    return ::WriteFile(m_part.Get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+bool PartFile::WriteRecord(const PartRecord& record) { return m_record && record.WriteTo(m_record.Get()); }
+
+bool PartFile::Finish(const std::wstring& finalPath, int64_t total) {
+    if (!m_part || total < 0 || Size() != total || !IsLoneFile(m_part.Get())) return false;
+    // The file this handle holds takes the name, whatever now has the part's name; a file
+    // already at the final name (an older download) is replaced, a link there not followed.
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + finalPath.size() * sizeof(wchar_t));
+    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(finalPath.size() * sizeof(wchar_t));
+    finalPath.copy(rename->FileName, finalPath.size());
+    if (!::SetFileInformationByHandle(m_part.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+        return false;
+    m_part.Reset();
+    return true;
+}
+
+void PartFile::DropRecord() {
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    if (m_record) ::SetFileInformationByHandle(m_record.Get(), FileDispositionInfo, &dispose, sizeof(dispose));
+    m_record.Reset();
+}
+
+void PartFile::Close() {
+    m_part.Reset();
+    m_record.Reset();
+}
+
+}  // namespace VxXl
