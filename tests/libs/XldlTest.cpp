@@ -467,7 +467,7 @@ TEST_P(XldlServerBehaviourTest, EndsWithOneWholeVersionOrFails) {
     VxTest::PumpUntil([&] {
         std::vector<VxDemo::RequestRecord> all = m_server.Requests();
         return all.size() >= least && (c.resume == Resume::Unchecked || resumeOf(all) == c.resume);
-    }, kXldlWaitMs);
+    }, VxTest::kLoopbackWaitMs);
     const std::vector<VxDemo::RequestRecord> requests = m_server.Requests();
     if (c.requests > 0) {
         EXPECT_EQ(static_cast<size_t>(c.requests), requests.size());
