@@ -130,7 +130,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         return 0;
     }
     LogStep("StartDownload 1: software %d to %ls", softId, target);
-    if (!IsReadableFile(target)) {
+    if (IsInstallerGone(target)) {
         LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
         {
@@ -213,7 +213,8 @@ void CDownManager::CheckInstaller(int softId) {
     }
     wchar_t target[MAX_PATH] = {};
     GetTargetPath(info.get(), target);
-    if (!IsReadableFile(target)) DeleteDownload(softId);
+    // A file that cannot be opened now (held by a scanner) is still the download.
+    if (IsInstallerGone(target)) DeleteDownload(softId);
 }
 
 int CDownManager::SettleFromStatus(DownTaskRecord* record, int status) {
@@ -445,7 +446,7 @@ BOOL CDownManager::RegisterDownloadedFile(const DownloadEvent* event) {
     wchar_t path[MAX_PATH] = {};
     wmemcpy(path, event->path, std::size(event->path));
     path[MAX_PATH - 1] = 0;
-    if (!IsReadableFile(path)) return FALSE;
+    if (IsInstallerGone(path)) return FALSE;
     int softId = event->softId;
     {
         SoftLock lock(m_softLock);
