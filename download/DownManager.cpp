@@ -86,13 +86,10 @@ BOOL CDownManager::GetTargetPath(const SoftInfo* info, wchar_t* path) {
         SoftLock lock(m_softLock);
         folder = DownloadFolder();
     }
-    std::wstring target = folder;
-    if (!target.empty() && target.back() != L'\\' && target.back() != L'/') target += L'\\';
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
-    target += FileNameOfUrl(url);
-    // Cut to the field, the path would name another file, maybe outside the folder.
-    if (target.size() >= MAX_PATH || !InstallerPathFits(target)) {
+    const std::wstring target = DownloadPath::In(folder, FileNameOfUrl(url));
+    if (target.empty()) {
         path[0] = 0;
         return FALSE;
     }

@@ -249,9 +249,9 @@ void UseDownloadPathForThisRun(const CString& folder)
 
 BOOL PrepareDownloadFolder(const CString& folder, CString& refusal)
 {
-    if (!CDownManager::FolderFitsInstallers(folder.GetString())) {
+    if (!DownloadPath::FolderFitsInstallers(folder.GetString())) {
         refusal.Format(L"下载目录的路径太长：%s\n安装包的路径会超出系统允许的长度，请选择不超过 %d 个字符的目录。",
-                       folder.GetString(), static_cast<int>(CDownManager::LongestDownloadFolder()));
+                       folder.GetString(), static_cast<int>(DownloadPath::kLongestFolder));
         return FALSE;
     }
     if (!CreateFolderPath(folder)) {
@@ -300,20 +300,15 @@ void GetDefaultDownloadFolder(CString& out)
 BOOL IsExistingDirectory(const wchar_t* path)
 {
     if (path == nullptr || *path == L'\0') return FALSE;
-    CString folder(path);
     // The file search does not take a final backslash; the folder itself is what counts.
-    while (folder.GetLength() > 3 && (folder.Right(1) == L"\\" || folder.Right(1) == L"/"))
-        folder = folder.Left(folder.GetLength() - 1);
-    return PathExistsAs(folder, 1);
+    return PathExistsAs(DownloadPath::TrimFolder(path).c_str(), 1);
 }
 
 BOOL CreateFolderPath(const wchar_t* path)
 {
     if (path == nullptr || *path == L'\0') return FALSE;
     if (IsExistingDirectory(path)) return TRUE;
-    CString folder(path);
-    while (folder.GetLength() > 1 && (folder.Right(1) == L"\\" || folder.Right(1) == L"/"))
-        folder = folder.Left(folder.GetLength() - 1);
+    const CString folder = DownloadPath::TrimFolder(path).c_str();
     const int slash = std::max(folder.ReverseFind(L'\\'), folder.ReverseFind(L'/'));
     // A drive root or a share that is not there cannot be made; its parent is tried first.
     if (slash > 0 && folder[slash - 1] != L':' && folder[slash - 1] != L'\\' && !CreateFolderPath(folder.Left(slash)))

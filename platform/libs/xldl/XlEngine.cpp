@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Companion.h"
+#include "DownloadPath.h"
 #include "DownloadTask.h"
 #include "HttpUrl.h"
 #include "WinsockSession.h"
@@ -69,14 +70,6 @@ bool EnsureFolder(const std::wstring& folder) {
     if (slash != std::wstring::npos && slash > 0 && folder[slash - 1] != L':' && !EnsureFolder(folder.substr(0, slash)))
         return false;
     return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-// The system's plain file calls take paths shorter than MAX_PATH; a task whose record, the
-// longest of its paths, would not fit is refused before anything is made or written.
-bool PathsFit(const std::wstring& folder, const std::wstring& fileName) {
-    std::wstring record = DownloadTask::JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX;
-    DWORD needed = ::GetFullPathNameW(record.c_str(), 0, nullptr, nullptr);
-    return needed > 0 && needed <= MAX_PATH;
 }
 
 std::wstring TrimFolder(std::wstring folder) {
@@ -175,7 +168,8 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
     VxNet::HttpUrl parsed;
     if (!VxNet::HttpUrl::Parse(url, parsed)) return 0;
     folder = TrimFolder(folder);
-    if (!PathsFit(folder, fileName)) {
+    // A task whose paths the system would not take is refused before anything is made or written.
+    if (!DownloadPath::Fits(DownloadPath::Join(folder, fileName))) {
         ::OutputDebugStringW((L"xldl: path too long for a task: " + folder + L"\\" + fileName + L"\n").c_str());
         return 0;
     }
