@@ -58,6 +58,7 @@ std::wstring ProgramFileFolder()
 // message comes only when no sent, posted, input or paint message waits.
 struct LaterSteps {
     DuiSystem* pSystem = nullptr;           // not owned
+    CDlgBase* pMainDlg = nullptr;           // not owned
     CDuiHandlerMain* pMainHandler = nullptr;  // not owned: registered with the framework
 };
 LaterSteps s_later;
@@ -68,12 +69,17 @@ void CALLBACK RunLaterSteps(HWND, UINT, UINT_PTR uTimer, DWORD)
     if (s_later.pSystem == nullptr) return;
     s_later.pSystem->CreateNotifyWindow(L"dlg_notifymsg", L"");
     s_later.pMainHandler->CreateUpgradeDialog();
+    CDlgBase* pMainDlg = s_later.pMainDlg;
     s_later = LaterSteps();
+    // A stored download folder that could not serve is told once, over the painted window.
+    const CString strNotice = TakeDownloadFolderNotice();
+    if (!strNotice.IsEmpty()) DuiSystem::ShowMessageBox(pMainDlg, strNotice, L"提示", MB_OK | MB_ICONWARNING);
 }
 
-UINT_PTR LeaveForTheLoop(DuiSystem* pSystem, CDuiHandlerMain* pMainHandler)
+UINT_PTR LeaveForTheLoop(DuiSystem* pSystem, CDlgBase* pMainDlg, CDuiHandlerMain* pMainHandler)
 {
     s_later.pSystem = pSystem;
+    s_later.pMainDlg = pMainDlg;
     s_later.pMainHandler = pMainHandler;
     return ::SetTimer(nullptr, 0, 0, &RunLaterSteps);
 }
@@ -150,7 +156,7 @@ BOOL CVexanorApp::InitInstance()
     engineStart.Wait();  // already over unless no window could be made
     if (bOpen) {
         m_pMainWnd = pMainDlg;
-        const UINT_PTR uLater = LeaveForTheLoop(pSystem, pMainHandler);
+        const UINT_PTR uLater = LeaveForTheLoop(pSystem, pMainDlg, pMainHandler);
         pMainDlg->RunModalLoop(0);
         m_pMainWnd = nullptr;
         if (uLater != 0) ::KillTimer(nullptr, uLater);

@@ -25,11 +25,7 @@ void CopyText(wchar_t* field, size_t capacity, const wchar_t* text) {
     field[length] = 0;
 }
 
-std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
-    if (folder.empty()) return name;
-    wchar_t last = folder.back();
-    return (last == L'\\' || last == L'/') ? folder + name : folder + L"\\" + name;
-}
+using DownloadPath::Join;
 
 std::unique_ptr<XlTaskParam> MakeParam() {
     std::unique_ptr<XlTaskParam> param(new XlTaskParam());
@@ -52,7 +48,7 @@ void ClearInfo(XlTaskInfo& info, int state) {
 // The files that the engine's temporary files, or records, in the folder are to become.
 void AddPartNames(const std::wstring& folder, const std::wstring& suffix, std::vector<std::wstring>& names) {
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(JoinPath(folder, L"*" + suffix).c_str(), &data);
+    HANDLE find = FindFirstFileW(Join(folder, L"*" + suffix).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         std::wstring name = data.cFileName;
@@ -105,7 +101,7 @@ std::wstring CDownManager::ProgramFolder() const {
     return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
 }
 
-int CDownManager::Init() { return InitFrom(JoinPath(ProgramFolder(), L"xldl.dll")); }
+int CDownManager::Init() { return InitFrom(Join(ProgramFolder(), L"xldl.dll")); }
 
 int CDownManager::InitFrom(const std::wstring& libraryPath) {
     Poco::Mutex::ScopedLock lock(EngineMutex);
@@ -186,15 +182,15 @@ XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileNam
     // A text cut to its field would name another file or folder, where the old file would be
     // deleted and the download written.
     if (saveFolder.size() >= std::size(param->saveFolder) || wcslen(fileName) >= std::size(param->fileName) ||
-        wcslen(url) >= std::size(param->url) || !InstallerPathFits(JoinPath(saveFolder, fileName))) {
-        LogStep("CreateTask: refused, the path %ls is too long", JoinPath(saveFolder, fileName).c_str());
+        wcslen(url) >= std::size(param->url) || !DownloadPath::Fits(Join(saveFolder, fileName))) {
+        LogStep("CreateTask: refused, the path %ls is too long", Join(saveFolder, fileName).c_str());
         return 0;
     }
     CopyText(param->saveFolder, std::size(param->saveFolder), saveFolder.c_str());
     CopyText(param->fileName, std::size(param->fileName), fileName);
     CopyText(param->url, std::size(param->url), url);
     // A stale file of the same name would pass for the finished download.
-    DeleteFileW(JoinPath(saveFolder, fileName).c_str());
+    DeleteFileW(Join(saveFolder, fileName).c_str());
     if (!m_pWrapper) return 0;
     XlTaskHandle task = m_pWrapper->CreateTask(param.get());
     if (!task) return 0;
@@ -230,20 +226,6 @@ int CDownManager::SetTaskNotify(TaskNotifyHook hook) {
     return 1;
 }
 
-bool CDownManager::InstallerPathFits(const std::wstring& path) {
-    const std::wstring longest = path + XLDL_RECORD_SUFFIX;
-    DWORD needed = GetFullPathNameW(longest.c_str(), 0, nullptr, nullptr);
-    return !path.empty() && needed > 0 && needed <= MAX_PATH;
-}
-
-bool CDownManager::FolderFitsInstallers(const std::wstring& folder) {
-    return InstallerPathFits(JoinPath(folder, std::wstring(kInstallerNameRoom, L'x')));
-}
-
-size_t CDownManager::LongestDownloadFolder() {
-    return MAX_PATH - 1 - (std::size(XLDL_RECORD_SUFFIX) - 1) - 1 - kInstallerNameRoom;
-}
-
 size_t CDownManager::CountEngineTasks() {
     Poco::Mutex::ScopedLock lock(EngineMutex);
     return m_engineTasks.size();
@@ -268,7 +250,7 @@ std::vector<std::wstring> CDownManager::DeleteLeftoverParts(const std::wstring& 
         CopyText(param->saveFolder, std::size(param->saveFolder), folder.c_str());
         m_pWrapper->DelTempFile(param.get());
         // What the engine left is not its own or is still in use: it is no leftover of ours.
-        const std::wstring path = JoinPath(folder, name);
+        const std::wstring path = Join(folder, name);
         if (!PathExists(path + XLDL_TEMP_SUFFIX) && !PathExists(path + XLDL_RECORD_SUFFIX)) removed.push_back(name);
     }
     return removed;
@@ -280,7 +262,7 @@ bool CDownManager::IsTaskFile(const std::wstring& folder, const std::wstring& na
         XlTaskInfo info;
         ClearInfo(info, XL_STATE_NONE);
         m_pWrapper->QueryTaskInfoEx(task.first, &info);
-        if (_wcsicmp(JoinPath(task.second, info.fileName).c_str(), JoinPath(folder, name).c_str()) == 0) return true;
+        if (_wcsicmp(Join(task.second, info.fileName).c_str(), Join(folder, name).c_str()) == 0) return true;
     }
     return false;
 }

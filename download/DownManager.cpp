@@ -86,13 +86,10 @@ BOOL CDownManager::GetTargetPath(const SoftInfo* info, wchar_t* path) {
         SoftLock lock(m_softLock);
         folder = DownloadFolder();
     }
-    std::wstring target = folder;
-    if (!target.empty() && target.back() != L'\\' && target.back() != L'/') target += L'\\';
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
-    target += FileNameOfUrl(url);
-    // Cut to the field, the path would name another file, maybe outside the folder.
-    if (target.size() >= MAX_PATH || !InstallerPathFits(target)) {
+    const std::wstring target = DownloadPath::In(folder, FileNameOfUrl(url));
+    if (target.empty()) {
         path[0] = 0;
         return FALSE;
     }
@@ -130,7 +127,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         return 0;
     }
     LogStep("StartDownload 1: software %d to %ls", softId, target);
-    if (!IsReadableFile(target)) {
+    if (IsInstallerGone(target)) {
         LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
         {
@@ -213,7 +210,8 @@ void CDownManager::CheckInstaller(int softId) {
     }
     wchar_t target[MAX_PATH] = {};
     GetTargetPath(info.get(), target);
-    if (!IsReadableFile(target)) DeleteDownload(softId);
+    // A file that cannot be opened now (held by a scanner) is still the download.
+    if (IsInstallerGone(target)) DeleteDownload(softId);
 }
 
 int CDownManager::SettleFromStatus(DownTaskRecord* record, int status) {
@@ -445,7 +443,7 @@ BOOL CDownManager::RegisterDownloadedFile(const DownloadEvent* event) {
     wchar_t path[MAX_PATH] = {};
     wmemcpy(path, event->path, std::size(event->path));
     path[MAX_PATH - 1] = 0;
-    if (!IsReadableFile(path)) return FALSE;
+    if (IsInstallerGone(path)) return FALSE;
     int softId = event->softId;
     {
         SoftLock lock(m_softLock);

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DownloadPath.h"
 #include "VexanorFun.h"
 #include "Xldl.h"
 
@@ -79,15 +80,6 @@ public:
     std::vector<std::wstring> DeleteLeftoverParts(const std::wstring& folder);
     size_t CountLiveWatches();
 
-    // Whether the engine can keep an installer at this path: beside it go its temporary file
-    // and the record, and the system's plain file calls take paths shorter than MAX_PATH.
-    static bool InstallerPathFits(const std::wstring& path);
-    // Room kept for an installer's file name when a download folder is chosen.
-    static constexpr size_t kInstallerNameRoom = 64;
-    // Whether installers named with up to kInstallerNameRoom characters fit below the folder.
-    static bool FolderFitsInstallers(const std::wstring& folder);
-    // The longest folder (its full path, without a final separator) that FolderFitsInstallers takes.
-    static size_t LongestDownloadFolder();
 
     // Software layer.
     XlTaskHandle StartDownload(const SoftInfo* info, int active);
@@ -112,7 +104,8 @@ public:
     int CountTasks(int kind);
     BOOL GetTaskRecord(int softId, DownTaskRecord* record);
     void CopyTaskMap(DownTaskMap& map);
-    // FALSE (and an empty path) also when the installer's path does not fit (InstallerPathFits).
+    // FALSE (and an empty path) also when the engine cannot keep the installer there
+    // (DownloadPath::In, the rule the pages' rows follow too).
     BOOL GetTargetPath(const SoftInfo* info, wchar_t* path);
     BOOL RegisterDownloadedFile(const DownloadEvent* event);
     BOOL NotifyNewDownload(int softId);

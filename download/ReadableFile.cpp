@@ -16,3 +16,24 @@ bool IsReadableFile(const wchar_t* path) {
     CloseHandle(file);
     return regular;
 }
+
+bool IsInstallerGone(const wchar_t* path) {
+    if (path == nullptr || path[0] == L'\0') return true;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Only the system's "no such file" says the installer is gone; any other refusal (a
+        // file or share that does not answer now) says nothing about it.
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+               error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    // Attribute access is never refused for sharing, so a held file opens here; a device's
+    // name ("nul", "com1") answers attributes too and is told apart by its type.
+    HANDLE file = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;  // there, not to be looked into now
+    const bool device = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    return device;
+}

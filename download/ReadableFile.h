@@ -1,8 +1,12 @@
-// The one answer to "is the installer there" for every caller that asks (the pages' rows, the
-// home page's natives, the download manager): a regular file this process can open for
-// reading. A folder, a device, a name the system refuses or a file that another process holds
-// without sharing reading is not an installer that can be installed now, so each of them
-// counts as absent everywhere alike.
+// Two questions about an installer's path, asked by every caller alike (the pages' rows, the
+// home page's natives, the download manager):
+// - IsReadableFile: can it be installed now? A regular file this process can open for
+//   reading. A folder, a device, a name the system refuses or a file that another process
+//   holds without sharing reading is not an installer that can be installed now.
+// - IsInstallerGone: may a finished download's record be dropped? Only when nothing is there
+//   (or a folder or a device is). A file held for a moment by a scanner or a backup tool is
+//   still the user's download: it cannot be installed now, but it is not gone.
 #pragma once
 
 bool IsReadableFile(const wchar_t* path);
+bool IsInstallerGone(const wchar_t* path);

@@ -201,8 +201,13 @@ CrashDumpHandler::~CrashDumpHandler()
         ::ReleaseSemaphore(m_startSemaphore, 1, nullptr);
         if (::WaitForSingleObject(m_handlerThread, kHandlerThreadEndWaitMs) != WAIT_OBJECT_0)
             ::TerminateThread(m_handlerThread, 1);
-        ::CloseHandle(m_handlerThread);
     }
+    // A request in flight sees the thread end and answers itself as failed; it is gone once
+    // the lock is ours, and a later one finds no thread.
+    ::EnterCriticalSection(&m_handlerLock);
+    if (m_handlerThread) ::CloseHandle(m_handlerThread);
+    m_handlerThread = nullptr;
+    ::LeaveCriticalSection(&m_handlerLock);
     ::DeleteCriticalSection(&m_handlerLock);
     if (m_startSemaphore) ::CloseHandle(m_startSemaphore);
     if (m_finishSemaphore) ::CloseHandle(m_finishSemaphore);
@@ -375,8 +380,10 @@ bool CrashDumpHandler::WriteDumpOnHandlerThread(EXCEPTION_POINTERS* exceptionPoi
         m_exceptionPointers = exceptionPointers;
         m_assertion = assertion;
         ::ReleaseSemaphore(m_startSemaphore, 1, nullptr);
-        ::WaitForSingleObject(m_finishSemaphore, INFINITE);
-        result = m_handlerResult;
+        // The handler may end meanwhile (its thread asked to stop, or killed when it does not):
+        // its end is the answer, a failed dump, never a wait for ever.
+        const HANDLE answers[] = {m_finishSemaphore, m_handlerThread};
+        result = ::WaitForMultipleObjects(2, answers, FALSE, INFINITE) == WAIT_OBJECT_0 && m_handlerResult;
         m_requestingThreadId = 0;
         m_exceptionPointers = nullptr;
         m_assertion = nullptr;
@@ -503,17 +510,23 @@ std::wstring CrashDumpHandler::GuidToCompactString(const GUID& guid)
 
 void CrashDumpHandler::SetDumpLibraryName(const wchar_t* name) { g_dumpLibraryName = name ? name : L"dbghelp.dll"; }
 
+// Both hold the handler's lock for the whole call, so a handler ended meanwhile on another
+// thread waits until the call has left it.
 bool CrashDumpHandler::WriteMinidump()
 {
+    ::EnterCriticalSection(&m_handlerLock);
     const bool result = DumpMadeUpException(*this, kMadeUpRequestCode, nullptr);
     if (!m_client) NewDumpFileName();
+    ::LeaveCriticalSection(&m_handlerLock);
     return result;
 }
 
 bool CrashDumpHandler::WriteMinidumpForException(EXCEPTION_POINTERS* exceptionPointers)
 {
+    ::EnterCriticalSection(&m_handlerLock);
     const bool result = RequestDump(exceptionPointers, nullptr);
     if (!m_client) NewDumpFileName();
+    ::LeaveCriticalSection(&m_handlerLock);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "DownloadPath.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -16,11 +18,6 @@ int LastSeparator(const wchar_t* text)
     for (int i = 0; text[i] != L'\0'; ++i)
         if (text[i] == L'\\' || text[i] == L'/') last = i;
     return last;
-}
-
-bool EndsWithSeparator(const CString& text)
-{
-    return !text.IsEmpty() && (text.Right(1) == L"\\" || text.Right(1) == L"/");
 }
 
 }  // namespace
@@ -108,8 +105,7 @@ CString& BuildFileNameWithExtension(CString& out, const wchar_t* source, const w
 
 CString JoinFolderAndName(const CString& folder, const CString& fileName)
 {
-    if (folder.IsEmpty() || EndsWithSeparator(folder)) return folder + fileName;
-    return folder + L"\\" + fileName;
+    return DownloadPath::Join(folder.GetString(), fileName.GetString()).c_str();
 }
 
 CString& GetSoftPageUrl(CString& out, int softId)

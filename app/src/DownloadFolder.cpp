@@ -61,8 +61,9 @@ struct ReadFolder {
 // Guards the two below: the download manager asks for the folder from its own threads.
 std::mutex s_folderLock;
 std::optional<ReadFolder> s_readFolder;
-// The folder of a save that failed: it answers instead of the file (a read-only file still
-// holds the old folder) until a save succeeds.
+// The folder of a save that failed (a read-only file still holds the old folder), or the one
+// used in place of a stored folder that cannot serve: it answers instead of the file until a
+// save succeeds.
 std::optional<CString> s_unsavedFolder;
 
 std::string Utf8Path(const CString& path)
@@ -129,6 +130,13 @@ bool WriteSettingsFile(const CString& path, const std::string& content, CString&
         return false;
     }
     return true;
+}
+
+void HandFolderToDownloads(const CString& folder)
+{
+    char oem[kPathChars] = {};
+    WideToMultiByte(folder, oem, kPathChars, CP_OEMCP);
+    theDownManager.SetSavePath(oem);
 }
 
 struct RegistryKey {
@@ -225,10 +233,32 @@ BOOL SaveDownloadPath(const CString& folder)
         s_pfnNotice(L"无法保存下载目录设置：" + path + L"\n" + reason + L"\n本次运行仍使用 " + folder);
     }
 
-    char oem[kPathChars] = {};
-    WideToMultiByte(folder, oem, kPathChars, CP_OEMCP);
-    theDownManager.SetSavePath(oem);
+    HandFolderToDownloads(folder);
     return saved ? TRUE : FALSE;
+}
+
+void UseDownloadPathForThisRun(const CString& folder)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_folderLock);
+        s_unsavedFolder = folder;
+    }
+    VX_TRACE(kFolderSource, 498, "this run downloads into [%S]; Setting.xml keeps its folder", folder.GetString());
+    HandFolderToDownloads(folder);
+}
+
+BOOL PrepareDownloadFolder(const CString& folder, CString& refusal)
+{
+    if (!DownloadPath::FolderFitsInstallers(folder.GetString())) {
+        refusal.Format(L"下载目录的路径太长：%s\n安装包的路径会超出系统允许的长度，请选择不超过 %d 个字符的目录。",
+                       folder.GetString(), static_cast<int>(DownloadPath::kLongestFolder));
+        return FALSE;
+    }
+    if (!CreateFolderPath(folder)) {
+        refusal = L"无法创建下载目录：" + folder + L"\n请选择其他目录。";
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void GetDefaultDownloadFolder(CString& out)
@@ -270,20 +300,15 @@ void GetDefaultDownloadFolder(CString& out)
 BOOL IsExistingDirectory(const wchar_t* path)
 {
     if (path == nullptr || *path == L'\0') return FALSE;
-    CString folder(path);
     // The file search does not take a final backslash; the folder itself is what counts.
-    while (folder.GetLength() > 3 && (folder.Right(1) == L"\\" || folder.Right(1) == L"/"))
-        folder = folder.Left(folder.GetLength() - 1);
-    return PathExistsAs(folder, 1);
+    return PathExistsAs(DownloadPath::TrimFolder(path).c_str(), 1);
 }
 
 BOOL CreateFolderPath(const wchar_t* path)
 {
     if (path == nullptr || *path == L'\0') return FALSE;
     if (IsExistingDirectory(path)) return TRUE;
-    CString folder(path);
-    while (folder.GetLength() > 1 && (folder.Right(1) == L"\\" || folder.Right(1) == L"/"))
-        folder = folder.Left(folder.GetLength() - 1);
+    const CString folder = DownloadPath::TrimFolder(path).c_str();
     const int slash = std::max(folder.ReverseFind(L'\\'), folder.ReverseFind(L'/'));
     // A drive root or a share that is not there cannot be made; its parent is tried first.
     if (slash > 0 && folder[slash - 1] != L':' && folder[slash - 1] != L'\\' && !CreateFolderPath(folder.Left(slash)))

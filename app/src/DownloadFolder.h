@@ -22,6 +22,12 @@ CString GetSettingsFilePath();
 // "Setting.xml"'s folder, or "" when it is missing, malformed or without the key. After a
 // failed save the folder that could not be saved answers until a save succeeds.
 CString GetDownloadPath();
+// The folder this run uses in place of a stored one that cannot serve: it answers instead of
+// the file, which keeps the user's folder, until a save succeeds. Handed to the download manager.
+void UseDownloadPathForThisRun(const CString& folder);
+// The settings dialog's rule for a download folder: installers' paths below it fit what the
+// system takes, and it exists or can be made now. FALSE with the text telling the user why.
+BOOL PrepareDownloadFolder(const CString& folder, CString& refusal);
 // Writes "Setting.xml" anew (through a temporary file, so no crash leaves it empty) and hands
 // the folder to the download manager. FALSE when it could not be written: logged, told to the
 // user, and the folder kept in memory.

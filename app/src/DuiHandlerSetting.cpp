@@ -74,20 +74,14 @@ LRESULT CDuiHandlerSetting::OnDuiMsgSure()
     return 1;
 }
 
-// A saved folder that does not exist would be replaced by the default at the next start while
-// downloads still go where the user chose, so it is made now or not saved at all. A folder in
-// which installers' paths would pass what the system takes is refused before anything is made.
+// A folder is made now or not saved at all, and one in which installers' paths would pass what
+// the system takes is refused before anything is made: the start checks the stored folder by
+// the same rule (PrepareDownloadFolder) and downloads elsewhere when it cannot serve.
 BOOL CDuiHandlerSetting::SaveChosenFolder(const CString& folder)
 {
-    if (!CDownManager::FolderFitsInstallers(folder.GetString())) {
-        CString text;
-        text.Format(L"下载目录的路径太长：%s\n安装包的路径会超出系统允许的长度，请选择不超过 %d 个字符的目录。",
-                    folder.GetString(), static_cast<int>(CDownManager::LongestDownloadFolder()));
-        AppShell().pfnMessageBox(text, L"提示", MB_OK);
-        return FALSE;
-    }
-    if (!CreateFolderPath(folder)) {
-        AppShell().pfnMessageBox(L"无法创建下载目录：" + folder + L"\n请选择其他目录。", L"提示", MB_OK);
+    CString refusal;
+    if (!PrepareDownloadFolder(folder, refusal)) {
+        AppShell().pfnMessageBox(refusal, L"提示", MB_OK);
         return FALSE;
     }
     SaveDownloadPath(folder);

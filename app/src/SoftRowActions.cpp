@@ -189,10 +189,8 @@ CString CSoftRowActions::InstallerPath(const CString& strFileName)
 
 CString CSoftRowActions::InstallerPath(const CString& strFolder, const CString& strFileName)
 {
-    CString strPath = JoinFolderAndName(strFolder, strFileName);
-    // The library takes at most a path's worth of characters; cut, the path would name another
-    // file, maybe outside the folder, so a longer one names none.
-    return strPath.GetLength() < kPathChars ? strPath : CString();
+    // The download manager's rule: a path the engine cannot keep names no file.
+    return DownloadPath::In(strFolder.GetString(), strFileName.GetString()).c_str();
 }
 
 // Asked with the wide path: a name the OEM code page cannot spell would come out with question

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <mutex>
+
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
@@ -9,18 +11,43 @@
 #include "DownloadFolder.h"
 #include "DuiSystem.h"
 
+namespace {
+
+std::mutex s_noticeLock;
+CString s_folderNotice;  // guarded by s_noticeLock
+
+}  // namespace
+
 CString SettleDownloadFolder()
 {
     CString strFolder = L" ";
     const CString strStored = GetDownloadPath();
-    if (!IsExistingDirectory(strStored)) {
+    if (strStored.IsEmpty()) {
         VX_TRACE("Vexanor", 108, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::InitInstance[%S]", strFolder.GetString());
         GetDefaultDownloadFolder(strFolder);
         SaveDownloadPath(strFolder);
-    } else {
-        strFolder = strStored;
+        return strFolder;
     }
+    CString strRefusal;
+    if (PrepareDownloadFolder(strStored, strRefusal)) return strStored;
+    // Every download would fail there; the user's choice is kept for when it can serve again
+    // (a drive plugged back in) or until they choose another.
+    GetDefaultDownloadFolder(strFolder);
+    UseDownloadPathForThisRun(strFolder);
+    VX_WARN("Vexanor", 110, "stored download folder [%S] cannot serve, this run uses [%S]", strStored.GetString(),
+            strFolder.GetString());
+    std::lock_guard<std::mutex> lock(s_noticeLock);
+    s_folderNotice = strRefusal + L"\n\n本次运行的下载将保存到默认目录：" + strFolder +
+                     L"\n设置中的下载目录保持不变，可在“设置”中另选目录。";
     return strFolder;
+}
+
+CString TakeDownloadFolderNotice()
+{
+    std::lock_guard<std::mutex> lock(s_noticeLock);
+    CString strNotice = s_folderNotice;
+    s_folderNotice.Empty();
+    return strNotice;
 }
 
 BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder)

@@ -8,8 +8,14 @@ class CDlgBase;
 class CDownManager;
 class DuiSystem;
 
-// The stored download folder when it exists, else the default computed and saved.
+// The stored download folder when it can serve by the settings dialog's rule
+// (PrepareDownloadFolder); with none stored, the default computed and saved. A stored folder
+// that cannot serve stays in "Setting.xml" until the user chooses another, and this run uses
+// the default in its place (UseDownloadPathForThisRun), with a notice for the user.
 CString SettleDownloadFolder();
+// The notice of the last SettleDownloadFolder, once: "" afterwards, and when there was none.
+// Taken on the UI thread, which shows it; the folder is settled on the engine's start thread.
+CString TakeDownloadFolderNotice();
 
 // Loads the download engine, hands it the download folder and clears the parts that an
 // earlier run left unfinished there. FALSE when the engine cannot be used.

@@ -97,11 +97,69 @@ std::unique_ptr<CrashDumpHandler> NewHandler(const std::wstring& folder)
     return std::make_unique<CrashDumpHandler>(folder, nullptr, OnMinidumpWritten, nullptr, CrashDumpHandler::kHandlerAll);
 }
 
-// Run by the parent tests in a process of its own; each kind ends that process.
+// How long a child waits for what it checks before it says that it still waits.
+constexpr DWORD kChildWaitMs = 30000;
+
+struct InFlight {
+    HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);  // the request never finishes
+    CrashDumpHandler* handler = nullptr;
+    volatile LONG answer = -1;
+};
+
+// The filter, asked on the handler's thread before the dump is written.
+bool RequestThatNeverEnds(void* context, EXCEPTION_POINTERS*, AssertionRecord*)
+{
+    auto* flight = static_cast<InFlight*>(context);
+    ::SetEvent(flight->entered);
+    ::WaitForSingleObject(flight->never, INFINITE);
+    return true;
+}
+
+DWORD WINAPI RequestADump(void* context)
+{
+    auto* flight = static_cast<InFlight*>(context);
+    ::InterlockedExchange(&flight->answer, flight->handler->WriteMinidump() ? 1 : 0);
+    return 0;
+}
+
+// A dump requested of a handler that ends while the dump is being written: the requester is
+// answered (a failed dump) instead of waiting for ever.
+std::wstring EndAHandlerWithADumpInFlight(const std::wstring& folder)
+{
+    InFlight flight;
+    flight.handler = new CrashDumpHandler(folder, RequestThatNeverEnds, nullptr, &flight, CrashDumpHandler::kHandlerNone);
+    HANDLE requester = ::CreateThread(nullptr, 0, RequestADump, &flight, 0, nullptr);
+    if (::WaitForSingleObject(flight.entered, kChildWaitMs) != WAIT_OBJECT_0) return L"the request never reached the handler";
+    delete flight.handler;
+    if (::WaitForSingleObject(requester, kChildWaitMs) != WAIT_OBJECT_0) return L"the requester still waits";
+    return flight.answer == 0 ? L"answered as failed" : L"answered as written";
+}
+
+DWORD WINAPI ReturnAtOnce(void*) { return 7; }
+
+// A handler ended while its thread is still starting must not leave that thread's start-up
+// half done: a thread killed inside it keeps the loader's lock, and the next thread or
+// library load hangs (so this runs in a child, which the parent ends when it hangs).
+std::wstring EndHandlersAtOnceThenStartAThread(const std::wstring& folder)
+{
+    for (int i = 0; i < 64; ++i) CrashDumpHandler(folder, nullptr, nullptr, nullptr, CrashDumpHandler::kHandlerNone);
+    HANDLE thread = ::CreateThread(nullptr, 0, ReturnAtOnce, nullptr, 0, nullptr);
+    if (thread == nullptr) return L"no thread";
+    if (::WaitForSingleObject(thread, kChildWaitMs) != WAIT_OBJECT_0) return L"a new thread could not start";
+    DWORD code = 0;
+    ::GetExitCodeThread(thread, &code);
+    ::CloseHandle(thread);
+    return code == 7 ? L"started" : L"the thread did not run";
+}
+
+// Run by the parent tests in a process of its own; each fault ends that process.
 TEST(CrashChild, DISABLED_Run)
 {
     const std::wstring kind = Environment(L"VX_CRASH_KIND"), folder = Environment(L"VX_CRASH_FOLDER");
     ASSERT_FALSE(folder.empty());
+    if (kind == L"inflight") return WriteUtf16(folder + L"\\result.txt", EndAHandlerWithADumpInFlight(folder));
+    if (kind == L"endedatonce") return WriteUtf16(folder + L"\\result.txt", EndHandlersAtOnceThenStartAThread(folder));
     SetCrashNoticeBox(NoticeToFile);
     if (kind == L"breakpoint") ::SetUnhandledExceptionFilter(PreviousFilter);
     if (kind == L"nodbghelp" || kind == L"outoforder") CrashDumpHandler::SetDumpLibraryName(L"vx-no-such-dbghelp.dll");
@@ -131,6 +189,8 @@ struct ChildOutcome {
     std::wstring notice;
     bool previousFilterRan = false;
     bool survived = false;
+    bool ended = false;   // by itself, within the bound
+    std::wstring result;  // what a checking child wrote
     std::string dumpStart;
     std::string dump;
     std::string errors;
@@ -156,6 +216,10 @@ std::string DumpStream(const std::string& dump, uint32_t type)
     return std::string();
 }
 
+// Far beyond what any child takes: a checking child waits at most kChildWaitMs for what it
+// checks, and a dump under Wine on a loaded machine has taken up to 110 s.
+constexpr DWORD kChildBoundMs = 300000;
+
 ChildOutcome RunCrashChild(const wchar_t* kind)
 {
     VxTest::ScratchFolder folder;
@@ -180,7 +244,14 @@ ChildOutcome RunCrashChild(const wchar_t* kind)
     ::SetEnvironmentVariableW(L"VX_CRASH_FOLDER", nullptr);
     EXPECT_TRUE(started);
     if (!started) return outcome;
-    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
+    // A child that hangs is ended here, and the test fails with what it wrote, not at the
+    // runner's limit.
+    outcome.ended = ::WaitForSingleObject(process.hProcess, kChildBoundMs) == WAIT_OBJECT_0;
+    if (!outcome.ended) {
+        ::TerminateProcess(process.hProcess, 99);
+        ::WaitForSingleObject(process.hProcess, kChildBoundMs);
+    }
+    EXPECT_TRUE(outcome.ended) << "the child hung and was ended after " << kChildBoundMs / 1000 << " s";
     ::GetExitCodeProcess(process.hProcess, &outcome.exitCode);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
@@ -191,6 +262,7 @@ ChildOutcome RunCrashChild(const wchar_t* kind)
     outcome.dump = ReadBytes(folder / (outcome.dumpId + L".dmp"));
     outcome.dumpStart = outcome.dump.substr(0, 4);
     outcome.errors = ReadBytes(folder / L"stderr.txt");
+    outcome.result = ReadUtf16(folder / L"result.txt");
     return outcome;
 }
 
@@ -264,20 +336,16 @@ TEST(CrashHandler, DumpIdsAreFreshLowerCaseGuids)
     EXPECT_EQ(CrashDumpHandler::GuidToCompactString(guid), L"0A0B0C0D1A2B3C4DABCDEF0102030405");
 }
 
-DWORD WINAPI ReturnAtOnce(void*) { return 7; }
-
-// A handler ended while its thread is still starting must not leave that thread's start-up
-// half done: a thread killed inside it keeps the loader's lock, and the next thread hangs.
-TEST(CrashHandler, HandlersEndedAtOnceLeaveThreadsStartable)
+TEST(CrashInChild, HandlersEndedAtOnceLeaveThreadsStartable)
 {
-    VxTest::ScratchFolder folder;
-    for (int i = 0; i < 64; ++i) CrashDumpHandler(folder.Path(), nullptr, nullptr, nullptr, CrashDumpHandler::kHandlerNone);
-    HANDLE thread = ::CreateThread(nullptr, 0, ReturnAtOnce, nullptr, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0) << "a new thread could not start";
-    DWORD code = 0;
-    EXPECT_TRUE(::GetExitCodeThread(thread, &code) && code == 7);
-    ::CloseHandle(thread);
+    const ChildOutcome outcome = RunCrashChild(L"endedatonce");
+    EXPECT_EQ(outcome.result, L"started") << outcome.errors;
+}
+
+TEST(CrashInChild, ARequestInFlightWhenTheHandlerEndsIsAnsweredAsFailed)
+{
+    const ChildOutcome outcome = RunCrashChild(L"inflight");
+    EXPECT_EQ(outcome.result, L"answered as failed") << outcome.errors;
 }
 
 // ---- the crash-server client ------------------------------------------------------------

@@ -232,6 +232,61 @@ TEST_F(SettingsFile, AnExistingStoredFolderIsKept)
     EXPECT_FALSE(present);  // no default was computed
 }
 
+// A folder stored earlier is checked at start as the settings dialog checks a chosen one. One
+// that cannot serve (installers' paths would be too long, or it cannot be made) is told to the
+// user once; this run downloads into the default folder, and "Setting.xml" keeps the user's
+// folder until they choose another.
+struct StoredFolderCase {
+    const char* name;
+    CString folder;
+    const wchar_t* refusal;  // a part of the notice
+};
+
+TEST_F(SettingsFile, AStoredFolderThatCannotServeIsKeptAndTheDefaultUsedForThisRun)
+{
+    wchar_t module[kPathChars] = {};
+    GetModuleDir(module);
+    // An existing folder whose installers' paths would be too long: every download would fail.
+    const CString existingLong = CString(module) + L"\\" + std::wstring(200 - wcslen(module), L'e').c_str();
+    ASSERT_TRUE(CreateFolderPath(existingLong));
+    const StoredFolderCase cases[] = {
+        {"an existing folder longer than the dialog allows", existingLong, L"太长"},
+        {"longer than the dialog allows", CString(L"C:\\") + std::wstring(190, L'l').c_str(), L"太长"},
+        {"longer, in Chinese", CString(L"D:\\下载\\") + std::wstring(183, L'软').c_str() + L"\\", L"太长"},
+        {"below a file, so it cannot be made", CString(module) + L"\\app_tests.exe\\downloads\\", L"无法创建"},
+    };
+    for (const StoredFolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveDownloadPath(c.folder));
+        const std::string stored = VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath()));
+
+        EXPECT_STREQ(SettleDownloadFolder().GetString(), L"E:\\SoftDownLoad\\");
+        EXPECT_STREQ(GetDownloadPath().GetString(), L"E:\\SoftDownLoad\\") << "what every download asks for";
+        EXPECT_EQ(VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath())), stored) << "the user's setting stays";
+        const CString notice = TakeDownloadFolderNotice();
+        EXPECT_NE(notice.Find(c.refusal), -1) << notice.GetString();
+        EXPECT_NE(notice.Find(L"E:\\SoftDownLoad\\"), -1) << notice.GetString();
+        EXPECT_TRUE(TakeDownloadFolderNotice().IsEmpty()) << "told once";
+
+        ASSERT_TRUE(SaveDownloadPath(L"C:\\chosen\\"));
+        EXPECT_STREQ(GetDownloadPath().GetString(), L"C:\\chosen\\") << "until the user chooses another";
+    }
+    ::RemoveDirectoryW(existingLong);
+}
+
+TEST_F(SettingsFile, AStoredFolderThatIsMissingIsMadeAsTheDialogWould)
+{
+    wchar_t module[kPathChars] = {};
+    GetModuleDir(module);
+    const CString folder = CString(module) + L"\\made-at-start\\inner\\";
+    ASSERT_TRUE(SaveDownloadPath(folder));
+    EXPECT_STREQ(SettleDownloadFolder().GetString(), folder.GetString());
+    EXPECT_TRUE(IsExistingDirectory(folder));
+    EXPECT_TRUE(TakeDownloadFolderNotice().IsEmpty());
+    ::RemoveDirectoryW(CString(module) + L"\\made-at-start\\inner");
+    ::RemoveDirectoryW(CString(module) + L"\\made-at-start");
+}
+
 TEST_F(SettingsFile, AReadOnlyFileKeepsTheNewFolderInMemoryUntilASaveSucceeds)
 {
     ASSERT_TRUE(SaveDownloadPath(L"C:\\first\\"));

@@ -1,6 +1,7 @@
-// One answer to "is the installer there" from every caller that asks: the rows of the pages,
-// the home page's natives and the download manager. The answer is yes for a regular file the
-// program can open for reading, and no for anything else at the path.
+// One answer to "can the installer be installed now" from every caller that installs: the rows
+// of the pages and the home page's natives. The answer is yes for a regular file the program
+// can open for reading, and no for anything else at the path. The download manager files a
+// finished download whenever a file is there, held by another program too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,6 +30,7 @@ struct PathKind {
     const char* pszName;
     const wchar_t* pszSuffix;  // the callers ask for the installer's path with this added
     bool bPresent;
+    bool bFiled;  // by the download manager
     // Turns the installer, a regular file, into this kind; answers a handle to close afterwards.
     std::function<HANDLE(const std::wstring&)> make;
 };
@@ -50,23 +52,23 @@ TEST(InstallerPresence, EveryCallerGivesOneAnswerForEachKindOfPath)
     const std::wstring change = L"ChangeSoftState(" + std::to_wstring(nId) + L", 1, 2, 3, 4, 5, 6);";
 
     const PathKind kinds[] = {
-        {"missing", L"", false, [](const std::wstring& path) { ::DeleteFileW(path.c_str()); return INVALID_HANDLE_VALUE; }},
-        {"a regular file", L"", true, LeaveAsItIs},
-        {"an empty file", L"", true, [](const std::wstring& path) { WriteBytes(path, ""); return INVALID_HANDLE_VALUE; }},
-        {"a folder", L"", false,
+        {"missing", L"", false, false, [](const std::wstring& path) { ::DeleteFileW(path.c_str()); return INVALID_HANDLE_VALUE; }},
+        {"a regular file", L"", true, true, LeaveAsItIs},
+        {"an empty file", L"", true, true, [](const std::wstring& path) { WriteBytes(path, ""); return INVALID_HANDLE_VALUE; }},
+        {"a folder", L"", false, false,
          [](const std::wstring& path) {
              ::DeleteFileW(path.c_str());
              ::CreateDirectoryW(path.c_str(), nullptr);
              return INVALID_HANDLE_VALUE;
          }},
-        {"a file held open by another that shares no reading", L"", false,
+        {"a file held open by another that shares no reading", L"", false, true,
          [](const std::wstring& path) {
              return ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
          }},
-        {"a name the system refuses", L"?", false, LeaveAsItIs},
+        {"a name the system refuses", L"?", false, false, LeaveAsItIs},
         // The system drops a trailing dot or space from a name: the installer itself is asked for.
-        {"the name with a trailing dot", L".", true, LeaveAsItIs},
-        {"the name with a trailing space", L" ", true, LeaveAsItIs},
+        {"the name with a trailing dot", L".", true, true, LeaveAsItIs},
+        {"the name with a trailing space", L" ", true, true, LeaveAsItIs},
     };
     for (const PathKind& kind : kinds) {
         SCOPED_TRACE(kind.pszName);
@@ -89,7 +91,7 @@ TEST(InstallerPresence, EveryCallerGivesOneAnswerForEachKindOfPath)
 
         EXPECT_EQ(bRows, kind.bPresent) << "the pages' rows";
         EXPECT_EQ(bHome, kind.bPresent) << "the home page's natives";
-        EXPECT_EQ(bManager, kind.bPresent) << "the download manager";
+        EXPECT_EQ(bManager, kind.bFiled) << "the download manager";
         if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
         ::RemoveDirectoryW(installer.c_str());
         ::DeleteFileW(installer.c_str());

@@ -8,6 +8,7 @@
 #include "BrLog.h"
 #include "DuiButton.h"
 #include "DuiComboBox.h"
+#include "DownManager.h"
 #include "DuiWkeView.h"
 #include "SoftPageKit.h"
 #include "wke.h"
@@ -338,6 +339,33 @@ TEST(ActionInstallerPath, APathLongerThanAPathTakesNamesNoFile)
     EXPECT_STREQ(CSoftRowActions::InstallerPath(L"C:\\downloads", L"setup.exe").GetString(), L"C:\\downloads\\setup.exe");
     const CString longFolder = L"C:\\" + CString(std::wstring(250, L'l').c_str());
     EXPECT_STREQ(CSoftRowActions::InstallerPath(longFolder, L"setup.exe").GetString(), L"");
+}
+
+std::wstring g_installerFolder;
+std::wstring InstallerFolderForTheManager() { return g_installerFolder; }
+
+// The rows and the download manager name one installer's path, by one rule: a path the engine
+// cannot keep (its record beside it would pass what the system takes) names no file for
+// either, whatever the folder's and the name's lengths and final separators.
+TEST(ActionInstallerPath, TheRowsAndTheDownloadManagerNameTheSamePath)
+{
+    theDownManager.SetDownloadFolderSource(&InstallerFolderForTheManager);
+    const std::wstring name = L"setup.exe";
+    for (size_t total : {20u, 240u, 249u, 250u, 251u, 252u, 255u, 258u, 259u, 260u, 270u}) {
+        for (const wchar_t* separator : {L"", L"\\", L"/"}) {
+            SCOPED_TRACE(::testing::Message() << "a path of " << total << " characters, the folder ending in \""
+                                              << (separator[0] == L'/' ? "/" : separator[0] ? "\\" : "") << "\"");
+            g_installerFolder = L"C:\\" + std::wstring(total - 3 - 1 - name.size(), L'l') + separator;
+            SoftInfo info{};
+            wcscpy(info.downloadUrl, (L"http://127.0.0.1/download/" + name).c_str());
+            wchar_t managers[MAX_PATH + 1] = {};
+            const BOOL bManager = theDownManager.GetTargetPath(&info, managers);
+            const CString rows = CSoftRowActions::InstallerPath(g_installerFolder.c_str(), name.c_str());
+            EXPECT_EQ(bManager != FALSE, !rows.IsEmpty());
+            EXPECT_STREQ(rows.GetString(), managers);
+        }
+    }
+    theDownManager.SetDownloadFolderSource(nullptr);
 }
 
 TEST(ActionCellLookOther, AnUnknownStateChangesNothing)

@@ -109,6 +109,80 @@ TEST_F(DownManagerTest, StateTable) {
     }
 }
 
+// What is at the installer's path decides whether a finished download is kept: only "nothing
+// there" (or a folder) drops its record. A file held by another program (a scanner, a backup
+// tool) cannot be installed now, but it is still the download, asked for again on every tick.
+TEST_F(DownManagerTest, OnlyAnAbsentInstallerDropsAFinishedDownload) {
+    enum Setup { EngineComplete, Handed, Settled };
+    enum Kind { Missing, Folder, HeldWithoutSharing, HeldForWriting, Regular };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool kept;
+    } kinds[] = {
+        {"missing", Missing, false},
+        {"a folder", Folder, false},
+        {"held without sharing", HeldWithoutSharing, true},
+        {"held for writing, sharing reading", HeldForWriting, true},
+        {"a regular file", Regular, true},
+    };
+    const int id = IdWithUrl(L"throttled", false);
+    ASSERT_NE(0, id);
+    for (Setup setup : {EngineComplete, Handed, Settled}) {
+        for (const Case& c : kinds) {
+            SCOPED_TRACE(::testing::Message() << "setup " << setup << ", installer " << c.name);
+            m_manager->RemoveAllTaskRecords();
+            RemoveDirectoryW(PathOf(id).c_str());
+            ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+            XlTaskHandle task = 0;
+            if (setup == Settled) {
+                DownloadEvent event{1, 2, id, {}};
+                wcsncpy(event.path, PathOf(id).c_str(), 259);
+                ASSERT_TRUE(m_manager->RegisterDownloadedFile(&event));
+            } else {
+                task = StartHeld(id);
+                ASSERT_EQ(1, SetTaskState(task, XL_STATE_COMPLETE, 1.0f));
+                if (setup == Handed) m_manager->MarkInstalling(id);
+                ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+            }
+            HANDLE held = INVALID_HANDLE_VALUE;
+            if (c.kind == Missing || c.kind == Folder) { ASSERT_TRUE(DeleteFileW(PathOf(id).c_str())); }
+            if (c.kind == Folder) { ASSERT_TRUE(CreateDirectoryW(PathOf(id).c_str(), nullptr)); }
+            if (c.kind == HeldWithoutSharing)
+                held = CreateFileW(PathOf(id).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (c.kind == HeldForWriting)
+                held = CreateFileW(PathOf(id).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (c.kind == HeldWithoutSharing || c.kind == HeldForWriting) { ASSERT_NE(INVALID_HANDLE_VALUE, held); }
+
+            EXPECT_EQ(5, m_manager->GetSoftState(id));
+            EXPECT_EQ(c.kept ? 5 : 0, m_manager->GetSoftState(id)) << "a second tick";
+            DownTaskRecord record;
+            EXPECT_EQ(c.kept, m_manager->GetTaskRecord(id, &record) != FALSE) << "the record after the ticks";
+            if (c.kept && task) {
+                EXPECT_EQ(task, m_manager->StartDownload(HeldInfo(id).get(), 1)) << "started again: the same download";
+            }
+            if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+            m_manager->DeleteDownload(id);
+            RemoveDirectoryW(PathOf(id).c_str());
+            DeleteFileW(PathOf(id).c_str());
+        }
+    }
+}
+
+// The library's notice of a finished download names a file held by another program: it is
+// filed all the same, the installer is there.
+TEST_F(DownManagerTest, AHeldInstallerAnnouncedByTheLibraryIsFiled) {
+    const int id = IdWithUrl(L"throttled", false);
+    ASSERT_TRUE(WriteBytes(PathOf(id), Expected(NameOf(id))));
+    HANDLE held = CreateFileW(PathOf(id).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    DownloadEvent event{1, 2, id, {}};
+    wcsncpy(event.path, PathOf(id).c_str(), 259);
+    EXPECT_TRUE(m_manager->RegisterDownloadedFile(&event));
+    EXPECT_EQ(5, m_manager->GetSoftState(id));
+    CloseHandle(held);
+}
+
 TEST_F(DownManagerTest, DownloadPauseResumeInstallOnce) {
     int id = IdWithUrl(L"throttled", false);
     XlTaskHandle task = StartHeld(id);

@@ -3,6 +3,7 @@
 // starts again from the catalogue.
 #include "VexanorFunFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -101,19 +102,6 @@ ChildOrder OrderOfThisChild() {
 }
 
 std::wstring AnsweredEventName(DWORD parentId) { return L"VxFunChangeAnswered-" + std::to_wstring(parentId); }
-
-// A record of the journal beside the state file, as the library appends it.
-std::string JournalRecord(uint64_t sequence, const std::string& state) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : state) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    char checksum[9];
-    snprintf(checksum, sizeof(checksum), "%08x", static_cast<unsigned>(~crc));
-    return "VXSTATE " + std::to_string(sequence) + " " + std::to_string(state.size()) + " " + checksum + "\n" + state +
-           "\n";
-}
 
 struct KilledChange {
     const char* name;
@@ -266,25 +254,25 @@ TEST_F(VexanorFunKeep, AChangeThatCannotBeWrittenIsRefusedAndUndone) {
 // A machine that stops in the middle of a journal write leaves a damaged last record: the
 // journal is read up to it, and the next change goes where the whole records end, where the
 // next load finds it (the child below loads the files as they are, adds a change with the
-// state file's rewrites held back and is killed).
+// state file's rewrites held back and is killed). The journal is the library's own: two
+// changes written with the state file held back, the second of them then damaged.
 TEST_F(VexanorFunKeep, ADamagedJournalTailIsCutOffAndTheRecordsBeforeItCount) {
-    ASSERT_EQ(1, SoftLib::Install(WriteInstaller(1002).c_str(), 0, 1002, nullptr));
-    ASSERT_EQ(1, VxFunTest_WaitIdle(kKillWaitMs));
-    const std::string installed = State();
-    ASSERT_NE(std::string::npos, installed.find("<soft id=\"1002\""));
     ASSERT_EQ(1, VxFunTest_Reset(0));
+    ASSERT_EQ(1, VxFunTest_HoldStateSaves(1));
+    ASSERT_EQ(1, SoftLib::Install(WriteInstaller(1002).c_str(), 0, 1002, nullptr));
+    const size_t firstEnds = ReadFileBytes(JournalPath()).size();
     ASSERT_EQ(1, SoftLib::SetSoftStatus(1003, 4));
-    ASSERT_EQ(1, VxFunTest_WaitIdle(kKillWaitMs));
-    const std::string downloading = State();
-    const std::string later = JournalRecord(8, downloading);
-    std::string changedByte = later;
+    const std::string written = ReadFileBytes(JournalPath());
+    ASSERT_GT(written.size(), firstEnds);
+    const std::string first = written.substr(0, firstEnds), second = written.substr(firstEnds);
+    std::string changedByte = second;
     changedByte[changedByte.size() / 2] ^= 0x20;
     struct Tail {
         const char* name;
         std::string bytes;
     };
     const Tail tails[] = {
-        {"a record cut short", later.substr(0, later.size() - 10)},
+        {"a record cut short", second.substr(0, second.size() - 10)},
         {"a record with a byte changed", changedByte},
         {"bytes of no record", std::string("\x00\x01 no record\n", 13)},
     };
@@ -297,7 +285,7 @@ TEST_F(VexanorFunKeep, ADamagedJournalTailIsCutOffAndTheRecordsBeforeItCount) {
         HANDLE file = CreateFileW(JournalPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        const std::string journal = JournalRecord(7, installed) + tail.bytes;
+        const std::string journal = first + tail.bytes;
         DWORD written = 0;
         EXPECT_TRUE(WriteFile(file, journal.data(), static_cast<DWORD>(journal.size()), &written, nullptr));
         CloseHandle(file);
@@ -306,6 +294,53 @@ TEST_F(VexanorFunKeep, ADamagedJournalTailIsCutOffAndTheRecordsBeforeItCount) {
         EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(1002)) << "the whole record counts";
         EXPECT_TRUE(ignore.kept()) << "the change after the cut counts";
         EXPECT_EQ(std::string::npos, State().find("<download ")) << "the damaged record does not";
+    }
+}
+
+// While the state file cannot be rewritten, every change still goes to the journal; each
+// record holds the whole state, so the journal does not pile them up for ever, and a restart
+// still has every change.
+TEST_F(VexanorFunKeep, TheJournalStaysBoundedWhileTheStateFileCannotBeRewritten) {
+    const std::wstring temporary = DataFolder() + L"\\state.xml.tmp";
+    ASSERT_EQ(1, VxFunTest_Reset(0));
+    ASSERT_TRUE(CreateDirectoryW(temporary.c_str(), nullptr));
+    const int offered = OfferedUpdate();
+    ASSERT_EQ(1, SoftLib::IgnoreUpdate(offered));
+    const size_t oneRecord = ReadFileBytes(JournalPath()).size();
+    ASSERT_GT(oneRecord, 0u);
+    const std::wstring installer = WriteInstaller(1002);
+    constexpr int kChanges = 301;
+    size_t largest = 0;
+    for (int i = 0; i < kChanges; ++i) {
+        if (i % 2 == 0) {
+            ASSERT_EQ(1, SoftLib::Install(installer.c_str(), 0, 1002, nullptr)) << "change " << i;
+        } else {
+            ASSERT_EQ(1, SoftLib::Uninstall(1002, 1, nullptr)) << "change " << i;
+        }
+        largest = std::max(largest, ReadFileBytes(JournalPath()).size());
+    }
+    EXPECT_LT(largest, oneRecord * kChanges / 4) << "the journal grew with the changes";
+    ASSERT_EQ(1, VxFunTest_Reset(1));
+    EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(1002)) << "the newest change";
+    EXPECT_EQ(kSoftInstalled, SoftLib::GetSoftStatus(offered)) << "the first change";
+    EXPECT_TRUE(RemoveDirectoryW(temporary.c_str()));
+}
+
+// Two processes on the same files: the child changes the state after this process read it,
+// then this process makes a change of its own. Neither answered change is lost.
+TEST_F(VexanorFunKeep, AChangeOfAnotherProcessIsNotWrittenOver) {
+    const std::vector<KilledChange> changes = Changes();
+    const size_t install = 0, ignoreUpdate = 2, newDownload = 3;
+    for (size_t mine : {ignoreUpdate, newDownload}) {
+        SCOPED_TRACE(changes[mine].name);
+        ASSERT_EQ(1, VxFunTest_Reset(0));
+        ASSERT_FALSE(changes[install].kept());
+        ASSERT_TRUE(ChangeInAChildAndKillIt(install, true));
+        ASSERT_EQ(1, changes[mine].change());
+        ASSERT_EQ(1, VxFunTest_WaitIdle(kKillWaitMs));
+        ASSERT_EQ(1, VxFunTest_Reset(1));
+        EXPECT_TRUE(changes[install].kept()) << "the other process's change";
+        EXPECT_TRUE(changes[mine].kept()) << "this process's change";
     }
 }
 

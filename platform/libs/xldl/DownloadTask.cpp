@@ -5,6 +5,7 @@
 #include <set>
 
 #include "AnswerCheck.h"
+#include "DownloadPath.h"
 #include "XldlBounds.h"
 
 namespace VxXl {
@@ -27,18 +28,13 @@ void Trace(const std::wstring& text) { ::OutputDebugStringW((L"xldl: " + text + 
 DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring fileName, WorkerPool& workers)
     : m_url(std::move(url)),
       m_fileName(fileName),
-      m_finalPath(JoinPath(folder, fileName)),
-      m_part(JoinPath(folder, fileName) + XLDL_TEMP_SUFFIX, JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX),
+      m_finalPath(DownloadPath::Join(folder, fileName)),
+      m_part(DownloadPath::Join(folder, fileName) + XLDL_TEMP_SUFFIX, DownloadPath::Join(folder, fileName) + XLDL_RECORD_SUFFIX),
       m_workers(workers) {
     m_history.push_back(m_state);
 }
 
 DownloadTask::~DownloadTask() { EndTransfer(); }
-
-std::wstring DownloadTask::JoinPath(const std::wstring& folder, const std::wstring& fileName) {
-    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + fileName;
-    return folder + L"\\" + fileName;
-}
 
 void DownloadTask::SetStallTimeout(DWORD milliseconds) {
     g_stallTimeoutMs = milliseconds ? milliseconds : kStallTimeoutMs;

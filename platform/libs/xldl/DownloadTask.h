@@ -30,7 +30,6 @@ public:
     void ForceState(int state, float fraction);
     std::vector<int> History();
 
-    static std::wstring JoinPath(const std::wstring& folder, const std::wstring& fileName);
     // How long a transfer may receive nothing, or wait for a whole head, before it fails; 0
     // restores the usual time.
     static void SetStallTimeout(DWORD milliseconds);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Companion.h"
+#include "DownloadPath.h"
 #include "DownloadTask.h"
 #include "HttpUrl.h"
 #include "PartFile.h"
@@ -130,19 +131,6 @@ bool EnsureFolder(const std::wstring& folder) {
     return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-// The system's plain file calls take paths shorter than MAX_PATH; a task whose record, the
-// longest of its paths, would not fit is refused before anything is made or written.
-bool PathsFit(const std::wstring& folder, const std::wstring& fileName) {
-    std::wstring record = DownloadTask::JoinPath(folder, fileName) + XLDL_RECORD_SUFFIX;
-    DWORD needed = ::GetFullPathNameW(record.c_str(), 0, nullptr, nullptr);
-    return needed > 0 && needed <= MAX_PATH;
-}
-
-std::wstring TrimFolder(std::wstring folder) {
-    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-    return folder;
-}
-
 // The download folder is the user's: other programs keep files with these suffixes there, and
 // a task of this engine, in this process or another, holds its part and record for as long as
 // it lives. So a part and its record go only when the record is in this engine's own form and
@@ -235,9 +223,10 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
         return 0;
     VxNet::HttpUrl parsed;
     if (!VxNet::HttpUrl::Parse(url, parsed)) return 0;
-    folder = TrimFolder(folder);
+    folder = DownloadPath::TrimFolder(folder);
     if (!IsPlainFolder(folder)) return 0;
-    if (!PathsFit(folder, fileName)) {
+    // A task whose paths the system would not take is refused before anything is made or written.
+    if (!DownloadPath::Fits(DownloadPath::Join(folder, fileName))) {
         ::OutputDebugStringW((L"xldl: path too long for a task: " + folder + L"\\" + fileName + L"\n").c_str());
         return 0;
     }
@@ -302,7 +291,7 @@ int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
     if (!ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
         !IsPlainFileName(fileName))
         return 0;
-    std::wstring path = DownloadTask::JoinPath(folder, fileName);
+    std::wstring path = DownloadPath::Join(folder, fileName);
     RemoveOwnLeftover(path);
     return Exists(path + XLDL_TEMP_SUFFIX) || Exists(path + XLDL_RECORD_SUFFIX) ? 0 : 1;
 }

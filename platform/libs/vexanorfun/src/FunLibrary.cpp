@@ -124,6 +124,12 @@ void FunLibrary::LoadLocked(bool keepState) {
     m_asyncCallbacks = settings.asyncCallbacks;
     m_callbackDelayMs = settings.callbackDelayMs;
 
+    ReadStateLocked(keepState);
+    m_loaded = true;
+}
+
+void FunLibrary::ReadStateLocked(bool keepState) {
+    std::wstring error;
     const std::wstring statePath = m_dataFolder + L"\\state.xml";
     if (!keepState) DeleteFileW(statePath.c_str());
     m_state.ResetToCatalogue(m_catalogue);
@@ -150,7 +156,12 @@ void FunLibrary::LoadLocked(bool keepState) {
         }
     }
     if (fromJournal || loaded == LibraryState::LoadResult::Damaged) m_saver.Rewrite(m_state);
-    m_loaded = true;
+}
+
+void FunLibrary::CatchUpLocked(const StateSaver::ChangeTurn& turn) {
+    if (!turn.StateMoved()) return;
+    m_log.Line(L"another process changed the state: read again before this change");
+    ReadStateLocked(true);
 }
 
 bool FunLibrary::KeepChangeLocked(const LibraryState& before) {
@@ -448,6 +459,8 @@ int FunLibrary::GetSoftStatus(int softId) {
 int FunLibrary::SetSoftStatus(int softId, int status) {
     std::lock_guard<std::mutex> guard(m_lock);
     EnsureLoadedLocked();
+    StateSaver::ChangeTurn turn(m_saver);
+    CatchUpLocked(turn);
     int result = 0;
     // The program announces a new download with status 4; the history is all it changes.
     if (softId != 0 && status == 4 && m_catalogue.FindSoft(softId)) {
@@ -462,6 +475,8 @@ int FunLibrary::SetSoftStatus(int softId, int status) {
 int FunLibrary::NotifyDownloadEvent(const DownloadEvent* event) {
     std::lock_guard<std::mutex> guard(m_lock);
     EnsureLoadedLocked();
+    StateSaver::ChangeTurn turn(m_saver);
+    CatchUpLocked(turn);
     int result = 0;
     std::wstring path = event ? FromField(event->path, 260) : std::wstring();
     if (event && event->type == 1 && event->code == 2 && event->softId != 0 && !path.empty()) {
@@ -478,6 +493,8 @@ int FunLibrary::NotifyDownloadEvent(const DownloadEvent* event) {
 int FunLibrary::ClearDownloadList() {
     std::lock_guard<std::mutex> guard(m_lock);
     EnsureLoadedLocked();
+    StateSaver::ChangeTurn turn(m_saver);
+    CatchUpLocked(turn);
     LibraryState before = m_state;
     m_state.ClearHistory();
     int result = KeepChangeLocked(before) ? 1 : 0;
@@ -492,6 +509,8 @@ int FunLibrary::Install(const wchar_t* installerPath, int recordWord, int softId
     {
         std::lock_guard<std::mutex> guard(m_lock);
         EnsureLoadedLocked();
+        StateSaver::ChangeTurn turn(m_saver);
+        CatchUpLocked(turn);
         std::wstring path = installerPath ? PathText(installerPath) : std::wstring();
         const CatalogueSoft* soft = m_catalogue.FindSoftByFileName(FileNameOf(path));
         std::wstring refusal;
@@ -534,6 +553,8 @@ int FunLibrary::Uninstall(int dataWord, int mode, SoftTaskProc done) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         EnsureLoadedLocked();
+        StateSaver::ChangeTurn turn(m_saver);
+        CatchUpLocked(turn);
         removedId = dataWord != 0 ? ResolveUninstallLocked(dataWord) : 0;
         if (removedId) {
             LibraryState before = m_state;
@@ -574,6 +595,8 @@ int FunLibrary::RunSoft(int softId, int reserved) {
 int FunLibrary::IgnoreUpdate(int softId) {
     std::lock_guard<std::mutex> guard(m_lock);
     EnsureLoadedLocked();
+    StateSaver::ChangeTurn turn(m_saver);
+    CatchUpLocked(turn);
     int result = 0;
     if (m_state.OffersUpdate(softId)) {
         LibraryState before = m_state;

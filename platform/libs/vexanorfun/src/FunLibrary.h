@@ -62,6 +62,11 @@ private:
     // Each of these expects m_lock to be held.
     void EnsureLoadedLocked();
     void LoadLocked(bool keepState);
+    // The state file and the journal's newest record beyond it; keepState false empties both.
+    void ReadStateLocked(bool keepState);
+    // Held around each change, from the check of the state it changes to its Keep: reads the
+    // files again first when another process kept a change since they were read.
+    void CatchUpLocked(const StateSaver::ChangeTurn& turn);
     // Keeps the change just made to m_state; one that cannot be kept is undone (back to
     // `before`), so no caller is told of a change that a restart would not know.
     bool KeepChangeLocked(const LibraryState& before);

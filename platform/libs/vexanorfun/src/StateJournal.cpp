@@ -6,6 +6,13 @@ namespace {
 
 const char kRecordTag[] = "VXSTATE";
 
+// Records pile up only while the state file cannot be rewritten (it is emptied after each
+// rewrite), and the newest alone restores the state. Some tens of a usual state's records (one
+// to a few KB each): a replacement stays rare, and a start reads the journal at once.
+constexpr uint64_t kJournalBoundBytes = 64 * 1024;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 uint32_t Crc32(const std::string& bytes) {
     uint32_t crc = 0xFFFFFFFFu;
     for (unsigned char byte : bytes) {
@@ -83,8 +90,9 @@ bool StateJournal::Open(const std::wstring& path, bool fresh, uint64_t after, st
     newest.clear();
     m_end = 0;
     m_last = 0;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_path = path;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     m_file = file;
     std::string journal;
@@ -129,6 +137,10 @@ bool StateJournal::Append(uint64_t sequence, const std::string& bytes) {
         return false;
     }
     const std::string record = RecordOf(sequence, bytes);
+    if (m_end > 0 && m_end + record.size() > kJournalBoundBytes && ReplaceWith(record)) {
+        m_last = sequence;
+        return true;
+    }
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(m_end);
     DWORD written = 0;
@@ -143,6 +155,30 @@ bool StateJournal::Append(uint64_t sequence, const std::string& bytes) {
     CutAt(m_end);  // a part of the record is no record
     SetLastError(error ? error : ERROR_WRITE_FAULT);
     return false;
+}
+
+bool StateJournal::ReplaceWith(const std::string& record) {
+    const std::wstring temporary = m_path + L".new";
+    // Shared for deletion, so it can be renamed while open and serve as the journal after.
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
+                       written == record.size() && FlushFileBuffers(file);
+    // The old journal's handle goes first: the system does not replace a file held open.
+    if (whole) Close();
+    if (!whole || !MoveFileExW(temporary.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        CloseHandle(file);
+        DeleteFileW(temporary.c_str());
+        if (whole)  // the old journal stands: appends go on at its end
+            m_file = CreateFileW(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        return false;
+    }
+    m_file = file;
+    m_end = record.size();
+    return true;
 }
 
 void StateJournal::DropUpTo(uint64_t written) {

@@ -8,6 +8,10 @@
 // A record is the line "VXSTATE <sequence> <length> <crc32>\n", then the state file's bytes
 // and "\n". A record cut short or damaged (the machine stopped in the middle of a write) ends
 // the journal: it and anything after it are cut off when the journal is opened.
+//
+// While the state file cannot be rewritten, records pile up; each is the whole state, so past
+// a bound the journal is replaced by one holding the newest record alone (a temporary file,
+// flushed, then moved over it), and a crash at any point leaves the old journal or the new.
 #pragma once
 
 #include <windows.h>
@@ -40,7 +44,11 @@ public:
 
 private:
     bool CutAt(uint64_t offset);
+    // Replaces the journal with one holding this record alone; false (the journal as it was)
+    // when it could not.
+    bool ReplaceWith(const std::string& record);
 
+    std::wstring m_path;
     HANDLE m_file = INVALID_HANDLE_VALUE;  // owned
     uint64_t m_end = 0;   // where the last record ends
     uint64_t m_last = 0;

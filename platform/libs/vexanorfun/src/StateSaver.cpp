@@ -29,6 +29,8 @@ bool WriteFileWhole(const std::wstring& path, const std::string& bytes) {
 
 void StateSaver::Open(const std::wstring& statePath, const std::wstring& journalPath, bool fresh,
                       uint64_t fileSequence, std::string& newer) {
+    m_shared.Open(journalPath);
+    SharedSequence::Turn turn(m_shared);
     std::lock_guard<std::mutex> writing(m_writeLock);
     std::lock_guard<std::mutex> guard(m_lock);
     m_path = statePath;
@@ -39,20 +41,34 @@ void StateSaver::Open(const std::wstring& statePath, const std::wstring& journal
     m_sequence = std::max(fileSequence, m_journal.LastSequence());
     m_written = m_sequence;
     m_newest.clear();
-    if (newer.empty()) m_journal.DropUpTo(fileSequence);
+    if (m_shared.Newest() < m_sequence) m_shared.SetNewest(m_sequence);
+    if (newer.empty() && m_shared.Newest() <= m_sequence) m_journal.DropUpTo(fileSequence);
+}
+
+bool StateSaver::ChangeTurn::StateMoved() const {
+    if (!m_turn.Held()) return false;  // Keep refuses the change
+    std::lock_guard<std::mutex> guard(m_saver.m_lock);
+    return m_saver.m_shared.Newest() > m_saver.m_sequence;
 }
 
 void StateSaver::SetNewestLocked(uint64_t sequence, std::string bytes) {
     m_sequence = sequence;
     m_newest = std::move(bytes);
+    if (m_shared.Newest() < sequence) m_shared.SetNewest(sequence);
 }
 
 bool StateSaver::Keep(const LibraryState& state) {
+    SharedSequence::Turn turn(m_shared);
+    if (!turn.Held()) {
+        m_log.Line(L"state files held by another process: the change is not kept");
+        return false;
+    }
     uint64_t sequence = 0;
     std::string bytes;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        sequence = m_sequence + 1;
+        // Above every number kept by any process, so the newest record is the newest change.
+        sequence = std::max(m_sequence, m_shared.Newest()) + 1;
         bytes = state.ToXml(sequence);
         if (m_journal.Append(sequence, bytes)) {
             SetNewestLocked(sequence, std::move(bytes));
@@ -78,8 +94,9 @@ bool StateSaver::Keep(const LibraryState& state) {
 }
 
 void StateSaver::Rewrite(const LibraryState& state) {
+    SharedSequence::Turn turn(m_shared);
     std::lock_guard<std::mutex> guard(m_lock);
-    const uint64_t sequence = m_sequence + 1;
+    const uint64_t sequence = std::max(m_sequence, m_shared.Newest()) + 1;
     SetNewestLocked(sequence, state.ToXml(sequence));
     PostWriteLocked();
 }
@@ -98,12 +115,23 @@ void StateSaver::PostWriteLocked() {
 }
 
 bool StateSaver::WriteNewest() {
+    SharedSequence::Turn turn(m_shared);
     std::lock_guard<std::mutex> writing(m_writeLock);
     uint64_t sequence = 0;
     std::string bytes;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_written >= m_sequence) return true;
+        if (!turn.Held()) {
+            m_log.Line(L"state file not written, another process holds it: the journal keeps the changes");
+            return false;
+        }
+        // Another process kept a newer change; it writes the file, which must not go back to
+        // this older state.
+        if (m_shared.Newest() > m_sequence) {
+            m_written = m_sequence;
+            return true;
+        }
         sequence = m_sequence;
         bytes = m_newest;
     }

@@ -6,10 +6,15 @@
 // The file is replaced whole (a temporary file, flushed, then moved over the old one), so it
 // holds the old state or the new one, never a mix. Without a journal (it could not be opened)
 // a change is kept only once the state file has it, before its call answers.
+//
+// Other processes may load the library from the same folder: every read and write of the
+// files is made under their shared lock (SharedSequence), and the state file is written only
+// by the process that kept the newest change.
 #pragma once
 
 #include "FunLog.h"
 #include "LibraryState.h"
+#include "SharedSequence.h"
 #include "StateJournal.h"
 #include "TaskThread.h"
 
@@ -28,8 +33,22 @@ public:
     // journal holds beyond the file, as the bytes of a state file, or stays empty.
     void Open(const std::wstring& statePath, const std::wstring& journalPath, bool fresh, uint64_t fileSequence,
               std::string& newer);
+    // Held around a change, from the reading of the state it changes to its Keep.
+    class ChangeTurn {
+    public:
+        explicit ChangeTurn(StateSaver& saver) : m_turn(saver.m_shared), m_saver(saver) {}
+        // Another process kept a change since this one read the files: they are to be read
+        // again (Open) before anything is changed.
+        bool StateMoved() const;
+
+    private:
+        SharedSequence::Turn m_turn;
+        StateSaver& m_saver;
+    };
+
     // Keeps a changed state; true once it survives the process's end. False (with a log line)
-    // when neither the journal nor the state file could take it: the change is not kept.
+    // when neither the journal nor the state file could take it, or another process held the
+    // files past a bound: the change is not kept.
     bool Keep(const LibraryState& state);
     // Has the state file rewritten with a state that is kept already (read from the journal,
     // or replacing a damaged file).
@@ -52,6 +71,7 @@ private:
 
     FunLog& m_log;
     TaskThread m_writer;
+    SharedSequence m_shared;  // taken before m_writeLock
     std::mutex m_writeLock;  // one writer of the state file at a time; taken before m_lock
     std::mutex m_lock;       // guards what follows
     StateJournal m_journal;
