@@ -45,6 +45,8 @@ LPCTSTR CArea::GetClassTag() const { return kAreaTag; }
 
 LPCTSTR CArea::GetBaseClassTag() const { return nullptr; }
 
+BOOL CArea::IsBackdrop() const { return TRUE; }
+
 LPCTSTR CArea::GetControlTag() { return kAreaTag; }
 
 CControlBase* CArea::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)

@@ -38,6 +38,8 @@ LPCTSTR CDuiFrame::GetClassTag() const { return kFrameTag; }
 
 LPCTSTR CDuiFrame::GetBaseClassTag() const { return nullptr; }
 
+BOOL CDuiFrame::IsBackdrop() const { return TRUE; }
+
 LPCTSTR CDuiFrame::GetControlTag() { return kFrameTag; }
 
 CControlBase* CDuiFrame::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)

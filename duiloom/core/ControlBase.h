@@ -84,6 +84,9 @@ public:
 
     // The host interface of a UI plug-in's panel, not counted; null for every other control.
     virtual IDuiHostWnd* GetPluginHostWnd();
+    // Drawn under the other children of its window or panel and never scrolled with them: areas
+    // and frames answer TRUE.
+    virtual BOOL IsBackdrop() const;
 
     // ---- Children -----------------------------------------------------------------------------
     // Takes ownership; null is ignored. The child was constructed with this control as parent.
