@@ -18,7 +18,6 @@ public:
     BOOL IsClass(LPCTSTR lpszTag) const override;
     LPCTSTR GetClassTag() const override;
     LPCTSTR GetBaseClassTag() const override;
-    BOOL IsBackdrop() const override;  // TRUE
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
 

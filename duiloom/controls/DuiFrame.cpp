@@ -5,8 +5,6 @@
 
 namespace {
 
-const wchar_t kFrameTag[] = L"frame";
-
 struct NamedDashStyle {
     LPCTSTR lpszName;
     int nStyle;
@@ -37,8 +35,6 @@ BOOL CDuiFrame::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kFram
 LPCTSTR CDuiFrame::GetClassTag() const { return kFrameTag; }
 
 LPCTSTR CDuiFrame::GetBaseClassTag() const { return nullptr; }
-
-BOOL CDuiFrame::IsBackdrop() const { return TRUE; }
 
 LPCTSTR CDuiFrame::GetControlTag() { return kFrameTag; }
 

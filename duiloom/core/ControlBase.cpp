@@ -519,7 +519,7 @@ CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup) const
 
 IDuiHostWnd* CControlBase::GetPluginHostWnd() { return nullptr; }
 
-BOOL CControlBase::IsBackdrop() const { return FALSE; }
+BOOL CControlBase::IsBackdrop() const { return IsClass(kAreaTag) || IsClass(kFrameTag); }
 
 IDuiHostWnd* CControlBase::FindHostWnd() const
 {
