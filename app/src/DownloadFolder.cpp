@@ -10,12 +10,10 @@
 #include <Poco/DOM/ProcessingInstruction.h>
 #include <Poco/DOM/Text.h>
 #include <Poco/Exception.h>
-#include <Poco/FileStream.h>
 #include <Poco/Util/XMLConfiguration.h>
 #include <Poco/XML/XMLWriter.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +23,7 @@
 #include "AppPaths.h"
 #include "DownManager.h"
 #include "DuiFileStamp.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -108,28 +107,13 @@ bool WriteSettingsFile(const CString& path, const std::string& content, CString&
         return false;
     }
     const CString temporary = path + L".tmp";
-    {
-        std::ofstream probe(temporary.GetString(), std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!probe) {
-            reason = L"cannot create " + temporary;
-            return false;
-        }
+    switch (VxWholeFile::Replace(path.GetString(), content)) {
+    case VxWholeFile::Step::Done: return true;
+    case VxWholeFile::Step::Create: reason = L"cannot create " + temporary; break;
+    case VxWholeFile::Step::Write: reason.Format(L"cannot write %s (error %lu)", temporary.GetString(), ::GetLastError()); break;
+    case VxWholeFile::Step::Move: reason.Format(L"cannot replace %s (error %lu)", path.GetString(), ::GetLastError()); break;
     }
-    try {
-        Poco::FileOutputStream stream(Utf8Path(temporary), std::ios::out);
-        stream << content;
-        stream.close();
-    } catch (const Poco::Exception& e) {
-        reason = CString(AnsiToWideString(e.displayText()).c_str());
-        ::DeleteFileW(temporary);
-        return false;
-    }
-    if (!::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        reason.Format(L"cannot replace %s (error %lu)", path.GetString(), ::GetLastError());
-        ::DeleteFileW(temporary);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void HandFolderToDownloads(const CString& folder)

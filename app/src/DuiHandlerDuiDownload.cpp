@@ -7,6 +7,7 @@
 #include "BusyScope.h"
 #include "DlgBase.h"
 #include "DownManager.h"
+#include "DuiEvent.h"
 #include "DuiGridCtrl.h"
 #include "DuiHandlerMain.h"
 #include "DuiHandlerSetting.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr UINT kPress = 1;
-constexpr UINT kClick = 2;
-constexpr UINT kMouseMove = 7;
-constexpr Gdiplus::ARGB kMarkColor = 0xFF00CD00;
 
 // The three tabs: their names, grids, caption and description texts and manager count kinds.
 struct DownloadTab {
@@ -56,18 +53,18 @@ void CDuiHandlerDuiDownload::OnInit()
 LRESULT CDuiHandlerDuiDownload::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != kMouseMove)
+    if (uMsg != DUIMSG_MOUSEMOVE)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                             L"CDuiHandlerDuiDownload", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
                             static_cast<int>(lParam));
-    if (strName == L"tabctrl.download" && uMsg == kPress) {
+    if (strName == L"tabctrl.download" && uMsg == DUIMSG_PRESS) {
         RefreshDownloadList();
         return 1;
     }
-    if (strName == L"setting.download" && uMsg == kClick) return OnDuiMsgSetting();
-    if (strName == L"cleanlist.download" && uMsg == kClick) return OnDuiMsgCleanList();
-    if (strName == L"openpath.download" && uMsg == kClick) return OnDuiMsgOpenPath();
-    if (uMsg == kPress && CSoftRowActions::IsActionName(strName)) return OnRowAction(strName);
+    if (strName == L"setting.download" && uMsg == DUIMSG_CLICK) return OnDuiMsgSetting();
+    if (strName == L"cleanlist.download" && uMsg == DUIMSG_CLICK) return OnDuiMsgCleanList();
+    if (strName == L"openpath.download" && uMsg == DUIMSG_CLICK) return OnDuiMsgOpenPath();
+    if (uMsg == DUIMSG_PRESS && CSoftRowActions::IsActionName(strName)) return OnRowAction(strName);
     return 0;
 }
 
@@ -86,7 +83,7 @@ CDuiGridCtrl* CDuiHandlerDuiDownload::GetCurrentGrid()
     TabItem* pTab = pTabs->GetTab(pTabs->GetSelectedTab());
     if (pTab == nullptr || pTab->pPage == nullptr) return nullptr;
     for (CControlBase* pChild : pTab->pPage->GetControls())
-        if (pChild != nullptr && pChild->IsClass(L"gridctrl")) return dynamic_cast<CDuiGridCtrl*>(pChild);
+        if (pChild != nullptr && pChild->IsClass(CDuiGridCtrl::GetControlTag())) return dynamic_cast<CDuiGridCtrl*>(pChild);
     return nullptr;
 }
 
@@ -210,5 +207,5 @@ void CDuiHandlerDuiDownload::ShowDescription(const CDuiGridCtrl& grid)
     auto* pText = dynamic_cast<CDuiText*>(GetControl(L"describe.download"));
     if (pText == nullptr) return;
     pText->SetTitle(strText);
-    pText->SetMarkText(strMark, Gdiplus::Color(kMarkColor), 0);
+    pText->SetMarkText(strMark, Gdiplus::Color(CSoftListRows::kCountMark), 0);
 }

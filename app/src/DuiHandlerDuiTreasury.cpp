@@ -77,7 +77,7 @@ CDuiGridCtrl* CDuiHandlerDuiTreasury::FindGridCtrl(CControlBase* pPage)
 {
     if (pPage == nullptr) return nullptr;
     for (CControlBase* pChild : pPage->GetControls())
-        if (pChild != nullptr && pChild->IsClass(L"gridctrl")) return dynamic_cast<CDuiGridCtrl*>(pChild);
+        if (pChild != nullptr && pChild->IsClass(CDuiGridCtrl::GetControlTag())) return dynamic_cast<CDuiGridCtrl*>(pChild);
     return nullptr;
 }
 
@@ -101,7 +101,7 @@ void CDuiHandlerDuiTreasury::ShowDescription(const TabItem& tab)
         pDescribe->SetTitle(strTitle);
         CString strCount;
         strCount.Format(L"%d", tab.nData2);
-        pDescribe->SetMarkText(strCount, Gdiplus::Color(0xFF00CD00), 0);
+        pDescribe->SetMarkText(strCount, Gdiplus::Color(CSoftListRows::kCountMark), 0);
     }
     UpdatePagingBar(tab);
 }

@@ -13,6 +13,7 @@
 #include "CategoryStrip.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
+#include "DuiEvent.h"
 #include "DuiGridCtrl.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
@@ -25,10 +26,6 @@ namespace {
 
 const char kUninstallSource[] = "DuiHandlerDuiUninstall";
 const wchar_t kInstalledTabTitle[] = L"全部软件";
-constexpr UINT kUninstallPress = 1;
-constexpr UINT kUninstallMouseMove = 7;
-constexpr UINT kLeftDown = 9;
-constexpr Gdiplus::ARGB kUninstallMarkColor = 0xFF00CD00;
 
 const wchar_t kUnknownPicture[] = L"skins\\Vexanor\\point\\00.png";
 
@@ -106,15 +103,15 @@ LRESULT CDuiHandlerDuiUninstall::OnDuiMessage(UINT uID, const CString& strName, 
                                               LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != kUninstallMouseMove)
+    if (uMsg != DUIMSG_MOUSEMOVE)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                             L"CDuiHandlerDuiUninstall", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
                             static_cast<int>(lParam));
-    if (strName == L"tabctrl.uninstall" && uMsg == kUninstallPress) return OnDuiMsgTabCtrlSwitch();
-    if (strName == L"UninstallSoft" && uMsg == kUninstallPress) return OnDuiMsgUninstallSoft();
-    if (strName == L"button.pagedown" && uMsg == kLeftDown) return OnDuiMsgPageDown();
-    if (strName == L"button.pageup" && uMsg == kLeftDown) return OnDuiMsgPageUp();
-    if (strName == L"uninstall.refresh" && uMsg == kUninstallPress) {
+    if (strName == L"tabctrl.uninstall" && uMsg == DUIMSG_PRESS) return OnDuiMsgTabCtrlSwitch();
+    if (strName == L"UninstallSoft" && uMsg == DUIMSG_PRESS) return OnDuiMsgUninstallSoft();
+    if (strName == L"button.pagedown" && uMsg == DUIMSG_LDOWN) return OnDuiMsgPageDown();
+    if (strName == L"button.pageup" && uMsg == DUIMSG_LDOWN) return OnDuiMsgPageUp();
+    if (strName == L"uninstall.refresh" && uMsg == DUIMSG_PRESS) {
         RefreshUninstallPage();
         return 1;
     }
@@ -142,7 +139,7 @@ CDuiGridCtrl* CDuiHandlerDuiUninstall::GetCurrentGrid()
     TabItem* pTab = pTabs->GetTab(pTabs->GetSelectedTab());
     if (pTab == nullptr || pTab->pPage == nullptr) return nullptr;
     for (CControlBase* pChild : pTab->pPage->GetControls())
-        if (pChild != nullptr && pChild->IsClass(L"gridctrl")) return dynamic_cast<CDuiGridCtrl*>(pChild);
+        if (pChild != nullptr && pChild->IsClass(CDuiGridCtrl::GetControlTag())) return dynamic_cast<CDuiGridCtrl*>(pChild);
     return nullptr;
 }
 
@@ -180,7 +177,7 @@ void CDuiHandlerDuiUninstall::ShowDescription(const CString& strTitle, int nCoun
     strLine.Format(L"%s%s%d%s", strTitle.GetString(), L"共", nCount, L"款软件");
     strMark.Format(L"%d", nCount);
     pText->SetTitle(strLine);
-    pText->SetMarkText(strMark, Gdiplus::Color(kUninstallMarkColor), 0);
+    pText->SetMarkText(strMark, Gdiplus::Color(CSoftListRows::kCountMark), 0);
 }
 
 void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& query, int nWanted)

@@ -11,6 +11,7 @@
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DownManager.h"
+#include "DuiEvent.h"
 #include "DuiHandlerMain.h"
 #include "DuiMyTreeCtrl.h"
 #include "DuiSystem.h"
@@ -22,9 +23,6 @@ CDuiHandlerDuiUpdate* UpdatePageInstance = nullptr;
 
 namespace {
 
-constexpr UINT kUpdatePress = 1;
-constexpr UINT kUpdateMouseMove = 7;
-constexpr Gdiplus::ARGB kUpdateMarkColor = 0xFF00CD00;
 constexpr int kUpdatesPage = 4;
 // A download record still downloading (DownTaskRecord::nState).
 constexpr int kDownloadingRecord = 0;
@@ -115,10 +113,10 @@ CDuiMyTreeCtrl* CDuiHandlerDuiUpdate::GetTree() { return dynamic_cast<CDuiMyTree
 LRESULT CDuiHandlerDuiUpdate::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != kUpdateMouseMove)
+    if (uMsg != DUIMSG_MOUSEMOVE)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", L"CDuiHandlerDuiUpdate",
                             uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
-    if (uMsg != kUpdatePress) return 0;
+    if (uMsg != DUIMSG_PRESS) return 0;
     if (strName == L"OneUpdateSoft" || strName == L"PauseUpdate" || strName == L"StartUpdate" ||
         strName == L"DelUpdate" || strName == L"Setup")
         return OnDuiMsgRowAction(strName);
@@ -296,7 +294,7 @@ void CDuiHandlerDuiUpdate::ShowSummary(CDuiMyTreeCtrl& tree, int nCount, int nOf
     strMark.Format(L"%d", nCount);
     pSummary->SetTitle(strLine);
     // The count leads the line, so the mark is looked for from its first character.
-    pSummary->SetMarkText(strMark, Gdiplus::Color(kUpdateMarkColor), 0);
+    pSummary->SetMarkText(strMark, Gdiplus::Color(CSoftListRows::kCountMark), 0);
 }
 
 // ---- Content page ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "DuiHandler.h"
 #include "PageButtons.h"
+#include "SoftListRows.h"
 #include "SoftRowActions.h"
 #include "VexanorFun.h"
 
@@ -21,7 +22,7 @@ class CDuiHandlerSearch : public CDuiHandler {
 public:
     // The mark of the result line: the page's own loads, and the first page from the search box.
     static constexpr Gdiplus::ARGB kPageMark = 0xFF00FF00;
-    static constexpr Gdiplus::ARGB kSearchBoxMark = 0xFF00CD00;
+    static constexpr Gdiplus::ARGB kSearchBoxMark = CSoftListRows::kCountMark;
 
     CDuiHandlerSearch();
     ~CDuiHandlerSearch() override = default;

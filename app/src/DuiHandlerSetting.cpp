@@ -7,16 +7,10 @@
 #include "DownManager.h"
 #include "DownloadFolder.h"
 #include "DuiEditBase.h"
+#include "DuiEvent.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
 #include "ShellCalls.h"
-
-namespace {
-
-constexpr UINT kSettingClick = 2;
-constexpr UINT kSettingMouseMove = 7;
-
-}  // namespace
 
 void CDuiHandlerSetting::OnInit()
 {
@@ -27,11 +21,11 @@ void CDuiHandlerSetting::OnInit()
 LRESULT CDuiHandlerSetting::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != kSettingMouseMove)
+    if (uMsg != DUIMSG_MOUSEMOVE)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                             L"CDuiHandlerSetting", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
                             static_cast<int>(lParam));
-    if (uMsg != kSettingClick) return 0;
+    if (uMsg != DUIMSG_CLICK) return 0;
     if (strName == L"opendir") return OnDuiMsgOpenDir();
     if (strName == L"button.choose") return OnDuiMsgChoose();
     if (strName == L"default_dir") return OnDuiMsgDefaultDir();

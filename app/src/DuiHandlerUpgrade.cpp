@@ -116,7 +116,7 @@ CDuiHandlerUpgrade::~CDuiHandlerUpgrade()
 void CDuiHandlerUpgrade::OnInit()
 {
     if (CDuiObject* pObject = GetDuiObject()) {
-        if (pObject->IsClass(L"dlg")) m_pDlg = dynamic_cast<CDlgBase*>(pObject);
+        if (pObject->IsClass(IDuiDialogWindow::kTag)) m_pDlg = dynamic_cast<CDlgBase*>(pObject);
     }
     if (auto* pNote = dynamic_cast<CControlBaseFont*>(Control(L"text.network_error"))) m_strFailureNote = pNote->GetTitle();
     try {

@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <gdiplus.h>
+
 #include <cwchar>
 #include <memory>
 
@@ -21,6 +23,9 @@ enum class ScorePictures {
 class CSoftListRows {
 public:
     static constexpr int kRowsPerPage = 20;
+    // The green every page marks its count with in its summary line (and the search box's
+    // results in the search page's line).
+    static constexpr Gdiplus::ARGB kCountMark = 0xFF00CD00;
 
     // The rows shown of an answer: its count, at most 20.
     static int RowsOf(const SoftPage& page);

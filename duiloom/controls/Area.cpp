@@ -7,8 +7,6 @@
 
 namespace {
 
-const wchar_t kAreaTag[] = L"area";
-
 // The colour the areas blend over what lies beneath, one canvas for all of them (UI thread
 // only): a bitmap made for each rebuild cost more than all the blends of the area together.
 // It only grows, to the largest area rebuilt so far.

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "DlgBase.h"
+#include "DuiEdit.h"
 #include "DuiSystem.h"
 
 namespace {
 
 const wchar_t kComboBoxTag[] = L"combobox";
-const wchar_t kComboBoxBaseTag[] = L"edit";
 const wchar_t kItemElement[] = L"item";
 constexpr Gdiplus::ARGB kItemTextArgb = 0xFF001423;
 constexpr Gdiplus::ARGB kItemDescArgb = 0xFFFFFFFF;
@@ -47,11 +47,11 @@ CControlBase* CDuiComboBox::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
     return IsSameTag(lpszTag, kComboBoxTag) ? new (std::nothrow) CDuiComboBox(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiComboBox::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kComboBoxTag) || IsSameTag(lpszTag, kComboBoxBaseTag); }
+BOOL CDuiComboBox::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kComboBoxTag) || IsSameTag(lpszTag, CDuiEdit::GetControlTag()); }
 
 LPCTSTR CDuiComboBox::GetClassTag() const { return kComboBoxTag; }
 
-LPCTSTR CDuiComboBox::GetBaseClassTag() const { return kComboBoxBaseTag; }
+LPCTSTR CDuiComboBox::GetBaseClassTag() const { return CDuiEdit::GetControlTag(); }
 
 // ---- Attributes and XML -------------------------------------------------------------------------
 

@@ -5,8 +5,6 @@
 
 namespace {
 
-const wchar_t kFrameTag[] = L"frame";
-
 struct NamedDashStyle {
     LPCTSTR lpszName;
     int nStyle;

@@ -137,7 +137,7 @@ void CDuiLayout::AddDivision(DuiXmlNode node)
 
 CDuiPanel* CDuiLayout::CreatePanel()
 {
-    CControlBase* pControl = DuiSystem::CreateControlByTag(L"div", m_hWnd, this);
+    CControlBase* pControl = DuiSystem::CreateControlByTag(CDuiPanel::GetControlTag(), m_hWnd, this);
     if (auto* pPanel = dynamic_cast<CDuiPanel*>(pControl)) return pPanel;
     // Without a record that makes panels (or with one that makes something else) the layout
     // still gets its panels.

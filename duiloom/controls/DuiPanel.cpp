@@ -10,13 +10,16 @@
 #include "CheckButton.h"
 #include "DuiAnimateImage.h"
 #include "DuiButton.h"
+#include "DuiEdit.h"
 #include "DuiFrame.h"
+#include "DuiLayout.h"
 #include "DuiLoadBudget.h"
 #include "DuiPicture.h"
 #include "DuiRadioButton.h"
 #include "DuiScrollHorizontal.h"
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
+#include "DuiTabCtrl.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
 #include "IDuiDialogWindow.h"
@@ -28,13 +31,6 @@
 namespace {
 
 const wchar_t kPanelTag[] = L"div";
-const wchar_t kDialogTag[] = L"dlg";
-const wchar_t kPopupTag[] = L"popup";
-const wchar_t kPanelEditTag[] = L"edit";
-// Children that are containers themselves and pass visibility on to their own children.
-const wchar_t* const kPanelContainerTags[] = {L"div", L"tabctrl", L"layout"};
-// Children drawn under the others and never scrolled.
-const wchar_t* const kBackgroundTags[] = {L"area", L"frame"};
 
 BOOL IsAnyClass(const CControlBase* pControl, const wchar_t* const* ppTags, size_t nCount)
 {
@@ -42,11 +38,6 @@ BOOL IsAnyClass(const CControlBase* pControl, const wchar_t* const* ppTags, size
         if (pControl->IsClass(ppTags[i])) return TRUE;
     }
     return FALSE;
-}
-
-BOOL IsPanelBackgroundControl(const CControlBase* pControl)
-{
-    return IsAnyClass(pControl, kBackgroundTags, std::size(kBackgroundTags));
 }
 
 // A framework without factory records (one made without its built-in controls) still gets the
@@ -131,7 +122,9 @@ CDuiPanel::~CDuiPanel()
 
 BOOL CDuiPanel::IsContainerControl(const CControlBase* pControl)
 {
-    return IsAnyClass(pControl, kPanelContainerTags, std::size(kPanelContainerTags));
+    // Children that are containers themselves pass visibility on to their own children.
+    const LPCTSTR lpszContainers[] = {kPanelTag, CDuiTabCtrl::GetControlTag(), CDuiLayout::GetControlTag()};
+    return IsAnyClass(pControl, lpszContainers, std::size(lpszContainers));
 }
 
 LPCTSTR CDuiPanel::GetControlTag() { return kPanelTag; }
@@ -316,7 +309,7 @@ BOOL CDuiPanel::LoadChildControls(CRect, DuiXmlNode node)
             CControlBase* pControl = CreateControl(lpszTag);
             if (pControl == nullptr) continue;
             pControl->LoadXmlNode(child, TRUE);
-            if (IsPanelBackgroundControl(pControl)) {
+            if (pControl->IsBackdrop()) {
                 m_vecArea.push_back(pControl);
             } else {
                 AddControl(pControl);
@@ -338,12 +331,12 @@ BOOL CDuiPanel::FindOwnerWindow(HWND& hWnd) const
     hWnd = m_hWnd;
     if (hWnd != nullptr) return TRUE;
     for (CDuiObject* pObject = m_pParent; pObject != nullptr;) {
-        if (pObject->IsClass(kDialogTag)) {
+        if (pObject->IsClass(IDuiDialogWindow::kTag)) {
             auto* pWindow = dynamic_cast<IDuiDialogWindow*>(pObject);
             hWnd = pWindow != nullptr ? pWindow->GetDialogHWnd() : nullptr;
             return TRUE;
         }
-        if (pObject->IsClass(kPopupTag)) {
+        if (pObject->IsClass(IDuiPopupWindow::kTag)) {
             auto* pPopup = dynamic_cast<IDuiPopupWindow*>(pObject);
             hWnd = pPopup != nullptr ? pPopup->GetPopupHWnd() : nullptr;
             return TRUE;
@@ -491,7 +484,7 @@ void CDuiPanel::SetVisibleState(BOOL bIsVisible)
     for (CControlBase* pControl : m_vecControl) {
         if (IsContainerControl(pControl)) {
             pControl->SetVisibleState(bIsVisible);
-        } else if (pControl->IsClass(kPanelEditTag)) {
+        } else if (pControl->IsClass(CDuiEdit::GetControlTag())) {
             pControl->ShowNativeWindow(FALSE);
         } else {
             pControl->ShowNativeWindow(pControl->IsControlVisible());

@@ -5,12 +5,11 @@
 #include "DlgBase.h"
 #include "DlgPopup.h"
 #include "IDuiDialogWindow.h"
+#include "IDuiPopupWindow.h"
 
 namespace {
 
 const wchar_t kRadioButtonTag[] = L"radiobtn";
-const wchar_t kDialogTag[] = L"dlg";
-const wchar_t kPopupTag[] = L"popup";
 
 }  // namespace
 
@@ -109,12 +108,12 @@ const std::vector<CControlBase*>* CDuiRadioButton::GetSiblingList() const
 {
     CDuiObject* pParent = GetParent();
     if (pParent == nullptr) return nullptr;
-    if (pParent->IsClass(kDialogTag)) {
+    if (pParent->IsClass(IDuiDialogWindow::kTag)) {
         // The body layer only: the window's chrome and backgrounds are no group members.
         auto* pWindow = dynamic_cast<IDuiDialogWindow*>(pParent);
         if (CDlgBase* pDialog = pWindow != nullptr ? pWindow->GetDlgBase() : nullptr) return &pDialog->GetBodyControls();
     }
-    if (pParent->IsClass(kDialogTag) || pParent->IsClass(kPopupTag)) {
+    if (pParent->IsClass(IDuiDialogWindow::kTag) || pParent->IsClass(IDuiPopupWindow::kTag)) {
         if (const auto* pPopup = dynamic_cast<const CDlgPopup*>(pParent)) return &pPopup->GetControls();
         return s_pfnWindowControls != nullptr ? s_pfnWindowControls(pParent) : nullptr;
     }

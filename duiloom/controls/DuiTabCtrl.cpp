@@ -17,7 +17,6 @@
 namespace {
 
 const wchar_t kTabCtrlTag[] = L"tabctrl";
-const wchar_t kPageTag[] = L"div";
 const wchar_t kTabElement[] = L"tab";
 constexpr Gdiplus::ARGB kDefaultTextArgb = 0xE1FFFFFF;
 constexpr int kDefaultImageCount = 3;
@@ -90,12 +89,12 @@ BOOL CDuiTabCtrl::FindOwnerWindow(HWND& hWnd) const
     hWnd = m_hWnd;
     if (hWnd != nullptr) return TRUE;
     for (CDuiObject* pObject = m_pParent; pObject != nullptr;) {
-        if (pObject->IsClass(L"dlg")) {
+        if (pObject->IsClass(IDuiDialogWindow::kTag)) {
             auto* pWindow = dynamic_cast<IDuiDialogWindow*>(pObject);
             hWnd = pWindow != nullptr ? pWindow->GetDialogHWnd() : nullptr;
             return TRUE;
         }
-        if (pObject->IsClass(L"popup")) {
+        if (pObject->IsClass(IDuiPopupWindow::kTag)) {
             auto* pPopup = dynamic_cast<IDuiPopupWindow*>(pObject);
             hWnd = pPopup != nullptr ? pPopup->GetPopupHWnd() : nullptr;
             return TRUE;
@@ -363,7 +362,7 @@ int CDuiTabCtrl::LoadTabNode(DuiXmlNode node, int nIndex, BOOL& bAnyHidden)
 
 CControlBase* CDuiTabCtrl::CreatePage(DuiXmlNode node, const CString& strName, CString& strTitle)
 {
-    CControlBase* pPage = CreateControl(kPageTag);
+    CControlBase* pPage = CreateControl(CDuiPanel::GetControlTag());
     if (pPage == nullptr) {
         // No factory or no window above: the tab still shows, with the element's own title.
         strTitle = AttributeOf(node, L"title");

@@ -9,6 +9,7 @@
 #include "DuiDraw.h"
 #include "DuiScrollVertical.h"
 #include "DuiSystem.h"
+#include "DuiTextConvert.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ int LayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
 CString ShownTitleOf(const CString& strTitle)
 {
     if (strTitle.GetLength() <= CDuiText::kMaxShownTitle) return strTitle;
-    int nLength = CDuiText::kMaxShownTitle;
-    if (strTitle[nLength - 1] >= 0xD800 && strTitle[nLength - 1] <= 0xDBFF) --nLength;
-    return strTitle.Left(nLength);
+    return strTitle.Left(DuiWholeCharCut(strTitle, CDuiText::kMaxShownTitle));
 }
 
 void DrawBox(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "DuiTextConvert.h"
+
 namespace {
 
 constexpr wchar_t kEllipsis[] = L"\x2026";
-
-bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 
 bool IsSpace(wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == 0x3000 || ch == 0xA0; }
 
@@ -89,8 +89,7 @@ CString EllipsizeLine(CLineMeasure& measure, const Gdiplus::Font& font, const CS
     // single word wider than the box is cut inside.
     int nKeep = WordCut(strText, nLow);
     if (nKeep == 0) nKeep = nLow;
-    if (nKeep > 0 && IsHighSurrogate(strText[nKeep - 1])) --nKeep;
-    CString strStart = strText.Left(nKeep);
+    CString strStart = strText.Left(DuiWholeCharCut(strText, nKeep));
     strStart.TrimRight();
     return strStart + kEllipsis;
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-const wchar_t kDialogTag[] = L"dlg";
-const wchar_t kPopupTag[] = L"popup";
-const wchar_t kPanelTag[] = L"div";
 
 // Ids run 1000 .. 20000, then start again at 10000 (below 10000 live the fixed ids of the
 // window chrome and the early controls of the main window).
@@ -28,11 +25,11 @@ const CControlBase* AsControl(const CDuiObject* pObject) { return dynamic_cast<c
 CDuiObject* GetOwnerObject(CDuiObject* pObject)
 {
     if (pObject == nullptr) return nullptr;
-    if (pObject->IsClass(kDialogTag)) {
+    if (pObject->IsClass(IDuiDialogWindow::kTag)) {
         auto* pWindow = dynamic_cast<IDuiDialogWindow*>(pObject);
         return pWindow != nullptr ? pWindow->GetParentObject() : nullptr;
     }
-    if (pObject->IsClass(kPopupTag)) {
+    if (pObject->IsClass(IDuiPopupWindow::kTag)) {
         auto* pPopup = dynamic_cast<IDuiPopupWindow*>(pObject);
         return pPopup != nullptr ? pPopup->GetParentObject() : nullptr;
     }
@@ -296,7 +293,7 @@ void CControlBase::SetDisableState(BOOL bIsDisable) { m_bIsDisable = bIsDisable;
 BOOL CControlBase::IsControlVisible() const
 {
     if (!m_bIsVisible || m_bIsHide) return FALSE;
-    if (m_pParent == nullptr || m_pParent->IsClass(kDialogTag) || m_pParent->IsClass(kPopupTag)) return TRUE;
+    if (m_pParent == nullptr || m_pParent->IsClass(IDuiDialogWindow::kTag) || m_pParent->IsClass(IDuiPopupWindow::kTag)) return TRUE;
     const CControlBase* pParent = AsControl(m_pParent);
     return pParent != nullptr ? pParent->IsControlVisible() : TRUE;
 }
@@ -375,12 +372,12 @@ void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
     }
     // A popup repaints itself as a whole; only a dialog's window is invalidated.
     for (CDuiObject* pObject = m_pParent; pObject != nullptr;) {
-        if (pObject->IsClass(kDialogTag)) {
+        if (pObject->IsClass(IDuiDialogWindow::kTag)) {
             auto* pWindow = dynamic_cast<IDuiDialogWindow*>(pObject);
             if (pWindow != nullptr && pWindow->GetDialogHWnd() != nullptr) pWindow->InvalidateContent(lpRect, bErase);
             return;
         }
-        if (pObject->IsClass(kPopupTag)) return;
+        if (pObject->IsClass(IDuiPopupWindow::kTag)) return;
         CControlBase* pControl = AsControl(pObject);
         pObject = pControl != nullptr ? pControl->GetParent() : nullptr;
     }
@@ -496,8 +493,8 @@ CDuiObject* CControlBase::GetParentDialogObject(BOOL bThroughPopup) const
 {
     CDuiObject* pObject = m_pParent;
     while (pObject != nullptr) {
-        if (pObject->IsClass(kDialogTag)) return pObject;
-        if (pObject->IsClass(kPopupTag)) {
+        if (pObject->IsClass(IDuiDialogWindow::kTag)) return pObject;
+        if (pObject->IsClass(IDuiPopupWindow::kTag)) {
             if (!bThroughPopup) return nullptr;
             auto* pPopup = dynamic_cast<IDuiPopupWindow*>(pObject);
             pObject = pPopup != nullptr ? pPopup->GetParentObject() : nullptr;
@@ -522,10 +519,12 @@ CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup) const
 
 IDuiHostWnd* CControlBase::GetPluginHostWnd() { return nullptr; }
 
+BOOL CControlBase::IsBackdrop() const { return IsClass(kAreaTag) || IsClass(kFrameTag); }
+
 IDuiHostWnd* CControlBase::FindHostWnd() const
 {
+    // Only a panel that loaded a plugin answers a host; every other control answers none.
     for (CDuiObject* pObject = m_pParent; pObject != nullptr; pObject = GetOwnerObject(pObject)) {
-        if (!pObject->IsClass(kPanelTag)) continue;
         CControlBase* pPanel = AsControl(pObject);
         if (IDuiHostWnd* pHost = pPanel != nullptr ? pPanel->GetPluginHostWnd() : nullptr) return pHost;
     }

@@ -84,6 +84,12 @@ public:
 
     // The host interface of a UI plug-in's panel, not counted; null for every other control.
     virtual IDuiHostWnd* GetPluginHostWnd();
+    // The tags of the area and frame controls. They are named here because the windows, below
+    // those controls, sort them out: whatever control a skin makes for either tag is drawn
+    // under the other children of its window or panel and never scrolled with them.
+    static constexpr wchar_t kAreaTag[] = L"area";
+    static constexpr wchar_t kFrameTag[] = L"frame";
+    BOOL IsBackdrop() const;
 
     // ---- Children -----------------------------------------------------------------------------
     // Takes ownership; null is ignored. The child was constructed with this control as parent.

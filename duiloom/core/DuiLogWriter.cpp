@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "DuiTextConvert.h"
+
 std::atomic<CDuiLogWriter*> CDuiLogWriter::s_instance{nullptr};
 
 namespace {
@@ -76,15 +78,12 @@ BOOL CDuiLogWriter::IsPlainFileName(LPCWSTR name)
 {
     if (!name || !*name || wcscmp(name, L".") == 0 || wcslen(name) > MAX_PATH || wcsstr(name, L".."))
         return FALSE;
-    for (LPCWSTR p = name; *p; ++p) {
+    for (LPCWSTR p = name; *p; p += DuiCharUnits(p)) {
         if (*p < 0x20 || wcschr(L"\\/:*?\"<>|", *p))
             return FALSE;
         // A lone half of a surrogate pair names no file the system can make.
-        if (IS_HIGH_SURROGATE(*p) && IS_LOW_SURROGATE(p[1])) {
-            ++p;
-        } else if (IS_HIGH_SURROGATE(*p) || IS_LOW_SURROGATE(*p)) {
+        if (DuiIsLoneSurrogate(p))
             return FALSE;
-        }
     }
     // The system drops trailing spaces and dots: a blank name would be the folder itself.
     const wchar_t last = name[wcslen(name) - 1];

@@ -2,10 +2,12 @@
 
 #include "ControlBase.h"
 #include "DuiSystem.h"
+#include "IDuiDialogWindow.h"
+#include "IDuiPopupWindow.h"
 
 namespace {
 
-BOOL IsWindowRoot(CDuiObject* pObject) { return pObject->IsClass(L"dlg") || pObject->IsClass(L"popup"); }
+BOOL IsWindowRoot(CDuiObject* pObject) { return pObject->IsClass(IDuiDialogWindow::kTag) || pObject->IsClass(IDuiPopupWindow::kTag); }
 
 HWND WindowOf(CDuiObject* pRoot)
 {

@@ -13,6 +13,7 @@
 #include "DuiLoadBudget.h"
 #include "DuiLogWriter.h"
 #include "DuiPathText.h"
+#include "DuiTextConvert.h"
 #include "DuiXmlNesting.h"
 
 namespace {
@@ -72,16 +73,6 @@ CString FullPathOf(const CString& strPath)
     CString strFull;
     FullPathInto(strPath, strFull);
     return strFull;
-}
-
-// One spelling for each place a resource list can be found: a full disk path, or a package
-// entry as the package looks it up (either separator, any case).
-CString ResourceListKey(const CString& strPath, BOOL bPackageEntry)
-{
-    CString strKey = bPackageEntry ? strPath : FullPathOf(strPath);
-    strKey.Replace(L'/', L'\\');
-    strKey.MakeLower();
-    return strKey;
 }
 
 // Whether the first `nLength` characters of two paths are the same, letters compared without
@@ -651,7 +642,9 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
     const CString strDiskPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
     // A list that includes itself, or lists that each include the next twice, however they are
     // spelled, would be read without end or twice per level: each list is read once per start.
-    const CString strReading = ResourceListKey(strDiskPath.IsEmpty() ? strFile : strDiskPath, strDiskPath.IsEmpty());
+    // One spelling for each place a list can be found: a full disk path, or a package entry as
+    // the package looks it up.
+    const CString strReading = MemFileKey(strDiskPath.IsEmpty() ? strFile : FullPathOf(strDiskPath));
     if (!m_setReadLists.insert(strReading).second) {
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s skipped, already read", strFile.GetString());
         return FALSE;
@@ -1039,13 +1032,11 @@ BOOL DuiSystem::ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD
 
 CString DuiSystem::FileNameKey(const CString& strName)
 {
-    CString strKey = DuiPathText::StartsWith(strName, L"xml:") ? strName.Mid(4) : strName;
-    strKey.Replace(L'/', L'\\');
-    while (strKey.Replace(L"\\\\", L"\\") > 0) {
+    CString strKey = MemFileKey(DuiPathText::StartsWith(strName, L"xml:") ? strName.Mid(4) : strName);
+    while (strKey.Replace(L"//", L"/") > 0) {
     }
-    strKey.MakeLower();
     // The skin's files are looked for in the program folder and its "xml" folder alike.
-    return DuiPathText::StartsWith(strKey, L"xml\\") ? strKey.Mid(4) : strKey;
+    return DuiPathText::StartsWith(strKey, L"xml/") ? strKey.Mid(4) : strKey;
 }
 
 DuiXmlNode DuiSystem::GetRootElement(const DuiXmlDocument& xmlDoc, LPCTSTR lpszRoot)
@@ -1287,12 +1278,8 @@ void DuiSystem::ApplyLogSettings()
     if (!bPlain) {
         // Half a surrogate pair would end the line where the log converts it.
         CString strShown = strLogFile;
-        for (int i = 0; i < strShown.GetLength(); ++i) {
-            if (IS_SURROGATE_PAIR(strShown[i], i + 1 < strShown.GetLength() ? strShown[i + 1] : L'\0')) {
-                ++i;
-            } else if (IS_HIGH_SURROGATE(strShown[i]) || IS_LOW_SURROGATE(strShown[i])) {
-                strShown.SetAt(i, L'?');
-            }
+        for (int i = 0; i < strShown.GetLength(); i += DuiCharUnits(strShown.GetString() + i)) {
+            if (DuiIsLoneSurrogate(strShown.GetString() + i)) strShown.SetAt(i, L'?');
         }
         WriteLog(LOG_LEVEL_ERROR, L"Log file name \"%s\" refused, not a plain file name; the log is \"%s\"",
                  strShown.GetString(), kDefaultLogFile);

@@ -6,11 +6,11 @@
 #include "ControlBaseFont.h"
 #include "DuiEvent.h"
 #include "DuiPathText.h"
+#include "IDuiDialogWindow.h"
 
 namespace {
 
 constexpr wchar_t kMessageBoxXml[] = L"dlg_msgbox";
-constexpr wchar_t kDialogElement[] = L"dlg";
 constexpr wchar_t kDialogText[] = L"(dialog XML text)";
 constexpr int kMsgBoxButtonSetCount = 10;  // "msgbox.type.0" to "msgbox.type.9"
 
@@ -58,14 +58,14 @@ BOOL DialogXmlParses(DuiSystem& system, const DialogSource& source)
     if (!source.strXmlFile.IsEmpty()) {
         BOOL bFound = FALSE;
         if (system.LoadXmlFile(xmlDoc, source.strXmlFile, &bFound))
-            return DuiSystem::GetRootElement(xmlDoc, kDialogElement).IsValid();
+            return DuiSystem::GetRootElement(xmlDoc, IDuiDialogWindow::kTag).IsValid();
         if (bFound) return FALSE;
     }
     if (source.strXmlContent.IsEmpty()) return TRUE;
     xmlDoc.SetSourceName(kDialogText);
     const pugi::xml_parse_result result = xmlDoc.LoadText(source.strXmlContent, DUIXML_PARSE_FILE);
     if (!result) DuiSystem::LogXmlParseFailure(kDialogText, result);
-    return result && DuiSystem::GetRootElement(xmlDoc, kDialogElement).IsValid();
+    return result && DuiSystem::GetRootElement(xmlDoc, IDuiDialogWindow::kTag).IsValid();
 }
 
 // The template id of a new dialog; the first one found becomes the process-wide default when

@@ -37,19 +37,13 @@ BOOL WideToNarrow(UINT codePage, const CStringW& text, CStringA& result)
     return TRUE;
 }
 
-// Characters of a wide text counted so that a surrogate pair is never split.
-int WideCharLength(LPCWSTR p)
-{
-    return (IS_HIGH_SURROGATE(p[0]) && IS_LOW_SURROGATE(p[1])) ? 2 : 1;
-}
-
 // Converts the longest prefix of whole characters whose ANSI form fits in size - 1 bytes.
 void WideToAnsiPrefix(LPCWSTR text, char* buffer, int size)
 {
     int bytes = 0;
     int chars = 0;
     while (text[chars]) {
-        int step = WideCharLength(text + chars);
+        int step = DuiCharUnits(text + chars);
         int more = WideCharToMultiByte(CP_ACP, 0, text + chars, step, nullptr, 0, nullptr, nullptr);
         if (more <= 0 || bytes + more > size - 1)
             break;
@@ -118,4 +112,13 @@ int DuiAnsiToWideBuffer(LPCSTR text, wchar_t* buffer, int size)
     if (GetLastError() == ERROR_INSUFFICIENT_BUFFER)
         AnsiToWidePrefix(text, buffer, size);
     return 0;
+}
+
+int DuiCharUnits(LPCWSTR p) { return (IS_HIGH_SURROGATE(p[0]) && IS_LOW_SURROGATE(p[1])) ? 2 : 1; }
+
+BOOL DuiIsLoneSurrogate(LPCWSTR p) { return (IS_HIGH_SURROGATE(*p) || IS_LOW_SURROGATE(*p)) && DuiCharUnits(p) == 1; }
+
+int DuiWholeCharCut(LPCWSTR text, int nLength)
+{
+    return (nLength > 0 && IS_HIGH_SURROGATE(text[nLength - 1])) ? nLength - 1 : nLength;
 }

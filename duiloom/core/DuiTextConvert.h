@@ -16,3 +16,10 @@ BOOL DuiWideToUtf8(const CStringW& text, CStringA& result);
 // prefix that fits) or cannot be converted.
 int DuiWideToAnsiBuffer(LPCWSTR text, char* buffer, int size);
 int DuiAnsiToWideBuffer(LPCSTR text, wchar_t* buffer, int size);
+
+// Surrogate pairs, for every cut, walk and check of wide text. From a character's start p: its
+// code units (2 for a pair, else 1, a lone half included), and whether it is a lone half. The
+// cut answers nLength, one less when that would end right after a pair's first half.
+int DuiCharUnits(LPCWSTR p);
+BOOL DuiIsLoneSurrogate(LPCWSTR p);
+int DuiWholeCharCut(LPCWSTR text, int nLength);

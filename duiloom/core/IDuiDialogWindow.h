@@ -11,6 +11,10 @@ class CDuiObject;
 
 class IDuiDialogWindow {
 public:
+    // The dialog's tag, also the root element of its XML file. It lives here, not with CDlgBase,
+    // so that the layers below the windows recognise a dialog among their parents.
+    static constexpr wchar_t kTag[] = L"dlg";
+
     virtual CDlgBase* GetDlgBase() = 0;  // the dialog object itself
     virtual HWND GetDialogHWnd() const = 0;  // null before the window exists
     virtual CDuiObject* GetParentObject() const = 0;  // the object it was opened for, may be null

@@ -9,6 +9,10 @@ class CDuiObject;
 
 class IDuiPopupWindow {
 public:
+    // The popup's tag, also the root element of its XML file; here for the same reason as
+    // IDuiDialogWindow::kTag.
+    static constexpr wchar_t kTag[] = L"popup";
+
     virtual HWND GetPopupHWnd() const = 0;  // null before creation
     // The object that opened the popup; reports and handler lookups climb through it.
     virtual CDuiObject* GetParentObject() const = 0;

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "ComSlotCall.h"
+#include "DuiActiveX.h"
 #include "DuiSystem.h"
 
 namespace {
 
 const wchar_t kFlashCtrlTag[] = L"flash";
-const wchar_t kFlashCtrlBaseTag[] = L"activex";
 const wchar_t kFlashKey[] = L"SOFTWARE\\Macromedia\\FlashPlayerActiveX";
 constexpr DWORD kMaxNameChars = 1024;
 constexpr DWORD kMaxDataBytes = 1024;
@@ -86,11 +86,11 @@ bool CDuiFlashCtrl::ReadFlashPlayerInstalled()
     return bInstalled;
 }
 
-BOOL CDuiFlashCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kFlashCtrlTag) || IsSameTag(lpszTag, kFlashCtrlBaseTag); }
+BOOL CDuiFlashCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kFlashCtrlTag) || IsSameTag(lpszTag, CDuiActiveX::GetControlTag()); }
 
 LPCTSTR CDuiFlashCtrl::GetClassTag() const { return kFlashCtrlTag; }
 
-LPCTSTR CDuiFlashCtrl::GetBaseClassTag() const { return kFlashCtrlBaseTag; }
+LPCTSTR CDuiFlashCtrl::GetBaseClassTag() const { return CDuiActiveX::GetControlTag(); }
 
 HRESULT CDuiFlashCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {

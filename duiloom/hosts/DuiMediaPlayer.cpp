@@ -1,12 +1,12 @@
 #include "DuiMediaPlayer.h"
 
 #include "ComSlotCall.h"
+#include "DuiActiveX.h"
 #include "DuiSystem.h"
 
 namespace {
 
 const wchar_t kMediaPlayerTag[] = L"mediaplayer";
-const wchar_t kMediaPlayerBaseTag[] = L"activex";
 
 // IWMPPlayer4 {6C497D62-8919-413C-82DB-E935FB3EC584} and its operations by table place.
 const IID kIidWmpPlayer4 = {0x6C497D62, 0x8919, 0x413C, {0x82, 0xDB, 0xE9, 0x35, 0xFB, 0x3E, 0xC5, 0x84}};
@@ -30,11 +30,11 @@ CControlBase* CDuiMediaPlayer::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObj
     return IsSameTag(lpszTag, kMediaPlayerTag) ? new CDuiMediaPlayer(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiMediaPlayer::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kMediaPlayerTag) || IsSameTag(lpszTag, kMediaPlayerBaseTag); }
+BOOL CDuiMediaPlayer::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kMediaPlayerTag) || IsSameTag(lpszTag, CDuiActiveX::GetControlTag()); }
 
 LPCTSTR CDuiMediaPlayer::GetClassTag() const { return kMediaPlayerTag; }
 
-LPCTSTR CDuiMediaPlayer::GetBaseClassTag() const { return kMediaPlayerBaseTag; }
+LPCTSTR CDuiMediaPlayer::GetBaseClassTag() const { return CDuiActiveX::GetControlTag(); }
 
 void CDuiMediaPlayer::SetDefaultClsid() { m_clsid = kMediaPlayerClsid; }
 

@@ -13,7 +13,6 @@
 namespace {
 
 const wchar_t kRichEditTag[] = L"richedit";
-const wchar_t kRichEditBaseTag[] = L"div";
 
 constexpr int kFrameCorner = 4;
 constexpr int kPictureMargin = 2;
@@ -60,11 +59,11 @@ CControlBase* CDuiRichEdit::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
     return IsSameTag(lpszTag, kRichEditTag) ? new CDuiRichEdit(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiRichEdit::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kRichEditTag) || IsSameTag(lpszTag, kRichEditBaseTag); }
+BOOL CDuiRichEdit::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kRichEditTag) || IsSameTag(lpszTag, CDuiPanel::GetControlTag()); }
 
 LPCTSTR CDuiRichEdit::GetClassTag() const { return kRichEditTag; }
 
-LPCTSTR CDuiRichEdit::GetBaseClassTag() const { return kRichEditBaseTag; }
+LPCTSTR CDuiRichEdit::GetBaseClassTag() const { return CDuiPanel::GetControlTag(); }
 
 // ---- Attributes ----------------------------------------------------------------------------
 

@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "DuiActiveX.h"
 #include "WebBrowserCtrl.h"
 
 namespace {
 
 const wchar_t kWebBrowserCtrlTag[] = L"webbrowser";
-const wchar_t kWebBrowserCtrlBaseTag[] = L"activex";
 const wchar_t kBrowserClsid[] = L"{8856F961-340A-11D0-A96B-00C04FD705A2}";
 
 template <typename Operation>
@@ -31,11 +31,11 @@ CControlBase* CDuiWebBrowserCtrl::CreateControl(LPCTSTR lpszTag, HWND hWnd, CDui
     return IsSameTag(lpszTag, kWebBrowserCtrlTag) ? new CDuiWebBrowserCtrl(hWnd, pParent) : nullptr;
 }
 
-BOOL CDuiWebBrowserCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kWebBrowserCtrlTag) || IsSameTag(lpszTag, kWebBrowserCtrlBaseTag); }
+BOOL CDuiWebBrowserCtrl::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kWebBrowserCtrlTag) || IsSameTag(lpszTag, CDuiActiveX::GetControlTag()); }
 
 LPCTSTR CDuiWebBrowserCtrl::GetClassTag() const { return kWebBrowserCtrlTag; }
 
-LPCTSTR CDuiWebBrowserCtrl::GetBaseClassTag() const { return kWebBrowserCtrlBaseTag; }
+LPCTSTR CDuiWebBrowserCtrl::GetBaseClassTag() const { return CDuiActiveX::GetControlTag(); }
 
 HRESULT CDuiWebBrowserCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {

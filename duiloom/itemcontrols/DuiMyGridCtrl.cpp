@@ -5,7 +5,6 @@
 namespace {
 
 const wchar_t kMyGridCtrlTag[] = L"mygridctrl";
-const wchar_t kMyGridCtrlBaseTag[] = L"gridctrl";
 
 }  // namespace
 
@@ -32,4 +31,4 @@ BOOL CDuiMyGridCtrl::IsClass(LPCTSTR lpszTag) const
 
 LPCTSTR CDuiMyGridCtrl::GetClassTag() const { return kMyGridCtrlTag; }
 
-LPCTSTR CDuiMyGridCtrl::GetBaseClassTag() const { return kMyGridCtrlBaseTag; }
+LPCTSTR CDuiMyGridCtrl::GetBaseClassTag() const { return CDuiGridCtrl::GetControlTag(); }

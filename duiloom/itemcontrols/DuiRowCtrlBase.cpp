@@ -26,7 +26,7 @@ BOOL CDuiRowCtrlBase::IsClass(LPCTSTR lpszTag) const
 
 LPCTSTR CDuiRowCtrlBase::GetClassTag() const { return m_lpszTag; }
 
-LPCTSTR CDuiRowCtrlBase::GetBaseClassTag() const { return L"div"; }
+LPCTSTR CDuiRowCtrlBase::GetBaseClassTag() const { return CDuiPanel::GetControlTag(); }
 
 // ---- Attributes --------------------------------------------------------------------------------
 

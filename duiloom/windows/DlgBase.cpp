@@ -27,11 +27,6 @@ constexpr DWORD kAddedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | W
 constexpr UINT kAnimationElapse = 30;
 constexpr wchar_t kFramePicturePos[] = L"0,0,-0,-0";
 
-BOOL IsBackgroundControl(const CControlBase* pControl)
-{
-    return pControl->IsClass(L"area") || pControl->IsClass(L"frame");
-}
-
 template <typename Match>
 CControlBase* FindInList(const std::vector<CControlBase*>& vecControls, Match match)
 {
@@ -110,7 +105,7 @@ void CDlgBase::LoadIconFromSkin()
     m_hIcon.reset(hIcon);
 }
 
-BOOL CDlgBase::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, L"dlg"); }
+BOOL CDlgBase::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
 
 void CDlgBase::PostNcDestroy() {}
 
@@ -307,7 +302,7 @@ BOOL CDlgBase::OnInitDialog()
 
     DuiXmlDocument xmlDoc;
     const BOOL bHaveXml = LoadDialogXml(xmlDoc);
-    const DuiXmlNode nodeDlg = bHaveXml ? DuiSystem::GetRootElement(xmlDoc, L"dlg") : DuiXmlNode();
+    const DuiXmlNode nodeDlg = bHaveXml ? DuiSystem::GetRootElement(xmlDoc, kTag) : DuiXmlNode();
     if (!nodeDlg.IsValid() && (!m_strXmlFile.IsEmpty() || !m_strXmlContent.IsEmpty())) {
         // Named XML that is missing, broken or no dialog would give an empty window that
         // nothing can close: no window at all. Create and DoModal then answer failure.
@@ -430,7 +425,7 @@ void CDlgBase::LoadLayer(DuiXmlNode node, std::vector<CControlBase*>& vecControl
         CControlBase* pControl = CreateControl(child.GetName());
         if (pControl == nullptr) continue;  // a tag no factory knows is skipped
         pControl->LoadXmlNode(child, TRUE);
-        (IsBackgroundControl(pControl) ? vecAreas : vecControls).push_back(pControl);
+        (pControl->IsBackdrop() ? vecAreas : vecControls).push_back(pControl);
     }
 }
 

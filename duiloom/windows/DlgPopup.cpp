@@ -16,8 +16,6 @@
 
 namespace {
 
-const wchar_t kDlgPopupTag[] = L"popup";
-const wchar_t kPopupRootElement[] = L"popup";
 constexpr UINT kPopupAnimationElapse = 30;  // ms
 constexpr UINT kCloseButtonID = 902;
 const wchar_t kCloseButtonName[] = L"button.close";
@@ -35,11 +33,6 @@ const BackModeName kBackModes[] = {
     {L"frame", DUI_POPUP_BACK_FRAME},
     {L"mid", DUI_POPUP_BACK_MID},
 };
-
-BOOL IsPopupBackgroundControl(const CControlBase* pControl)
-{
-    return pControl->IsClass(L"area") || pControl->IsClass(L"frame");
-}
 
 }  // namespace
 
@@ -120,7 +113,7 @@ void CDlgPopup::ForgetOpeners()
 
 // ---- Attributes ---------------------------------------------------------------------------------
 
-BOOL CDlgPopup::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kDlgPopupTag); }
+BOOL CDlgPopup::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kTag); }
 
 HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
 {
@@ -201,7 +194,7 @@ BOOL CDlgPopup::LoadXmlContent(const CString& strXmlContent)
 
 BOOL CDlgPopup::LoadPopupDocument(const DuiXmlDocument& xmlDoc)
 {
-    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kPopupRootElement);
+    const DuiXmlNode node = DuiSystem::GetRootElement(xmlDoc, kTag);
     const CDuiLoadBudget budget(xmlDoc.GetSourceName());
     return node.IsValid() && LoadXmlNode(node, TRUE);
 }
@@ -366,10 +359,10 @@ BOOL CDlgPopup::PostMessageToParentWnd(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CDlgPopup::SendMessageToParent(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (m_pParentObject == nullptr) return;
-    if (m_pParentObject->IsClass(L"dlg")) {
+    if (m_pParentObject->IsClass(IDuiDialogWindow::kTag)) {
         if (auto* pWindow = dynamic_cast<IDuiDialogWindow*>(m_pParentObject))
             pWindow->GetDlgBase()->OnControlMessage(GetID(), uMsg, wParam, lParam);
-    } else if (m_pParentObject->IsClass(kDlgPopupTag)) {
+    } else if (m_pParentObject->IsClass(kTag)) {
         if (auto* pPopup = dynamic_cast<CDlgPopup*>(m_pParentObject)) pPopup->OnControlMessage(GetID(), uMsg, wParam, lParam);
     } else if (CControlBase* pControl = AsControl(m_pParentObject)) {
         pControl->OnMessage(GetID(), uMsg, wParam, lParam);
@@ -416,7 +409,7 @@ void CDlgPopup::AddControl(CControlBase* pControl) { InsertControl(pControl, -1)
 void CDlgPopup::InsertControl(CControlBase* pControl, int nIndex)
 {
     if (pControl == nullptr) return;
-    std::vector<CControlBase*>& vecList = IsPopupBackgroundControl(pControl) ? m_vecArea : m_vecControl;
+    std::vector<CControlBase*>& vecList = pControl->IsBackdrop() ? m_vecArea : m_vecControl;
     if (nIndex < 0 || static_cast<size_t>(nIndex) >= vecList.size()) {
         vecList.push_back(pControl);
     } else {

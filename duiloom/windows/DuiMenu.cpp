@@ -17,8 +17,6 @@
 namespace {
 
 const wchar_t kMenuTag[] = L"menu";
-const wchar_t kPopupTag[] = L"popup";
-const wchar_t kMenuItemTag[] = L"menuitem";
 const wchar_t kMenuRootElement[] = L"menu";
 const wchar_t kItemElement[] = L"item";
 constexpr UINT kFirstItemID = 100;  // rows made from "item" elements count from here
@@ -30,7 +28,7 @@ constexpr int kTitlePadding = 4;  // between the title's end and the menu's righ
 
 CMenuItem* AsMenuItem(CControlBase* pControl)
 {
-    return (pControl != nullptr && pControl->IsClass(kMenuItemTag)) ? dynamic_cast<CMenuItem*>(pControl) : nullptr;
+    return (pControl != nullptr && pControl->IsClass(CMenuItem::GetControlTag())) ? dynamic_cast<CMenuItem*>(pControl) : nullptr;
 }
 
 // Depth first below node: the first element whose "name" is strName.
@@ -68,7 +66,7 @@ CDuiMenu::~CDuiMenu()
     DestroyWindowBeforeDelete();
 }
 
-BOOL CDuiMenu::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kMenuTag) || IsSameTag(lpszTag, kPopupTag); }
+BOOL CDuiMenu::IsClass(LPCTSTR lpszTag) const { return IsSameTag(lpszTag, kMenuTag) || IsSameTag(lpszTag, IDuiPopupWindow::kTag); }
 
 void CDuiMenu::DrawWindowEx(CDC&, CRect) {}
 

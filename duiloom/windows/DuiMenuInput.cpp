@@ -9,7 +9,6 @@
 
 namespace {
 
-const wchar_t kInputItemTag[] = L"menuitem";
 
 }  // namespace
 
@@ -17,7 +16,7 @@ CDuiMenu* CDuiMenu::GetParentMenu() const { return FindMenuAbove(m_pParentObject
 
 CMenuItem* CDuiMenu::ParentRow() const
 {
-    return (m_pParentObject != nullptr && m_pParentObject->IsClass(kInputItemTag)) ? dynamic_cast<CMenuItem*>(m_pParentObject)
+    return (m_pParentObject != nullptr && m_pParentObject->IsClass(CMenuItem::GetControlTag())) ? dynamic_cast<CMenuItem*>(m_pParentObject)
                                                                                : nullptr;
 }
 
@@ -29,7 +28,7 @@ LRESULT CDuiMenu::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lP
     CControlBase* pControl = GetControlById(uID);
     BOOL bOpensSubMenu = FALSE;
     if (pControl != nullptr) {
-        CMenuItem* pItem = pControl->IsClass(kInputItemTag) ? dynamic_cast<CMenuItem*>(pControl) : nullptr;
+        CMenuItem* pItem = pControl->IsClass(CMenuItem::GetControlTag()) ? dynamic_cast<CMenuItem*>(pControl) : nullptr;
         bOpensSubMenu = pItem != nullptr && pItem->HasSubMenu();
     }
     if (pControl != nullptr && !pControl->GetAction().IsEmpty()) {
@@ -84,7 +83,7 @@ void CDuiMenu::DetachFromOpener()
     // Cleared first: whatever the opener does on being told must not report back here.
     m_pParentObject = nullptr;
     if (pOpener == nullptr) return;
-    if (pOpener->IsClass(kInputItemTag)) {
+    if (pOpener->IsClass(CMenuItem::GetControlTag())) {
         auto* pRow = dynamic_cast<CMenuItem*>(pOpener);
         if (pRow != nullptr && pRow->GetSubMenu() == this) pRow->SetSubMenu(nullptr);
     } else if (CControlBase* pControl = AsControl(pOpener)) {

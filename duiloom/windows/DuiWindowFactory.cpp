@@ -12,12 +12,12 @@ namespace {
 
 CDlgBase* AsDialog(CDuiObject* pObject)
 {
-    return (pObject != nullptr && pObject->IsClass(L"dlg")) ? dynamic_cast<CDlgBase*>(pObject) : nullptr;
+    return (pObject != nullptr && pObject->IsClass(IDuiDialogWindow::kTag)) ? dynamic_cast<CDlgBase*>(pObject) : nullptr;
 }
 
 CDlgPopup* AsPopup(CDuiObject* pObject)
 {
-    return (pObject != nullptr && pObject->IsClass(L"popup")) ? dynamic_cast<CDlgPopup*>(pObject) : nullptr;
+    return (pObject != nullptr && pObject->IsClass(IDuiPopupWindow::kTag)) ? dynamic_cast<CDlgPopup*>(pObject) : nullptr;
 }
 
 // Pointer comparisons only: nothing below is called on the object being looked for.

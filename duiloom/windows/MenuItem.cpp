@@ -10,6 +10,7 @@
 #include "DuiMenu.h"
 #include "DuiSystem.h"
 #include "IDuiDialogWindow.h"
+#include "IDuiPopupWindow.h"
 
 namespace {
 
@@ -183,12 +184,12 @@ BOOL CMenuItem::SetCheck(BOOL bCheck)
 const std::vector<CControlBase*>* CMenuItem::GetSiblings() const
 {
     if (m_pParent == nullptr) return nullptr;
-    if (m_pParent->IsClass(L"dlg")) {
+    if (m_pParent->IsClass(IDuiDialogWindow::kTag)) {
         auto* pWindow = dynamic_cast<IDuiDialogWindow*>(m_pParent);
         CDlgBase* pDialog = pWindow != nullptr ? pWindow->GetDlgBase() : nullptr;
         return pDialog != nullptr ? &pDialog->GetBodyControls() : nullptr;
     }
-    if (m_pParent->IsClass(L"popup")) {
+    if (m_pParent->IsClass(IDuiPopupWindow::kTag)) {
         auto* pPopup = dynamic_cast<CDlgPopup*>(m_pParent);
         return pPopup != nullptr ? &pPopup->GetControls() : nullptr;
     }

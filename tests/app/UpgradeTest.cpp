@@ -561,7 +561,9 @@ std::vector<std::wstring> ProgramFolderEntries()
     return entries;
 }
 
-enum class IniObstacle { Folder, ReadOnly };
+// A folder or a read-only file in place of "Version.ini" is refused before anything is
+// written; a file held open without sharing passes those checks and stops the move itself.
+enum class IniObstacle { Folder, ReadOnly, HeldOpen };
 
 struct ApplyFailureCase {
     const char* name;
@@ -570,18 +572,40 @@ struct ApplyFailureCase {
 
 class ApplyFailure : public UpgradeTest, public ::testing::WithParamInterface<ApplyFailureCase> {
 protected:
-    bool PutObstacle() const
+    ~ApplyFailure() override
     {
-        if (GetParam().obstacle == IniObstacle::ReadOnly) return ::SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_READONLY) != FALSE;
+        if (m_hHeld != INVALID_HANDLE_VALUE) ::CloseHandle(m_hHeld);
+    }
+    bool PutObstacle()
+    {
+        switch (GetParam().obstacle) {
+        case IniObstacle::ReadOnly: return ::SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_READONLY) != FALSE;
+        case IniObstacle::HeldOpen:
+            m_hHeld = ::CreateFileW(IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+            return m_hHeld != INVALID_HANDLE_VALUE;
+        case IniObstacle::Folder: break;
+        }
         return ::DeleteFileW(IniPath().c_str()) && ::CreateDirectoryW(IniPath().c_str(), nullptr)
             && VxTest::WriteWholeFile(IniPath() + L"\\inside.txt", "kept");
     }
-    bool RemoveObstacle() const
+    bool RemoveObstacle()
     {
-        if (GetParam().obstacle == IniObstacle::ReadOnly) return ::SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL) != FALSE;
+        switch (GetParam().obstacle) {
+        case IniObstacle::ReadOnly: return ::SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL) != FALSE;
+        case IniObstacle::HeldOpen: {
+            const bool bClosed = ::CloseHandle(m_hHeld) != FALSE;
+            m_hHeld = INVALID_HANDLE_VALUE;
+            return bClosed;
+        }
+        case IniObstacle::Folder: break;
+        }
         VxTest::ScratchFolder::RemoveTree(IniPath());
         return WriteIni(L"1.0.0.0");
     }
+
+private:
+    HANDLE m_hHeld = INVALID_HANDLE_VALUE;  // owned
 };
 
 // The library cannot replace "Version.ini": the dialog shows the failure with the library's
@@ -637,7 +661,8 @@ TEST_P(ApplyFailure, ShowsTheReasonKeepsTheFilesAndCanBeTriedAgain)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyFailure,
                          ::testing::Values(ApplyFailureCase{"FolderInPlaceOfVersionIni", IniObstacle::Folder},
-                                           ApplyFailureCase{"ReadOnlyVersionIni", IniObstacle::ReadOnly}),
+                                           ApplyFailureCase{"ReadOnlyVersionIni", IniObstacle::ReadOnly},
+                                           ApplyFailureCase{"VersionIniHeldWithoutSharing", IniObstacle::HeldOpen}),
                          [](const ::testing::TestParamInfo<ApplyFailureCase>& info) { return std::string(info.param.name); });
 
 // The dialog covered by another real window and uncovered again: every pixel of it comes back,

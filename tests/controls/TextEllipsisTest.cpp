@@ -14,79 +14,51 @@ const wchar_t kEllipsis[] = L"\x2026";
 
 std::unique_ptr<Gdiplus::Font> TestFont() { return DuiButtonFace::CreateTitleFont(L"WenQuanYi Micro Hei", 13, 0); }
 
-struct EllipsisCase {
+// The box holds exactly `boxStart` and the mark, so the longest start that fits is boxStart;
+// the line keeps the part of it that ends at a word. A box as wide as the text followed by the
+// mark holds the whole text, which is then shown without one.
+struct WordCutCase {
     const char* name;
     const wchar_t* text;
-    int extra;  // the width is the whole text's plus this
+    const wchar_t* boxStart;
+    const wchar_t* expected;  // the line shown, mark included
 };
 
-class Ellipsis : public ::testing::TestWithParam<EllipsisCase> {};
+class EllipsisAtAWord : public ::testing::TestWithParam<WordCutCase> {};
 
-// Where the next word after nFrom ends: spaces are passed over, an ideograph is a word alone,
-// other characters run to a space or an ideograph.
-int NextWordEnd(const CString& strText, int nFrom)
-{
-    auto isIdeograph = [](wchar_t ch) {
-        return (ch >= 0x2E80 && ch < 0xA000) || (ch >= 0xF900 && ch < 0xFB00) || (ch >= 0xFF00 && ch < 0xFFF0);
-    };
-    int i = nFrom;
-    while (i < strText.GetLength() && strText[i] == L' ') ++i;
-    if (i < strText.GetLength() && isIdeograph(strText[i])) return i + 1;
-    while (i < strText.GetLength() && strText[i] != L' ' && !isIdeograph(strText[i])) ++i;
-    return i;
-}
-
-TEST_P(Ellipsis, TheLineFitsAndKeepsTheLongestStartEndingAtAWord)
+TEST_P(EllipsisAtAWord, TheLineEndsAtAWordOrASingleWordWiderThanTheBoxAtACharacter)
 {
     const auto pFont = TestFont();
-    const CString strText = GetParam().text;
-    const int nWidth = MeasureLineWidth(*pFont, strText) + GetParam().extra;
-    const CString strLine = EllipsizeLine(*pFont, strText, nWidth);
+    const WordCutCase& c = GetParam();
+    const int nWidth = MeasureLineWidth(*pFont, CString(c.boxStart) + kEllipsis);
+    const CString strLine = EllipsizeLine(*pFont, c.text, nWidth);
+    EXPECT_EQ(std::wstring(c.expected), std::wstring(strLine.GetString()));
     EXPECT_LE(MeasureLineWidth(*pFont, strLine), nWidth);
-    if (GetParam().extra >= 0) {
-        EXPECT_EQ(strLine, strText);
-        return;
-    }
-    ASSERT_EQ(strLine.Right(1), CString(kEllipsis));
-    const CString strStart = strLine.Left(strLine.GetLength() - 1);
-    ASSERT_EQ(strText.Find(strStart), 0) << CStringA(strLine).GetString();
-    // It ends where a word does, and one word more no longer fits.
-    const int nEnd = strStart.GetLength();
-    EXPECT_EQ(NextWordEnd(strText, nEnd - 1), nEnd) << CStringA(strLine).GetString();
-    EXPECT_GT(MeasureLineWidth(*pFont, strText.Left(NextWordEnd(strText, nEnd)) + kEllipsis), nWidth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Ellipsis,
-                         ::testing::Values(EllipsisCase{"fits", L"Solasy 是一款小巧快速的游戏平台", 0},
-                                           EllipsisCase{"latin_cut", L"A long description of a program", -40},
-                                           EllipsisCase{"chinese_cut", L"是一款稳定可靠的下载器，支持断点续传", -60},
-                                           EllipsisCase{"one_pixel_short", L"Pixto 是一款稳定可靠的下载器", -1}),
-                         [](const ::testing::TestParamInfo<EllipsisCase>& info) {
-                             return std::string(info.param.name);
-                         });
-
-struct WordCutCase {
-    const wchar_t* text;
-    const wchar_t* boxStart;  // the box holds this start and the mark
-    const wchar_t* expected;  // before the mark
-};
-
-TEST(EllipsisAtAWord, ALineIsCutAtAWordAndASingleWordWiderThanTheBoxAtACharacter)
-{
-    const auto pFont = TestFont();
-    const WordCutCase cases[] = {
-        {L"A long description of a program", L"A long description o", L"A long description"},
-        {L"Program Files (x86)", L"Program Fil", L"Program"},
-        {L"Setup 一个很好用的小工具", L"Setup 一个很好", L"Setup 一个很好"},
-        {L"一个很好用的小工具 Program Files", L"一个很好用的小工具 Prog", L"一个很好用的小工具"},
-        {L"Supercalifragilistic expialidocious", L"Supercalif", L"Supercalif"},
-        {L"   Supercalifragilistic", L"   Superca", L"   Superca"},
-    };
-    for (const WordCutCase& c : cases) {
-        const int nWidth = MeasureLineWidth(*pFont, CString(c.boxStart) + kEllipsis);
-        EXPECT_EQ(std::wstring(c.expected) + kEllipsis, std::wstring(EllipsizeLine(*pFont, c.text, nWidth).GetString()));
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EllipsisAtAWord,
+    ::testing::Values(
+        WordCutCase{"fits", L"Solasy 是一款小巧快速的游戏平台", L"Solasy 是一款小巧快速的游戏平台",
+                    L"Solasy 是一款小巧快速的游戏平台"},
+        WordCutCase{"latin", L"A long description of a program", L"A long description o", L"A long description\x2026"},
+        WordCutCase{"latin_at_the_space", L"Program Files (x86)", L"Program Fil", L"Program\x2026"},
+        WordCutCase{"chinese", L"是一款稳定可靠的下载器，支持断点续传", L"是一款稳定可靠的下",
+                    L"是一款稳定可靠的下\x2026"},
+        WordCutCase{"latin_then_chinese", L"Setup 一个很好用的小工具", L"Setup 一个很好", L"Setup 一个很好\x2026"},
+        WordCutCase{"chinese_then_latin", L"一个很好用的小工具 Program Files", L"一个很好用的小工具 Prog",
+                    L"一个很好用的小工具\x2026"},
+        WordCutCase{"hangul", L"Setup 한국어프로그램", L"Setup 한국어프", L"Setup 한국어프\x2026"},
+        WordCutCase{"kana", L"Setup ソフトウェア管理", L"Setup ソフト", L"Setup ソフト\x2026"},
+        WordCutCase{"full_width_forms", L"Ｖｅｘａｎｏｒ下载", L"Ｖｅｘａ", L"Ｖｅｘａ\x2026"},
+        WordCutCase{"after_a_hyphen", L"Auto-update manager", L"Auto-upd", L"Auto-\x2026"},
+        WordCutCase{"before_a_tab", L"Name\tValue of it", L"Name\tVal", L"Name\x2026"},
+        WordCutCase{"before_a_no_break_space", L"Program\xA0" L"Files here", L"Program\xA0" L"Fi", L"Program\x2026"},
+        WordCutCase{"one_word_wider_than_the_box", L"Supercalifragilistic expialidocious", L"Supercalif",
+                    L"Supercalif\x2026"},
+        WordCutCase{"leading_spaces_then_one_long_word", L"   Supercalifragilistic", L"   Superca",
+                    L"   Superca\x2026"}),
+    [](const ::testing::TestParamInfo<WordCutCase>& info) { return std::string(info.param.name); });
 
 TEST(EllipsisLimits, AWidthWithoutRoomForTheMarkGivesNothing)
 {

@@ -192,6 +192,7 @@ TEST_F(LogWriterTest, NeverOpensAPathOutsideTheFolderItWasGiven)
         {L"a\\b.log", FALSE},     {L"a/b.log", FALSE},     {L"C:a.log", FALSE}, {L"a.log:stream", FALSE},
         {L"a*.log", FALSE},       {L"a?.log", FALSE},      {L"a\tb.log", FALSE}, {L"PRN", FALSE},
         {L"aux.txt", FALSE},      {L"Com1.log", FALSE},    {L"lpt9", FALSE},    {L"conin$", FALSE},
+        {L"\xD83D\xDE00.log", TRUE}, {L"a\xD83D.log", FALSE}, {L"a\xDE00.log", FALSE}, {L"a\xD83D", FALSE},
     };
     for (const auto& name : names)
         EXPECT_EQ(name.plain, CDuiLogWriter::IsPlainFileName(name.name)) << CStringA(name.name).GetString();

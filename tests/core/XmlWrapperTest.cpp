@@ -183,6 +183,28 @@ TEST(TextConvertTest, BufferConversionsAlwaysTerminate)
     }
 }
 
+TEST(TextConvertTest, SurrogatePairsAreWalkedAndCutWhole)
+{
+    const struct {
+        const wchar_t* text;
+        int units;
+        BOOL lone;
+    } starts[] = {
+        {L"a", 1, FALSE},           {L"\u4E2D", 1, FALSE},     {L"\xD83D\xDE00", 2, FALSE},
+        {L"\xD83D" L"a", 1, TRUE}, {L"\xDE00" L"a", 1, TRUE}, {L"\xD83D", 1, TRUE},
+        {L"\xDE00\xD83D", 1, TRUE},
+    };
+    for (const auto& c : starts) {
+        EXPECT_EQ(c.units, DuiCharUnits(c.text)) << static_cast<int>(c.text[0]);
+        EXPECT_EQ(c.lone, DuiIsLoneSurrogate(c.text)) << static_cast<int>(c.text[0]);
+    }
+    const struct {
+        int length;
+        int cut;
+    } cuts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 5}};
+    for (const auto& c : cuts) EXPECT_EQ(c.cut, DuiWholeCharCut(L"ab\xD83D\xDE00c", c.length)) << c.length;
+}
+
 TEST(TextConvertTest, BufferConversionsNeverSplitADoubleByteCharacter)
 {
     if (GetACP() != 936)

@@ -148,10 +148,13 @@ TEST_F(UpdateLibTest, NewVersionDownloadsWithProgressAndApplyWritesOnlyTheVersio
 }
 
 // The package downloaded whole, then an apply that cannot replace "Version.ini": it answers
-// 23 and changes nothing, and once the obstacle is gone the same package applies.
+// 23 and changes nothing, and once the obstacle is gone the same package applies. A file held
+// open without sharing passes every check before the move, so the move itself fails.
+enum class IniObstacle { Folder, ReadOnly, HeldOpen };
+
 struct ApplyObstacle {
     const char* name;
-    bool folder;  // a folder in place of the file; else the file is read-only
+    IniObstacle kind;
 };
 
 class UpdateLibApplyTest : public UpdateLibTest, public ::testing::WithParamInterface<ApplyObstacle> {};
@@ -177,10 +180,15 @@ TEST_P(UpdateLibApplyTest, ApplyThatCannotReplaceVersionIniChangesNothingAndMayB
     ASSERT_EQ(0, ZyvDownloadUpdate(done));
     ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(done, VxTest::kLoopbackWaitMs));
     CloseHandle(done);
-    if (GetParam().folder) {
+    const IniObstacle kind = GetParam().kind;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (kind == IniObstacle::Folder) {
         ASSERT_TRUE(DeleteFileW(ini.c_str()) && CreateDirectoryW(ini.c_str(), nullptr));
-    } else {
+    } else if (kind == IniObstacle::ReadOnly) {
         ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    } else {
+        held = CreateFileW(ini.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
     }
     const DWORD attributes = GetFileAttributesW(ini.c_str());
     const std::vector<std::wstring> names = FolderNames(m_app.Path());
@@ -189,15 +197,17 @@ TEST_P(UpdateLibApplyTest, ApplyThatCannotReplaceVersionIniChangesNothingAndMayB
     EXPECT_EQ(ZYV_REPLACE_FAILED, ZyvApplyUpdate(&result));
     EXPECT_EQ(ZYV_REPLACE_FAILED, result);
     EXPECT_EQ(attributes, GetFileAttributesW(ini.c_str()));
-    if (!GetParam().folder) {
+    if (kind != IniObstacle::Folder) {
         EXPECT_EQ("[ROOT]\r\nVersion=1.0.0.0\r\n", VxTest::ReadWholeFile(ini));
     }
     EXPECT_EQ(names, FolderNames(m_app.Path())) << "nothing left beside Version.ini";
 
-    if (GetParam().folder) {
+    if (kind == IniObstacle::Folder) {
         ASSERT_TRUE(RemoveDirectoryW(ini.c_str()));
-    } else {
+    } else if (kind == IniObstacle::ReadOnly) {
         ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL));
+    } else {
+        ASSERT_TRUE(CloseHandle(held));
     }
     EXPECT_EQ(0, ZyvApplyUpdate(&result));
     wchar_t written[64] = {};
@@ -207,7 +217,9 @@ TEST_P(UpdateLibApplyTest, ApplyThatCannotReplaceVersionIniChangesNothingAndMayB
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, UpdateLibApplyTest,
-                         ::testing::Values(ApplyObstacle{"Folder", true}, ApplyObstacle{"ReadOnlyFile", false}),
+                         ::testing::Values(ApplyObstacle{"Folder", IniObstacle::Folder},
+                                           ApplyObstacle{"ReadOnlyFile", IniObstacle::ReadOnly},
+                                           ApplyObstacle{"FileHeldWithoutSharing", IniObstacle::HeldOpen}),
                          [](const ::testing::TestParamInfo<ApplyObstacle>& info) { return std::string(info.param.name); });
 
 struct FailureCase {

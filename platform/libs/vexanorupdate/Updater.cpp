@@ -6,6 +6,7 @@
 
 #include "HttpGet.h"
 #include "UpdateManifest.h"
+#include "WholeFile.h"
 #include "WinsockSession.h"
 
 namespace VxUpdate {
@@ -62,11 +63,6 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
     return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
-bool FlushToDisk(const std::wstring& path) {
-    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && ::FlushFileBuffers(file.Get());
-}
-
 // "Version.ini" is replaced whole or not at all: the new version goes into a copy beside it,
 // which is flushed and then moved over it. A read-only file, or a folder, in its place is left
 // as it is, as Windows refuses to replace it (Wine run as root would write it all the same).
@@ -81,9 +77,7 @@ int ReplaceVersion(const std::wstring& ini, const std::wstring& version) {
     bool made = (!exists || ::CopyFileW(ini.c_str(), copy.c_str(), FALSE))
         && ::WritePrivateProfileStringW(L"ROOT", L"Version", version.c_str(), copy.c_str());
     ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.c_str());  // the profile cache lets go of the copy
-    if (made && FlushToDisk(copy)
-        && ::MoveFileExW(copy.c_str(), ini.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
+    if (made && VxWholeFile::FlushAndReplace(copy, ini) == VxWholeFile::Step::Done) return 0;
     ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileW(copy.c_str());
     return ZYV_REPLACE_FAILED;

@@ -4,25 +4,13 @@
 
 #include <algorithm>
 
+#include "WholeFile.h"
+
 namespace {
 
-// A temporary file, flushed, then moved over the old one: however the process or the machine
-// stops, the file holds the old state or the new one.
+// However the process or the machine stops, the state file holds the old state or the new one.
 bool WriteFileWhole(const std::wstring& path, const std::string& bytes) {
-    const std::wstring temporary = path + L".tmp";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                 written == bytes.size() && FlushFileBuffers(file);
-    DWORD error = GetLastError();
-    CloseHandle(file);
-    if (!whole) {
-        DeleteFileW(temporary.c_str());
-        SetLastError(error ? error : ERROR_WRITE_FAULT);
-        return false;
-    }
-    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return VxWholeFile::Replace(path, bytes) == VxWholeFile::Step::Done;
 }
 
 }  // namespace
