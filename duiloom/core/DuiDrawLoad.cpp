@@ -1,6 +1,7 @@
 // Picture and icon loaders of DuiDraw.h.
 #include "DuiDraw.h"
 
+#include "DuiLoadBudget.h"
 #include "DuiMemoryStream.h"
 #include "DuiPictureSize.h"
 
@@ -42,6 +43,16 @@ BOOL StreamSizeAllowed(const CDuiMemoryStream& stream, LPCTSTR lpszName)
         return TRUE;
     });
     return bAllowed;
+}
+
+// A picture file is read whole before its header is checked, so its length is checked first: a
+// file of gigabytes would be read into memory, and accepted when it begins as a picture.
+BOOL ReadPictureFile(LPCTSTR lpszFile, CDuiMemoryStream& stream)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (lpszFile == nullptr || !::GetFileAttributesExW(lpszFile, GetFileExInfoStandard, &data)) return FALSE;
+    const ULONGLONG ullLength = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return IsPictureFileSizeAllowed(ullLength, lpszFile) && stream.ReadFile(lpszFile, kDuiMaxPictureFileBytes);
 }
 
 BOOL DecodeImage(const CDuiMemoryStream& stream, BOOL bUseEcm, Gdiplus::Image*& pImage)
@@ -108,7 +119,7 @@ BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
 {
     pImage = nullptr;
     CDuiMemoryStream stream;
-    return stream.ReadFile(lpszFile) && StreamSizeAllowed(stream, lpszFile) && DecodeImage(stream, bUseEcm, pImage);
+    return ReadPictureFile(lpszFile, stream) && StreamSizeAllowed(stream, lpszFile) && DecodeImage(stream, bUseEcm, pImage);
 }
 
 BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage, LPCTSTR lpszName)
@@ -129,7 +140,7 @@ BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size)
 {
     // Read into memory first, so the size is checked before GDI+ decodes anything.
     CDuiMemoryStream stream;
-    return stream.ReadFile(lpszFile) && StreamSizeAllowed(stream, lpszFile) && DecodeBitmap(stream, bitmap, size);
+    return ReadPictureFile(lpszFile, stream) && StreamSizeAllowed(stream, lpszFile) && DecodeBitmap(stream, bitmap, size);
 }
 
 BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size, LPCTSTR lpszName)

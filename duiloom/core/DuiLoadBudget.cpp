@@ -10,6 +10,10 @@ struct CDuiLoadBudget::Load {
     CString strFile;  // the file whose elements load now
     BOOL bSpent = FALSE;
     BOOL bLogged = FALSE;  // one line per load: a log of a line per skipped element is a fault of its own
+    // Bounds of what the load keeps: past them only the one picture or entry is left out.
+    long long llInflatedBytes = 0;
+    BOOL bPictureLogged = FALSE;
+    BOOL bInflatedLogged = FALSE;
 };
 
 namespace {
@@ -55,9 +59,40 @@ BOOL CDuiLoadBudget::ChargeText(int nChars)
 BOOL CDuiLoadBudget::ChargePictureBytes(ULONGLONG ullBytes, const CString& strFile)
 {
     if (t_pLoad == nullptr) return TRUE;
-    const long long llBytes = ullBytes > static_cast<ULONGLONG>(kDuiMaxLoadPictureBytes) ? kDuiMaxLoadPictureBytes + 1
-                                                                                         : static_cast<long long>(ullBytes);
-    return Charge(t_pLoad->llPictureBytes, llBytes, kDuiMaxLoadPictureBytes, L"bytes of decoded pictures", strFile);
+    return ChargeKept(t_pLoad->llPictureBytes, ullBytes, kDuiMaxLoadPictureBytes, t_pLoad->bPictureLogged,
+                      L"bytes of decoded pictures", strFile);
+}
+
+BOOL CDuiLoadBudget::HasPictureBytesLeft(ULONGLONG ullBytes, const CString& strFile)
+{
+    if (t_pLoad == nullptr) return TRUE;
+    return ChargeKept(t_pLoad->llPictureBytes, ullBytes, kDuiMaxLoadPictureBytes, t_pLoad->bPictureLogged,
+                      L"bytes of decoded pictures", strFile, FALSE);
+}
+
+BOOL CDuiLoadBudget::ChargeInflatedBytes(ULONGLONG ullBytes, const CString& strEntry)
+{
+    if (t_pLoad == nullptr) return TRUE;
+    return ChargeKept(t_pLoad->llInflatedBytes, ullBytes, kDuiMaxLoadInflatedBytes, t_pLoad->bInflatedLogged,
+                      L"bytes of inflated package entries", strEntry);
+}
+
+BOOL CDuiLoadBudget::ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLONG ullBound, BOOL& bLogged, LPCWSTR lpszWhat,
+                                const CString& strFile, BOOL bCharge)
+{
+    // Only this item is left out: a dialog whose pictures pass the bound still makes its other
+    // controls, its close button among them, and a smaller picture that fits still loads.
+    if (t_pLoad->bSpent) return FALSE;
+    if (ullAmount <= ullBound && static_cast<ULONGLONG>(llUsed) + ullAmount <= ullBound) {
+        if (bCharge) llUsed += static_cast<long long>(ullAmount);
+        return TRUE;
+    }
+    if (!bLogged) {
+        bLogged = TRUE;
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, one load takes at most %I64u %s, it is left out",
+                            strFile.GetString(), ullBound, lpszWhat);
+    }
+    return FALSE;
 }
 
 BOOL CDuiLoadBudget::IsSpent() { return t_pLoad != nullptr && t_pLoad->bSpent; }

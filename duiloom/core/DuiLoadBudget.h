@@ -18,6 +18,15 @@ constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // characters of expanded
 constexpr ULONGLONG kDuiMaxLoadPictureBytes = 256ull * 1024 * 1024;  // decoded picture bytes: four of the largest
 constexpr int kDuiMaxExpandedTextChars = 64 * 1024;  // characters of one text once its references expand
 
+// What pictures and the package keep and repeat. A load charges every picture a control holds
+// (a copy as a decode) and every package entry it inflates; past one of these bounds only that
+// picture or entry is left out, and the rest of the load goes on.
+constexpr DWORD kDuiMaxPictureFrames = 1024;  // frames or pages of one picture: Wine decodes each GIF frame at load
+constexpr ULONGLONG kDuiMaxAnimationBytes = kDuiMaxLoadPictureBytes;  // all frames of one picture decoded
+constexpr ULONGLONG kDuiMaxPictureFileBytes = 65ull * 1024 * 1024;  // a picture file is read whole: 64 MiB of pixels and headers
+constexpr SIZE_T kDuiMaxPackageCacheBytes = 32 * 1024 * 1024;  // inflated entries the package keeps; older ones are inflated again
+constexpr ULONGLONG kDuiMaxLoadInflatedBytes = 64ull * 1024 * 1024;  // package bytes one load inflates: the product's whole skin is 0.1 MB
+
 // One file read within the load running on this thread; the first one of a thread starts
 // the load's budget, the others share it. Kept for as long as the file's elements load.
 class CDuiLoadBudget {
@@ -35,8 +44,14 @@ public:
     // the text not expanded, the picture not decoded. Outside every load nothing is charged: TRUE.
     static BOOL ChargeElement();
     static BOOL ChargeText(int nChars);
-    // For a picture decoder: the bytes a picture takes once decoded; FALSE: it is not to be kept.
+    // For a picture decoder: the bytes a picture takes once decoded (every frame, or a copy
+    // handed to a holder); FALSE: it is not to be kept, while the rest of the load goes on.
     static BOOL ChargePictureBytes(ULONGLONG ullBytes, const CString& strFile);
+    // Before a decode: whether a picture of that many decoded bytes still fits, so that one past
+    // the bound is not decoded only to be dropped. Charges nothing; a refusal is logged.
+    static BOOL HasPictureBytesLeft(ULONGLONG ullBytes, const CString& strFile);
+    // For the package: the bytes of an entry inflated; FALSE: it is not to be read.
+    static BOOL ChargeInflatedBytes(ULONGLONG ullBytes, const CString& strEntry);
     // Whether a bound of the running load has been passed: loops over many siblings stop.
     static BOOL IsSpent();
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
@@ -45,6 +60,9 @@ public:
     struct Load;  // the running load's counts, one per thread
 
 private:
+    // A bound of what the load keeps: past it only the item is refused, logged once per bound.
+    static BOOL ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLONG ullBound, BOOL& bLogged, LPCWSTR lpszWhat,
+                           const CString& strFile, BOOL bCharge = TRUE);
     static BOOL Charge(long long& llUsed, long long llAmount, long long llBound, LPCWSTR lpszWhat,
                        const CString& strFile);
 

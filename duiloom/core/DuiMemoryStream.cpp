@@ -48,13 +48,13 @@ BOOL CDuiMemoryStream::CopyBytes(const void* pBytes, DWORD dwSize)
     });
 }
 
-BOOL CDuiMemoryStream::ReadFile(LPCTSTR lpszFile)
+BOOL CDuiMemoryStream::ReadFile(LPCTSTR lpszFile, ULONGLONG ullMaxBytes)
 {
     CFile file;
     if (!lpszFile || !file.Open(lpszFile, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
         return FALSE;
     ULONGLONG nLength = file.GetLength();
-    if (nLength > MAXDWORD)
+    if (nLength > MAXDWORD || nLength > ullMaxBytes)
         return FALSE;
     return MakeStream(static_cast<SIZE_T>(nLength), [&](void* pBlock) {
         BYTE* pNext = static_cast<BYTE*>(pBlock);

@@ -16,8 +16,9 @@ public:
     CDuiMemoryStream& operator=(const CDuiMemoryStream&) = delete;
 
     BOOL CopyBytes(const void* pBytes, DWORD dwSize);
-    // Reads the whole file; others may read it meanwhile, not write it.
-    BOOL ReadFile(LPCTSTR lpszFile);
+    // Reads the whole file; others may read it meanwhile, not write it. FALSE, nothing read, for
+    // a file longer than ullMaxBytes.
+    BOOL ReadFile(LPCTSTR lpszFile, ULONGLONG ullMaxBytes = MAXDWORD);
 
     IStream* GetStream() const { return m_pStream; }  // not AddRef'ed; null until loaded
     // The bytes held, locked for the time of the call; FALSE (visit not called) when none.

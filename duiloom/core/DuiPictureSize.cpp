@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DuiLoadBudget.h"
 #include "DuiSystem.h"
 
 namespace {
@@ -141,11 +142,10 @@ BOOL ReadIconSize(const HeaderReader& head, CSize& size)
     return TRUE;
 }
 
-BOOL ReadTiffSize(const HeaderReader& head, CSize& size)
+BOOL ReadTiffDirectorySize(const HeaderReader& head, BOOL bBig, DWORD dwDirectory, CSize& size)
 {
-    const BOOL bBig = head.StartsWith("MM", 2);
-    DWORD dwDirectory = 0, dwCount = 0;
-    if (!head.Field(4, 4, bBig, dwDirectory) || !head.Field(dwDirectory, 2, bBig, dwCount)) return FALSE;
+    DWORD dwCount = 0;
+    if (!head.Field(dwDirectory, 2, bBig, dwCount)) return FALSE;
     DWORD dwWidth = 0, dwHeight = 0;
     BOOL bWidth = FALSE, bHeight = FALSE;
     for (DWORD i = 0; i < dwCount; ++i) {
@@ -164,6 +164,13 @@ BOOL ReadTiffSize(const HeaderReader& head, CSize& size)
         }
     }
     return bWidth && bHeight && SetSize(dwWidth, dwHeight, size);
+}
+
+BOOL ReadTiffSize(const HeaderReader& head, CSize& size)
+{
+    const BOOL bBig = head.StartsWith("MM", 2);
+    DWORD dwDirectory = 0;
+    return head.Field(4, 4, bBig, dwDirectory) && ReadTiffDirectorySize(head, bBig, dwDirectory, size);
 }
 
 // The screen's pixels per inch, across and down; 96 when the screen cannot be asked.
@@ -282,30 +289,115 @@ SIZE_T SkipJpegScanData(const BYTE* pBytes, SIZE_T nSize, SIZE_T nOffset)
     return nSize;
 }
 
-// Start-of-scan markers up to the end of the image, counted to one past kDuiMaxJpegScans at most.
+// The marker at or after nOffset as a decoder finds it: bytes other than 0xFF (junk between
+// segments, the rest of a scan's data) are skipped, then fill bytes, and a stuffed zero is no
+// marker. nOffset ends past the marker; 0 when the bytes end first.
+DWORD NextJpegMarker(const BYTE* pBytes, SIZE_T nSize, SIZE_T& nOffset)
+{
+    while (nOffset < nSize) {
+        const void* pFound = memchr(pBytes + nOffset, 0xFF, nSize - nOffset);
+        if (pFound == nullptr) break;
+        nOffset = static_cast<SIZE_T>(static_cast<const BYTE*>(pFound) - pBytes) + 1;
+        while (nOffset < nSize && pBytes[nOffset] == 0xFF) ++nOffset;
+        if (nOffset >= nSize) break;
+        const BYTE marker = pBytes[nOffset++];
+        if (marker != 0x00) return marker;
+    }
+    nOffset = nSize;
+    return 0;
+}
+
+// Start-of-scan markers to the end of the stream, counted to one past kDuiMaxJpegScans at most.
+// The walk goes on as far as a decoder could: past junk between segments, restart markers, an
+// end of image followed by another image, and segments too short to hold their own length.
 DWORD CountJpegScans(const BYTE* pBytes, SIZE_T nSize)
 {
     const HeaderReader head(pBytes, nSize);
     DWORD dwScans = 0;
     SIZE_T nOffset = 2;
-    DWORD dwByte = 0;
-    while (dwScans <= kDuiMaxJpegScans && head.Byte(nOffset, dwByte) && dwByte == 0xFF) {
-        DWORD dwMarker = 0;
-        do {
-            ++nOffset;
-        } while (head.Byte(nOffset, dwMarker) && dwMarker == 0xFF);
-        if (!head.Byte(nOffset, dwMarker)) break;
-        ++nOffset;
-        if (dwMarker == 0xD8 || (dwMarker >= 0xD0 && dwMarker <= 0xD7) || dwMarker == 0x01) continue;
+    while (dwScans <= kDuiMaxJpegScans) {
+        const DWORD dwMarker = NextJpegMarker(pBytes, nSize, nOffset);
+        if (dwMarker == 0) break;
+        if (dwMarker == 0xD8 || dwMarker == 0xD9 || (dwMarker >= 0xD0 && dwMarker <= 0xD7) || dwMarker == 0x01) continue;
         DWORD dwLength = 0;
-        if (dwMarker == 0xD9 || !head.Big16(nOffset, dwLength) || dwLength < 2) break;
-        nOffset += dwLength;
+        if (!head.Big16(nOffset, dwLength)) break;
+        nOffset += (std::max)(dwLength, static_cast<DWORD>(2));
         if (dwMarker == 0xDA) {
             ++dwScans;
             nOffset = SkipJpegScanData(pBytes, nSize, nOffset);
         }
     }
     return dwScans;
+}
+
+// ---- Frames and pages ----
+
+// The sub-blocks of a GIF extension or image, from nOffset to past their terminator; FALSE when
+// the bytes end first.
+BOOL SkipGifSubBlocks(const HeaderReader& head, SIZE_T& nOffset)
+{
+    DWORD dwCount = 0;
+    while (head.Byte(nOffset, dwCount)) {
+        nOffset += 1 + dwCount;
+        if (dwCount == 0) return TRUE;
+    }
+    return FALSE;
+}
+
+// Adds one frame of nWidth x nHeight pixels, drawn on a canvas of sizeCanvas, to the decoded
+// bytes: each frame is decoded at least as large as the canvas it is shown on.
+void AddFrameBytes(ULONGLONG nWidth, ULONGLONG nHeight, const CSize& sizeCanvas, ULONGLONG& ullBytes)
+{
+    const ULONGLONG nCanvas = static_cast<ULONGLONG>(sizeCanvas.cx) * static_cast<ULONGLONG>(sizeCanvas.cy);
+    const ULONGLONG nFrame = (std::max)(nWidth * nHeight, nCanvas) * 4;
+    const ULONGLONG nMost = ~0ull >> 2;
+    ullBytes = ullBytes > nMost - (std::min)(nFrame, nMost) ? nMost : ullBytes + nFrame;
+}
+
+// The images of a GIF up to its trailer, counted to one past kDuiMaxPictureFrames at most.
+void CountGifFrames(const HeaderReader& head, DWORD& dwFrames, ULONGLONG& ullBytes)
+{
+    CSize sizeCanvas;
+    DWORD dwFlags = 0;
+    if (!ReadGifSize(head, sizeCanvas) || !head.Byte(10, dwFlags)) return;
+    SIZE_T nOffset = 13 + ((dwFlags & 0x80) ? 3 * (static_cast<SIZE_T>(2) << (dwFlags & 7)) : 0);
+    DWORD dwBlock = 0;
+    while (dwFrames <= kDuiMaxPictureFrames && head.Byte(nOffset, dwBlock)) {
+        if (dwBlock == 0x21) {  // an extension: its label, then sub-blocks
+            nOffset += 2;
+            if (!SkipGifSubBlocks(head, nOffset)) return;
+        } else if (dwBlock == 0x2C) {  // an image: descriptor, local colours, code size, sub-blocks
+            DWORD dwWidth = 0, dwHeight = 0, dwImageFlags = 0;
+            if (!head.Little16(nOffset + 5, dwWidth) || !head.Little16(nOffset + 7, dwHeight) ||
+                !head.Byte(nOffset + 9, dwImageFlags))
+                return;
+            ++dwFrames;
+            AddFrameBytes(dwWidth, dwHeight, sizeCanvas, ullBytes);
+            nOffset += 10 + ((dwImageFlags & 0x80) ? 3 * (static_cast<SIZE_T>(2) << (dwImageFlags & 7)) : 0) + 1;
+            if (!SkipGifSubBlocks(head, nOffset)) return;
+        } else {
+            return;  // the trailer, or bytes no decoder reads on from
+        }
+    }
+}
+
+// The directories (pages) of a TIFF along their chain, counted to one past kDuiMaxPictureFrames
+// at most: a chain that loops is counted round until then.
+void CountTiffPages(const HeaderReader& head, DWORD& dwFrames, ULONGLONG& ullBytes)
+{
+    const BOOL bBig = head.StartsWith("MM", 2);
+    DWORD dwDirectory = 0;
+    if (!head.Field(4, 4, bBig, dwDirectory)) return;
+    while (dwDirectory != 0 && dwFrames <= kDuiMaxPictureFrames) {
+        DWORD dwCount = 0;
+        if (!head.Field(dwDirectory, 2, bBig, dwCount)) return;
+        CSize sizePage;
+        ++dwFrames;
+        if (ReadTiffDirectorySize(head, bBig, dwDirectory, sizePage))
+            AddFrameBytes(static_cast<ULONGLONG>(sizePage.cx), static_cast<ULONGLONG>(sizePage.cy), CSize(0, 0), ullBytes);
+        if (!head.Field(static_cast<SIZE_T>(dwDirectory) + 2 + 12 * static_cast<SIZE_T>(dwCount), 4, bBig, dwDirectory))
+            return;
+    }
 }
 
 BOOL IsJpeg(const HeaderReader& head) { return head.StartsWith("\xFF\xD8\xFF", 3); }
@@ -367,9 +459,67 @@ DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize)
     return 0;
 }
 
+BOOL CountPictureFrames(const BYTE* pBytes, SIZE_T nSize, DWORD& dwFrames, ULONGLONG& ullBytes)
+{
+    dwFrames = 0;
+    ullBytes = 0;
+    const HeaderReader head(pBytes, nSize);
+    if (head.StartsWith("GIF87a", 6) || head.StartsWith("GIF89a", 6))
+        CountGifFrames(head, dwFrames, ullBytes);
+    else if (head.StartsWith("II*\0", 4) || head.StartsWith("MM\0*", 4))
+        CountTiffPages(head, dwFrames, ullBytes);
+    else
+        return FALSE;
+    return TRUE;
+}
+
+BOOL IsPictureFileSizeAllowed(ULONGLONG ullFileBytes, LPCTSTR lpszName)
+{
+    if (ullFileBytes <= kDuiMaxPictureFileBytes) return TRUE;
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %I64u bytes of file, the limit",
+                        lpszName ? lpszName : L"(in memory)", kDuiMaxPictureFileBytes);
+    return FALSE;
+}
+
+namespace {
+
+BOOL AreFramesAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+{
+    DWORD dwFrames = 0;
+    ULONGLONG ullBytes = 0;
+    if (!CountPictureFrames(pBytes, nSize, dwFrames, ullBytes)) return TRUE;
+    if (dwFrames > kDuiMaxPictureFrames) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %lu frames or pages, the limit",
+                            lpszName ? lpszName : L"(in memory)", kDuiMaxPictureFrames);
+        return FALSE;
+    }
+    if (ullBytes > kDuiMaxAnimationBytes) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, its frames take more than %I64u bytes decoded, the limit",
+                            lpszName ? lpszName : L"(in memory)", kDuiMaxAnimationBytes);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Within a load, a picture that would pass the load's bound once decoded is not decoded at all.
+BOOL FitsTheLoad(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+{
+    CSize size;
+    if (!ReadPictureSize(pBytes, nSize, size)) return TRUE;
+    DWORD dwFrames = 0;
+    ULONGLONG ullBytes = static_cast<ULONGLONG>(size.cx) * static_cast<ULONGLONG>(size.cy) * 4;
+    ULONGLONG ullFrameBytes = 0;
+    if (CountPictureFrames(pBytes, nSize, dwFrames, ullFrameBytes) && ullFrameBytes > ullBytes) ullBytes = ullFrameBytes;
+    return CDuiLoadBudget::HasPictureBytesLeft(ullBytes, lpszName ? lpszName : L"(in memory)");
+}
+
+}  // namespace
+
 BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
 {
     if (!IsPictureSizeAllowed(pBytes, nSize, lpszName)) return FALSE;
+    if (!IsPictureFileSizeAllowed(nSize, lpszName) || !AreFramesAllowed(pBytes, nSize, lpszName)) return FALSE;
+    if (!FitsTheLoad(pBytes, nSize, lpszName)) return FALSE;
     const HeaderReader head(pBytes, nSize);
     const BOOL bPng = IsPng(head) || IsIcon(head);
     if (!bPng && !IsJpeg(head)) return TRUE;

@@ -37,5 +37,15 @@ BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);
 DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize);
 
 // The check every picture passes before it reaches the decoder: its size
-// (IsPictureSizeAllowed), then its chunks or scans. Every refusal writes one log line.
+// (IsPictureSizeAllowed), its length, its frames or pages, then its chunks or scans. Every
+// refusal writes one log line.
 BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);
+
+// The frames of a GIF or the pages of a TIFF, counted to one past kDuiMaxPictureFrames at most,
+// and the bytes they take decoded (4 a pixel, each frame at least its canvas). FALSE, both 0,
+// for other formats.
+BOOL CountPictureFrames(const BYTE* pBytes, SIZE_T nSize, DWORD& dwFrames, ULONGLONG& ullBytes);
+
+// FALSE, with one log line naming the picture, for a file longer than kDuiMaxPictureFileBytes:
+// checked before a file is read.
+BOOL IsPictureFileSizeAllowed(ULONGLONG ullFileBytes, LPCTSTR lpszName);

@@ -933,9 +933,11 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
     const bool bAsciiKey = IsAscii(strPackageKey);
     const CString strLowerKey = bAsciiKey ? CString() : MemFileKeyOf(strPackageKey);
     const CString& strMemKey = bAsciiKey ? strPackageKey : strLowerKey;
+    m_bLastReadRefused = FALSE;
     auto itCached = m_mapMemFile.find(strMemKey);
     if (itCached != m_mapMemFile.end()) {
         dwSize = itCached->second.dwSize;
+        TouchInflatedEntry(itCached->second.pData);
         return itCached->second.pData;
     }
 
@@ -969,8 +971,14 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
         return const_cast<BYTE*>(pStored);
     }
 
+    // Inflating is work the load pays for, each time: an entry let go of is inflated again.
+    if (!CDuiLoadBudget::ChargeInflatedBytes(entry.dwSize, strEntry)) {
+        m_bLastReadRefused = TRUE;
+        return nullptr;
+    }
     // Zero-filled, so a damaged entry that inflates short leaves no stale bytes behind.
-    BYTE* pData = m_memFileArena.Allocate(entry.dwSize);
+    std::unique_ptr<BYTE[]> pInflated(new (std::nothrow) BYTE[entry.dwSize]());
+    BYTE* pData = pInflated.get();
     int nResult = pData ? ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY)
                         : ZIP_ERR_NO_MEMORY;
     // A buffer that took everything leaves the reader's entry open; the call that finds nothing
@@ -984,8 +992,32 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
         return nullptr;
     }
     m_mapMemFile[strMemKey] = MemFileInfo{pData, entry.dwSize};
+    KeepInflatedEntry(strMemKey, std::move(pInflated), entry.dwSize);
     dwSize = entry.dwSize;
     return pData;
+}
+
+void DuiSystem::KeepInflatedEntry(const CString& strMemKey, std::unique_ptr<BYTE[]> pData, DWORD dwSize)
+{
+    m_listInflated.push_front(InflatedEntry{strMemKey, std::move(pData), dwSize});
+    m_nInflatedBytes += dwSize;
+    // The oldest go first; the entry just inflated stays, its caller reads it now.
+    while (m_nInflatedBytes > kDuiMaxPackageCacheBytes && m_listInflated.size() > 1) {
+        const InflatedEntry& oldest = m_listInflated.back();
+        auto itFile = m_mapMemFile.find(oldest.strMemKey);
+        if (itFile != m_mapMemFile.end() && itFile->second.pData == oldest.pData.get()) m_mapMemFile.erase(itFile);
+        m_nInflatedBytes -= oldest.dwSize;
+        m_listInflated.pop_back();
+    }
+}
+
+void DuiSystem::TouchInflatedEntry(const BYTE* pData)
+{
+    for (auto it = m_listInflated.begin(); it != m_listInflated.end(); ++it) {
+        if (it->pData.get() != pData) continue;
+        if (it != m_listInflated.begin()) m_listInflated.splice(m_listInflated.begin(), m_listInflated, it);
+        return;
+    }
 }
 
 void DuiSystem::AddMemFile(const CString& strPath, const MemFileInfo& memFile)
@@ -1017,6 +1049,8 @@ void DuiSystem::FreeMemFiles()
 {
     SkinImageCache().Clear();  // its package stamps are addresses in the arena
     m_mapMemFile.clear();
+    m_listInflated.clear();
+    m_nInflatedBytes = 0;
     m_memFileArena.Release();
     m_vecMissingDiskFolders.clear();
 }
@@ -1093,11 +1127,10 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
     }
     DWORD dwSize = 0;
     BYTE* pData = ReadPackageFile(strFile, dwSize);
-    if (!pData) pData = ReadPackageFile(L"xml\\" + strFile, dwSize);
-    if (!pData) {
+    if (!pData && !m_bLastReadRefused) pData = ReadPackageFile(L"xml\\" + strFile, dwSize);
+    if (!pData && !m_bLastReadRefused)
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", strFile.GetString());
-        return FALSE;
-    }
+    if (!pData) return FALSE;
     *pbFound = TRUE;
     xmlDoc.SetSourceName(strFile);
     return ParsePackageXml(xmlDoc, pData, dwSize, strFile);
@@ -1109,7 +1142,7 @@ BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
     if (!source.strDiskPath.IsEmpty()) return TRUE;
     if (!m_hResourceZip) return FALSE;
     source.pData = ReadPackageFile(strFile, source.dwSize);
-    if (!source.pData) source.pData = ReadPackageFile(L"skins\\" + strFile, source.dwSize);
+    if (!source.pData && !m_bLastReadRefused) source.pData = ReadPackageFile(L"skins\\" + strFile, source.dwSize);
     return source.pData != nullptr;
 }
 
@@ -1124,12 +1157,28 @@ ULONGLONG DuiSystem::SkinFileSource::PictureStamp() const
     return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath) : (reinterpret_cast<ULONGLONG>(pData) ^ dwSize) | 1;
 }
 
-BOOL DuiSystem::ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile)
+BOOL DuiSystem::ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile, UINT nFrames)
 {
-    const ULONGLONG ullBytes = static_cast<ULONGLONG>(nWidth) * nHeight * 4;
+    const ULONGLONG ullBytes = static_cast<ULONGLONG>(nWidth) * nHeight * 4 * (nFrames != 0 ? nFrames : 1);
     m_ullDecodedPictureBytes += ullBytes;
     return CDuiLoadBudget::ChargePictureBytes(ullBytes, strFile);
 }
+
+namespace {
+
+// The frames (or pages) the decoder keeps of a picture: each is decoded when shown.
+UINT DecodedFrameCount(Gdiplus::Image& image)
+{
+    const UINT nDimensions = image.GetFrameDimensionsCount();
+    if (nDimensions == 0) return 1;
+    std::unique_ptr<GUID[]> dimensions(new GUID[nDimensions]);
+    if (image.GetFrameDimensionsList(dimensions.get(), nDimensions) != Gdiplus::Ok) return 1;
+    UINT nFrames = 1;
+    for (UINT i = 0; i < nDimensions; ++i) nFrames = (std::max)(nFrames, image.GetFrameCount(&dimensions[i]));
+    return nFrames;
+}
+
+}  // namespace
 
 BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm,
                                   Gdiplus::Image*& pImage)
@@ -1137,7 +1186,8 @@ BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& s
     const BOOL bLoaded = !source.strDiskPath.IsEmpty()
                              ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
                              : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
-    if (bLoaded && pImage != nullptr && !ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight(), strFile)) {
+    if (bLoaded && pImage != nullptr &&
+        !ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight(), strFile, DecodedFrameCount(*pImage))) {
         delete pImage;
         pImage = nullptr;
         return FALSE;
@@ -1152,7 +1202,14 @@ BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Ima
     const CString strKey = source.PictureKey(strFile);
     const ULONGLONG ullStamp = source.PictureStamp();
     pImage = SkinImageCache().CopyOf(strKey, ullStamp, bUseEcm);
-    if (pImage != nullptr) return TRUE;
+    if (pImage != nullptr) {
+        // The holder's own copy costs what a decode would: ten holders of one large picture
+        // are ten of it.
+        if (ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight(), strFile)) return TRUE;
+        delete pImage;
+        pImage = nullptr;
+        return FALSE;
+    }
     const BOOL bLoaded = DecodeSkinPicture(source, strFile, bUseEcm, pImage);
     if (bLoaded && pImage != nullptr && SkinImageCache().SeenBefore(strKey, ullStamp, bUseEcm))
         SkinImageCache().Keep(strKey, ullStamp, bUseEcm, *pImage);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -403,7 +404,8 @@ private:
     // The one place where a skin picture's decoded pixels are charged.
     // Counts a decode and charges it to the running load: FALSE when the load's bound is passed
     // and the picture is to be dropped.
-    BOOL ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile);
+    // A picture of several frames (an animation, the pages of a TIFF) is charged for each.
+    BOOL ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile, UINT nFrames = 1);
     std::atomic<ULONGLONG> m_ullDecodedPictureBytes{0};
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
     void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena
@@ -437,6 +439,18 @@ private:
     // Every pData lives in the arena, or in the package's bytes for a stored entry.
     std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;
     DuiMemoryArena m_memFileArena;
+    // Inflated package entries, most recently read first, within kDuiMaxPackageCacheBytes: a
+    // package of many large entries would otherwise keep every one for good.
+    struct InflatedEntry {
+        CString strMemKey;
+        std::unique_ptr<BYTE[]> pData;  // owned
+        DWORD dwSize = 0;
+    };
+    std::list<InflatedEntry> m_listInflated;
+    SIZE_T m_nInflatedBytes = 0;
+    BOOL m_bLastReadRefused = FALSE;  // the last ReadPackageFile found the entry but the load's bound refused it
+    void KeepInflatedEntry(const CString& strMemKey, std::unique_ptr<BYTE[]> pData, DWORD dwSize);
+    void TouchInflatedEntry(const BYTE* pData);
     std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
     std::unordered_set<CString, DuiStringHash> m_setReadLists;  // resource lists read since the start, by key
 

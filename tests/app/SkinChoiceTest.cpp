@@ -202,10 +202,32 @@ struct ChosenPictureCase {
     const wchar_t* file;
     std::string (*make)();
     const char* refusal;  // what the log line says of the bound
+    LONGLONG fileSize;  // when not 0, the file is made this long (zeros after the picture)
 };
 
 std::string ManyScanJpeg() { return VxTest::ProgressiveJpeg(4096, 10000); }
 std::string ManyChunkPng() { return VxTest::GreyPng(64, 64, 200000); }
+std::string SmallPng() { return VxTest::GreyPng(64, 64); }
+std::string ManyFrameGif() { return VxTest::AnimatedGif(1, 1, 100000); }
+// The scans behind one zero byte after the frame header, which a decoder skips as junk.
+std::string ScansAfterZeroJpeg()
+{
+    const std::string jpeg = VxTest::ProgressiveJpeg(4096, 10000);
+    const size_t frame = jpeg.find("\xFF\xC2");
+    const size_t end = frame + 2 + ((static_cast<BYTE>(jpeg[frame + 2]) << 8) | static_cast<BYTE>(jpeg[frame + 3]));
+    return jpeg.substr(0, end) + std::string(1, '\0') + jpeg.substr(end);
+}
+
+bool Lengthen(const std::wstring& path, LONGLONG size)
+{
+    HANDLE hFile = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool bDone = ::SetFilePointerEx(hFile, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(hFile);
+    ::CloseHandle(hFile);
+    return bDone;
+}
 
 size_t TimesFound(const std::string& text, const std::string& part)
 {
@@ -226,6 +248,9 @@ TEST_P(RefusedPicture, IsNotStoredAndOneStoredBeforeIsPassedOverAtStart)
     VxTest::ScratchFolder folder;
     g_chosenPicture = folder / c.file;
     ASSERT_TRUE(VxTest::WriteWholeFile(g_chosenPicture, c.make()));
+    if (c.fileSize != 0) {
+        ASSERT_TRUE(Lengthen(g_chosenPicture, c.fileSize));
+    }
     g_refusalText.clear();
     const std::wstring log = std::wstring(AppTest::ProgramFolder().GetString()) + L"log\\duiloom.log";
     const size_t nLogBefore = VxTest::ReadWholeFile(log).size();
@@ -276,7 +301,10 @@ TEST_P(RefusedPicture, IsNotStoredAndOneStoredBeforeIsPassedOverAtStart)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedPicture,
                          ::testing::Values(ChosenPictureCase{"many_scans", L"many_scans.jpg", ManyScanJpeg, "64 JPEG scans"},
-                                           ChosenPictureCase{"many_chunks", L"many_chunks.png", ManyChunkPng, "256 PNG chunks besides image data"}),
+                                           ChosenPictureCase{"many_chunks", L"many_chunks.png", ManyChunkPng, "256 PNG chunks besides image data"},
+                                           ChosenPictureCase{"scans_after_zero", L"scans_after_zero.jpg", ScansAfterZeroJpeg, "64 JPEG scans"},
+                                           ChosenPictureCase{"many_frames", L"many_frames.png", ManyFrameGif, "1024 frames or pages"},
+                                           ChosenPictureCase{"huge_file", L"huge_file.png", SmallPng, "68157440 bytes of file", 1536ll * 1024 * 1024}),
                          [](const ::testing::TestParamInfo<ChosenPictureCase>& info) { return std::string(info.param.name); });
 
 // Both pages of the chooser show their grids whole: the frame line round the right column and

@@ -26,9 +26,60 @@ struct ContainerCase {
     const char* refusal;  // the log line's end, or null
 };
 
+// The progressive JPEG with `bytes` put right after its frame header.
+std::string AfterFrame(const std::string& jpeg, const std::string& bytes)
+{
+    const size_t frame = jpeg.find("\xFF\xC2");
+    const size_t end = frame + 2 + ((static_cast<BYTE>(jpeg[frame + 2]) << 8) | static_cast<BYTE>(jpeg[frame + 3]));
+    return jpeg.substr(0, end) + bytes + jpeg.substr(end);
+}
+
+// The JPEG with `bytes` before every scan but the first (entropy-coded data never holds FF DA).
+std::string BeforeLaterScans(const std::string& jpeg, const std::string& bytes)
+{
+    std::string out = jpeg.substr(0, jpeg.find("\xFF\xDA") + 2);
+    for (size_t at = out.size(), next; (next = jpeg.find("\xFF\xDA", at)) != std::string::npos; at = next + 2)
+        out += jpeg.substr(at, next - at) + bytes + "\xFF\xDA";
+    return out + jpeg.substr(jpeg.rfind("\xFF\xDA") + 2);
+}
+
+// The same picture with another start-of-frame marker (0xC2 progressive Huffman).
+std::string WithFrameMarker(std::string jpeg, char marker)
+{
+    jpeg[jpeg.find("\xFF\xC2") + 1] = marker;
+    return jpeg;
+}
+
 std::vector<ContainerCase> ContainerCases()
 {
+    const std::string many = VxTest::ProgressiveJpeg(64, 10000);
     return {
+        // However the scans are framed, each is counted: the decoder skips junk to the next marker.
+        {"scans_after_zero.jpg", AfterFrame(many, std::string(1, '\0')), FALSE,
+         "scans_after_zero.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"scans_after_junk.jpg", BeforeLaterScans(many, std::string("\x00\x7F\xFF\x00", 4)), FALSE,
+         "scans_after_junk.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"scans_after_restart.jpg", BeforeLaterScans(many, "\xFF\xD3\xFF\xFF"), FALSE,
+         "scans_after_restart.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"scans_after_empty_segment.jpg", AfterFrame(many, std::string("\xFF\xFE\x00\x00", 4)), FALSE,
+         "scans_after_empty_segment.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"scans_after_end.jpg", BeforeLaterScans(VxTest::ProgressiveJpeg(64, 70), "\xFF\xD9\xFF\xD8"), FALSE,
+         "scans_after_end.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"scans_arithmetic.jpg", WithFrameMarker(AfterFrame(many, "\x01"), '\xCA'), FALSE,
+         "scans_arithmetic.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"scans_baseline.jpg", WithFrameMarker(AfterFrame(many, "\x01"), '\xC1'), FALSE,
+         "scans_baseline.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"scans_at_bound_framed.jpg", AfterFrame(VxTest::ProgressiveJpeg(64, kDuiMaxJpegScans), std::string(1, '\0')),
+         TRUE, nullptr},
+        // Frames of an animation and pages of a TIFF: each is decoded, or walked, at load.
+        {"frames_at_bound.gif", VxTest::AnimatedGif(16, 16, kDuiMaxPictureFrames), TRUE, nullptr},
+        {"frames_over.gif", VxTest::AnimatedGif(16, 16, kDuiMaxPictureFrames + 1), FALSE,
+         "frames_over.gif failed, it has more than 1024 frames or pages, the limit"},
+        {"frames_large.gif", VxTest::AnimatedGif(1024, 1024, 65), FALSE,
+         "frames_large.gif failed, its frames take more than 268435456 bytes decoded, the limit"},
+        {"pages_few.tif", VxTest::MultiPageTiff(16, 3), TRUE, nullptr},
+        {"pages_over.tif", VxTest::MultiPageTiff(16, kDuiMaxPictureFrames + 1), FALSE,
+         "pages_over.tif failed, it has more than 1024 frames or pages, the limit"},
         {"scans_at_bound.jpg", VxTest::ProgressiveJpeg(64, kDuiMaxJpegScans), TRUE, nullptr},
         {"scans_over.jpg", VxTest::ProgressiveJpeg(64, kDuiMaxJpegScans + 1), FALSE,
          "scans_over.jpg failed, it has more than 64 JPEG scans, the limit"},
@@ -130,6 +181,53 @@ TEST(PictureContainer, OneLoadDecodesNoMoreThanItsBudgetOfPictureBytes)
     }
     const std::string log = VxTest::ReadWholeFile(root / L"log\\skin.log");
     EXPECT_EQ(1u, RefusalLines(log, "large4.png failed, one load takes at most 268435456 bytes of decoded pictures")) << log;
+}
+
+// What a load keeps is charged: every frame of an animation, and a copy handed to a holder as
+// if it were decoded again. Past the bound only that picture is left out: later ones that fit
+// still load, with one line for the bound.
+TEST(PictureContainer, ALoadIsChargedForEveryFrameAndEveryCopyItKeeps)
+{
+    VxTest::ScratchFolder root;
+    CreateDirectoryW((root / L"xml").c_str(), nullptr);
+    CreateDirectoryW((root / L"skins").c_str(), nullptr);
+    CreateDirectoryW((root / L"log").c_str(), nullptr);
+    ASSERT_TRUE(VxTest::WriteWholeFile(root / L"xml\\resource.xml",
+                                       SkinTest::ResourceList("<res type=\"cfg\" name=\"logfile\" value=\"skin.log\"/>\n"
+                                                              "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n")));
+    ASSERT_TRUE(VxTest::WriteWholeFile(root / L"skins\\spin.gif", VxTest::AnimatedGif(64, 64, 8)));
+    ASSERT_TRUE(VxTest::WriteWholeFile(root / L"skins\\small.png", VxTest::GreyPng(64, 64)));
+    ASSERT_TRUE(VxTest::WriteWholeFile(root / L"skins\\large.png", VxTest::GreyPng(4096, 4096)));
+    const ULONGLONG ullFrame = 64ull * 64 * 4, ullLarge = 4096ull * 4096 * 4;
+    {
+        Framework framework(root.Path(), L"Vexanor.ui");
+        const auto load = [&](LPCWSTR file) {
+            Gdiplus::Image* pImage = nullptr;
+            const BOOL bLoaded = framework->LoadImageFile(file, FALSE, pImage);
+            const bool bHeld = pImage != nullptr;
+            delete pImage;
+            return bLoaded && bHeld;
+        };
+        CDuiLoadBudget budget(L"dlg_copies.xml");
+        ULONGLONG ullBefore = framework->GetDecodedPictureBytes();
+        EXPECT_TRUE(load(L"skins\\spin.gif"));
+        EXPECT_EQ(8 * ullFrame, framework->GetDecodedPictureBytes() - ullBefore) << "eight frames";
+
+        ullBefore = framework->GetDecodedPictureBytes();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(load(L"skins\\small.png")) << i;  // the third is the cache's copy
+        EXPECT_EQ(3 * ullFrame, framework->GetDecodedPictureBytes() - ullBefore) << "two decodes and a copy";
+
+        // One holder shares the large picture; every other holder's copy of it counts.
+        std::shared_ptr<Gdiplus::Image> pShared;
+        ASSERT_TRUE(framework->LoadSharedImageFile(L"skins\\large.png", FALSE, pShared));
+        int nCopies = 0;
+        for (int i = 0; i < 5; ++i) nCopies += load(L"skins\\large.png") ? 1 : 0;
+        const ULONGLONG ullLeft = kDuiMaxLoadPictureBytes - 11 * ullFrame - ullLarge;
+        EXPECT_EQ(static_cast<int>(ullLeft / ullLarge), nCopies);
+        EXPECT_TRUE(load(L"skins\\small.png")) << "a picture that still fits";
+    }
+    const std::string log = VxTest::ReadWholeFile(root / L"log\\skin.log");
+    EXPECT_EQ(1u, RefusalLines(log, "large.png failed, one load takes at most 268435456 bytes of decoded pictures")) << log;
 }
 
 TEST(PictureContainer, PartsAreCountedToOnePastTheBound)

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+
 #include <memory>
 
+#include "DuiLoadBudget.h"
 #include "DuiMemoryArena.h"
 #include "SkinTestSupport.h"
 #include "ZipBuilder.h"
@@ -140,6 +143,40 @@ TEST(SkinPackageRead, AnEntryIsExtractedOnceWhateverItsSeparatorsAndCase)
     BYTE* second = framework->ReadPackageFile(L"xml/dlg_main.xml", again);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(second), again), expected);
+}
+
+// The package keeps what it inflated up to a bound of bytes: reading twenty distinct entries
+// of 4 MB keeps no more, and an entry let go is inflated again, whole, when asked for.
+TEST(SkinPackageRead, TheEntriesKeptInflatedStayWithinTheirBoundAndComeBackWhole)
+{
+    const int nEntries = 16;
+    const auto contentOf = [](int i) {
+        std::string bytes(4 * 1024 * 1024, static_cast<char>('a' + i));
+        bytes.replace(0, 8, "entry" + std::to_string(100 + i));
+        return bytes;
+    };
+    std::vector<VxTest::ZipTestEntry> entries;
+    for (int i = 0; i < nEntries; ++i) entries.push_back({"big/e" + std::to_string(i) + ".bin", contentOf(i)});
+    BuiltPackage package(std::move(entries));
+    Framework framework(package.root.Path(), L"Vexanor.ui");
+    ASSERT_TRUE(framework->IsPackageOpen());
+
+    const auto residentBytes = []() {
+        PROCESS_MEMORY_COUNTERS counters = {};
+        counters.cb = sizeof(counters);
+        ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+        return static_cast<long long>(counters.WorkingSetSize);
+    };
+    const long long llBefore = residentBytes();
+    for (int i = 0; i <= nEntries; ++i) {  // the first entry again at the end
+        DWORD size = 0;
+        const int nEntry = i % nEntries;
+        const BYTE* pData = framework->ReadPackageFile(L"big\\e" + CString(std::to_wstring(nEntry).c_str()) + L".bin", size);
+        ASSERT_NE(nullptr, pData) << i;
+        ASSERT_EQ(4u * 1024 * 1024, size);
+        EXPECT_EQ(0, memcmp(pData, contentOf(nEntry).data(), size)) << i;
+    }
+    EXPECT_LT(residentBytes() - llBefore, static_cast<long long>(kDuiMaxPackageCacheBytes + 8 * 1024 * 1024));
 }
 
 TEST(SkinPackageArena, BlocksAreZeroedSeparateAndMayOutgrowAChunk)

@@ -24,6 +24,9 @@ struct ZipTestEntry {
     std::optional<DWORD> uncompressedSize;
     std::optional<WORD> localMethod;  // only the local header
     bool damageData = false;          // overwrite the middle of the stored/deflated bytes
+    // Bytes already deflated, shared by many entries of a large package (not owned): data may
+    // then stay empty, with crc and uncompressedSize given.
+    const std::string* deflated = nullptr;
 };
 
 struct BuiltZip {
@@ -90,7 +93,7 @@ inline BuiltZip BuildZip(const std::vector<ZipTestEntry>& entries, const std::st
     out = prefix;
     std::string central;
     for (const ZipTestEntry& e : entries) {
-        std::string payload = e.method == Z_DEFLATED ? RawDeflate(e.data) : e.data;
+        std::string payload = e.deflated != nullptr ? *e.deflated : e.method == Z_DEFLATED ? RawDeflate(e.data) : e.data;
         if (e.damageData && payload.size() > 4)
             for (size_t i = payload.size() / 3; i < payload.size() * 2 / 3; ++i)
                 payload[i] = static_cast<char>(0xFF ^ (i * 37));

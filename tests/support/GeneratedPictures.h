@@ -138,4 +138,117 @@ inline std::string ProgressiveJpeg(DWORD side, DWORD scans)
     return jpeg + std::string("\xFF\xD9", 2);
 }
 
+inline void PutLittleEndian(std::string& out, DWORD value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// The GIF code stream of width x height pixels of colour 0 (a palette of four), in sub-blocks:
+// the variable-length LZW of the format, a fresh table at 4095 codes.
+inline std::string GifPixelData(DWORD width, DWORD height)
+{
+    const int minCodeSize = 2;
+    const DWORD clearCode = 1u << minCodeSize;
+    std::string packed;
+    DWORD bitBuffer = 0;
+    int bitCount = 0;
+    int codeSize = minCodeSize + 1;
+    auto put = [&](DWORD code) {
+        bitBuffer |= code << bitCount;
+        bitCount += codeSize;
+        while (bitCount >= 8) {
+            packed.push_back(static_cast<char>(bitBuffer & 0xFF));
+            bitBuffer >>= 8;
+            bitCount -= 8;
+        }
+    };
+    // Every pixel is colour 0, so the table is one chain: code c + 1 extends code c by one pixel.
+    DWORD maxCode = clearCode + 1;
+    DWORD runCode = 0xFFFFFFFF;  // the code of the pixels read and not yet written
+    DWORD chainEnd = 0;  // the code for the longest run of zeros in the table
+    put(clearCode);
+    const ULONGLONG pixels = static_cast<ULONGLONG>(width) * height;
+    for (ULONGLONG i = 0; i < pixels; ++i) {
+        if (runCode == 0xFFFFFFFF) {
+            runCode = 0;
+            continue;
+        }
+        const DWORD extended = runCode == 0 ? (chainEnd != 0 ? clearCode + 2 : 0) : runCode + 1;
+        if (extended != 0 && extended <= chainEnd) {
+            runCode = extended;
+            continue;
+        }
+        put(runCode);
+        chainEnd = ++maxCode;
+        if (maxCode >= (1u << codeSize)) ++codeSize;
+        if (maxCode == 4095) {
+            put(clearCode);
+            codeSize = minCodeSize + 1;
+            maxCode = clearCode + 1;
+            chainEnd = 0;
+        }
+        runCode = 0;
+    }
+    if (runCode != 0xFFFFFFFF) put(runCode);
+    put(clearCode);  // as encoders end: a fresh table, then the end code at the smallest size
+    codeSize = minCodeSize + 1;
+    put(clearCode + 1);
+    if (bitCount > 0) packed.push_back(static_cast<char>(bitBuffer & 0xFF));
+    std::string data(1, static_cast<char>(minCodeSize));
+    for (size_t at = 0; at < packed.size(); at += 255) {
+        const size_t count = packed.size() - at < 255 ? packed.size() - at : 255;
+        data.push_back(static_cast<char>(count));
+        data.append(packed, at, count);
+    }
+    return data + std::string(1, '\0');
+}
+
+// An animated GIF of frames frames, each the whole width x height canvas in colour 0 (black).
+inline std::string AnimatedGif(DWORD width, DWORD height, DWORD frames)
+{
+    std::string gif = "GIF89a";
+    PutLittleEndian(gif, width, 2);
+    PutLittleEndian(gif, height, 2);
+    gif += std::string("\x81\x00\x00", 3);  // a global table of four colours
+    gif += std::string("\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 12);
+    std::string frame("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);  // a tenth of a second each
+    frame += '\x2C';
+    PutLittleEndian(frame, 0, 4);
+    PutLittleEndian(frame, width, 2);
+    PutLittleEndian(frame, height, 2);
+    frame += '\0';
+    frame += GifPixelData(width, height);
+    gif.reserve(gif.size() + frame.size() * frames + 1);
+    for (DWORD i = 0; i < frames; ++i) gif += frame;
+    return gif + ";";
+}
+
+// A little-endian TIFF of pages pages, each side x side 8-bit grey pixels sharing one strip.
+inline std::string MultiPageTiff(DWORD side, DWORD pages)
+{
+    std::string tiff("II*\0", 4);
+    const DWORD stripOffset = 8;
+    PutLittleEndian(tiff, stripOffset + side * side, 4);  // the first directory follows the strip
+    tiff += std::string(static_cast<size_t>(side) * side, '\x80');
+    const DWORD directorySize = 2 + 9 * 12 + 4;
+    tiff.reserve(tiff.size() + static_cast<size_t>(directorySize) * pages);
+    for (DWORD page = 0; page < pages; ++page) {
+        const struct {
+            WORD tag, type;
+            DWORD value;
+        } entries[] = {{256, 4, side}, {257, 4, side}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                       {273, 4, stripOffset}, {277, 3, 1}, {278, 4, side}, {279, 4, side * side}};
+        PutLittleEndian(tiff, 9, 2);
+        for (const auto& entry : entries) {
+            PutLittleEndian(tiff, entry.tag, 2);
+            PutLittleEndian(tiff, entry.type, 2);
+            PutLittleEndian(tiff, 1, 4);
+            PutLittleEndian(tiff, entry.value, 4);
+        }
+        const DWORD next = page + 1 < pages ? static_cast<DWORD>(tiff.size() + 4) : 0;
+        PutLittleEndian(tiff, next, 4);
+    }
+    return tiff;
+}
+
 }  // namespace VxTest

@@ -503,3 +503,121 @@ TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine
             EXPECT_NE(std::string::npos, log.find(package.line)) << log.substr(0, 2000);
     }
 }
+
+// ---- What pictures and the package keep ---------------------------------------------------------
+
+namespace {
+
+SIZE_T ResidentBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.WorkingSetSize;
+}
+
+// The progressive JPEG with one zero byte right after its frame header, which a decoder skips.
+std::string ZeroAfterFrame(const std::string& jpeg)
+{
+    const size_t frame = jpeg.find("\xFF\xC2");
+    const size_t end = frame + 2 + ((static_cast<BYTE>(jpeg[frame + 2]) << 8) | static_cast<BYTE>(jpeg[frame + 3]));
+    return jpeg.substr(0, end) + std::string(1, '\0') + jpeg.substr(end);
+}
+
+// `nCount` panel files of 4 MB each (a comment), named p0.xml.., and a dialog that includes them all.
+std::vector<VxTest::ZipTestEntry> LargePanels(int nCount, const std::string& deflated, DWORD dwCrc, DWORD dwSize)
+{
+    std::vector<VxTest::ZipTestEntry> files;
+    std::string body;
+    for (int i = 0; i < nCount; ++i) {
+        VxTest::ZipTestEntry entry;
+        entry.name = "xml/p" + std::to_string(i) + ".xml";
+        entry.deflated = &deflated;
+        entry.crc = dwCrc;
+        entry.uncompressedSize = dwSize;
+        files.push_back(entry);
+        body += "<div pos='0,0,10,10' xml='p" + std::to_string(i) + ".xml'/>";
+    }
+    files.push_back({"xml/dlg_hostile.xml", DialogXml(body + "<button name='close' pos='-30,0,-0,30' title='x'/>")});
+    return files;
+}
+
+}  // namespace
+
+// A few KB of skin that names large pictures many times or many large package entries: what
+// the load keeps stays within its budget, what passes it is left out with one line per bound,
+// and the rest of the dialog, its close button included, is made.
+TEST(HostileBudget, PicturesAndPackageEntriesCostWhatTheLoadKeeps)
+{
+    std::string panel = "<div pos='0,0,-0,-0'><!--";
+    panel += std::string(4 * 1024 * 1024 - 64, 'x') + "--></div>";
+    const std::string deflated = VxTest::RawDeflate(panel);
+    const DWORD dwCrc = crc32(0, reinterpret_cast<const Bytef*>(panel.data()), static_cast<uInt>(panel.size()));
+    const DWORD dwPanel = static_cast<DWORD>(panel.size());
+    panel.clear();
+    panel.shrink_to_fit();
+
+    const std::string big = VxTest::GreyPng(4096, 4096);
+    const std::string close = "<button name='close' pos='-30,0,-0,30' title='x'/>";
+    std::string holders = "<img pos='0,0,30,30' image='xml\\big.png'/><tabctrl pos='0,40,-0,-0'>" +
+                          Repeat("<tab title='t' image='xml\\big.png'/>", 10) + "</tabctrl>";
+    holders += Repeat("<button pos='0,0,40,30' img-btn='xml\\big.png'/>", 10);
+    holders += Repeat("<edit pos='0,0,90,30' left-image='xml\\big.png' small-image='xml\\big.png'/>", 10);
+    holders += Repeat("<combobox pos='0,0,90,30' head-image='xml\\big.png'/>", 10);
+    std::string distinct;
+    std::vector<VxTest::ZipTestEntry> distinctFiles;
+    for (int i = 0; i < 6; ++i) {
+        distinctFiles.push_back({"xml/big" + std::to_string(i) + ".png", big});
+        distinct += "<img pos='0,0,30,30' image='xml\\big" + std::to_string(i) + ".png'/>";
+    }
+    distinctFiles.push_back({"xml/dlg_hostile.xml", DialogXml(distinct + close)});
+
+    const struct {
+        const char* what;
+        std::vector<VxTest::ZipTestEntry> files;
+        const char* line;  // one line of the bound, or none at all when empty
+    } packages[] = {
+        {"a 4096 px JPEG of 10,000 scans behind one zero byte",
+         {{"xml/scans.jpg", ZeroAfterFrame(VxTest::ProgressiveJpeg(4096, 10000))},
+          {"xml/dlg_hostile.xml", DialogXml("<img pos='0,0,300,200' image='xml\\scans.jpg'/>" + close)}},
+         "scans.jpg failed, it has more than 64 JPEG scans, the limit"},
+        {"a GIF of 100,000 frames",
+         {{"xml/frames.gif", VxTest::AnimatedGif(1, 1, 100000)},
+          {"xml/dlg_hostile.xml", DialogXml("<img pos='0,0,300,200' image='xml\\frames.gif'/>" + close)}},
+         "frames.gif failed, it has more than 1024 frames or pages, the limit"},
+        {"10 tabs naming one 4096 x 4096 PNG",
+         {{"xml/big.png", big},
+          {"xml/dlg_hostile.xml", DialogXml("<tabctrl pos='0,0,-0,-0'>" + Repeat("<tab title='t' image='xml\\big.png'/>", 10) +
+                                            "</tabctrl>" + close)}},
+         "failed, one load takes at most 268435456 bytes of decoded pictures"},
+        {"10 image buttons naming one 4096 x 4096 PNG",
+         {{"xml/big.png", big},
+          {"xml/dlg_hostile.xml", DialogXml(Repeat("<button pos='0,0,40,30' img-btn='xml\\big.png'/>", 10) + close)}},
+         "failed, one load takes at most 268435456 bytes of decoded pictures"},
+        {"10 of each holder naming one 4096 x 4096 PNG",
+         {{"xml/big.png", big}, {"xml/dlg_hostile.xml", DialogXml(holders + close)}},
+         "failed, one load takes at most 268435456 bytes of decoded pictures"},
+        {"six distinct 4096 x 4096 pictures before the close button", distinctFiles,
+         "big4.png failed, one load takes at most 268435456 bytes of decoded pictures"},
+        {"255 panels each including a distinct 4 MB file", LargePanels(255, deflated, dwCrc, dwPanel),
+         "failed, one load takes at most 67108864 bytes of inflated package entries"},
+    };
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.what);
+        PackageSkin skin(package.files);
+        const SIZE_T nResidentBefore = ResidentBytes();
+        const SIZE_T nPeakBefore = PeakOfWorkingSet();
+        const ULONGLONG ullStart = ::GetTickCount64();
+        CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_hostile.xml", nullptr, L"", FALSE, 0, TRUE);
+        ASSERT_NE(nullptr, pDialog);
+        pDialog->UpdateWindow();
+        EXPECT_NE(nullptr, pDialog->GetControl(L"close")) << "the rest of the load goes on";
+        // What the load keeps, the package's inflated entries included, while the dialog lives.
+        EXPECT_LT(static_cast<long long>(ResidentBytes()) - static_cast<long long>(nResidentBefore), 400ll * 1024 * 1024);
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        EXPECT_LT(::GetTickCount64() - ullStart, kHostileLoadWallMs);
+        EXPECT_LT(PeakOfWorkingSet() - nPeakBefore, 400u * 1024 * 1024);
+        const std::string log = skin.Log();
+        EXPECT_EQ(1u, CountOf(log, package.line)) << BoundLines(log).substr(0, 2000);
+    }
+}
