@@ -36,14 +36,15 @@ TEST_P(LibraryPaging, OneButtonPerPageUpToTenAndNextTenBeyond)
         auto* pButton = window.Control<CControlBaseFont>(Num(i));
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(Shown(pButton), i <= GetParam().buttons) << i;
-        EXPECT_STREQ(pButton->GetTitle().GetString(), Num(i).GetString());
+        // A button of an empty list is not shown, whatever its title.
+        if (GetParam().buttons > 0) EXPECT_STREQ(pButton->GetTitle().GetString(), Num(i).GetString());
     }
     EXPECT_EQ(Shown(window.Control<CControlBase>(L"soft.pagedown")), GetParam().pageDown);
     EXPECT_FALSE(Shown(window.Control<CControlBase>(L"soft.pageup")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, LibraryPaging,
-                         ::testing::Values(PagingCase{0, 1, false}, PagingCase{1, 1, false}, PagingCase{20, 1, false},
+                         ::testing::Values(PagingCase{0, 0, false}, PagingCase{1, 1, false}, PagingCase{20, 1, false},
                                            PagingCase{21, 2, false}, PagingCase{200, 10, false},
                                            PagingCase{201, 10, true}));
 
@@ -146,6 +147,40 @@ TEST(LibraryList, AFilledCategoryIsNotQueriedAgain)
         EXPECT_EQ(CountOf(Journal(), L"3 QuerySoftList("), queries[i]) << i;
         EXPECT_STREQ(window.Treasury()->GetCurrentGrid()->GetName().GetString(), L"gridctrl_treasury");
     }
+}
+
+// A category without software shows no pager; going back to a category with software shows
+// its pages again.
+TEST(LibraryList, AnEmptyCategoryShowsNoPager)
+{
+    std::string software;
+    for (int i = 0; i < 25; ++i)
+        software += "<soft id=\"" + std::to_string(3001 + i) + "\" word=\"" + std::to_string(73001 + i) +
+                    "\" category=\"3\" score=\"50\" size=\"1024\" url=\"download/p" + std::to_string(i) +
+                    ".exe\" name=\"P" + std::to_string(i) + "\"/>";
+    ScopedCatalogue catalogue("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vexanorfun><categories>"
+                              "<category id=\"2\" name=\"空\"/><category id=\"3\" name=\"满\"/></categories>"
+                              "<software>" + software + "</software><installed/></vexanorfun>");
+    CatalogueWindow window;
+    CDuiTabCtrl* pTabs = window.Categories();
+    ASSERT_EQ(pTabs->GetTabCount(), 2);
+    auto pager = [&window] {
+        std::string shown;
+        for (int i = 1; i <= 10; ++i) shown += Shown(window.Control<CControlBase>(Num(i))) ? '1' : '0';
+        return shown;
+    };
+    const struct {
+        int tab;
+        const char* buttons;
+    } steps[] = {{0, "0000000000"}, {1, "1100000000"}, {0, "0000000000"}};
+    for (const auto& step : steps) {
+        pTabs->SelectTab(step.tab);
+        window.Treasury()->RefreshSoftList();
+        EXPECT_EQ(pager(), step.buttons) << step.tab;
+        EXPECT_FALSE(Shown(window.Control<CControlBase>(L"soft.pagedown")));
+    }
+    window.ShowMainTab(L"tab.treasury");
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_empty_category");
 }
 
 TEST(LibraryList, TheDescriptionCountsTheCategory)
