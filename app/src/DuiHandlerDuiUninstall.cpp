@@ -11,11 +11,11 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppPaths.h"
-#include "DownManager.h"
 #include "BusyScope.h"
 #include "CategoryStrip.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
+#include "DownManager.h"
 #include "DuiGridCtrl.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
@@ -156,7 +156,8 @@ std::vector<int> CDuiHandlerDuiUninstall::CategoriesKey(const SoftCategoryList& 
 std::vector<int> CDuiHandlerDuiUninstall::InstalledKey(const InstalledSoftInfo* pEntries, int nCount)
 {
     std::vector<int> key;
-    for (int i = 0; pEntries != nullptr && i < nCount; ++i) key.insert(key.end(), {pEntries[i].softId, pEntries[i].flags});
+    for (int i = 0; pEntries != nullptr && i < nCount; ++i)
+        key.insert(key.end(), {pEntries[i].softId, pEntries[i].flags});
     return key;
 }
 
@@ -175,7 +176,8 @@ void CDuiHandlerDuiUninstall::FollowInstalledState()
         // installed program, the page's first tab, is asked for as that tab asks for it.
         const SoftCategory& all = list->entries[0];
         const int nSlots = all.secondCount < 0 ? 0 : std::min(all.secondCount, kMaxInstalledEntries);
-        std::unique_ptr<InstalledSoftInfo[]> entries(nSlots > 0 ? new (std::nothrow) InstalledSoftInfo[nSlots]() : nullptr);
+        std::unique_ptr<InstalledSoftInfo[]> entries(nSlots > 0 ? new (std::nothrow) InstalledSoftInfo[nSlots]()
+                                                                : nullptr);
         SoftQuery query{};
         query.mode = 1;
         query.count = entries ? nSlots : 0;

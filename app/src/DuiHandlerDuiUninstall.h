@@ -41,8 +41,8 @@ public:
     void FollowInstalledState();
     CDuiGridCtrl* GetCurrentGrid();
 
-    // The library's completion of an uninstall, on any thread: only marks the page for a
-    // rebuild on its own next tick.
+    // The library's completion of an uninstall, on any thread: marks the page for a rebuild on
+    // its own next tick, and has the program's download record follow the library again.
     static int __stdcall OnUninstallDone(void* argument, int result);
 
 private:

@@ -149,7 +149,8 @@ void CDuiTreeCtrlBase<Traits>::ComputeScrollOffsets()
         }
         m_nRowsToDraw = nFit + Traits::kExtraRowsToDraw;
     } else {
-        m_nRowsToDraw = std::max(nHeight, 0) / m_nRowHeight + 1;
+        // Enough for a view that cuts a row at its top and another at its bottom.
+        m_nRowsToDraw = (std::max(nHeight, 0) + m_nRowHeight - 1) / m_nRowHeight + 1;
     }
     m_nStartOffset = 0;
     if (m_nFirstDrawnRow < nVisible)

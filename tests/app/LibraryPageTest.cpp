@@ -8,6 +8,7 @@
 #include "BrLog.h"
 #include "DuiButton.h"
 #include "DuiComboBox.h"
+#include "DuiHandlerDuiUninstall.h"
 #include "DuiWkeView.h"
 #include "SoftPageKit.h"
 #include "wke.h"
@@ -502,6 +503,56 @@ TEST(LibraryActions, DownloadInstallOnceThenOpen)
     VxFunTest_ClearJournal();
     EXPECT_EQ(pPage->OnDuiMessage(0, L"OpenSoft", DUIMSG_PRESS, 0, 0), 1);
     EXPECT_EQ(CountOf(Journal(), L"11 RunSoft(" + std::to_wstring(nId) + L", 0)"), 1) << Journal();
+}
+
+// A program installed from the library and removed on the installed-software page: its row
+// offers the installer it still has, not the program that is gone.
+TEST(LibraryActions, AnUninstallEndedOnTheInstalledPageOffersTheInstallerAgain)
+{
+    CatalogueWindow window;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    window.ShowMainTab(L"tab.treasury");
+    CDuiHandlerDuiTreasury* pPage = window.Treasury();
+    CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
+    const int nRow = PlainRow(*pGrid);
+    ASSERT_GE(nRow, 0);
+    const int nId = pGrid->GetRowInfo(nRow)->nSoftId;
+    window.MouseTo(CatalogueWindow::CellPoint(*pGrid, nRow, 1));
+    ASSERT_EQ(pPage->OnDuiMessage(0, L"SetupSoft", DUIMSG_PRESS, 0, 0), 1);
+    ASSERT_TRUE(TickUntilOpenShown(*pPage, *pGrid, nRow)) << CellPattern(*pGrid, nRow);
+
+    auto* pMainTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
+    window.Handler()->OnDuiMessage(pMainTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+    ASSERT_NE(UninstallPageInstance, nullptr);
+    CDuiGridCtrl* pInstalled = UninstallPageInstance->GetCurrentGrid();
+    ASSERT_NE(pInstalled, nullptr);
+    int nInstalledRow = -1;
+    for (int i = 0; i < pInstalled->GetRowCount(); ++i)
+        if (pInstalled->GetRowInfo(i)->nData == nId) nInstalledRow = i;
+    ASSERT_GE(nInstalledRow, 0) << "the installed page lists what the library installed";
+    // The wheel brings the row into view, as the user's hand does.
+    window.Redraw();
+    const CPoint ptWheel = pInstalled->GetRect().CenterPoint();
+    auto rowCentre = [&] {
+        return pInstalled->GetRect().top + pInstalled->GetHeaderHeight() + nInstalledRow * pInstalled->GetRowHeight() +
+               pInstalled->GetRowHeight() / 2 - pInstalled->GetVirtualTop();
+    };
+    for (int nStep = 0; nStep < 100 && rowCentre() >= pInstalled->GetRect().bottom; ++nStep) {
+        pInstalled->DispatchScroll(TRUE, 1, ptWheel);
+        window.Redraw();
+    }
+    HoverGridRow(pInstalled, nInstalledRow);
+    ASSERT_EQ(pInstalled->GetHoverRow(), nInstalledRow);
+    EXPECT_EQ(UninstallPageInstance->OnDuiMessage(0, L"UninstallSoft", DUIMSG_PRESS, 0, 0), 1);
+    ASSERT_EQ(SoftLib::GetSoftStatus(nId), kSoftNotInstalled);
+
+    window.ShowMainTab(L"tab.treasury");
+    pPage->OnTimer(pPage->GetTimerId(), L"");
+    EXPECT_EQ(CellPattern(*pGrid, nRow), "000010000");
+    window.Redraw();
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_row_after_uninstall");
 }
 
 // The pointer rests on the row's state button from "SetupSoft" to the end of the install; the

@@ -135,7 +135,7 @@ TEST_F(SearchResults, ALongKeywordIsCutInTheRequestAndKeptInTheGrid)
     EXPECT_EQ(CountOf(Journal(), L"keyword=\"" + std::wstring(259, L'k') + L"\""), 1);
     EXPECT_EQ(Grid()->GetTitle().GetLength(), 300);
     EXPECT_EQ(Grid()->GetRowCount(), 0);
-    EXPECT_EQ(ShownButtons(), "1000000000");  // no match: one page
+    EXPECT_EQ(ShownButtons(), "0000000000");  // no match: no pager
     // The page's own loads cut it the same way.
     VxFunTest_ClearJournal();
     EXPECT_EQ(m_window.Search()->OnDuiMessage(0, L"11", DUIMSG_PRESS, 0, 0), 1);
@@ -277,7 +277,8 @@ TEST_F(SearchResults, NoResultShowsNoPager)
         ASSERT_EQ(Search(c.keyword), 1);
         EXPECT_EQ(ShownButtons(), c.buttons) << CStringA(c.keyword).GetString();
         EXPECT_FALSE(Shown(m_window.Control<CControlBase>(L"soft.pageupSearch")));
-        EXPECT_EQ(Shown(m_window.Control<CControlBase>(L"soft.pagedownSearch")), std::string(c.buttons) == "1111111111");
+        EXPECT_EQ(Shown(m_window.Control<CControlBase>(L"soft.pagedownSearch")),
+                  std::string(c.buttons) == "1111111111");
     }
     m_window.Redraw();
     VxTest::SaveWindowPng(m_window.Dialog()->GetSafeHwnd(), L"app_search_no_result_no_pager");

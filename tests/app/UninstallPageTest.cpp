@@ -382,7 +382,8 @@ TEST_P(UninstallShownAgain, FollowsTheLibrarysInstalledPrograms)
     EXPECT_EQ(data, GetParam().rowIds);
     m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     VxTest::PumpPending();
-    VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_uninstall_shown_again_" + std::wstring(CStringW(GetParam().name).GetString()));
+    VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(),
+                          L"app_uninstall_shown_again_" + std::wstring(CStringW(GetParam().name).GetString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -380,14 +380,16 @@ TEST_P(RowControlsDialogTest, AControlTheViewCutsShowsItsInnerPartAndTakesPresse
             ++nCut;
             const CPoint ptInside = rcInside.CenterPoint();
             const CPoint ptOutside(ptInside.x, rc.bottom > rcView.bottom ? rcView.bottom + 1 : rcView.top - 2);
-            EXPECT_TRUE(VxTest::ColorNear(shot.Pixel(ptInside.x, ptInside.y), crFace, 8)) << name << ": not drawn inside";
+            EXPECT_TRUE(VxTest::ColorNear(shot.Pixel(ptInside.x, ptInside.y), crFace, 8))
+                << name << ": not drawn inside";
             EXPECT_FALSE(VxTest::ColorNear(shot.Pixel(ptOutside.x, ptOutside.y), crFace, 8))
                 << name << ": drawn past the view's edge";
             recorder.names.clear();
             Move(ptOutside);
             PressHere(ptOutside);
-            EXPECT_TRUE(recorder.names.empty()) << name << ": a press outside the view reached "
-                                                << CStringA(recorder.names.empty() ? L"" : recorder.names[0]).GetString();
+            EXPECT_TRUE(recorder.names.empty())
+                << name << ": a press outside the view reached "
+                << CStringA(recorder.names.empty() ? L"" : recorder.names[0]).GetString();
             Move(ptInside);
             PressHere(ptInside);
             EXPECT_EQ(std::vector<CString>{strName}, recorder.names) << name << ": a press on its inner part";
