@@ -505,8 +505,9 @@ TEST(LibraryActions, DownloadInstallOnceThenOpen)
     EXPECT_EQ(CountOf(Journal(), L"11 RunSoft(" + std::to_wstring(nId) + L", 0)"), 1) << Journal();
 }
 
-// A program installed from the library and removed on the installed-software page: its row
-// offers the installer it still has, not the program that is gone.
+// An installed program whose installer the library announced (from an earlier run), removed
+// on the installed-software page: its library row offers that installer again, not the
+// program that is gone.
 TEST(LibraryActions, AnUninstallEndedOnTheInstalledPageOffersTheInstallerAgain)
 {
     CatalogueWindow window;
@@ -518,14 +519,29 @@ TEST(LibraryActions, AnUninstallEndedOnTheInstalledPageOffersTheInstallerAgain)
     const int nRow = PlainRow(*pGrid);
     ASSERT_GE(nRow, 0);
     const int nId = pGrid->GetRowInfo(nRow)->nSoftId;
-    window.MouseTo(CatalogueWindow::CellPoint(*pGrid, nRow, 1));
-    ASSERT_EQ(pPage->OnDuiMessage(0, L"SetupSoft", DUIMSG_PRESS, 0, 0), 1);
-    ASSERT_TRUE(TickUntilOpenShown(*pPage, *pGrid, nRow)) << CellPattern(*pGrid, nRow);
+    // Installed from outside, with the installer the catalogue names.
+    SoftInfo info{};
+    ASSERT_EQ(SoftLib::GetSoftInfo(nId, &info), 1);
+    const CString strUrl = info.downloadUrl;
+    wchar_t folder[MAX_PATH] = {};
+    VxFunTest_GetDataFolder(folder, MAX_PATH);
+    const std::wstring setup = std::wstring(folder) + L"\\" + strUrl.Mid(strUrl.ReverseFind(L'/') + 1).GetString();
+    ASSERT_TRUE(WriteBytes(setup, std::string(static_cast<size_t>(info.size), 'x')));
+    ASSERT_EQ(SoftLib::Install(setup.c_str(), 0, nId, nullptr), 1) << Journal();
+    ::DeleteFileW(setup.c_str());
+    const std::wstring path = downloads.PathOf(pGrid->GetRowInfo(nRow)->strSoftName);
+    ASSERT_TRUE(DownloadSetup::PutFile(path));
+    DownloadEvent event{1, 2, nId, {}};
+    wcsncpy(event.path, path.c_str(), 259);
+    ASSERT_TRUE(theDownManager.RegisterDownloadedFile(&event));
+    pPage->OnTimer(pPage->GetTimerId(), L"");
+    ASSERT_EQ(CellPattern(*pGrid, nRow), "000000100");
 
     auto* pMainTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
     pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
     window.Handler()->OnDuiMessage(pMainTabs->GetID(), L"tabctrl.main", 1, 0, 0);
     ASSERT_NE(UninstallPageInstance, nullptr);
+    UninstallPageInstance->RefreshUninstallPage();  // as the page's refresh button does
     CDuiGridCtrl* pInstalled = UninstallPageInstance->GetCurrentGrid();
     ASSERT_NE(pInstalled, nullptr);
     int nInstalledRow = -1;
