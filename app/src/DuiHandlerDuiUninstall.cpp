@@ -1,5 +1,7 @@
 #include "DuiHandlerDuiUninstall.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -13,6 +15,7 @@
 #include "CategoryStrip.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
+#include "DownManager.h"
 #include "DuiEvent.h"
 #include "DuiGridCtrl.h"
 #include "DuiSystem.h"
@@ -126,10 +129,64 @@ void CDuiHandlerDuiUninstall::OnTimer(UINT uTimerID, const CString&)
     RefreshUninstallPage();
 }
 
-int __stdcall CDuiHandlerDuiUninstall::OnUninstallDone(void*, int)
+int __stdcall CDuiHandlerDuiUninstall::OnUninstallDone(void* argument, int)
 {
     if (CDuiHandlerDuiUninstall* pPage = UninstallPageInstance) pPage->m_nRefreshPending.store(1);
+    // A download of the program settled as installed would go on answering so on the other
+    // pages' rows: it follows the library again.
+    const int nSoftId = static_cast<int>(reinterpret_cast<intptr_t>(argument));
+    if (nSoftId != 0) theDownManager.RefreshFromLibrary(nSoftId);
     return 0;
+}
+
+std::vector<int> CDuiHandlerDuiUninstall::CategoriesKey(const SoftCategoryList& list)
+{
+    std::vector<int> key;
+    const uint32_t nCount = list.count < static_cast<uint32_t>(kSoftPageCapacity) ? list.count : kSoftPageCapacity;
+    for (uint32_t i = 0; i < nCount; ++i) {
+        const SoftCategory& category = list.entries[i];
+        key.insert(key.end(), {category.categoryId, category.softCount, category.secondCount});
+    }
+    return key;
+}
+
+std::vector<int> CDuiHandlerDuiUninstall::InstalledKey(const InstalledSoftInfo* pEntries, int nCount)
+{
+    std::vector<int> key;
+    for (int i = 0; pEntries != nullptr && i < nCount; ++i)
+        key.insert(key.end(), {pEntries[i].softId, pEntries[i].flags});
+    return key;
+}
+
+void CDuiHandlerDuiUninstall::FollowInstalledState()
+{
+    // Before the library has its lists the main window builds the page once they come.
+    if (!m_bBuilt || m_nBusy) return;
+    BOOL bStale = m_nRefreshPending.exchange(0) != 0;
+    auto list = std::make_unique<SoftCategoryList>();
+    if (!bStale) {
+        SoftLib::GetCategoryList(4, 0, 0, list.get());
+        bStale = CategoriesKey(*list) != m_builtCategories;
+    }
+    if (!bStale && list->count > 0) {
+        // The counts alone miss one program installed and another removed: the list of every
+        // installed program, the page's first tab, is asked for as that tab asks for it.
+        const SoftCategory& all = list->entries[0];
+        const int nSlots = all.secondCount < 0 ? 0 : std::min(all.secondCount, kMaxInstalledEntries);
+        std::unique_ptr<InstalledSoftInfo[]> entries(nSlots > 0 ? new (std::nothrow) InstalledSoftInfo[nSlots]()
+                                                                : nullptr);
+        SoftQuery query{};
+        query.mode = 1;
+        query.count = entries ? nSlots : 0;
+        query.listKind = 4;
+        query.categoryId = all.categoryId;
+        query.sort = 1;
+        InstalledList installed{0, entries.get()};
+        SoftLib::QueryInstalledList(&query, &installed);
+        const int nFilled = std::max(0, std::min(installed.count, query.count));
+        bStale = InstalledKey(entries.get(), nFilled) != m_builtInstalled;
+    }
+    if (bStale) RefreshUninstallPage();
 }
 
 CDuiGridCtrl* CDuiHandlerDuiUninstall::GetCurrentGrid()
@@ -192,6 +249,7 @@ void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& q
     InstalledList list{0, entries.get()};
     query.count = nAvailable;
     SoftLib::QueryInstalledList(&query, &list);
+    m_builtInstalled = InstalledKey(entries.get(), std::max(0, std::min(list.count, nAvailable)));
     VX_TRACE(kUninstallSource, 336, "+++++++++++++>>>1CDuiHandlerDuiUninstall::OnDuiMsgTabCtrlSwitch Get[%d] Buf[%d]", list.count,
              nWanted);
     grid.ClearRows();
@@ -269,6 +327,9 @@ void CDuiHandlerDuiUninstall::RefreshUninstallPage()
     if (pTabs == nullptr) return;
     if (CDuiGridCtrl* pGrid = GetCurrentGrid()) pGrid->ClearRows();
     RebuildCategoryTabs(*pTabs, *list);
+    m_bBuilt = TRUE;
+    m_builtCategories = CategoriesKey(*list);
+    m_builtInstalled.clear();
 
     pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
     if (pTabs == nullptr) return;

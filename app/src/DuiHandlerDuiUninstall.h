@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "DuiHandler.h"
 #include "VexanorFun.h"
@@ -35,10 +36,13 @@ public:
 
     // Categories, tabs and the first tab's list, all anew.
     void RefreshUninstallPage();
+    // The page is shown: built anew when the library's installed programs are no longer those
+    // it was built from (installed from another page, or an uninstall that ended meanwhile).
+    void FollowInstalledState();
     CDuiGridCtrl* GetCurrentGrid();
 
-    // The library's completion of an uninstall, on any thread: only marks the page for a
-    // rebuild on its own next tick.
+    // The library's completion of an uninstall, on any thread: marks the page for a rebuild on
+    // its own next tick, and has the program's download record follow the library again.
     static int __stdcall OnUninstallDone(void* argument, int result);
 
 private:
@@ -55,11 +59,18 @@ private:
     // an entry that gets no row.
     int AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry, CString& strPicture);
     void RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftCategoryList& list);
+    // What a build shows of the library's state: each category with its counts, and the
+    // installed programs (id and kind) in the library's order.
+    static std::vector<int> CategoriesKey(const SoftCategoryList& list);
+    static std::vector<int> InstalledKey(const InstalledSoftInfo* pEntries, int nCount);
 
     CDlgBase* m_pDlg = nullptr;  // not owned: the main dialog
     UINT m_uTimerID = 0;
     std::atomic<int> m_nRefreshPending{0};  // written by the library's thread
     int m_nBusy = 0;
+    BOOL m_bBuilt = FALSE;  // a build ran: the library had its lists
+    std::vector<int> m_builtCategories;  // CategoriesKey of the last build
+    std::vector<int> m_builtInstalled;  // InstalledKey of the last list of every installed program
 };
 
 // The page, for the completion callback and the main window; null while there is none.

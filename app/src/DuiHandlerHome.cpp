@@ -3,11 +3,14 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
+#include "DuiHandlerMain.h"
 #include "DuiSystem.h"
 #include "DuiWkeView.h"
 
 namespace {
 const char kHomeSource[] = "DuiHandlerHome";
+// The web view's notice of a new URL (DUIMSG_WEBNOTIFY's wParam).
+constexpr WPARAM kUrlChanged = 100;
 }
 
 CDuiHandlerHome::CDuiHandlerHome()
@@ -43,6 +46,10 @@ LRESULT CDuiHandlerHome::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
     if (uMsg != 7)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", L"CDuiHandlerHome",
                             uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    if (strName == L"webkit_soft" && uMsg == DUIMSG_WEBNOTIFY && wParam == kUrlChanged) {
+        if (CDuiHandlerMain* pMain = CDuiHandlerMain::Find()) pMain->ShowHomeBack();
+        return 0;
+    }
     if (strName == L"button.back" && uMsg == 2) {
         if (auto* pView = dynamic_cast<CDuiWkeView*>(GetControl(L"webkit_soft"))) {
             pView->GoBack();

@@ -344,7 +344,8 @@ LRESULT CDuiHandlerMain::OnDuiMsgSearch(UINT, const CString&, UINT uMsg, WPARAM 
 
 void CDuiHandlerMain::ShowSearchPager(unsigned int uTotal)
 {
-    const int nPages = CSoftListRows::PageCount(uTotal);
+    // An empty list has no page to show: no pager at all.
+    const int nPages = uTotal == 0 ? 0 : CSoftListRows::PageCount(uTotal);
     ShowControl(DialogControl(L"soft.pageupSearch"), FALSE);
     for (int i = 1; i <= 10; ++i) {
         CString strName;
@@ -385,7 +386,7 @@ LRESULT CDuiHandlerMain::OnMainTabSwitch()
     if (strTab == L"tab.home") {
         CurrentMainPage = 1;
         WheelTargetWebView = HomeWebView();
-        setBack(FALSE);
+        setBack(!HomeShowsOpenedPage());
     } else if (strTab == L"tab.treasury") {
         CurrentMainPage = 2;
         CControlBase* pPage = DialogControl(L"tab.treasury");
@@ -397,6 +398,7 @@ LRESULT CDuiHandlerMain::OnMainTabSwitch()
         CurrentMainPage = 3;
         setBack(TRUE);
         if (DialogControl(L"tabctrl.uninstall") == nullptr) return 0;
+        if (UninstallPageInstance != nullptr) UninstallPageInstance->FollowInstalledState();
     } else if (strTab == L"tab.update") {
         CurrentMainPage = 4;
         setBack(TRUE);
@@ -431,6 +433,7 @@ LRESULT CDuiHandlerMain::OnBack()
     const CString strTab = pTab->strName;
     if (strTab == L"tab.home") {
         if (CDuiWkeView* pView = HomeWebView()) pView->LoadUrl(GetContentServerRoot());
+        SetBackDisabled(1);
     } else if (strTab == L"tab.treasury" || strTab == L"tab.update" || strTab == L"tab.search") {
         CControlBase* pPage = DialogControl(strTab);
         if (pPage == nullptr) return 0;
@@ -488,4 +491,20 @@ BOOL CDuiHandlerMain::SetDownloadCount(int nCount)
 void CDuiHandlerMain::SetBackDisabled(int n)
 {
     if (CControlBase* pBack = DialogControl(L"button.back")) pBack->SetDisable(n == 1);
+}
+
+BOOL CDuiHandlerMain::HomeShowsOpenedPage() const
+{
+    CDuiWkeView* pView = HomeWebView();
+    if (pView == nullptr) return FALSE;
+    // The loading page and the root itself are where the home page starts; a page below the
+    // root is one the user opened from it.
+    const CString strRoot = GetContentServerRoot();
+    const CString strUrl = pView->GetUrl();
+    return strUrl.GetLength() > strRoot.GetLength() && strUrl.Left(strRoot.GetLength()).CompareNoCase(strRoot) == 0;
+}
+
+void CDuiHandlerMain::ShowHomeBack()
+{
+    if (CurrentMainPage == 1) SetBackDisabled(HomeShowsOpenedPage() ? 0 : 1);
 }

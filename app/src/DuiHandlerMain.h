@@ -40,6 +40,9 @@ public:
     BOOL SetUpdateCount(int nCount, int nIgnored = 0);
     BOOL SetDownloadCount(int nCount);
     void SetBackDisabled(int n);
+    // The back arrow while the home page shows: it leads back to the content root from a page
+    // opened there, and is greyed where there is nowhere to go back to.
+    void ShowHomeBack();
     void NavigateHome(CDlgBase* pDlg);
     // Search from the search box "edit-search" (a press, or Enter while it has the focus).
     LRESULT OnDuiMsgSearch(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -63,6 +66,7 @@ private:
     LRESULT OnBack();
     void OnHandOver(LPARAM lParam);
     CDuiWkeView* HomeWebView() const;
+    BOOL HomeShowsOpenedPage() const;
     CControlBase* DialogControl(const wchar_t* lpszName) const;
 
     // The updates and installed-software pages, through their instance pointers.

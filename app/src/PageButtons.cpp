@@ -38,7 +38,8 @@ int CPageButtons::PageOf(const CString& strButton) const
 
 void CPageButtons::ShowFirstBlock(unsigned int uTotal)
 {
-    const int nPages = CSoftListRows::PageCount(uTotal);
+    // An empty list has no page to show: no pager at all.
+    const int nPages = uTotal == 0 ? 0 : CSoftListRows::PageCount(uTotal);
     ShowNamed(m_strPrevious, FALSE);
     for (int i = 0; i < kButtons; ++i) SetButton(i, i + 1, i < nPages);
     ShowNamed(m_strNext, nPages > kButtons);

@@ -298,7 +298,11 @@ BOOL CControlBase::IsControlVisible() const
     return pParent != nullptr ? pParent->IsControlVisible() : TRUE;
 }
 
-BOOL CControlBase::PtInRect(CPoint point) const { return (m_bIsVisible && m_rc.PtInRect(point)) ? TRUE : FALSE; }
+BOOL CControlBase::PtInRect(CPoint point) const
+{
+    if (!m_bIsVisible || !m_rc.PtInRect(point)) return FALSE;
+    return (m_rcShown.IsRectEmpty() || m_rcShown.PtInRect(point)) ? TRUE : FALSE;
+}
 
 void CControlBase::SetVisible(BOOL bIsVisible)
 {
@@ -337,6 +341,21 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate)
 {
     CRect rcMeet;
     if (!m_bIsVisible || !rcMeet.IntersectRect(&m_rc, &rcUpdate)) return;
+    if (m_rcShown.IsRectEmpty()) {
+        DrawWhole(dc, rcUpdate);
+        return;
+    }
+    // Controls draw their whole image: what lies outside the shown part is cut by a clip.
+    CRect rcShownUpdate;
+    if (!rcShownUpdate.IntersectRect(&rcUpdate, &m_rcShown) || !rcMeet.IntersectRect(&m_rc, &rcShownUpdate)) return;
+    const int nSaved = dc.SaveDC();
+    dc.IntersectClipRect(&rcShownUpdate);
+    DrawWhole(dc, rcShownUpdate);
+    dc.RestoreDC(nSaved);
+}
+
+void CControlBase::DrawWhole(CDC& dc, CRect rcUpdate)
+{
     DrawControl(dc, rcUpdate);
     for (CControlBase* pControl : m_vecArea) pControl->Draw(dc, rcUpdate);
     DrawChildren(dc, rcUpdate);

@@ -116,6 +116,12 @@ public:
     // is rebuilt either way, over what the parent drew under it this time.
     BOOL PlaceWhileParentDraws(CRect rc);
     void SetPosString(const CString& strPos) { m_strPos = strPos; }
+    // The part of the control its parent shows, in the coordinates of its rectangle; empty: all
+    // of it. A list scrolls the controls of its rows past the edges of its view, and there they
+    // are cut as the rows' texts are: drawn only inside that part, and taking the pointer only
+    // there.
+    void SetShownPart(const CRect& rc) { m_rcShown = rc; }
+    const CRect& GetShownPart() const { return m_rcShown; }
     const CString& GetPosString() const { return m_strPos; }
 
     // ---- State --------------------------------------------------------------------------------
@@ -245,6 +251,7 @@ protected:
     CPoint m_ptLastMouseDown;  // drag origin
     BOOL m_abEventFlags[DUI_EVENT_FLAG_COUNT] = {};  // "duimsg"
     BOOL m_bMouseOutside = TRUE;  // for the single DUIMSG_MOUSELEAVE
+    CRect m_rcShown;  // SetShownPart; empty: the whole control shows
 
 private:
     // Attribute handlers.
@@ -268,6 +275,9 @@ private:
     // Position strings: the rectangle the stored string gives inside rcParent; FALSE when the
     // string holds neither two nor four items.
     BOOL PlaceInRect(const CRect& rcParent, CRect& rc) const;
+
+    // Draw's work once the shown part is settled: own image, background controls, children.
+    void DrawWhole(CDC& dc, CRect rcUpdate);
 
     // Window pointers into this subtree go when the subtree goes.
     void ForgetWindowPointers();

@@ -409,10 +409,7 @@ void CDuiGridCtrl::PlaceHostedControls(GridItem& item, const CRect& rcCell)
     for (CControlBase* pControl : item.vecControl) {
         if (pControl == nullptr) continue;
         pControl->PlaceWhileParentDraws(rcCell);
-        const CRect rc = pControl->GetRect();
-        const BOOL bInside = rc.left >= rcRows.left && rc.top >= rcRows.top && rc.right <= rcRows.right &&
-                             rc.bottom <= rcRows.bottom;
-        ShowWhileParentDraws(pControl, bInside);
+        ShowInsideView(pControl, rcRows);
     }
 }
 

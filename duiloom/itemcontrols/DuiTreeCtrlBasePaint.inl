@@ -149,7 +149,8 @@ void CDuiTreeCtrlBase<Traits>::ComputeScrollOffsets()
         }
         m_nRowsToDraw = nFit + Traits::kExtraRowsToDraw;
     } else {
-        m_nRowsToDraw = std::max(nHeight, 0) / m_nRowHeight + 1;
+        // Enough for a view that cuts a row at its top and another at its bottom.
+        m_nRowsToDraw = (std::max(nHeight, 0) + m_nRowHeight - 1) / m_nRowHeight + 1;
     }
     m_nStartOffset = 0;
     if (m_nFirstDrawnRow < nVisible)
@@ -246,8 +247,7 @@ void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
         tools.MakeWantedStamps();
     }
     m_nWalkedFirstRow = m_nFirstDrawnRow;
-    // The last of the rows to draw keeps its controls hidden even when it shows whole: the hiding
-    // below passes over it, so a control shown there would stay where the row left it.
+    // Every row that shows places its controls, cut at the view's edge as its texts are.
     const int nControlsEnd = ControlsEnd(nShownEnd);
     int nY = 0;
     for (int k = m_nFirstDrawnRow; k < nShownEnd; ++k) {
@@ -521,22 +521,20 @@ void CDuiTreeCtrlBase<Traits>::PlaceHostedControls(Cell& item, const CRect& rcCe
             continue;
         }
         pControl->PlaceWhileParentDraws(rcCell);
-        const CRect rc = pControl->GetRect();
-        ShowWhileParentDraws(pControl, rc.top >= m_rc.top && rc.bottom <= m_rc.bottom);
+        ShowInsideView(pControl, m_rc);
     }
 }
 
 template <typename Traits>
 int CDuiTreeCtrlBase<Traits>::ControlsEnd(int nShownEnd) const
 {
-    return std::min(nShownEnd, m_nFirstDrawnRow + m_nRowsToDraw - 1);
+    return std::min(nShownEnd, m_nFirstDrawnRow + m_nRowsToDraw);
 }
 
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::HideHostedControlsOutsideDrawn(int nShownEnd)
 {
-    // The last of the rows to draw is cut by the view (or lies below it): its controls hide too,
-    // and so do those of the rows from nShownEnd on, which start below the view.
+    // The rows from nShownEnd on start below the view: their controls hide.
     HideHostedControlsOutside(GetVisibleRowCount(), m_nFirstDrawnRow, ControlsEnd(nShownEnd),
                               [this](int k) -> Node& { return m_vecNodeInfo[m_vecVisible[k]]; });
 }

@@ -198,3 +198,15 @@ void ShowWhileParentDraws(CControlBase* pControl, BOOL bVisible)
     pControl->SetVisibleState(bVisible);
     pControl->SetCacheValid(FALSE, 0);
 }
+
+void ShowInsideView(CControlBase* pControl, const CRect& rcView)
+{
+    if (pControl == nullptr) return;
+    const CRect rc = pControl->GetRect();
+    CRect rcShown;
+    const BOOL bShows = rcShown.IntersectRect(&rc, &rcView);
+    // Wholly inside, it needs no cut; a control the view's edge crosses draws and takes the
+    // pointer in its inner part only.
+    pControl->SetShownPart(bShows && rcShown != rc ? rcShown : CRect());
+    ShowWhileParentDraws(pControl, bShows);
+}

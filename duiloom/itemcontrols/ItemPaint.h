@@ -115,3 +115,6 @@ void SetVisibleIfChanged(CControlBase* pControl, BOOL bVisible);
 // The same for a control whose parent is drawing itself and draws its shown children next: the
 // parent is not asked for a repaint (see CControlBase::PlaceWhileParentDraws).
 void ShowWhileParentDraws(CControlBase* pControl, BOOL bVisible);
+// The same for a control a row just placed: it shows when any of it lies in the view (rcView,
+// in the coordinates of its rectangle), cut at the view's edge as the row's texts are.
+void ShowInsideView(CControlBase* pControl, const CRect& rcView);

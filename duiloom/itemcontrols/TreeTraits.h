@@ -29,7 +29,8 @@ struct MyTreeTraits {
     static constexpr int kCollapseShift = 35;
     // The separator lies along the row's top; else along its bottom.
     static constexpr bool kSeparatorOnTop = true;
-    // Rows drawn: those wholly in view plus three; else the view's height in row steps plus one.
+    // Rows drawn: those wholly in view plus three; else the view's height in row steps (rounded up)
+    // plus one.
     static constexpr int kExtraRowsToDraw = 3;
     // Progress band and top-level fill; else the hot row and back colours.
     static constexpr bool kProgressFills = true;

@@ -9,6 +9,7 @@
 #include "DuiButton.h"
 #include "DuiComboBox.h"
 #include "DownManager.h"
+#include "DuiHandlerDuiUninstall.h"
 #include "DuiWkeView.h"
 #include "SoftPageKit.h"
 #include "wke.h"
@@ -37,14 +38,15 @@ TEST_P(LibraryPaging, OneButtonPerPageUpToTenAndNextTenBeyond)
         auto* pButton = window.Control<CControlBaseFont>(Num(i));
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(Shown(pButton), i <= GetParam().buttons) << i;
-        EXPECT_STREQ(pButton->GetTitle().GetString(), Num(i).GetString());
+        // A button of an empty list is not shown, whatever its title.
+        if (GetParam().buttons > 0) EXPECT_STREQ(pButton->GetTitle().GetString(), Num(i).GetString());
     }
     EXPECT_EQ(Shown(window.Control<CControlBase>(L"soft.pagedown")), GetParam().pageDown);
     EXPECT_FALSE(Shown(window.Control<CControlBase>(L"soft.pageup")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, LibraryPaging,
-                         ::testing::Values(PagingCase{0, 1, false}, PagingCase{1, 1, false}, PagingCase{20, 1, false},
+                         ::testing::Values(PagingCase{0, 0, false}, PagingCase{1, 1, false}, PagingCase{20, 1, false},
                                            PagingCase{21, 2, false}, PagingCase{200, 10, false},
                                            PagingCase{201, 10, true}));
 
@@ -147,6 +149,40 @@ TEST(LibraryList, AFilledCategoryIsNotQueriedAgain)
         EXPECT_EQ(CountOf(Journal(), L"3 QuerySoftList("), queries[i]) << i;
         EXPECT_STREQ(window.Treasury()->GetCurrentGrid()->GetName().GetString(), L"gridctrl_treasury");
     }
+}
+
+// A category without software shows no pager; going back to a category with software shows
+// its pages again.
+TEST(LibraryList, AnEmptyCategoryShowsNoPager)
+{
+    std::string software;
+    for (int i = 0; i < 25; ++i)
+        software += "<soft id=\"" + std::to_string(3001 + i) + "\" word=\"" + std::to_string(73001 + i) +
+                    "\" category=\"3\" score=\"50\" size=\"1024\" url=\"download/p" + std::to_string(i) +
+                    ".exe\" name=\"P" + std::to_string(i) + "\"/>";
+    ScopedCatalogue catalogue("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vexanorfun><categories>"
+                              "<category id=\"2\" name=\"空\"/><category id=\"3\" name=\"满\"/></categories>"
+                              "<software>" + software + "</software><installed/></vexanorfun>");
+    CatalogueWindow window;
+    CDuiTabCtrl* pTabs = window.Categories();
+    ASSERT_EQ(pTabs->GetTabCount(), 2);
+    auto pager = [&window] {
+        std::string shown;
+        for (int i = 1; i <= 10; ++i) shown += Shown(window.Control<CControlBase>(Num(i))) ? '1' : '0';
+        return shown;
+    };
+    const struct {
+        int tab;
+        const char* buttons;
+    } steps[] = {{0, "0000000000"}, {1, "1100000000"}, {0, "0000000000"}};
+    for (const auto& step : steps) {
+        pTabs->SelectTab(step.tab);
+        window.Treasury()->RefreshSoftList();
+        EXPECT_EQ(pager(), step.buttons) << step.tab;
+        EXPECT_FALSE(Shown(window.Control<CControlBase>(L"soft.pagedown")));
+    }
+    window.ShowMainTab(L"tab.treasury");
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_empty_category");
 }
 
 TEST(LibraryList, TheDescriptionCountsTheCategory)
@@ -495,6 +531,72 @@ TEST(LibraryActions, DownloadInstallOnceThenOpen)
     VxFunTest_ClearJournal();
     EXPECT_EQ(pPage->OnDuiMessage(0, L"OpenSoft", DUIMSG_PRESS, 0, 0), 1);
     EXPECT_EQ(CountOf(Journal(), L"11 RunSoft(" + std::to_wstring(nId) + L", 0)"), 1) << Journal();
+}
+
+// An installed program whose installer the library announced (from an earlier run), removed
+// on the installed-software page: its library row offers that installer again, not the
+// program that is gone.
+TEST(LibraryActions, AnUninstallEndedOnTheInstalledPageOffersTheInstallerAgain)
+{
+    CatalogueWindow window;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    window.ShowMainTab(L"tab.treasury");
+    CDuiHandlerDuiTreasury* pPage = window.Treasury();
+    CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
+    const int nRow = PlainRow(*pGrid);
+    ASSERT_GE(nRow, 0);
+    const int nId = pGrid->GetRowInfo(nRow)->nSoftId;
+    // Installed from outside, with the installer the catalogue names.
+    SoftInfo info{};
+    ASSERT_EQ(SoftLib::GetSoftInfo(nId, &info), 1);
+    const CString strUrl = info.downloadUrl;
+    wchar_t folder[MAX_PATH] = {};
+    VxFunTest_GetDataFolder(folder, MAX_PATH);
+    const std::wstring setup = std::wstring(folder) + L"\\" + strUrl.Mid(strUrl.ReverseFind(L'/') + 1).GetString();
+    ASSERT_TRUE(WriteBytes(setup, std::string(static_cast<size_t>(info.size), 'x')));
+    ASSERT_EQ(SoftLib::Install(setup.c_str(), 0, nId, nullptr), 1) << Journal();
+    ::DeleteFileW(setup.c_str());
+    const std::wstring path = downloads.PathOf(pGrid->GetRowInfo(nRow)->strSoftName);
+    ASSERT_TRUE(DownloadSetup::PutFile(path));
+    DownloadEvent event{1, 2, nId, {}};
+    wcsncpy(event.path, path.c_str(), 259);
+    ASSERT_TRUE(theDownManager.RegisterDownloadedFile(&event));
+    pPage->OnTimer(pPage->GetTimerId(), L"");
+    ASSERT_EQ(CellPattern(*pGrid, nRow), "000000100");
+
+    auto* pMainTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
+    window.Handler()->OnDuiMessage(pMainTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+    ASSERT_NE(UninstallPageInstance, nullptr);
+    UninstallPageInstance->RefreshUninstallPage();  // as the page's refresh button does
+    CDuiGridCtrl* pInstalled = UninstallPageInstance->GetCurrentGrid();
+    ASSERT_NE(pInstalled, nullptr);
+    int nInstalledRow = -1;
+    for (int i = 0; i < pInstalled->GetRowCount(); ++i)
+        if (pInstalled->GetRowInfo(i)->nData == nId) nInstalledRow = i;
+    ASSERT_GE(nInstalledRow, 0) << "the installed page lists what the library installed";
+    // The wheel brings the row into view, as the user's hand does.
+    window.Redraw();
+    const CPoint ptWheel = pInstalled->GetRect().CenterPoint();
+    auto rowCentre = [&] {
+        return pInstalled->GetRect().top + pInstalled->GetHeaderHeight() + nInstalledRow * pInstalled->GetRowHeight() +
+               pInstalled->GetRowHeight() / 2 - pInstalled->GetVirtualTop();
+    };
+    for (int nStep = 0; nStep < 100 && rowCentre() >= pInstalled->GetRect().bottom; ++nStep) {
+        pInstalled->DispatchScroll(TRUE, 1, ptWheel);
+        window.Redraw();
+    }
+    HoverGridRow(pInstalled, nInstalledRow);
+    ASSERT_EQ(pInstalled->GetHoverRow(), nInstalledRow);
+    EXPECT_EQ(UninstallPageInstance->OnDuiMessage(0, L"UninstallSoft", DUIMSG_PRESS, 0, 0), 1);
+    ASSERT_EQ(SoftLib::GetSoftStatus(nId), kSoftNotInstalled);
+
+    window.ShowMainTab(L"tab.treasury");
+    pPage->OnTimer(pPage->GetTimerId(), L"");
+    EXPECT_EQ(CellPattern(*pGrid, nRow), "000010000");
+    window.Redraw();
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_row_after_uninstall");
 }
 
 // The pointer rests on the row's state button from "SetupSoft" to the end of the install; the

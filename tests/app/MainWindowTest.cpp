@@ -185,7 +185,7 @@ TEST_P(MainTabSwitch, SetsThePageTheWheelTargetAndTheBackButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainTabSwitch,
-                         ::testing::Values(SwitchCase{L"tab.home", 1, 1, 0}, SwitchCase{L"tab.treasury", 2, 0, 2},
+                         ::testing::Values(SwitchCase{L"tab.home", 1, 1, 1}, SwitchCase{L"tab.treasury", 2, 0, 2},
                                            SwitchCase{L"tab.uninstall", 3, 0, 1}, SwitchCase{L"tab.update", 4, 0, 1},
                                            SwitchCase{L"tab.download", 5, 0, 1},
                                            SwitchCase{L"tab.search", 6, 0, 2}));
@@ -313,6 +313,41 @@ TEST(HomePage, TheBackButtonGoesOnePageBack)
     EXPECT_EQ(backs(), 1);
     EXPECT_TRUE(VxTest::PumpUntil([&] { return pView->GetUrl() == L"http://127.0.0.1:9/first"; }))
         << CStringA(pView->GetUrl()).GetString();
+    WheelTargetWebView = nullptr;
+}
+
+// On the home page the back arrow is greyed at the content root, where there is nowhere to go
+// back to; a page opened from the root brings it back, and it leads back to the root.
+TEST(HomePage, TheBackArrowIsGreyedWhereThereIsNowhereToGoBack)
+{
+    MainWindow window;
+    auto* pView = window.Control<CDuiWkeView>(L"webkit_soft");
+    auto* pBack = window.Control<CControlBase>(L"button.back");
+    auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
+    ASSERT_TRUE(pView != nullptr && pBack != nullptr && pTabs != nullptr);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return pView->GetUrl() == L"http://127.0.0.1:9/"; }));
+    auto showHome = [&] {
+        pTabs->SelectTab(pTabs->FindTab(L"tab.home"));
+        window.Handler()->OnDuiMessage(pTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+    };
+    for (const wchar_t* lpszFrom : {L"tab.update", L"tab.treasury"}) {
+        pTabs->SelectTab(pTabs->FindTab(lpszFrom));
+        window.Handler()->OnDuiMessage(pTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+        pBack->SetDisable(FALSE);
+        showHome();
+        EXPECT_TRUE(pBack->GetDisable()) << CStringA(lpszFrom).GetString();
+    }
+    window.Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::PumpPending();
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_home_back_greyed");
+
+    pView->LoadUrl(L"http://127.0.0.1:9/content/index/id/1001.html");
+    EXPECT_TRUE(VxTest::PumpUntil([&] { return !pBack->GetDisable(); })) << CStringA(pView->GetUrl()).GetString();
+    showHome();
+    EXPECT_FALSE(pBack->GetDisable());
+    EXPECT_EQ(window.Handler()->OnDuiMessage(pBack->GetID(), L"button.back", 2, 0, 0), 1);
+    EXPECT_TRUE(VxTest::PumpUntil([&] { return pView->GetUrl() == L"http://127.0.0.1:9/"; }));
+    EXPECT_TRUE(pBack->GetDisable());
     WheelTargetWebView = nullptr;
 }
 

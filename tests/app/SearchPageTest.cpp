@@ -135,7 +135,7 @@ TEST_F(SearchResults, ALongKeywordIsCutInTheRequestAndKeptInTheGrid)
     EXPECT_EQ(CountOf(Journal(), L"keyword=\"" + std::wstring(259, L'k') + L"\""), 1);
     EXPECT_EQ(Grid()->GetTitle().GetLength(), 300);
     EXPECT_EQ(Grid()->GetRowCount(), 0);
-    EXPECT_EQ(ShownButtons(), "1000000000");  // no match: one page
+    EXPECT_EQ(ShownButtons(), "0000000000");  // no match: no pager
     // The page's own loads cut it the same way.
     VxFunTest_ClearJournal();
     EXPECT_EQ(m_window.Search()->OnDuiMessage(0, L"11", DUIMSG_PRESS, 0, 0), 1);
@@ -262,6 +262,26 @@ TEST_F(SearchResults, TheBackButtonClosesTheContentPageWhenClicked)
     EXPECT_EQ(SearchWebPageOpen, 0);
     m_window.Redraw();
     VxTest::SaveWindowPng(m_window.Dialog()->GetSafeHwnd(), L"app_search_back");
+}
+
+// A search with no result has no page to turn to: no pager, even after one that had pages; a
+// result of one page shows its one page.
+TEST_F(SearchResults, NoResultShowsNoPager)
+{
+    const struct {
+        const wchar_t* keyword;
+        const char* buttons;
+    } cases[] = {{L"Gamma", "1110000000"}, {L"Zeta", "0000000000"}, {L"5001", "1000000000"},
+                 {L"", "0000000000"},      {L"Beta", "1111111111"}, {L"Zeta", "0000000000"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Search(c.keyword), 1);
+        EXPECT_EQ(ShownButtons(), c.buttons) << CStringA(c.keyword).GetString();
+        EXPECT_FALSE(Shown(m_window.Control<CControlBase>(L"soft.pageupSearch")));
+        EXPECT_EQ(Shown(m_window.Control<CControlBase>(L"soft.pagedownSearch")),
+                  std::string(c.buttons) == "1111111111");
+    }
+    m_window.Redraw();
+    VxTest::SaveWindowPng(m_window.Dialog()->GetSafeHwnd(), L"app_search_no_result_no_pager");
 }
 
 // A search that finds nothing, or has nothing to look for, says so where the results would be.

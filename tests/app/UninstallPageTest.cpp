@@ -331,6 +331,69 @@ TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheSho
     EXPECT_EQ(Grid()->GetRowInfo(0)->nData, 1002);
 }
 
+// Changes of the library's installed programs while another page showed: the page shows them
+// when it is shown again, as a user opening it expects; without a change it stays as it was.
+struct ShownAgainCase {
+    const char* name;
+    std::vector<int> install;    // catalogue programs installed from outside the page
+    std::vector<int> uninstall;  // removed without the page's completion
+    std::vector<std::wstring> rowIds;
+    int selected;  // the category tab selected after the switch back
+};
+
+class UninstallShownAgain : public UninstallPage, public ::testing::WithParamInterface<ShownAgainCase> {};
+
+TEST_P(UninstallShownAgain, FollowsTheLibrarysInstalledPrograms)
+{
+    ScopedCatalogue catalogue(CatalogueXml(
+        "<category id=\"2\" name=\"聊天工具\"/>",
+        "<soft id=\"1001\" word=\"66537\" category=\"2\" score=\"55\" size=\"1024\" url=\"download/a.exe\" name=\"Alpha\"/>"
+        "<soft id=\"1002\" word=\"66538\" category=\"2\" score=\"85\" size=\"1024\" url=\"download/b.exe\" name=\"Beta\"/>"
+        "<soft id=\"1003\" word=\"66539\" category=\"2\" score=\"65\" size=\"1024\" url=\"download/c.exe\" name=\"Gamma\"/>",
+        "<program id=\"1001\"/><program id=\"1002\"/>"));
+    auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");
+    auto show = [&](const wchar_t* lpszTab) {
+        pMainTabs->SelectTab(pMainTabs->FindTab(lpszTab));
+        m_window->Handler()->OnDuiMessage(pMainTabs->GetID(), L"tabctrl.main", 1, 0, 0);
+    };
+    show(L"tab.uninstall");
+    m_pPage->RefreshUninstallPage();
+    ASSERT_EQ(RowIds().size(), 2u);
+    SelectCategory(1);
+    show(L"tab.home");
+    wchar_t folder[MAX_PATH] = {};
+    VxFunTest_GetDataFolder(folder, MAX_PATH);
+    for (int id : GetParam().install) {
+        const std::wstring path = std::wstring(folder) + L"\\" + wchar_t(L'a' + id - 1001) + L".exe";
+        std::string bytes(1024, 'x');
+        FILE* out = _wfopen(path.c_str(), L"wb");
+        ASSERT_NE(out, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), out);
+        fclose(out);
+        EXPECT_EQ(SoftLib::Install(path.c_str(), 0, id, nullptr), 1);
+        ::DeleteFileW(path.c_str());
+    }
+    for (int id : GetParam().uninstall) EXPECT_EQ(SoftLib::Uninstall(id, 1, nullptr), 1);
+    show(L"tab.uninstall");
+    EXPECT_EQ(Tabs()->GetSelectedTab(), GetParam().selected);
+    SelectCategory(0);
+    std::vector<std::wstring> data;
+    for (int i = 0; i < Grid()->GetRowCount(); ++i) data.push_back(std::to_wstring(Grid()->GetRowInfo(i)->nData));
+    EXPECT_EQ(data, GetParam().rowIds);
+    m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::PumpPending();
+    VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(),
+                          L"app_uninstall_shown_again_" + std::wstring(CStringW(GetParam().name).GetString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UninstallShownAgain,
+    ::testing::Values(ShownAgainCase{"installed", {1003}, {}, {L"1001", L"1002", L"1003"}, 0},
+                      ShownAgainCase{"removed", {}, {1001}, {L"1002"}, 0},
+                      ShownAgainCase{"one_for_another", {1003}, {1001}, {L"1002", L"1003"}, 0},
+                      ShownAgainCase{"unchanged", {}, {}, {L"1001", L"1002"}, 1}),
+    [](const ::testing::TestParamInfo<ShownAgainCase>& info) { return std::string(info.param.name); });
+
 TEST_F(UninstallPage, DemoCataloguePicture)
 {
     auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");

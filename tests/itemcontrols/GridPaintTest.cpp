@@ -212,7 +212,7 @@ TEST_F(GridPaintTest, TheParentShowsBlendedUnderRowsAndPlainBelowThem)
     EXPECT_EQ(crParent, surface.Pixel(295, 25)) << "the vertical bar's strip is not copied over";
 }
 
-TEST_F(GridPaintTest, HostedControlsShowOnlyWhollyInsideTheRows)
+TEST_F(GridPaintTest, HostedControlsShowWhileAnyOfThemIsInsideTheRows)
 {
     CDuiGridCtrl* pGrid = Grid(L"pos='0,0,300,120'", Columns({100}), 10);
     const std::vector<CountingControl*> controls = HostCounters(*pGrid);
@@ -221,15 +221,19 @@ TEST_F(GridPaintTest, HostedControlsShowOnlyWhollyInsideTheRows)
     EXPECT_EQ(CRect(0, 6, 20, 41), controls[0]->GetRect()) << "placed by its pos in the cell";
     EXPECT_TRUE(controls[0]->GetVisible());
     EXPECT_TRUE(controls[1]->GetVisible());
-    EXPECT_FALSE(controls[2]->GetVisible()) << "partly below the grid's bottom";
+    EXPECT_TRUE(controls[2]->GetVisible()) << "partly below the grid's bottom: shown, cut there";
+    EXPECT_EQ(CRect(0, 106, 20, 120), controls[2]->GetShownPart());
+    EXPECT_TRUE(controls[0]->GetShownPart().IsRectEmpty()) << "wholly inside: not cut";
     for (int i = 3; i < 10; ++i) EXPECT_FALSE(controls[i]->GetVisible()) << "out of view: " << i;
 
     pGrid->GetVScrollBar()->SetScrollPos(50);  // offset (500 - 120) x 50 / 500 = 38
     pGrid->UpdateControl(TRUE);
     surface.Draw(*pGrid);
-    EXPECT_FALSE(controls[0]->GetVisible()) << "partly above the rows";
+    EXPECT_TRUE(controls[0]->GetVisible()) << "partly above the rows: shown, cut there";
+    EXPECT_EQ(CRect(0, 0, 20, 3), controls[0]->GetShownPart());
     EXPECT_TRUE(controls[1]->GetVisible());
     EXPECT_TRUE(controls[2]->GetVisible()) << "scrolled fully into view";
+    EXPECT_TRUE(controls[2]->GetShownPart().IsRectEmpty());
     EXPECT_EQ(CRect(0, 68, 20, 103), controls[2]->GetRect());
 
     // Repainting without change asks no control to change its visibility.
@@ -295,14 +299,14 @@ TEST_F(GridPaintTest, ChildrenThatCameOrWentBetweenPaintsAreFoundOrForgotten)
             if (pLate != nullptr) {
                 EXPECT_EQ(2, pLate->nDraws) << change.pszWhat;
             }
-            // The controls shown now are those wholly inside the rows at the new offset, where their
-            // rows put them, and these paints drew them.
+            // The controls shown now are those with any part inside the rows at the new offset, where
+            // their rows put them, and these paints drew them.
             int nShown = 0;
             for (int i = 0; i < pGrid->GetRowCount(); ++i) {
                 const int nRowTop =
                     pGrid->GetRowInfo(i)->rcRow.top + pGrid->GetHeaderHeight() - pGrid->GetVirtualTop();
                 const CRect rcPlace(0, nRowTop + 6, 20, nRowTop + 41);
-                const BOOL bInside = rcPlace.top >= pGrid->GetHeaderHeight() && rcPlace.bottom <= 120;
+                const BOOL bInside = rcPlace.bottom > pGrid->GetHeaderHeight() && rcPlace.top < 120;
                 for (CControlBase* pControl : pGrid->GetRowInfo(i)->vecItems[0].vecControl) {
                     EXPECT_EQ(bInside, pControl->GetVisible()) << change.pszWhat << ", row " << i;
                     if (!pControl->GetVisible()) continue;

@@ -346,6 +346,59 @@ TEST_P(RowControlsDialogTest, APressWhereAStaleControlWouldBeReachesTheDrawnRow)
     }
 }
 
+// A row the view's edge crosses shows its button as it shows its text, cut at that edge: the
+// part inside is drawn and takes a press, the part outside is not drawn and takes none.
+TEST_P(RowControlsDialogTest, AControlTheViewCutsShowsItsInnerPartAndTakesPressesOnlyThere)
+{
+    const COLORREF crFace = RGB(200, 0, 200);
+    const std::vector<BYTE> png = ControlTest::EncodeStrip(
+        {GridTest::ToGdiplus(crFace), GridTest::ToGdiplus(crFace), GridTest::ToGdiplus(crFace)}, 80, 28,
+        L"image/png");
+    ASSERT_FALSE(png.empty());
+    VxTest::WriteWholeFile(skin.Path(L"skins\\face.png"), std::string(png.begin(), png.end()));
+    for (const auto& entry : buttons) {
+        auto* pButton = dynamic_cast<CControlBaseFont*>(entry.second);
+        ASSERT_NE(nullptr, pButton);
+        pButton->SetImageCount(3);
+        pButton->SetImageFromValue(L"skins\\face.png");
+    }
+    CRect rcView = pControl->GetRect();
+    rcView.top += IsGrid() ? 30 : 0;
+    int nCut = 0;
+    for (const int nDrag : {0, 13, 29}) {
+        if (nDrag != 0) DragBar(nDrag);
+        Paint();
+        const VxTest::Capture shot = VxTest::Capture::FromWindow(pDialog->m_hWnd);
+        for (const auto& [strName, pButton] : buttons) {
+            const std::string name = std::string(CStringA(strName)) + " after a drag of " + std::to_string(nDrag);
+            if (RowRect(strName).IsRectEmpty()) continue;
+            const CRect rc = pButton->GetRect();
+            CRect rcInside;
+            if (!rcInside.IntersectRect(rc, rcView)) continue;
+            EXPECT_TRUE(Shows(pButton)) << name << " is in view, its button hidden";
+            if (rcInside == rc) continue;
+            ++nCut;
+            const CPoint ptInside = rcInside.CenterPoint();
+            const CPoint ptOutside(ptInside.x, rc.bottom > rcView.bottom ? rcView.bottom + 1 : rcView.top - 2);
+            EXPECT_TRUE(VxTest::ColorNear(shot.Pixel(ptInside.x, ptInside.y), crFace, 8))
+                << name << ": not drawn inside";
+            EXPECT_FALSE(VxTest::ColorNear(shot.Pixel(ptOutside.x, ptOutside.y), crFace, 8))
+                << name << ": drawn past the view's edge";
+            recorder.names.clear();
+            Move(ptOutside);
+            PressHere(ptOutside);
+            EXPECT_TRUE(recorder.names.empty())
+                << name << ": a press outside the view reached "
+                << CStringA(recorder.names.empty() ? L"" : recorder.names[0]).GetString();
+            Move(ptInside);
+            PressHere(ptInside);
+            EXPECT_EQ(std::vector<CString>{strName}, recorder.names) << name << ": a press on its inner part";
+            Paint();
+        }
+    }
+    EXPECT_GT(nCut, 0);
+}
+
 std::string RowControlsKindName(const ::testing::TestParamInfo<RowControlsKind>& info)
 {
     return std::string(CStringA(info.param.pszTag).GetString());

@@ -175,7 +175,8 @@ TEST_F(TreeDialogTest, ARowButtonBringsItsNameAndTheHandlerFindsItsNode)
     EXPECT_FALSE(pTree->GetNodeInfo(2)->vecItems[2].vecControl[1]->GetVisible() &&
                  !pTree->GetNodeInfo(2)->vecItems[2].vecControl[1]->GetHide())
         << "the pause button stays hidden";
-    EXPECT_FALSE(UpdateButton(6)->GetVisible()) << "soft4 (y 310..370) is cut by the bottom";
+    EXPECT_TRUE(UpdateButton(6)->GetVisible()) << "soft4 (y 310..370) is cut by the bottom, its button with it";
+    EXPECT_FALSE(UpdateButton(6)->GetShownPart().IsRectEmpty());
     VxTest::SaveWindowPng(pDialog->m_hWnd, L"tree_dialog");
 
     const CPoint point = pButton->GetRect().CenterPoint();

@@ -194,7 +194,8 @@ TEST_F(TreePaintTest, TheTwoTreesSideBySide)
         {"parent's check x (indent 16)", pMy->GetNodeByHandle(1)->rcCheck.left,
          pPlain->GetNodeByHandle(1)->rcCheck.left},
         {"child's check x (level 1)", pMy->GetNodeByHandle(2)->rcCheck.left, pPlain->GetNodeByHandle(2)->rcCheck.left},
-        {"rows to draw in 120 pixels", pMy->GetRowsToDraw(), pPlain->GetRowsToDraw()},
+        {"rows to draw in 120 pixels (plain: 120 / 50 rounded up, plus one)", pMy->GetRowsToDraw(),
+         pPlain->GetRowsToDraw()},
         {"separator along the first row's top", myDrawn.Pixel(200, 0) == crSeparator,
          plainDrawn.Pixel(200, 0) == crSeparator},
         {"separator along the first row's bottom", myDrawn.Pixel(200, 50) == crSeparator,
@@ -204,7 +205,7 @@ TEST_F(TreePaintTest, TheTwoTreesSideBySide)
         {"toggle frame 4 (expanded, hot) at the top row's left", Near(myHot.Pixel(4, 25), ToggleFrameColor(4), 30),
          Near(plainHot.Pixel(4, 25), ToggleFrameColor(4), 30)},
     };
-    const long expected[][2] = {{30, 50}, {31, 16}, {31, 16}, {5, 3}, {1, 0}, {0, 1}, {0, 1}, {0, 1}};
+    const long expected[][2] = {{30, 50}, {31, 16}, {31, 16}, {5, 4}, {1, 0}, {0, 1}, {0, 1}, {0, 1}};
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(expected[i][0], rows[i].nMy) << rows[i].pszDifference;
         EXPECT_EQ(expected[i][1], rows[i].nPlain) << rows[i].pszDifference;
