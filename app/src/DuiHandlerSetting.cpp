@@ -41,7 +41,7 @@ LRESULT CDuiHandlerSetting::OnDuiMessage(UINT uID, const CString& strName, UINT 
 
 LRESULT CDuiHandlerSetting::OnDuiMsgOpenDir()
 {
-    OpenDownloadFolder();
+    OpenDownloadFolder(m_pDlg);
     return 1;
 }
 
@@ -83,11 +83,11 @@ BOOL CDuiHandlerSetting::SaveChosenFolder(const CString& folder)
         CString text;
         text.Format(L"下载目录的路径太长：%s\n安装包的路径会超出系统允许的长度，请选择不超过 %d 个字符的目录。",
                     folder.GetString(), static_cast<int>(CDownManager::LongestDownloadFolder()));
-        AppShell().pfnMessageBox(text, L"提示", MB_OK);
+        AppShell().pfnMessageBox(m_pDlg, text, L"提示", MB_OK);
         return FALSE;
     }
     if (!CreateFolderPath(folder)) {
-        AppShell().pfnMessageBox(L"无法创建下载目录：" + folder + L"\n请选择其他目录。", L"提示", MB_OK);
+        AppShell().pfnMessageBox(m_pDlg, L"无法创建下载目录：" + folder + L"\n请选择其他目录。", L"提示", MB_OK);
         return FALSE;
     }
     SaveDownloadPath(folder);
@@ -98,7 +98,7 @@ void CDuiHandlerSetting::ChooseFolder()
 {
     if (IsExistingDirectory(m_chosenFolder.GetBuffer())) BrowseInitialFolder() = m_chosenFolder;
     CString path;
-    if (!AppShell().pfnBrowseForFolder(L"选择下载目录", path)) return;
+    if (!AppShell().pfnBrowseForFolder(m_pDlg, L"选择下载目录", path)) return;
     if (!IsExistingDirectory(path)) return;  // a computer or a virtual folder
     if (auto* pEdit = dynamic_cast<CControlBaseFont*>(GetControl(L"edit.path"))) pEdit->SetTitle(path);
     m_chosenFolder = path.GetString();
@@ -142,13 +142,13 @@ CString FormatFreeSpaceText(double freeBytes)
     return text;
 }
 
-void OpenDownloadFolder()
+void OpenDownloadFolder(CDlgBase* pOwner)
 {
     const CString folder = GetDownloadPath();
     if (IsExistingDirectory(folder))
         AppShell().pfnOpenFolder(folder);
     else
-        AppShell().pfnMessageBox(L"目录未创建。", L"提示", MB_OK);
+        AppShell().pfnMessageBox(pOwner, L"目录未创建。", L"提示", MB_OK);
 }
 
 LRESULT OpenSettingsDialog(CDlgBase* pOwner)
