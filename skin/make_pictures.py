@@ -213,14 +213,16 @@ def icon_update(c, rgb):
     c.polygon([(11.5, 14), (16, 9), (20.5, 14)], rgb)
 
 
-def icon_download(c, rgb, dot=False):
+def icon_download(c, rgb, busy=False):
     c.line(16, 4, 16, 18, 3.4, rgb)
     c.polygon([(9, 14), (23, 14), (16, 22)], rgb)
     c.line(6, 21, 6, 27, 3, rgb)
     c.line(26, 21, 26, 27, 3, rgb)
     c.line(6, 27, 26, 27, 3, rgb)
-    if dot:
-        c.circle(26, 7, 5, ACCENT)
+    if busy:
+        # Downloads going: the tray fills, in the icon's own colour. The count is the badge's
+        # beside the tab; a mark of another colour here would sit on it.
+        c.rrect(9, 23.5, 23, 26, 1, rgb)
 
 
 def icon_search(c, rgb):
@@ -756,7 +758,7 @@ def main(out):
     tab_icon(icon_update).save(os.path.join(icons, "tab_update.png"))
     tab_icon(icon_search).save(os.path.join(icons, "tab_search.png"))
     tab_icon(icon_download).save(os.path.join(icons, "qeld_ico_17.png"))
-    tab_icon(icon_download, dot=True).save(os.path.join(icons, "qeld_ico_18.png"))
+    tab_icon(icon_download, busy=True).save(os.path.join(icons, "qeld_ico_18.png"))
     single(icon_search, size=32, rgb=GREY).save(os.path.join(icons, "search_glass.png"))
     for name, draw in [("empty_uninstall", icon_uninstall), ("empty_update", icon_update), ("empty_download", icon_download), ("empty_search", icon_search)]:
         empty_state(draw).save(os.path.join(base, name + ".png"))

@@ -145,7 +145,7 @@ LRESULT CDuiHandlerDuiDownload::OnDuiMsgCleanList()
 
 LRESULT CDuiHandlerDuiDownload::OnDuiMsgOpenPath()
 {
-    OpenDownloadFolder();
+    OpenDownloadFolder(m_pDlg);
     return 1;
 }
 

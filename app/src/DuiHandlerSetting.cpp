@@ -35,7 +35,7 @@ LRESULT CDuiHandlerSetting::OnDuiMessage(UINT uID, const CString& strName, UINT 
 
 LRESULT CDuiHandlerSetting::OnDuiMsgOpenDir()
 {
-    OpenDownloadFolder();
+    OpenDownloadFolder(m_pDlg);
     return 1;
 }
 
@@ -75,7 +75,7 @@ BOOL CDuiHandlerSetting::SaveChosenFolder(const CString& folder)
 {
     CString refusal;
     if (!PrepareDownloadFolder(folder, refusal)) {
-        AppShell().pfnMessageBox(refusal, L"提示", MB_OK);
+        AppShell().pfnMessageBox(m_pDlg, refusal, L"提示", MB_OK);
         return FALSE;
     }
     SaveDownloadPath(folder);
@@ -86,7 +86,7 @@ void CDuiHandlerSetting::ChooseFolder()
 {
     if (IsExistingDirectory(m_chosenFolder.GetBuffer())) BrowseInitialFolder() = m_chosenFolder;
     CString path;
-    if (!AppShell().pfnBrowseForFolder(L"选择下载目录", path)) return;
+    if (!AppShell().pfnBrowseForFolder(m_pDlg, L"选择下载目录", path)) return;
     if (!IsExistingDirectory(path)) return;  // a computer or a virtual folder
     if (auto* pEdit = dynamic_cast<CControlBaseFont*>(GetControl(L"edit.path"))) pEdit->SetTitle(path);
     m_chosenFolder = path.GetString();
@@ -130,13 +130,13 @@ CString FormatFreeSpaceText(double freeBytes)
     return text;
 }
 
-void OpenDownloadFolder()
+void OpenDownloadFolder(CDlgBase* pOwner)
 {
     const CString folder = GetDownloadPath();
     if (IsExistingDirectory(folder))
         AppShell().pfnOpenFolder(folder);
     else
-        AppShell().pfnMessageBox(L"目录未创建。", L"提示", MB_OK);
+        AppShell().pfnMessageBox(pOwner, L"目录未创建。", L"提示", MB_OK);
 }
 
 LRESULT OpenSettingsDialog(CDlgBase* pOwner)

@@ -38,7 +38,7 @@ private:
 };
 
 // Opens the saved download folder in the shell, or tells the user it does not exist yet.
-void OpenDownloadFolder();
+void OpenDownloadFolder(CDlgBase* pOwner);
 
 // Runs "dlg_setting" modally over the owner with a new settings handler; the handler goes
 // with the dialog. 0 when the dialog cannot be made.

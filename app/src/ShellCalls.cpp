@@ -2,11 +2,16 @@
 
 #include <shlobj.h>
 
+#include "DlgBase.h"
+#include "DuiSystem.h"
+
 namespace {
 
-int SystemMessageBox(const wchar_t* text, const wchar_t* caption, UINT type)
+// The skin's box, as wide as the skin makes it: a system box of a long path is as wide as the
+// screen, and its look is not the program's.
+int FrameworkMessageBox(CDlgBase* owner, const wchar_t* text, const wchar_t* caption, UINT type)
 {
-    return ::MessageBoxW(nullptr, text, caption, type);
+    return static_cast<int>(DuiSystem::ShowMessageBox(owner, text, caption, type));
 }
 
 BOOL SystemOpenFolder(const wchar_t* folder)
@@ -23,9 +28,21 @@ CString PathOfItem(LPCITEMIDLIST pItem)
     return path;
 }
 
+// The picker's window centred over its owner's (left where the system put it without one).
+void CentreOverOwner(HWND hWnd)
+{
+    HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
+    RECT rcOwner = {}, rcPicker = {};
+    if (hOwner == nullptr || !::GetWindowRect(hOwner, &rcOwner) || !::GetWindowRect(hWnd, &rcPicker)) return;
+    const int nWidth = rcPicker.right - rcPicker.left, nHeight = rcPicker.bottom - rcPicker.top;
+    const int x = (rcOwner.left + rcOwner.right - nWidth) / 2, y = (rcOwner.top + rcOwner.bottom - nHeight) / 2;
+    ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int CALLBACK BrowseFolderCallback(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM)
 {
     if (uMsg == BFFM_INITIALIZED) {
+        CentreOverOwner(hWnd);
         ::SendMessageW(hWnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(BrowseInitialFolder().GetBuffer()));
     } else if (uMsg == BFFM_SELCHANGED) {
         const CString path = PathOfItem(reinterpret_cast<LPCITEMIDLIST>(lParam));
@@ -34,9 +51,10 @@ int CALLBACK BrowseFolderCallback(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM)
     return 0;
 }
 
-BOOL SystemBrowseForFolder(const wchar_t* title, CString& chosen)
+BOOL SystemBrowseForFolder(CDlgBase* owner, const wchar_t* title, CString& chosen)
 {
     BROWSEINFOW info{};
+    info.hwndOwner = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
     info.lpszTitle = title;
     info.ulFlags = kBrowseFolderFlags;
     info.lpfn = &BrowseFolderCallback;
@@ -47,7 +65,7 @@ BOOL SystemBrowseForFolder(const wchar_t* title, CString& chosen)
     return TRUE;
 }
 
-const ShellCalls kSystemCalls{&SystemMessageBox, &SystemOpenFolder, &SystemBrowseForFolder};
+const ShellCalls kSystemCalls{&FrameworkMessageBox, &SystemOpenFolder, &SystemBrowseForFolder};
 const ShellCalls* s_pCalls = &kSystemCalls;
 
 }  // namespace

@@ -7,12 +7,16 @@
 
 #include "WideText.h"
 
+class CDlgBase;
+
 struct ShellCalls {
-    int (*pfnMessageBox)(const wchar_t* text, const wchar_t* caption, UINT type);  // no owner
-    BOOL (*pfnOpenFolder)(const wchar_t* folder);                                  // verb "Open"
-    // The picker, starting at BrowseInitialFolder; TRUE with the chosen item's file-system path
-    // ("" for an item without one), FALSE when the user cancelled.
-    BOOL (*pfnBrowseForFolder)(const wchar_t* title, CString& chosen);
+    // The framework's message box, over the window that refuses or tells.
+    int (*pfnMessageBox)(CDlgBase* owner, const wchar_t* text, const wchar_t* caption, UINT type);
+    BOOL (*pfnOpenFolder)(const wchar_t* folder);  // verb "Open"
+    // The picker, owned by the dialog that opens it and centred over it, starting at
+    // BrowseInitialFolder; TRUE with the chosen item's file-system path ("" for an item without
+    // one), FALSE when the user cancelled.
+    BOOL (*pfnBrowseForFolder)(CDlgBase* owner, const wchar_t* title, CString& chosen);
 };
 
 const ShellCalls& AppShell();

@@ -634,6 +634,20 @@ DWORD CDuiEditBase::NativeEditStyle() const
     return dwStyle;
 }
 
+void CDuiEditBase::OnFontChanged()
+{
+    if (m_fontTemp.GetSafeHandle() == nullptr) return;
+    // The old font stays alive until the native edit has let go of it.
+    CFont fontOld;
+    fontOld.Attach(m_fontTemp.Detach());
+    if (!HasNativeWindow()) return;
+    CreateEditFont();
+    m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTemp.GetSafeHandle()), TRUE);
+    // A single-line window sits one pixel higher for a larger font.
+    const CRect rcNative = NativeEditRect();
+    m_pEdit->MoveWindow(&rcNative);
+}
+
 void CDuiEditBase::CreateEditFont()
 {
     if (m_fontTemp.GetSafeHandle() != nullptr) return;

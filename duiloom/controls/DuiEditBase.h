@@ -190,6 +190,8 @@ private:
     void DrawSideImages(Gdiplus::Graphics& graphics);
     void DrawTitleText(Gdiplus::Graphics& graphics, HDC hdc);
     void ApplyNativeTextColor();
+    // The native font is made again from the new face and size; a native edit takes it at once.
+    void OnFontChanged() override;
 
     // The native edit's steps.
     BOOL CreateNativeEdit();

@@ -90,6 +90,7 @@ HRESULT CControlBaseFont::SetFontAttribute(const CString& strValue, BOOL bLoadin
     m_strFont = fontInfo.strFont;
     m_nFontWidth = fontInfo.nFontSize;
     m_nFontStyle = fontInfo.nFontStyle;
+    OnFontChanged();
     return LoadingResult(bLoading);
 }
 
@@ -97,12 +98,14 @@ HRESULT CControlBaseFont::SetFontNameAttribute(const CString& strValue, BOOL)
 {
     m_strFont = strValue;  // as written: a face the system lacks stays as it is
     ParseDuiString(m_strFont);
+    OnFontChanged();
     return S_FALSE;
 }
 
 HRESULT CControlBaseFont::SetFontWidthAttribute(const CString& strValue, BOOL)
 {
     m_nFontWidth = DuiStrToInt(strValue);
+    OnFontChanged();
     return S_FALSE;
 }
 
@@ -175,6 +178,7 @@ void CControlBaseFont::SetFont(const CString& strFont, int nFontWidth, int nFont
     m_strFont = DuiSystem::GetDefaultFont(strFont);
     m_nFontWidth = nFontWidth;
     m_nFontStyle = nFontStyle;
+    OnFontChanged();
     RequestRepaint();
 }
 

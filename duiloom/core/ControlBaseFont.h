@@ -72,6 +72,9 @@ protected:
     BOOL AcceptImage(DuiSharedImage pImage);
     // The strip image goes (replaced, or the control ends): whatever was made from it goes too.
     virtual void OnImageDropped() {}
+    // The face, size or style changed after the control may have drawn with them: whatever it
+    // made from the old font goes too.
+    virtual void OnFontChanged() {}
     void RequestRepaint();
 
     CString m_strTitle;

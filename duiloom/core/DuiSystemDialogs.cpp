@@ -233,7 +233,11 @@ INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR
     if (pDlg == nullptr) return 0;
     IDuiWindowFactory& windows = Live()->Windows();
     windows.AddControlValue(pDlg, L"msgbox.text", L"title", lpszText != nullptr ? lpszText : L"");
-    if (lpszCaption != nullptr) windows.AddControlValue(pDlg, L"msgbox.title", L"title", lpszCaption);
+    if (lpszCaption != nullptr) {
+        windows.AddControlValue(pDlg, L"msgbox.title", L"title", lpszCaption);
+        // The window's own name too: the task bar and a screen reader say what is drawn.
+        windows.AddControlValue(pDlg, L"", L"title", lpszCaption);
+    }
     const int nButtonSet = static_cast<int>(uType & MB_TYPEMASK);
     for (int i = 0; i < kMsgBoxButtonSetCount; ++i) {
         windows.AddControlValue(pDlg, ButtonSetName(L"msgbox.type.%d", i), L"visible",

@@ -751,8 +751,14 @@ HFONT CDuiRichEdit::CreateLogFont(const CString& strFace, int nSize, int nStyle)
 
 void CDuiRichEdit::SetFont(const CString& strFace, int nSize, int nStyle)
 {
+    CDuiPanel::SetFont(strFace, nSize, nStyle);
+    OnFontChanged();  // also when unchanged: the engine made at initialisation takes it then
+}
+
+void CDuiRichEdit::OnFontChanged()
+{
     if (m_pHost == nullptr) return;
-    HFONT hFont = CreateLogFont(strFace, nSize, nStyle);
+    HFONT hFont = CreateLogFont(m_strFont, m_nFontWidth, m_nFontStyle);
     m_pHost->SetFont(hFont);
     ::DeleteObject(hFont);
 }

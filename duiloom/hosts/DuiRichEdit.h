@@ -124,7 +124,8 @@ public:
     // without a host or without the file.
     bool LoadFile(const CString& strPath);
     // Font of the default format: face, size in pixels, style bits (1 bold, 2 italic, 4 underline).
-    void SetFont(const CString& strFace, int nSize, int nStyle);
+    // Kept as the control's font too, so what it answers is what it shows.
+    void SetFont(const CString& strFace, int nSize, int nStyle) override;
     void SetRich(BOOL bRich);
     void SetReadOnly(BOOL bReadOnly);
     void SetWordWrap(BOOL bWordWrap);
@@ -152,6 +153,9 @@ public:
     BOOL IsSmallImageClickable() const { return m_bSmallClickable; }
     int GetSmallImageFrames() const { return m_smallImage.nFrames; }
     CSize GetSmallImageFrameSize() const { return m_smallImage.sizeFrame; }
+
+protected:
+    void OnFontChanged() override;
 
 private:
     struct Picture {

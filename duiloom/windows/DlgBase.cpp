@@ -374,6 +374,10 @@ void CDlgBase::ApplySizeValues()
 {
     for (const DlgControlValue& value : m_vecControlValue) {
         if (!value.strName.IsEmpty()) continue;
+        if (value.strAttribute == L"title") {
+            m_strTitle = value.strValue;
+            continue;
+        }
         if (value.strAttribute == L"width") {
             m_nWidth = DuiStrToInt(value.strValue);
         } else if (value.strAttribute == L"height") {

@@ -55,6 +55,7 @@ BOOL CDlgBase::CanTakeCapture(UINT nFlags, CPoint point) const
 
 void CDlgBase::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    ChooseHotControlForPress(nFlags, point);
     DropFocusUnlessHot();
     if (HotControlTakes(nFlags, point)) {
         const BOOL bTaken = PressHotControl(TRUE, nFlags, point);
@@ -71,6 +72,7 @@ void CDlgBase::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CDlgBase::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    ChooseHotControlForPress(nFlags, point);
     DropFocusUnlessHot();
     if (HotControlTakes(nFlags, point)) PressHotControl(FALSE, nFlags, point);
     Default();

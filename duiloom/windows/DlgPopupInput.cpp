@@ -26,6 +26,7 @@ void CDlgPopup::AfterMouseLeave(BOOL bHotControlTold)
 
 void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    ChooseHotControlForPress(nFlags, point);
     DropFocusUnlessHot();
     ForgetHiddenHotControl();
     if (HotControlTakes(nFlags, point)) {
@@ -43,6 +44,7 @@ void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CDlgPopup::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    ChooseHotControlForPress(nFlags, point);
     DropFocusUnlessHot();
     ForgetHiddenHotControl();
     // The right button never captures the mouse.

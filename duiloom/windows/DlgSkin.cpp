@@ -1,5 +1,6 @@
 #include "DlgSkin.h"
 
+#include <algorithm>
 #include <new>
 
 #include "DlgBase.h"
@@ -19,6 +20,18 @@ constexpr UINT kChoiceEvent = DUIMSG_PRESS;
 
 }  // namespace
 
+// The chooser opens where asked but moves left as far as it would reach past the right edge
+// of the window that opens it (never past that window's left edge).
+CRect CDlgSkin::WithinOpener(CDlgBase* pDialog, CRect rcScreen, int nWidth)
+{
+    CRect rcOpener;
+    pDialog->GetWindowRect(&rcOpener);
+    if (nWidth <= 0) nWidth = rcScreen.Width();
+    const int nOver = static_cast<int>(rcScreen.left + nWidth - rcOpener.right);
+    if (nOver > 0) rcScreen.OffsetRect(-std::min(nOver, std::max(0, static_cast<int>(rcScreen.left - rcOpener.left))), 0);
+    return rcScreen;
+}
+
 CDlgSkin::CDlgSkin() = default;
 
 CDlgSkin::~CDlgSkin() = default;
@@ -31,7 +44,9 @@ CDlgSkin* CDlgSkin::Open(CDlgBase* pDialog, const CRect& rcScreen, const CString
     pChooser->SetParentObject(pDialog);
     // A chooser without its controls could choose nothing; one whose window was never made is
     // still ours to delete.
-    if (!pChooser->LoadXmlFile(strXmlFile) || !pChooser->Create(pDialog->GetSafeHwnd(), rcScreen, WM_DUI_SKIN)) {
+    if (!pChooser->LoadXmlFile(strXmlFile) ||
+        !pChooser->Create(pDialog->GetSafeHwnd(), WithinOpener(pDialog, rcScreen, pChooser->GetPopupSize().cx),
+                          WM_DUI_SKIN)) {
         delete pChooser;
         return nullptr;
     }

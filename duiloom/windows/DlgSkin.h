@@ -35,6 +35,7 @@ public:
     BOOL IsImagePageShown() const { return m_bImage; }
 
 private:
+    static CRect WithinOpener(CDlgBase* pDialog, CRect rcScreen, int nWidth);
     void ShowPage(BOOL bImage);
 
     BOOL m_bImage = TRUE;  // the picture page is in front, else the colour page

@@ -121,6 +121,10 @@ protected:
 
     // ---- Routing steps the window's own handlers use -----------------------------------------
     void RouteMouseMove(UINT nFlags, CPoint point);
+    // Before a press: the control under the press's own point becomes the hot one when no move
+    // chose it (none since the window appeared under a still pointer, or since the pointer came
+    // back into the window).
+    void ChooseHotControlForPress(UINT nFlags, CPoint point);
     // Clears the focus control unless the mouse is over it (the hot control keeps it, so a click
     // that is still going on is not cut short), and tells the old focus.
     void DropFocusUnlessHot();

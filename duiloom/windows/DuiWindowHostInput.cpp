@@ -71,6 +71,15 @@ void CDuiWindowHost::RouteMouseMove(UINT nFlags, CPoint point)
     AfterMouseMove(point, FALSE);
 }
 
+void CDuiWindowHost::ChooseHotControlForPress(UINT nFlags, CPoint point)
+{
+    // A press during a drag belongs to the control that holds the mouse.
+    if (m_bIsLButtonDown) return;
+    if (m_bTracking && m_pControl != nullptr && m_pControl->PtInRect(point)) return;
+    // Heard as a move without buttons: no control may take it for the start of a drag.
+    RouteMouseMove(nFlags & ~static_cast<UINT>(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON), point);
+}
+
 void CDuiWindowHost::ChooseHotControl(UINT nFlags, CPoint point)
 {
     if (!m_bTracking) {

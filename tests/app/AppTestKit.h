@@ -151,7 +151,7 @@ public:
     }
 
 private:
-    static int Message(const wchar_t* text, const wchar_t* caption, UINT type)
+    static int Message(CDlgBase*, const wchar_t* text, const wchar_t* caption, UINT type)
     {
         Record().messages.push_back(std::wstring(text) + L"|" + caption + L"|" + std::to_wstring(type));
         return IDOK;
@@ -161,7 +161,7 @@ private:
         Record().opened.push_back(folder);
         return TRUE;
     }
-    static BOOL Pick(const wchar_t*, CString& chosen)
+    static BOOL Pick(CDlgBase*, const wchar_t*, CString& chosen)
     {
         Record().pickerStarts.push_back(BrowseInitialFolder().GetBuffer());
         chosen = Record().pickerPath.c_str();

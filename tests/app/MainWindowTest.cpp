@@ -419,6 +419,39 @@ void TickLibraryPage(MainWindow& window, const CString& strTab)
     if (pLibrary != nullptr) pLibrary->OnTimer(pLibrary->GetTimerId(), L"");
 }
 
+// With downloads going, the only orange of the tab strip is the count's badge: no mark of the
+// download tab's icon lies over or beside it.
+TEST(MainWindowPictures, TheDownloadBadgeIsTheOnlyOrangeOfTheTabStrip)
+{
+    MainWindow window;
+    window.Handler()->SetDownloadCount(3);
+    window.Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::PumpPending();
+    const VxTest::Capture shot = VxTest::Capture::FromWindow(window.Dialog()->GetSafeHwnd());
+    ASSERT_FALSE(shot.IsEmpty());
+    shot.SavePng(L"app_main_download_badge");
+    const CRect rcBadge = window.Dialog()->GetControl(L"button.downcount") != nullptr
+                              ? window.Dialog()->GetControl(L"button.downcount")->GetRect()
+                              : window.Dialog()->GetBaseControl(L"button.downcount")->GetRect();
+    const auto orange = [](COLORREF c) {
+        return GetRValue(c) > 200 && GetGValue(c) > 60 && GetGValue(c) < 170 && GetBValue(c) < 110;
+    };
+    int nBadge = 0, nElsewhere = 0;
+    CPoint ptElsewhere(-1, -1);
+    for (int y = 32; y < 96; ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+            if (!orange(shot.Pixel(x, y))) continue;
+            if (rcBadge.PtInRect(CPoint(x, y))) {
+                ++nBadge;
+            } else {
+                ++nElsewhere;
+                ptElsewhere = CPoint(x, y);
+            }
+        }
+    EXPECT_GT(nBadge, 100) << "the badge shows";
+    EXPECT_EQ(nElsewhere, 0) << "orange at " << ptElsewhere.x << "," << ptElsewhere.y;
+}
+
 TEST(MainWindowPictures, EveryShownTab)
 {
     MainWindow window;

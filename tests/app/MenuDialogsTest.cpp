@@ -249,6 +249,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneLineEdit,
                                            LongTyping{"Search", nullptr, nullptr, L"edit-search", 100}),
                          [](const ::testing::TestParamInfo<LongTyping>& info) { return std::string(info.param.name); });
 
+// A box of several lines takes what its user types past its last shown line, scrolling with a
+// bar, up to its limit: nothing is dropped silently.
+TEST(FeedbackDialog, TheTextBoxScrollsAndKeepsEverythingTypedUpToItsLimit)
+{
+    struct Case {
+        int chars;
+        int kept;
+    };
+    const Case cases[] = {{3000, 3000}, {8191, 8191}, {8300, 8191}};
+    for (const Case& c : cases) {
+        std::wstring text;
+        for (int i = 0; i < c.chars; ++i) text += (i % 50 == 49) ? L' ' : static_cast<wchar_t>(L'a' + i % 26);
+        MainWindow window;
+        ASSERT_NE(window.Dialog(), nullptr);
+        int nHeld = -1;
+        BOOL bBar = FALSE;
+        CString strKept;
+        RunDialog<CDuiHandlerSuggest>(window, L"dlg_suggest", [&](CDlgBase& dlg) {
+            ClickControl(dlg, L"edit.suggest");
+            Type(text.c_str());
+            HWND hEdit = ::GetFocus();
+            nHeld = ::GetWindowTextLengthW(hEdit);
+            bBar = (::GetWindowLongW(hEdit, GWL_STYLE) & WS_VSCROLL) != 0;
+            if (c.chars == 3000) VxTest::SaveWindowPng(dlg.GetSafeHwnd(), L"app_feedback_dialog_long_text");
+            ClickControl(dlg, L"edit.qq");
+            if (auto* pEdit = dynamic_cast<CDuiEditBase*>(dlg.GetControl(L"edit.suggest"))) strKept = pEdit->GetCurrentText();
+        });
+        EXPECT_EQ(nHeld, c.kept) << c.chars;
+        EXPECT_EQ(strKept.GetLength(), c.kept) << c.chars;
+        EXPECT_TRUE(bBar) << c.chars << ": the box shows a vertical scroll bar";
+    }
+}
+
 TEST(AboutDialogOk, ClosesTheDialog)
 {
     MainWindow window;

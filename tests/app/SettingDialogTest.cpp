@@ -288,6 +288,97 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderPicker,
                                            PickerCase{"missing_folder", TRUE, false, L"C:\\gone\\away", false}),
                          [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
 
+// What opened over the settings dialog while one of its buttons ran: found from a timer of the
+// modal loop that runs it, noted and ended as a user would end it.
+struct OpenedOver {
+    HWND known[2] = {};
+    UINT uEndCommand = IDCANCEL;
+    HWND hWnd = nullptr;
+    HWND hOwner = nullptr;
+    CRect rc;
+    bool bFramework = false;
+};
+OpenedOver g_opened;
+
+BOOL CALLBACK NoteOpenedWindow(HWND hWnd, LPARAM)
+{
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hWnd, cls, 64);
+    if (!::IsWindowVisible(hWnd) || wcscmp(cls, L"#32770") != 0 || hWnd == g_opened.known[0] ||
+        hWnd == g_opened.known[1])
+        return TRUE;
+    g_opened.hWnd = hWnd;
+    g_opened.hOwner = ::GetWindow(hWnd, GW_OWNER);
+    ::GetWindowRect(hWnd, &g_opened.rc);
+    return FALSE;
+}
+
+void CALLBACK EndOpenedWindow(HWND, UINT, UINT_PTR uTimer, DWORD)
+{
+    if (g_opened.hWnd != nullptr) return;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &NoteOpenedWindow, 0);
+    if (g_opened.hWnd == nullptr) return;
+    ::KillTimer(nullptr, uTimer);
+    CDlgBase* pBox = DuiSystem::GetInstance()->FindDuiDialog(L"dlg_msgbox");
+    g_opened.bFramework = pBox != nullptr && pBox->GetSafeHwnd() == g_opened.hWnd;
+    if (g_opened.bFramework)
+        pBox->EndWithOk();
+    else
+        ::PostMessageW(g_opened.hWnd, WM_COMMAND, g_opened.uEndCommand, 0);
+}
+
+// The user's own windows, not answered by the test: what a button of the dialog opens is owned
+// by the dialog and shown over it, drawn as the program's other windows are.
+class SettingDialogOwnWindows : public SettingDialog {
+protected:
+    void SetUp() override
+    {
+        SettingDialog::SetUp();
+        m_shell.reset();
+        Open();
+        g_opened = OpenedOver{};
+        g_opened.known[0] = m_window->Dialog()->GetSafeHwnd();
+        g_opened.known[1] = m_pDlg->GetSafeHwnd();
+    }
+    void RunPress(const wchar_t* name, UINT uEndCommand)
+    {
+        g_opened.uEndCommand = uEndCommand;
+        const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 50, &EndOpenedWindow);
+        Press(name);
+        ::KillTimer(nullptr, uTimer);
+        VxTest::PumpPending();
+    }
+    CRect DialogRect()
+    {
+        CRect rc;
+        m_pDlg->GetWindowRect(&rc);
+        return rc;
+    }
+};
+
+TEST_F(SettingDialogOwnWindows, ATooLongFolderIsRefusedInTheProgramsOwnBoxOverTheDialog)
+{
+    VxTest::ScratchFolder scratch;
+    const std::wstring base = scratch / L"";
+    Edit()->SetTitle((base + std::wstring(186 - base.size(), L'l')).c_str());
+    RunPress(L"button.sure", IDOK);
+    ASSERT_NE(g_opened.hWnd, nullptr);
+    EXPECT_TRUE(g_opened.bFramework) << "the framework's message box";
+    EXPECT_EQ(g_opened.hOwner, m_pDlg->GetSafeHwnd());
+    EXPECT_LT(g_opened.rc.Width(), ::GetSystemMetrics(SM_CXSCREEN) / 2) << g_opened.rc.Width();
+}
+
+TEST_F(SettingDialogOwnWindows, TheFolderChooserIsOwnedByTheDialogAndOpensOverIt)
+{
+    RunPress(L"button.choose", IDCANCEL);
+    ASSERT_NE(g_opened.hWnd, nullptr);
+    EXPECT_EQ(g_opened.hOwner, m_pDlg->GetSafeHwnd());
+    CRect rcOver;
+    EXPECT_TRUE(rcOver.IntersectRect(g_opened.rc, DialogRect()));
+    EXPECT_TRUE(g_opened.rc.PtInRect(DialogRect().CenterPoint()))
+        << "chooser at " << g_opened.rc.left << "," << g_opened.rc.top;
+}
+
 TEST_F(SettingDialog, ThePickerStartsWhereAnEarlierOpeningLeftIt)
 {
     g_shell.pickerChoice = TRUE;

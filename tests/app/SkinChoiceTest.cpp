@@ -307,6 +307,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPicture,
                                            ChosenPictureCase{"huge_file", L"huge_file.png", SmallPng, "68157440 bytes of file", 1536ll * 1024 * 1024}),
                          [](const ::testing::TestParamInfo<ChosenPictureCase>& info) { return std::string(info.param.name); });
 
+// The chooser opens under the skin button and stays within the main window: nothing of it hangs
+// past the window's right edge.
+TEST(SkinChooserLayout, OpensUnderTheSkinButtonWithinTheMainWindow)
+{
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    HWND hMain = window.Dialog()->GetSafeHwnd();
+    const CRect rcButton = window.Dialog()->GetBaseControl(L"button.skin")->GetRect();
+    Click(hMain, rcButton.CenterPoint());
+    HWND hChooser = FindChooser(hMain);
+    ASSERT_NE(hChooser, nullptr);
+    CRect rcChooser, rcMain;
+    ::GetWindowRect(hChooser, &rcChooser);
+    ::GetWindowRect(hMain, &rcMain);
+    CRect rcButtonOnScreen = rcButton;
+    ::MapWindowPoints(hMain, nullptr, reinterpret_cast<POINT*>(&rcButtonOnScreen), 2);
+    EXPECT_LE(rcChooser.right, rcMain.right);
+    EXPECT_GE(rcChooser.left, rcMain.left);
+    EXPECT_EQ(rcButtonOnScreen.bottom, rcChooser.top) << "just below the button";
+    EXPECT_TRUE(rcChooser.left <= rcButtonOnScreen.left && rcButtonOnScreen.right <= rcChooser.right)
+        << "under the button";
+    ::SendMessageW(hChooser, WM_CLOSE, 0, 0);
+    VxTest::PumpPending();
+}
+
 // Both pages of the chooser show their grids whole: the frame line round the right column and
 // the last row is drawn, not cut off with them.
 TEST(SkinChooserLayout, TheRightColumnIsNotCutByTheChoosersEdge)

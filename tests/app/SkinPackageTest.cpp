@@ -322,6 +322,41 @@ TEST_F(ProductSkin, MenuDialogsHoldTheControlsTheirHandlersLookUp)
     EXPECT_GT(nPlace, 0);
 }
 
+// Every text box of the product scrolls its text along the way it grows, so what its user
+// types past the shown part is kept: one of several lines downwards, with a bar; one of one line
+// sideways. (A box that does not scroll takes only what it shows.)
+TEST_F(ProductSkin, EveryEditScrollsTheWayItsTextGrows)
+{
+    pugi::xml_document resources;
+    ASSERT_TRUE(HasFile(L"xml\\resource.xml"));
+    DWORD size = 0;
+    BYTE* pList = m_pSystem->ReadPackageFile(L"xml\\resource.xml", size);
+    ASSERT_TRUE(pList != nullptr && resources.load_buffer(pList, size, pugi::parse_default, pugi::encoding_utf8));
+    int nEdits = 0;
+    for (pugi::xml_node res : resources.child(L"root").children(L"res")) {
+        if (wcscmp(res.attribute(L"type").value(), L"xml") != 0) continue;
+        pugi::xml_document doc;
+        ASSERT_TRUE(Load(res.attribute(L"name").value(), doc)) << CStringA(res.attribute(L"name").value()).GetString();
+        for (pugi::xpath_node hit : doc.select_nodes(L"//edit | //Myedit")) {
+            const pugi::xml_node edit = hit.node();
+            const std::string where = CStringA(res.attribute(L"name").value()).GetString() + std::string(" ") +
+                                      CStringA(edit.attribute(L"name").value()).GetString();
+            ++nEdits;
+            const auto on = [&edit](const wchar_t* flag) {
+                const pugi::char_t* value = edit.attribute(flag).value();
+                return wcscmp(value, L"true") == 0 || _wtoi(value) > 0;
+            };
+            if (on(L"multiline")) {
+                EXPECT_TRUE(on(L"autovscroll")) << where;
+                EXPECT_TRUE(on(L"vscroll")) << where;
+            } else {
+                EXPECT_TRUE(on(L"autohscroll")) << where;
+            }
+        }
+    }
+    EXPECT_GE(nEdits, 4);
+}
+
 TEST_F(ProductSkin, ThePackageHoldsItsResourceList)
 {
     EXPECT_TRUE(HasFile(L"xml\\resource.xml"));

@@ -408,6 +408,54 @@ TYPED_TEST(EditBoxTest, APasswordEditDrawsOneStarPerCharacterAndMasksTheNativeEd
     EXPECT_EQ(0, pPlain->GetNativeEdit()->GetPasswordChar());
 }
 
+// A font change after the first paint and after the native edit was made: the title is drawn,
+// and typed, in the new font, as in an edit made with it, whichever way the font changes.
+TYPED_TEST(EditBoxTest, AFontChangeAfterAPaintDrawsAndTypesInTheNewFont)
+{
+    struct Case {
+        const char* pszWhat;
+        std::function<void(TypeParam&)> change;
+    };
+    const Case cases[] = {
+        {"SetFont", [](TypeParam& edit) { edit.SetFont(edit.GetFontFace(), 24, 0); }},
+        {"fontwidth attribute", [](TypeParam& edit) { edit.SetAttribute(L"fontwidth", L"24", FALSE); }},
+    };
+    const auto inkRows = [](Surface& surface) {
+        int nRows = 0;
+        for (int y = 0; y < 40; ++y) nRows += surface.Count(CRect(0, y, 200, y + 1), IsInk) > 0 ? 1 : 0;
+        return nRows;
+    };
+    const auto nativeHeight = [](TypeParam& edit) {
+        LOGFONTW lf = {};
+        const HGDIOBJ hFont = reinterpret_cast<HGDIOBJ>(edit.GetNativeEdit()->SendMessage(WM_GETFONT));
+        ::GetObjectW(hFont, sizeof(lf), &lf);
+        return lf.lfHeight;
+    };
+    TypeParam* pFresh = this->AddEdit(L"<c title='Hg' fontwidth='24' pos='0,0,200,40'/>");
+    Surface fresh(200, 40);
+    fresh.Paint(*pFresh);
+    this->Focus(pFresh);
+    ASSERT_NE(nullptr, pFresh->GetNativeEdit());
+    const LONG lFreshNative = nativeHeight(*pFresh);
+    this->Focus(nullptr);
+    for (const Case& c : cases) {
+        TypeParam* pEdit = this->AddEdit(L"<c title='Hg' fontwidth='12' pos='0,0,200,40'/>");
+        Surface small(200, 40);
+        small.Paint(*pEdit);
+        this->Focus(pEdit);
+        ASSERT_NE(nullptr, pEdit->GetNativeEdit()) << c.pszWhat;
+        ASSERT_NE(lFreshNative, nativeHeight(*pEdit)) << c.pszWhat;
+        c.change(*pEdit);
+        EXPECT_EQ(24, pEdit->GetFontSize()) << c.pszWhat;
+        EXPECT_EQ(lFreshNative, nativeHeight(*pEdit)) << c.pszWhat << ": the native edit types in the new font";
+        this->Focus(nullptr);
+        Surface changed(200, 40);
+        changed.Paint(*pEdit);
+        EXPECT_LT(inkRows(small), inkRows(fresh)) << c.pszWhat;
+        EXPECT_EQ(inkRows(fresh), inkRows(changed)) << c.pszWhat << ": the title is drawn in the new font";
+    }
+}
+
 TYPED_TEST(EditBoxTest, AnEmptyEditDrawsItsTipInTheTipColour)
 {
     TypeParam* pEdit = this->AddEdit(L"<c tip='Search here' crtip='FF0000' fontwidth='16' pos='0,0,200,30'/>");

@@ -4,6 +4,8 @@
 // and GDI objects over many lives.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +224,29 @@ TEST_F(RichEditTest, TheFontSizeBecomesTwipsAndBoldIsTheBoldWeight)
     const CHARFORMAT2W& cf = Edit(L"bold")->GetHost()->GetDefaultCharFormat();
     EXPECT_EQ(240, cf.yHeight);
     EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+}
+
+// A font change after the engine was made reaches the engine, and the control answers the font
+// it shows, whichever way the font changes.
+TEST_F(RichEditTest, AFontChangeAfterInitialisationReachesTheEngineAndIsAnswered)
+{
+    struct Case {
+        const char* pszWhat;
+        std::function<void(CDuiRichEdit&)> change;
+        int nSize;
+    };
+    const Case cases[] = {
+        {"SetFont", [](CDuiRichEdit& edit) { edit.SetFont(edit.GetFontFace(), 24, 0); }, 24},
+        {"fontwidth attribute", [](CDuiRichEdit& edit) { edit.SetAttribute(L"fontwidth", L"20", FALSE); }, 20},
+    };
+    for (const Case& c : cases) {
+        OpenDialog(L"<richedit name='edit' pos='10,10,-10,60' fontwidth='12'/>");
+        ASSERT_NE(nullptr, Edit()->GetHost());
+        ASSERT_EQ(180, Edit()->GetHost()->GetDefaultCharFormat().yHeight);
+        c.change(*Edit());
+        EXPECT_EQ(c.nSize, Edit()->GetFontSize()) << c.pszWhat;
+        EXPECT_EQ(c.nSize * 15, Edit()->GetHost()->GetDefaultCharFormat().yHeight) << c.pszWhat << ": twips at 96 dpi";
+    }
 }
 
 TEST_F(RichEditTest, MaxCharZeroOrLessAllowsTheDefaultLength)

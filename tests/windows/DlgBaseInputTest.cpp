@@ -102,6 +102,59 @@ TEST_F(DlgBaseInputTest, PressOnAControlCapturesTheMouseUntilTheRelease)
     EXPECT_EQ(B(L"box.first"), pDialog->GetHotControl());
 }
 
+// A press acts on the control under its own point, moved to or not: the window may have
+// appeared under a pointer that has not moved since, or the pointer may have left and come back
+// without a move inside.
+TEST_F(DlgBaseInputTest, APressWithoutAMoveBeforeItActsOnTheControlUnderIt)
+{
+    struct Case {
+        const char* pszWhat;
+        bool bLeftAndCameBack;
+        bool bRight;
+    };
+    const Case cases[] = {
+        {"left press, no move since the window opened", false, false},
+        {"left press after leaving and coming back", true, false},
+        {"right press, no move since the window opened", false, true},
+        {"right press after leaving and coming back", true, true},
+    };
+    for (const Case& c : cases) {
+        auto pFresh = OpenDialog(kInputXml);  // opened with the pointer away from it
+        CDlgBase& dialog = *pFresh;
+        ::SetForegroundWindow(dialog.m_hWnd);
+        ::SetActiveWindow(dialog.m_hWnd);
+        VxTest::PumpPending();
+        if (c.bLeftAndCameBack) {
+            MoveMouse(dialog, Box(dialog, L"box.first")->GetRect().CenterPoint());
+            dialog.SendMessage(WM_MOUSELEAVE);
+        }
+        TestBox* pThird = Box(dialog, L"box.third");
+        ASSERT_TRUE(pThird->presses.empty() && pThird->rightPresses.empty());
+        // The pointer is there now, but no move reached the window: the press comes first.
+        const CPoint point = pThird->GetRect().CenterPoint();
+        CPoint ptScreen = point;
+        dialog.ClientToScreen(&ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        const UINT uDown = c.bRight ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        const UINT uUp = c.bRight ? WM_RBUTTONUP : WM_LBUTTONUP;
+        if (!c.bRight) SetButtonState(VK_LBUTTON, true);
+        dialog.SendMessage(uDown, c.bRight ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        SetButtonState(VK_LBUTTON, false);
+        dialog.SendMessage(uUp, 0, MAKELPARAM(point.x, point.y));
+        const auto& presses = c.bRight ? pThird->rightPresses : pThird->presses;
+        const auto& releases = c.bRight ? pThird->rightReleases : pThird->releases;
+        EXPECT_EQ(1u, presses.size()) << c.pszWhat;
+        EXPECT_EQ(1u, releases.size()) << c.pszWhat;
+        EXPECT_EQ(pThird, dialog.GetFocusControl()) << c.pszWhat;
+        MSG msg;
+        EXPECT_FALSE(::PeekMessageW(&msg, dialog.m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE))
+            << c.pszWhat << ": a press on a control drags nothing";
+        ::ReleaseCapture();
+        ::SetCursorPos(0, 0);
+        VxTest::PumpPending();
+    }
+}
+
 TEST_F(DlgBaseInputTest, PressThatRanAModalLoopLeavesTheMouseFree)
 {
     struct Case {

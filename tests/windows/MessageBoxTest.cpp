@@ -161,6 +161,35 @@ TEST_F(MessageBoxTest, AnUnknownButtonSetShowsNoneAndTheBoxTakesTheGivenSize)
     EXPECT_EQ(CString(), strTitle) << "no caption given: the skin's stays";
 }
 
+// The box's window is named as its drawn title says (what a task bar or a screen reader shows
+// agrees with what is drawn); without a caption both stay as the skin has them.
+TEST_F(MessageBoxTest, TheWindowIsNamedAsItsDrawnTitle)
+{
+    struct Case {
+        const wchar_t* pszCaption;
+        const wchar_t* pszWindow;
+        const wchar_t* pszDrawn;
+    };
+    const Case cases[] = {
+        {L"更换背景", L"更换背景", L"更换背景"},
+        {L"Vexanor", L"Vexanor", L"Vexanor"},
+        {nullptr, L"Message", L""},
+    };
+    for (const Case& c : cases) {
+        CString strWindow, strDrawn;
+        inLoop.When([]() { return IsUp(LastDialog()); },
+                    [&]() {
+                        CDlgBase* pBox = LastDialog();
+                        pBox->GetWindowText(strWindow);
+                        strDrawn = TitleOf(pBox, L"msgbox.title");
+                        pBox->EndWithOk();
+                    });
+        DuiSystem::ShowMessageBox(pMain, L"这张图片不能用作背景", c.pszCaption, MB_OK | MB_ICONWARNING);
+        EXPECT_EQ(CString(c.pszWindow), strWindow);
+        EXPECT_EQ(CString(c.pszDrawn), strDrawn);
+    }
+}
+
 TEST(MessageBoxWithoutFramework, ShowsNothingAndAnswersZero)
 {
     EXPECT_EQ(0, DuiSystem::ShowMessageBox(nullptr, L"nobody sees this"));

@@ -246,6 +246,34 @@ TEST_F(PopupListTest, AClickOnARowReportsItsChoiceToTheOpener)
     EXPECT_TRUE(::IsWindow(pList->m_hWnd)) << "closing is left to the opener";
 }
 
+// A press on a row with no move before it (the list opened under a still pointer, or the pointer
+// left and came back) chooses the row under the press, not the row that was hovered before.
+TEST_F(PopupListTest, AClickWithoutAMoveBeforeItChoosesTheRowUnderIt)
+{
+    for (const bool bLeftAndCameBack : {false, true}) {
+        pSink->reports.clear();
+        CPopupList* pList = Open([](CPopupList& list) { AddPlainRows(list, 3); });
+        pList->SetHoverItem(0);
+        const HWND hWnd = pList->m_hWnd;
+        if (bLeftAndCameBack) {
+            MoveTo(hWnd, RowCenter(*pList, 0));
+            ::SendMessageW(hWnd, WM_MOUSELEAVE, 0, 0);
+        }
+        const CPoint point = RowCenter(*pList, 2);
+        CPoint ptScreen = point;
+        ::ClientToScreen(hWnd, &ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        SetButtonState(VK_LBUTTON, true);
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        ReleaseAt(hWnd, point);
+        ASSERT_EQ(1u, pSink->reports.size()) << bLeftAndCameBack;
+        EXPECT_EQ(2, pSink->reports[0].lParam) << bLeftAndCameBack;
+        ::DestroyWindow(hWnd);
+        ::SetCursorPos(0, 0);
+        VxTest::PumpPending();
+    }
+}
+
 struct KeyCase {
     const char* pszLabel;
     int nRows;

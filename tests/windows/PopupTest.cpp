@@ -392,6 +392,35 @@ TEST_F(PopupTest, PressCapturesTheMouseForTheHotControlUntilTheRelease)
     EXPECT_FALSE(pFirst->focusChanges.back());
 }
 
+// A popup that opens under a still pointer, or that the pointer left and came back to without a
+// move inside, still gives a press to the control under it.
+TEST_F(PopupTest, APressWithoutAMoveBeforeItActsOnTheControlUnderIt)
+{
+    for (const bool bLeftAndCameBack : {false, true}) {
+        const CRect rcScreen = OnOwner(50, 50, 200, 120);
+        CDlgPopup* pPopup = Open(kInputXml, rcScreen);  // the pointer away from it
+        const HWND hWnd = pPopup->m_hWnd;
+        if (bLeftAndCameBack) {
+            MoveTo(hWnd, CPoint(150, 30));
+            ::SendMessageW(hWnd, WM_MOUSELEAVE, 0, 0);
+        }
+        // The pointer is over box.first now, but no move reached the popup: the press comes first.
+        const CPoint point(50, 30);
+        ::SetCursorPos(rcScreen.left + point.x, rcScreen.top + point.y);
+        TestBox* pFirst = BoxOf(pPopup, L"box.first");
+        SetButtonState(VK_LBUTTON, true);
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        ReleaseAt(hWnd, point);
+        EXPECT_EQ(1u, pFirst->presses.size()) << (bLeftAndCameBack ? "after leaving" : "no move since it opened");
+        EXPECT_EQ(1u, pFirst->releases.size()) << (bLeftAndCameBack ? "after leaving" : "no move since it opened");
+        EXPECT_EQ(pFirst, pPopup->GetFocusControl()) << (bLeftAndCameBack ? "after leaving" : "no move since it opened");
+        pPopup->CloseWindow();
+        WaitGone(hWnd);
+        ::SetCursorPos(0, 0);
+        VxTest::PumpPending();
+    }
+}
+
 TEST_F(PopupTest, TheWheelTurnsInStepsOfOneNotch)
 {
     CDlgPopup* pPopup = Open(kInputXml, OnOwner(50, 50, 200, 120));

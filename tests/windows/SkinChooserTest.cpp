@@ -18,7 +18,7 @@ using namespace PopupTest;
 namespace {
 
 const wchar_t kChooserOwnerXml[] =
-    L"<dlg width='400' height='300' crbk='FFFFFF'><base>"
+    L"<dlg width='420' height='300' crbk='FFFFFF'><base>"
     L"<box name='button.skin' pos='300,10,330,30' color='808080'/>"
     L"</base></dlg>";
 
@@ -150,6 +150,28 @@ TEST_F(SkinChooserTest, OpensUnderTheSkinButtonFromItsXml)
     EXPECT_TRUE(pChooser->GetControl(L"skin.box.image")->GetVisible());
     EXPECT_FALSE(pChooser->GetControl(L"skin.box.color")->GetVisible());
     ScreenShot(WindowRect(pChooser->m_hWnd)).SavePng(L"skin_chooser");
+}
+
+// A window too narrow for the chooser where it would open: it moves left to end at the window's
+// right edge, and stays under the button.
+TEST_F(SkinChooserTest, StaysWithinANarrowerWindowThatOpensIt)
+{
+    pOwner = std::make_unique<SkinOwner>();
+    pOwner->SetXmlContent(L"<dlg width='400' height='300' crbk='FFFFFF'><base>"
+                          L"<box name='button.skin' pos='300,10,330,30' color='808080'/>"
+                          L"</base></dlg>");
+    ASSERT_TRUE(pOwner->Create(kTemplate, nullptr));
+    pOwner->SetWindowPos(nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pOwner->SetForegroundWindow();
+    VxTest::PumpUntil([this]() { return ::GetActiveWindow() == pOwner->m_hWnd; });
+    const CRect rcOwner = WindowRect(pOwner->m_hWnd);
+    ASSERT_EQ(400, rcOwner.Width());
+    CDlgSkin* pChooser = OpenChooser();
+    ASSERT_NE(nullptr, pChooser);
+    const CRect rcChooser = WindowRect(pChooser->m_hWnd);
+    EXPECT_EQ(rcOwner.right, rcChooser.right) << "5 px further left than it opens in a wider window";
+    EXPECT_EQ(rcOwner.top + 30, rcChooser.top);
+    EXPECT_EQ(CSize(200, 140), rcChooser.Size());
 }
 
 TEST_F(SkinChooserTest, PageButtonsSwitchPagesAndMoveTheMarkerOnlyOnAChange)
