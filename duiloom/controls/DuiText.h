@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
+#include "DuiLimits.h"
 #include "SolidInk.h"
 
 class CDuiScrollVertical;
@@ -32,7 +33,7 @@ public:
     // A title is measured and drawn up to this many characters (a surrogate pair is not split):
     // GDI+ under Wine measures the rest of a text again for every line it wraps, so a longer
     // title would cost the square of its length (300 KB: minutes). The title itself is kept whole.
-    static constexpr int kMaxShownTitle = 16384;
+    static constexpr int kMaxShownTitle = kDuiMaxShownTitleChars;
 
     // The factory's constructor.
     CDuiText(HWND hWnd, CDuiObject* pParent);

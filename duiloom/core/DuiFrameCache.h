@@ -14,10 +14,7 @@
 #include <memory>
 #include <mutex>
 
-// What all kept frames may hold, and what one frame may hold to be kept at all: a larger one
-// (a window's background) is drawn part by part as if nothing were kept.
-constexpr SIZE_T kDuiMaxFrameCacheBytes = 32u * 1024 * 1024;
-constexpr SIZE_T kDuiMaxCachedFrameBytes = 4u * 1024 * 1024;
+#include "DuiLimits.h"
 
 class CDuiFrameCache {
 public:

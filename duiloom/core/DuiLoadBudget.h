@@ -10,22 +10,7 @@
 
 #include <afxstr.h>
 
-// A control costs about a millisecond to make and paint first under Wine: the bound keeps the
-// widest load within seconds.
-constexpr int kDuiMaxLoadElements = 3000;  // controls made from XML in one load
-constexpr int kDuiMaxLoadFiles = 256;  // files (and resource lists) read in one load
-constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // characters of expanded string references
-constexpr ULONGLONG kDuiMaxLoadPictureBytes = 256ull * 1024 * 1024;  // decoded picture bytes: four of the largest
-constexpr int kDuiMaxExpandedTextChars = 64 * 1024;  // characters of one text once its references expand
-
-// What pictures and the package keep and repeat. A load charges every picture a control holds
-// (a copy as a decode) and every package entry it inflates; past one of these bounds only that
-// picture or entry is left out, and the rest of the load goes on.
-constexpr DWORD kDuiMaxPictureFrames = 1024;  // frames or pages of one picture: Wine decodes each GIF frame at load
-constexpr ULONGLONG kDuiMaxAnimationBytes = kDuiMaxLoadPictureBytes;  // all frames of one picture decoded
-constexpr ULONGLONG kDuiMaxPictureFileBytes = 65ull * 1024 * 1024;  // a picture file is read whole: 64 MiB of pixels and headers
-constexpr SIZE_T kDuiMaxPackageCacheBytes = 32 * 1024 * 1024;  // inflated entries the package keeps; older ones are inflated again
-constexpr ULONGLONG kDuiMaxLoadInflatedBytes = 64ull * 1024 * 1024;  // package bytes one load inflates: the product's whole skin is 0.1 MB
+#include "DuiLimits.h"
 
 // One file read within the load running on this thread; the first one of a thread starts
 // the load's budget, the others share it. Kept for as long as the file's elements load.

@@ -10,17 +10,14 @@
 
 #include <afxwin.h>
 
-constexpr LONG kDuiMaxPictureSide = 8192;
-constexpr ULONGLONG kDuiMaxPictureBytes = 64ull * 1024 * 1024;
+#include "DuiLimits.h"
 
 // A small file can also keep the decoder busy for minutes without claiming a large size: a
 // progressive JPEG is decoded over the whole picture once per scan (about 2 ms a scan per
 // megapixel under Wine), and every PNG chunk besides the image data (IDAT) costs the decoder
 // about 0.7 ms of metadata handling. Real pictures have a dozen such chunks and a progressive
 // JPEG about ten scans, so the bounds leave them ample room while a picture at the bounds
-// still decodes in well under a second.
-constexpr DWORD kDuiMaxPngChunks = 256;  // chunks other than IDAT, IHDR and IEND included
-constexpr DWORD kDuiMaxJpegScans = 64;
+// still decodes in well under a second (the bounds are in DuiLimits.h).
 
 // The width and height the header claims, for PNG, JPEG, GIF, BMP, ICO/CUR, TIFF, EMF and
 // placeable WMF (metafiles in pixels at the screen's resolution). FALSE when the format is none

@@ -501,10 +501,9 @@ void DuiSystem::ExpandStringRefsOf(CString& strText, const CString& strOwner) co
     // Each value holds its references as written; a reference is looked up when the scan
     // reaches it, and the "]" that ends it is the first "]" of the whole text.
     // Values that nest without a cycle still multiply; the cap keeps such a skin bounded.
-    constexpr int kMaxReplacements = 1024;
     int nReplacements = 0;
     RefExpansion expansion(strText, strOwner);
-    for (int nOpen = expansion.FindOpen(0); nOpen >= 0 && nReplacements < kMaxReplacements;
+    for (int nOpen = expansion.FindOpen(0); nOpen >= 0 && nReplacements < kDuiMaxStringReplacements;
          nOpen = expansion.FindOpen(nOpen + 1)) {
         const int nClose = expansion.FindClose();
         if (nClose > nOpen + 1) {

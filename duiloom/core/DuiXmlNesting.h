@@ -8,11 +8,11 @@
 
 #include <afxwin.h>
 
+#include "DuiLimits.h"
 #include "DuiXmlNode.h"
 
 class CDuiObject;
 
-constexpr int kDuiMaxXmlNesting = 64;
 
 // One level of children, entered for as long as an element loads them. Every element that
 // loads children enters it (dialogs, popups, menus, panels, layouts, tabs, item controls and

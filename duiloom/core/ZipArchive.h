@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "DuiLimits.h"
+
 class ZipReader;
 
 // Result codes; every public operation stores its code as the last result.
@@ -38,10 +40,8 @@ enum ZipIoKind {
     ZIP_IO_MEMORY = 3,  // a memory block of `length` bytes
 };
 
-// The largest entry extracted into a handle or a file (4 MB, exactly 4 MB is accepted): skin
-// files are small, and a few KB of deflated zeros must not fill a disk. Larger entries answer
-// ZIP_ERR_WRITE with nothing written. The framework refuses larger entries in memory too.
-constexpr DWORD kZipMaxEntrySize = 4 * 1024 * 1024;
+// Entries larger than kZipMaxEntrySize (DuiLimits.h) answer ZIP_ERR_WRITE with nothing
+// written. The framework refuses larger entries in memory too.
 
 // The only kind of archive handle this reader makes.
 constexpr int kZipArchiveForReading = 1;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ItemGdiFont.h"
+#include "DuiLimits.h"
 
 class ItemDrawSurface;
 
@@ -50,7 +51,7 @@ public:
     // than a block with the texts and entries of the map (kMaxWords words together), and the
     // scratch bitmaps they are made on (kMaxScratchWords words). A column dragged through every
     // width would otherwise keep a scratch bitmap of each.
-    static constexpr size_t kMaxBytes = 16 << 20;
+    static constexpr size_t kMaxBytes = kDuiMaxTextStampBytes;
 
     ItemTextStamps();
     ~ItemTextStamps();

@@ -21,6 +21,7 @@
 
 #include "ControlBase.h"
 #include "DuiWindowBase.h"
+#include "DuiLimits.h"
 #include "DuiXmlNode.h"
 #include "IDuiDialogWindow.h"
 #include "WndShadow.h"
@@ -31,8 +32,6 @@ class DuiXmlDocument;
 class IDuiPopupWindow;
 struct SelectBoxChoice;
 
-// The largest width and height of a dialog: the screen of an 8K monitor, either way round.
-constexpr int kDuiMaxDialogSize = 7680;
 
 // A value for a control of the dialog, applied once the controls exist. An empty control name
 // addresses the dialog itself ("width" and "height" only).

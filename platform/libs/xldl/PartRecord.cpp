@@ -5,12 +5,11 @@
 #include <cstdlib>
 
 #include "OwnedHandle.h"
+#include "XldlBounds.h"
 
 namespace VxXl {
 
 namespace {
-
-constexpr DWORD kRecordLimit = 64 * 1024;
 
 std::string ToUtf8(const std::wstring& text) {
     if (text.empty()) return std::string();
@@ -49,10 +48,10 @@ PartRecord PartRecord::FromHead(const std::wstring& url, const VxNet::HttpHead& 
 
 bool PartRecord::ReadFrom(HANDLE file, PartRecord& record) {
     record = PartRecord{};
-    std::string text(kRecordLimit, '\0');
+    std::string text(kPartRecordBytes, '\0');
     DWORD read = 0;
     LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !::ReadFile(file, &text[0], kRecordLimit, &read, nullptr))
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !::ReadFile(file, &text[0], kPartRecordBytes, &read, nullptr))
         return false;
     text.resize(read);
     if (!IsOwnForm(text)) return false;  // another program's file, or one from before the header

@@ -1,5 +1,5 @@
-// Every bound a server's answer can reach in the engine, in one place: past any of them the
-// task fails (or starts over) instead of waiting, growing or following for good.
+// Every bound a server's answer or a resume record can reach in the engine, in one place: past
+// any of them the task fails (or starts over) instead of waiting, growing or following for good.
 #pragma once
 #include <windows.h>
 
@@ -25,5 +25,9 @@ constexpr size_t kHeadNumberDigits = VxNet::kHeadNumberDigits;
 constexpr size_t kChunkLineLimit = VxNet::ChunkedDecoder::kLineLimit;
 // A chunk's size in hex digits: a chunk of 2^60 bytes is no chunk of ours.
 constexpr int kChunkSizeDigits = VxNet::ChunkedDecoder::kSizeDigits;
+
+// A resume record holds a URL, two validators and three numbers: a few hundred bytes. What a
+// record says past this many bytes is not read, so a grown or foreign one cannot hold memory.
+constexpr DWORD kPartRecordBytes = 64 * 1024;
 
 }  // namespace VxXl

@@ -1,0 +1,64 @@
+// Every bound that input can push the framework against (a skin package and the files it
+// names, a picture the user chooses, a text a control is given), in one place, each with why it
+// is that number. Past a bound the framework leaves out or cuts only what passed it, with a log
+// line, and goes on; none of these is near what a real skin needs. The README's limits section
+// lists exactly these.
+#pragma once
+
+#include <windows.h>
+
+// ---- Skin XML -------------------------------------------------------------------------------
+// Elements nest at most this deep: every level is a C++ call frame, and real dialogs nest a
+// dozen levels at most.
+constexpr int kDuiMaxXmlNesting = 64;
+
+// ---- One top-level load (a dialog, a popup, a menu, the resource lists at start) ---------------
+// A control costs about a millisecond to make and paint first under Wine: the bound keeps the
+// widest load within seconds (the product's largest dialog makes about a hundred).
+constexpr int kDuiMaxLoadElements = 3000;  // controls, menu rows and separators made in one load
+constexpr int kDuiMaxLoadFiles = 256;      // files (and resource lists) read in one load
+// Characters of text one load keeps: 4 Mi characters are 8 MB, a thousand times the product's.
+constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;
+// Decoded picture bytes one load keeps: four of the largest a file may hold.
+constexpr ULONGLONG kDuiMaxLoadPictureBytes = 256ull * 1024 * 1024;
+// One text once its string references expand: a page of text is a few thousand characters.
+constexpr int kDuiMaxExpandedTextChars = 64 * 1024;
+// References replaced in one text: values that nest without a cycle still multiply.
+constexpr int kDuiMaxStringReplacements = 1024;
+
+// ---- Pictures ---------------------------------------------------------------------------------
+// A compressed picture can be tiny and still decode to gigabytes, in a 32-bit process. Skin
+// pictures are window-sized at most: 4096 x 4096 or 8192 x 2048 still fit.
+constexpr LONG kDuiMaxPictureSide = 8192;
+constexpr ULONGLONG kDuiMaxPictureBytes = 64ull * 1024 * 1024;  // decoded, 4 bytes a pixel
+// Each PNG chunk besides the image data costs the decoder about 0.7 ms under Wine, each JPEG
+// scan about 2 ms per megapixel; real pictures have a dozen chunks and about ten scans.
+constexpr DWORD kDuiMaxPngChunks = 256;  // chunks other than IDAT, IHDR and IEND included
+constexpr DWORD kDuiMaxJpegScans = 64;
+// What pictures and the package keep and repeat. A load charges every picture a control holds
+// (a copy as a decode) and every package entry it inflates; past one of these bounds only that
+// picture or entry is left out, and the rest of the load goes on.
+constexpr DWORD kDuiMaxPictureFrames = 1024;  // frames or pages of one picture: Wine decodes each GIF frame at load
+constexpr ULONGLONG kDuiMaxAnimationBytes = kDuiMaxLoadPictureBytes;  // all frames of one picture decoded
+constexpr ULONGLONG kDuiMaxPictureFileBytes = 65ull * 1024 * 1024;  // a picture file is read whole: 64 MiB of pixels and headers
+
+// ---- The skin package -------------------------------------------------------------------------
+// The largest entry extracted into a handle or a file (4 MB, exactly 4 MB is accepted): skin
+// files are small, and a few KB of deflated zeros must not fill a disk.
+constexpr DWORD kZipMaxEntrySize = 4 * 1024 * 1024;
+constexpr SIZE_T kDuiMaxPackageCacheBytes = 32 * 1024 * 1024;  // inflated entries the package keeps; older ones are inflated again
+constexpr ULONGLONG kDuiMaxLoadInflatedBytes = 64ull * 1024 * 1024;  // package bytes one load inflates: the product's whole skin is 0.1 MB
+
+// ---- Windows and controls ---------------------------------------------------------------------
+// The largest width and height of a dialog, popup or menu: the screen of an 8K monitor.
+constexpr int kDuiMaxDialogSize = 7680;
+// A text control measures and draws at most this many characters of its title: GDI+ under
+// Wine wraps a text in time that grows with the square of its length. The title is kept whole.
+constexpr int kDuiMaxShownTitleChars = 16384;
+// Composed edit frames kept in all, and the largest one kept at all: a larger frame (a
+// window's background) is drawn part by part each time.
+constexpr SIZE_T kDuiMaxFrameCacheBytes = 32u * 1024 * 1024;
+constexpr SIZE_T kDuiMaxCachedFrameBytes = 4u * 1024 * 1024;
+// What an item control's text stamps hold: a column dragged through every width would
+// otherwise keep a scratch bitmap of each.
+constexpr size_t kDuiMaxTextStampBytes = 16 << 20;
