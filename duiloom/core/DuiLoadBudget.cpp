@@ -1,5 +1,7 @@
 #include "DuiLoadBudget.h"
 
+#include <atomic>
+
 #include "DuiSystem.h"
 
 struct CDuiLoadBudget::Load {
@@ -17,6 +19,8 @@ namespace {
 
 // Loading runs on the thread that builds the window; each thread has its own load.
 thread_local CDuiLoadBudget::Load* t_pLoad = nullptr;
+
+std::atomic<long long> g_llScannedChars{0};
 
 }  // namespace
 
@@ -87,3 +91,7 @@ void CDuiLoadBudget::NoteItemBound(LPCWSTR lpszWhat, int nBound)
     DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, at most %d %s, the rest is cut",
                         t_pLoad != nullptr ? t_pLoad->strFile.GetString() : L"(no file)", nBound, lpszWhat);
 }
+
+long long CDuiLoadBudget::GetScannedChars() { return g_llScannedChars.load(); }
+
+void CDuiLoadBudget::CountScanned(long long llChars) { g_llScannedChars += llChars; }

@@ -17,6 +17,8 @@ constexpr int kDuiMaxLoadFiles = 256;  // files (and resource lists) read in one
 constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // characters of expanded string references
 constexpr ULONGLONG kDuiMaxLoadPictureBytes = 256ull * 1024 * 1024;  // decoded picture bytes: four of the largest
 constexpr int kDuiMaxExpandedTextChars = 64 * 1024;  // characters of one text once its references expand
+// A reference chain re-reads the text it grows in; this keeps that work within a second.
+constexpr long long kDuiMaxLoadScannedChars = 32ll * 1024 * 1024;  // characters scanned expanding references
 
 // One file read within the load running on this thread; the first one of a thread starts
 // the load's budget, the others share it. Kept for as long as the file's elements load.
@@ -41,6 +43,11 @@ public:
     static BOOL IsSpent();
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
     static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
+
+    // Characters read or copied expanding string references since the start of the process,
+    // in and out of loads: what a skin makes that work cost.
+    static long long GetScannedChars();
+    static void CountScanned(long long llChars);
 
     struct Load;  // the running load's counts, one per thread
 

@@ -430,6 +430,7 @@ public:
         const CString strRef = L"[" + strName + L"]";
         const int nRefLen = strRef.GetLength();
         long long llLength = m_strText.GetLength();
+        CDuiLoadBudget::CountScanned(llLength);
         for (int nHit = m_strText.Find(strRef); nHit >= 0; nHit = m_strText.Find(strRef, nHit + nRefLen)) {
             const int nSet = m_origins[nHit];
             if (nSet != kHidden && !Contains(m_sets[nSet], strName)) llLength += strValue.GetLength() - nRefLen;
@@ -444,6 +445,7 @@ public:
         CString strOut;
         std::vector<int> origins;
         int nPos = 0;
+        CDuiLoadBudget::CountScanned(m_strText.GetLength());
         for (int nHit = m_strText.Find(strRef); nHit >= 0; nHit = m_strText.Find(strRef, nPos)) {
             Copy(nPos, nHit, strOut, origins);
             const int nSet = m_origins[nHit];
@@ -469,8 +471,12 @@ private:
     int FindBracket(wchar_t ch, int nStart) const
     {
         for (int i = std::max(nStart, 0); i < m_strText.GetLength(); ++i) {
-            if (m_strText[i] == ch && m_origins[i] != kHidden) return i;
+            if (m_strText[i] == ch && m_origins[i] != kHidden) {
+                CDuiLoadBudget::CountScanned(i + 1 - std::max(nStart, 0));
+                return i;
+            }
         }
+        CDuiLoadBudget::CountScanned(m_strText.GetLength() - std::max(nStart, 0));
         return -1;
     }
 
@@ -518,6 +524,7 @@ void DuiSystem::ExpandStringRefsOf(CString& strText, const CString& strOwner) co
         const int nClose = expansion.FindClose();
         if (nClose > nOpen + 1) {
             const CString strName = strText.Mid(nOpen + 1, nClose - nOpen - 1);
+            CDuiLoadBudget::CountScanned(strName.GetLength());
             auto it = m_mapStringPool.find(strName);
             if (it != m_mapStringPool.end()) {
                 // Values made of others twice over double per level: bounded as they expand,

@@ -16,6 +16,8 @@
 
 namespace {
 
+long long g_llRowsLaidOut = 0;  // the UI thread's
+
 const wchar_t kMenuTag[] = L"menu";
 const wchar_t kPopupTag[] = L"popup";
 const wchar_t kMenuItemTag[] = L"menuitem";
@@ -493,6 +495,7 @@ void CDuiMenu::LayoutItems()
     std::vector<CControlBase*> vecOthers;
     for (size_t i = 0; i < m_vecControl.size(); ++i) {
         CControlBase* pControl = m_vecControl[i];
+        ++g_llRowsLaidOut;
         if (CMenuItem* pItem = AsMenuItem(pControl)) {
             pItem->SetFrameWidth(m_nFrameWidth);
             if (!pItem->IsControlVisible()) {
@@ -522,6 +525,8 @@ void CDuiMenu::LayoutItems()
     for (CControlBase* pControl : vecOthers) pControl->SetPosAttribute(pControl->GetPosString(), FALSE);
     if (m_hWnd != nullptr) Invalidate();
 }
+
+long long CDuiMenu::GetRowsLaidOut() { return g_llRowsLaidOut; }
 
 CMenuItem* CDuiMenu::GetHoverMenuItem() const
 {

@@ -84,6 +84,9 @@ public:
     int AddMenuItem(const CString& strTitle, UINT uID, const CString& strIconFile, BOOL bSelect = FALSE, int nIndex = -1);
     int AddSeparator(int nIndex = -1);
     void LayoutItems();
+    // Rows placed by every menu's layouts since the start of the process: what a menu's rows
+    // cost to lay out.
+    static long long GetRowsLaidOut();
     CMenuItem* GetHoverMenuItem() const;
     CMenuItem* GetMenuItemAt(CPoint point) const;  // client coordinates
 
