@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "DuiDraw.h"
+
 namespace DuiButtonFace {
 
 void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, const CRect& rcControl, int nSlots)
@@ -58,6 +60,21 @@ void InitTitleFormat(Gdiplus::StringFormat& format)
 {
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+}
+
+int FittingLength(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const CString& strTitle, int nWidth)
+{
+    constexpr int kRun = 64;
+    const int nLength = strTitle.GetLength();
+    if (nLength <= kRun) return nLength;
+    long long llWidth = 0;
+    int nAt = 0;
+    while (nAt < nLength && llWidth <= nWidth) {
+        const int nRun = std::min(kRun, nLength - nAt);
+        llWidth += GetTextBounds(font, &format, strTitle.Mid(nAt, nRun)).cx;
+        nAt += nRun;
+    }
+    return nAt;
 }
 
 void PrepareTitleGraphics(Gdiplus::Graphics& graphics)

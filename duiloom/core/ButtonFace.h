@@ -25,6 +25,11 @@ std::unique_ptr<Gdiplus::Font> CreateTitleFont(const CString& strFace, int nSize
 // Near-aligned, no wrap, trailing spaces measured: the format titles are measured and drawn with.
 void InitTitleFormat(Gdiplus::StringFormat& format);
 
+// How many leading characters of a one-line title reach nWidth pixels (all of them when they do
+// not): measured a run at a time, so that a title far wider than its place costs no more than
+// the place. Cutting there and drawing with an ellipsis shows what a whole title would.
+int FittingLength(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const CString& strTitle, int nWidth);
+
 // The graphics settings titles are drawn with.
 void PrepareTitleGraphics(Gdiplus::Graphics& graphics);
 

@@ -14,9 +14,12 @@
 // widest load within seconds.
 constexpr int kDuiMaxLoadElements = 3000;  // controls made from XML in one load
 constexpr int kDuiMaxLoadFiles = 256;  // files (and resource lists) read in one load
-constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // characters of expanded string references
+constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // characters of text the controls keep, written or expanded
 constexpr ULONGLONG kDuiMaxLoadPictureBytes = 256ull * 1024 * 1024;  // decoded picture bytes: four of the largest
 constexpr int kDuiMaxExpandedTextChars = 64 * 1024;  // characters of one text once its references expand
+// A repeated failure (a file missing from every include) would flood the log: the first line
+// of a kind is written, and the load's end sums up the rest in one line.
+constexpr int kDuiMaxLinesOfAKind = 1;  // log lines of one kind in one load
 // A reference chain re-reads the text it grows in; this keeps that work within a second.
 constexpr long long kDuiMaxLoadScannedChars = 32ll * 1024 * 1024;  // characters scanned expanding references
 
@@ -44,6 +47,15 @@ public:
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
     static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
 
+    // A text a control keeps: charged by its length. Past the bound only this text is cut, to
+    // what is left of the budget and an ellipsis; FALSE then. The load goes on.
+    static BOOL KeepText(CString& strText);
+    // Work of expanding references, in characters read or copied; FALSE: stop expanding.
+    static BOOL ChargeScanned(long long llChars);
+    // For a line that may repeat in a load: TRUE for the first of its kind, which is to be
+    // written; the others are counted and summed up in one line when the load ends.
+    static BOOL TakeLogLine(LPCWSTR lpszKind);
+
     // Characters read or copied expanding string references since the start of the process,
     // in and out of loads: what a skin makes that work cost.
     static long long GetScannedChars();
@@ -54,9 +66,13 @@ public:
 private:
     static BOOL Charge(long long& llUsed, long long llAmount, long long llBound, LPCWSTR lpszWhat,
                        const CString& strFile);
+    // Whether the line of this bound is still to be written in the running load; marks it written.
+    static BOOL FirstLineOfBound(LPCWSTR lpszWhat);
+    void WriteLeftOutLines() const;
 
     Load* m_pLoad;  // owned when this object started it
     BOOL m_bOwner;
     BOOL m_bAllowed;
     CString m_strPreviousFile;
+    CString m_strFile;
 };

@@ -187,6 +187,7 @@ private:
     int m_nBottomHeight = 0;  // 0 means 2
     int m_nSepHeight = 4;  // kept: separators are 4 pixels high
     BOOL m_bWidthGiven = FALSE;  // the XML gave a "width"
+    BOOL m_bLoadingRows = FALSE;  // rows from the XML go in; the menu is laid out after them
     CPoint m_ptMenu;  // screen point where the menu opens
     HWND m_hOwnerWnd = nullptr;  // not owned
     Gdiplus::Color m_clrRowHover{0xFE479CEB};

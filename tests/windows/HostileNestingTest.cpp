@@ -7,6 +7,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -520,7 +521,11 @@ long long KeptTitleChars(const std::vector<CControlBase*>& vecControls)
 // The log's lines that hold `part`.
 size_t LinesWith(const std::string& log, const std::string& part) { return CountOf(log, part); }
 
-size_t ErrorLines(const std::string& log) { return CountOf(log, " failed") + CountOf(log, " left out"); }
+// Lines of failures, but for the look-ups of a file in places it is not: each load writes one.
+size_t ErrorLines(const std::string& log)
+{
+    return CountOf(log, " failed") - CountOf(log, "failed, not found file") + CountOf(log, " left out");
+}
 
 // Strings s0 .. s<n-1>, each naming the next, the last one a word: a chain of `nLinks` references.
 std::string ChainStrings(int nLinks)
@@ -638,6 +643,9 @@ TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
         EXPECT_LE(llKept, kDuiMaxLoadTextChars + 64);
         EXPECT_LE(CDuiLoadBudget::GetScannedChars() - llScannedBefore, kDuiMaxLoadScannedChars);
         EXPECT_LE(CDuiMenu::GetRowsLaidOut() - llRowsBefore, 3 * kDuiMaxLoadElements);
+        std::printf("%s: %llu ms, %llu MB, %lld characters kept, %lld scanned, %lld rows laid out\n", package.what,
+                    ::GetTickCount64() - ullStart, static_cast<unsigned long long>((PeakOfWorkingSet() - nPeakBefore) >> 20),
+                    llKept, CDuiLoadBudget::GetScannedChars() - llScannedBefore, CDuiMenu::GetRowsLaidOut() - llRowsBefore);
         const std::string log = skin.Log();
         for (const char* line : package.lines) EXPECT_EQ(1u, LinesWith(log, line)) << line << "\n" << log.substr(0, 2000);
         EXPECT_LE(ErrorLines(log), package.lines.size() + 2) << log.substr(0, 2000);
