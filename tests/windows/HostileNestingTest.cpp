@@ -13,6 +13,7 @@
 
 #include "../core/ScratchFolder.h"
 #include "../core/ZipBuilder.h"
+#include "ButtonFace.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DlgPopup.h"
@@ -540,6 +541,15 @@ std::string ChainStrings(int nLinks)
 
 std::string MenuXml(const std::string& rows) { return "<menu width='120'>" + rows + "</menu>"; }
 
+// `nEach` small controls of every kind that draws a one-line title, each titled `title`.
+std::string TitledControls(int nEach, const std::string& title)
+{
+    std::string controls;
+    for (const char* kind : {"button", "textbtn", "linkbtn", "chkbtn", "radiobtn", "hidebtn"})
+        controls += Repeat(std::string("<") + kind + " pos='0,0,50,20' title='" + title + "'/>", nEach);
+    return controls;
+}
+
 }  // namespace
 
 // What a load keeps and repeats is charged: texts written or expanded, the work of expanding,
@@ -547,6 +557,8 @@ std::string MenuXml(const std::string& rows) { return "<menu width='120'>" + row
 // laid out, log lines); the wall clock and memory only tell bounded from unbounded.
 TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
 {
+    // Some lines of each of the controls a dialog can hold: far less than the text they keep.
+    constexpr long long kMaxCharsLaidOut = 256 * 1024;
     const std::string bigTitle = Repeat("word ", 780000);
     const std::string chainPanel =
         "<div pos='0,0,-0,-0'>" + Repeat("<text pos='0,0,100,20' title='" + std::string(60000, 'x') + "[c0]'/>", 10) +
@@ -592,6 +604,11 @@ TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
          "",
          nullptr,
          {"failed, already being loaded", "lines \"already being loaded\" left out"}},
+        {"2,940 small buttons of six kinds titled by a reference to 20,000 characters",
+         {{"xml/dlg_hostile.xml", DialogXml(TitledControls(490, "[w]"))}},
+         "<res type=\"str\" name=\"w\" value=\"" + Repeat("word ", 4000) + "\"/>\n",
+         nullptr,
+         {"failed, one load keeps at most 4194304 characters of text"}},
         {"a menu of 2,000 rows", {{"xml/menu_hostile.xml", MenuXml(Repeat("<item title='row'/>", 2000))}}, "",
          "menu_hostile.xml", {}},
         {"a menu of 100,000 separators",
@@ -616,6 +633,7 @@ TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
         const SIZE_T nPeakBefore = PeakOfWorkingSet();
         const long long llScannedBefore = CDuiLoadBudget::GetScannedChars();
         const long long llRowsBefore = CDuiMenu::GetRowsLaidOut();
+        const long long llLaidOutBefore = DuiButtonFace::GetCharsLaidOut();
         const ULONGLONG ullStart = ::GetTickCount64();
         long long llKept = 0;
         if (package.menu == nullptr) {
@@ -643,9 +661,14 @@ TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
         EXPECT_LE(llKept, kDuiMaxLoadTextChars + 64);
         EXPECT_LE(CDuiLoadBudget::GetScannedChars() - llScannedBefore, kDuiMaxLoadScannedChars);
         EXPECT_LE(CDuiMenu::GetRowsLaidOut() - llRowsBefore, 3 * kDuiMaxLoadElements);
-        std::printf("%s: %llu ms, %llu MB, %lld characters kept, %lld scanned, %lld rows laid out\n", package.what,
-                    ::GetTickCount64() - ullStart, static_cast<unsigned long long>((PeakOfWorkingSet() - nPeakBefore) >> 20),
-                    llKept, CDuiLoadBudget::GetScannedChars() - llScannedBefore, CDuiMenu::GetRowsLaidOut() - llRowsBefore);
+        // A text is laid out only as far as its place shows it, whatever it keeps.
+        const long long llLaidOut = DuiButtonFace::GetCharsLaidOut() - llLaidOutBefore;
+        EXPECT_LE(llLaidOut, kMaxCharsLaidOut);
+        std::printf("%s: %llu ms, %llu MB, %lld characters kept, %lld scanned, %lld rows, %lld characters laid out\n",
+                    package.what, ::GetTickCount64() - ullStart,
+                    static_cast<unsigned long long>((PeakOfWorkingSet() - nPeakBefore) >> 20), llKept,
+                    CDuiLoadBudget::GetScannedChars() - llScannedBefore, CDuiMenu::GetRowsLaidOut() - llRowsBefore,
+                    llLaidOut);
         const std::string log = skin.Log();
         for (const char* line : package.lines) EXPECT_EQ(1u, LinesWith(log, line)) << line << "\n" << log.substr(0, 2000);
         EXPECT_LE(ErrorLines(log), package.lines.size() + 2) << log.substr(0, 2000);
