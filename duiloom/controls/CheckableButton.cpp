@@ -155,7 +155,9 @@ void CCheckableButton::RenderTitles(CDC& dcStrip, Gdiplus::Graphics& graphics, i
     DuiButtonFace::InitTitleFormat(format);
     DuiButtonFace::PrepareTitleGraphics(graphics);
 
-    const CSize sizeText = GetTextBounds(*pFont, &format, m_strTitle);
+    CSize sizeText;
+    const CString strShown =
+        DuiButtonFace::FitTitle(*pFont, format, m_strTitle, nWidth - nFrameWidth - kTitleGap, sizeText);
     const CPoint offset = GetAlignOffset(CSize(nWidth - nFrameWidth - kTitleGap, nHeight), sizeText,
                                          GetHAlignFlags(m_uAlignment), GetVAlignFlags(m_uVAlignment));
     const int nTextLeft = offset.x + nFrameWidth + kTitleGap;
@@ -165,7 +167,7 @@ void CCheckableButton::RenderTitles(CDC& dcStrip, Gdiplus::Graphics& graphics, i
                                       static_cast<Gdiplus::REAL>(nWidth - nTextLeft),
                                       static_cast<Gdiplus::REAL>(sizeText.cy));
         const Gdiplus::ARGB argb = j == STATE_UNCHECKED_DISABLED ? DuiButtonFace::kGreyArgb : m_clrText.GetValue();
-        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format, rcLayout, argb);
+        DuiButtonFace::DrawTitle(graphics, strShown, *pFont, format, rcLayout, argb);
         if (m_bIsFocus && m_bShowFocus) {
             DuiButtonFace::DrawFocusRectangle(graphics, j * nWidth + offset.x, offset.y,
                                               nFrameWidth + sizeText.cx + kFocusExtra, sizeText.cy);

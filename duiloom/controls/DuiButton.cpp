@@ -303,7 +303,8 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeigh
     DuiButtonFace::InitTitleFormat(format);
     DuiButtonFace::PrepareTitleGraphics(graphics);
 
-    const CSize sizeText = GetTextBounds(*pFont, &format, m_strTitle);
+    CSize sizeText;
+    const CString strShown = DuiButtonFace::FitTitle(*pFont, format, m_strTitle, nWidth, sizeText);
     CPoint offset = GetAlignOffset(CSize(nWidth, nHeight), sizeText, GetHAlignFlags(m_uAlignment),
                                    GetVAlignFlags(m_uVAlignment));
     if (m_pImageBtn) offset.y += m_sizeBtnImage.cy / 2;
@@ -314,7 +315,7 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeigh
                                       static_cast<Gdiplus::REAL>(nWidth - offset.x),
                                       static_cast<Gdiplus::REAL>(sizeText.cy));
         const Gdiplus::ARGB argb = nSlot == STATE_DISABLED ? DuiButtonFace::kGreyArgb : m_clrText.GetValue();
-        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format, rcLayout, argb);
+        DuiButtonFace::DrawTitle(graphics, strShown, *pFont, format, rcLayout, argb);
     }
 }
 

@@ -359,6 +359,14 @@ void CDuiEditBase::DrawTitleText(Gdiplus::Graphics& graphics, HDC hdc)
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     }
+    if (!m_bMultiLine) {
+        // One line shows only what its width holds: a longer text ends in "…".
+        Gdiplus::StringFormat measureFormat;
+        DuiButtonFace::InitTitleFormat(measureFormat);
+        CSize sizeShown;
+        strText = DuiButtonFace::FitTitle(*pFont, measureFormat, strText, m_rcText.Width(), sizeShown);
+    }
+    DuiButtonFace::CountLaidOut(strText.GetLength());
     const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(m_rcText.left), static_cast<Gdiplus::REAL>(m_rcText.top + 2),
                                   static_cast<Gdiplus::REAL>(m_rcText.Width()),
                                   static_cast<Gdiplus::REAL>(m_rcText.Height() - 2));

@@ -258,8 +258,9 @@ BOOL CDuiPanel::LoadXmlFile(const CString& strFileName) { return LoadXmlFileNode
 BOOL CDuiPanel::LoadXmlFileNode(const CString& strFileName, BOOL bLogFailures)
 {
     if (XmlFileLoadScope::IsLoading(strFileName)) {
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, already being loaded",
-                            strFileName.GetString());
+        if (CDuiLoadBudget::TakeLogLine(L"already being loaded"))
+            DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"CDuiPanel::LoadXmlFile %s failed, already being loaded",
+                                strFileName.GetString());
         return FALSE;
     }
     DuiSystem* pSystem = LiveFramework();

@@ -230,11 +230,16 @@ void CDuiTabCtrl::RenderTabImage(Gdiplus::Graphics& graphics, const TabItem& ite
 void CDuiTabCtrl::RenderTitle(Gdiplus::Graphics& graphics, const TextStyle& text, TabItem& item, int nIndex,
                               const Gdiplus::RectF& rcTitle)
 {
-    // A title cut off by its box becomes the tab's tooltip.
-    const CSize sizeText = GetSingleLineTextBounds(*text.pFont, item.strTitle);
-    item.bTitleTip = sizeText.cx > static_cast<int>(rcTitle.Width) ? TRUE : FALSE;
+    // A title cut off by its box ends in "…" and becomes the tab's tooltip.
+    Gdiplus::StringFormat measureFormat;
+    DuiButtonFace::InitTitleFormat(measureFormat);
+    CSize sizeShown;
+    const CString strShown = DuiButtonFace::FitTitle(*text.pFont, measureFormat, item.strTitle,
+                                                     static_cast<int>(rcTitle.Width), sizeShown);
+    item.bTitleTip = strShown != item.strTitle ? TRUE : FALSE;
+    DuiButtonFace::CountLaidOut(strShown.GetLength());
     Gdiplus::SolidBrush brush{Gdiplus::Color(TitleColor(nIndex))};
-    graphics.DrawString(item.strTitle, item.strTitle.GetLength(), text.pFont.get(), rcTitle, &text.format, &brush);
+    graphics.DrawString(strShown, strShown.GetLength(), text.pFont.get(), rcTitle, &text.format, &brush);
 }
 
 Gdiplus::ARGB CDuiTabCtrl::TitleColor(int nIndex) const

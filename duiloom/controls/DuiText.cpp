@@ -35,6 +35,7 @@ void DrawRun(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus:
              const Gdiplus::StringFormat& format, Gdiplus::REAL x, Gdiplus::REAL y, Gdiplus::Color color)
 {
     if (strText.IsEmpty()) return;
+    DuiButtonFace::CountLaidOut(strText.GetLength());
     Gdiplus::SolidBrush brush(color);
     graphics.DrawString(strText, strText.GetLength(), &font, Gdiplus::PointF(x, y), &format, &brush);
 }
@@ -42,6 +43,7 @@ void DrawRun(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus:
 // Height of the lines GDI+ lays the text out in at that width: the layout DrawString follows.
 int LayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nWidth, const CString& strText)
 {
+    DuiButtonFace::CountLaidOut(strText.GetLength());
     Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
     Gdiplus::Graphics graphics(&bitmap);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -51,16 +53,23 @@ int LayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
     return static_cast<int>(std::ceil(rcBounds.Height));
 }
 
-// What of the title is measured and drawn: its start up to the bound.
-CString ShownTitleOf(const CString& strTitle)
+bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+
+// The title up to the bound, what is cut ending in "…".
+CString CutTitleOf(const CString& strTitle)
 {
     if (strTitle.GetLength() <= CDuiText::kMaxShownTitle) return strTitle;
-    return strTitle.Left(DuiWholeCharCut(strTitle, CDuiText::kMaxShownTitle));
+    return strTitle.Left(DuiWholeCharCut(strTitle, CDuiText::kMaxShownTitle - 1)) + L"\x2026";
 }
+
+// Characters a text starts being laid out with when only its first lines show; doubled until
+// its lines run past what shows.
+constexpr int kFirstShownRun = 256;
 
 void DrawBox(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
              const Gdiplus::StringFormat& format, const Gdiplus::RectF& rcBox, Gdiplus::Color color)
 {
+    DuiButtonFace::CountLaidOut(strText.GetLength());
     Gdiplus::SolidBrush brush(color);
     graphics.DrawString(strText, strText.GetLength(), &font, rcBox, &format, &brush);
 }
@@ -275,7 +284,7 @@ bool CDuiText::FontInputs::operator==(const FontInputs& other) const
 
 bool CDuiText::LayoutInputs::operator==(const LayoutInputs& other) const
 {
-    return nWidth == other.nWidth && bMarked == other.bMarked && uAlignment == other.uAlignment &&
+    return nWidth == other.nWidth && nRoom == other.nRoom && bMarked == other.bMarked && uAlignment == other.uAlignment &&
            uVAlignment == other.uVAlignment && font == other.font && strTitle == other.strTitle;
 }
 
@@ -309,7 +318,24 @@ int CDuiText::TextWidth() const
 CDuiText::LayoutInputs CDuiText::CurrentLayoutInputs() const
 {
     const FontInputs font{m_strFont, m_nFontWidth, m_nFontStyle};
-    return LayoutInputs{m_strTitle, font, m_uAlignment, m_uVAlignment, TextWidth(), FindMark() >= 0};
+    const int nRoom = m_bScrollImageSet ? 0 : std::max(m_rc.Height(), 1);
+    return LayoutInputs{m_strTitle, font, m_uAlignment, m_uVAlignment, TextWidth(), nRoom, FindMark() >= 0};
+}
+
+CString CDuiText::ShownTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+                             const LayoutInputs& inputs) const
+{
+    CString strCut = CutTitleOf(m_strTitle);
+    if (inputs.bMarked || inputs.nRoom <= 0) return strCut;
+    // Lines break from the start on: a start whose lines run a line past the bottom shows there
+    // what the whole title does, and costs what is shown rather than what is kept.
+    const int nRoom = inputs.nRoom + static_cast<int>(std::ceil(font.GetHeight(0.0f)));
+    for (int nLength = kFirstShownRun; nLength < strCut.GetLength(); nLength *= 2) {
+        const int nStart = IsHighSurrogate(strCut[nLength - 1]) ? nLength - 1 : nLength;
+        const CString strStart = strCut.Left(nStart);
+        if (LayoutHeight(font, format, inputs.nWidth, strStart) > nRoom) return strStart;
+    }
+    return strCut;
 }
 
 int CDuiText::MeasureTextHeight()
@@ -317,17 +343,21 @@ int CDuiText::MeasureTextHeight()
     LayoutInputs inputs = CurrentLayoutInputs();
     if (m_bMeasured && inputs == m_measuredInputs) return m_nMeasuredHeight;
     int nTextHeight = 0;
+    m_strShown.Empty();
     if (!inputs.strTitle.IsEmpty()) {
         const Gdiplus::Font& font = TextFont();
         Gdiplus::StringFormat format;
         InitTextFormat(format);
-        const CString strShown = ShownTitleOf(m_strTitle);
+        m_strShown = ShownTitle(font, format, inputs);
+        const CString& strShown = m_strShown;
         if (inputs.bMarked) {
             // A marked title is drawn as one unwrapped line.
+            DuiButtonFace::CountLaidOut(m_strTitle.GetLength());
             nTextHeight = GetTextBounds(font, &format, m_strTitle).cy;
         } else {
             // The glyph-path measure alone can come out short (Wine's paths keep only some of
             // the wrapped lines): the lines DrawString lays out must all fit as well.
+            DuiButtonFace::CountLaidOut(strShown.GetLength());
             nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(font, &format, inputs.nWidth, strShown).cy),
                                    LayoutHeight(font, format, inputs.nWidth, strShown));
         }
@@ -491,7 +521,8 @@ void CDuiText::DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& 
     // The box is as high as the content, so that a vertical alignment never pushes a line of a
     // scrolling title above the first row.
     const auto fHeight = static_cast<Gdiplus::REAL>(m_nVirtualHeight);
-    const CString strShown = ShownTitleOf(m_strTitle);
+    if (!m_bMeasured || !(CurrentLayoutInputs() == m_measuredInputs)) MeasureTextHeight();
+    const CString& strShown = m_strShown;
     if (m_bShadowColorSet)
         DrawBox(graphics, strShown, font, format, Gdiplus::RectF(x0 + 1, 1, fWidth, fHeight), m_clrTextShadow);
     DrawBox(graphics, strShown, font, format, Gdiplus::RectF(x0, 0, fWidth, fHeight), color);

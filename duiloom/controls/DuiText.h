@@ -32,7 +32,8 @@ public:
     enum : UINT { SCROLL_BAR_ID = 1 };
     // A title is measured and drawn up to this many characters (a surrogate pair is not split):
     // GDI+ under Wine measures the rest of a text again for every line it wraps, so a longer
-    // title would cost the square of its length (300 KB: minutes). The title itself is kept whole.
+    // title would cost the square of its length (300 KB: minutes). The title itself is kept whole;
+    // what is cut ends in "…".
     static constexpr int kMaxShownTitle = kDuiMaxShownTitleChars;
 
     // The factory's constructor.
@@ -128,11 +129,15 @@ private:
         UINT uAlignment = 0;
         UINT uVAlignment = 0;
         int nWidth = 0;
+        int nRoom = 0;  // the height its lines can be seen in; 0: any height, through the bar
         bool bMarked = false;
         bool operator==(const LayoutInputs& other) const;
     };
     LayoutInputs CurrentLayoutInputs() const;
     int MeasureTextHeight();
+    // What of the title is measured and drawn: up to the cut, and without a bar only the lines
+    // the control shows and one more.
+    CString ShownTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const LayoutInputs& inputs) const;
 
     // Text setup shared by measuring and drawing; the font is made again only for another face,
     // size or style.
@@ -202,5 +207,6 @@ private:
     FontInputs m_fontInputs;
     LayoutInputs m_measuredInputs;
     int m_nMeasuredHeight = 0;  // height of the title laid out for m_measuredInputs
+    CString m_strShown;  // what of the title is laid out for m_measuredInputs
     bool m_bMeasured = false;
 };

@@ -118,10 +118,13 @@ void CHideButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     Gdiplus::StringFormat format;
     DuiTextButtonFace::InitAlignedFormat(format, m_uAlignment, m_uVAlignment, DuiTextButtonFace::kTitleFormatFlags);
 
-    const CSize sizeText = GetTextBounds(*pFont, &format, m_strText);
-    const CSize sizeTitle = GetTextBounds(*pFont, &format, m_strTitle);
+    // Each is measured only as far as the control shows it; what does not fit ends in "…".
+    CSize sizeText;
+    const CString strText = DuiButtonFace::FitTitle(*pFont, format, m_strText, nWidth, sizeText);
     const int nTitleLeft = sizeText.cx + kTitleGap;
-    const int nLeadBoxWidth = std::min(std::max(nTitleLeft, LayoutWidth(graphics, *pFont, format, m_strText)), nWidth);
+    CSize sizeTitle;
+    const CString strTitle = DuiButtonFace::FitTitle(*pFont, format, m_strTitle, std::max(nWidth - nTitleLeft, 0), sizeTitle);
+    const int nLeadBoxWidth = std::min(std::max(nTitleLeft, LayoutWidth(graphics, *pFont, format, strText)), nWidth);
     // Only the part of the title inside the control reacts.
     if (!m_strTitle.IsEmpty())
         m_rcButtonInControl = CRect(nTitleLeft, 0, nTitleLeft + sizeTitle.cx, sizeTitle.cy) & CRect(0, 0, nWidth, nHeight);
@@ -129,14 +132,14 @@ void CHideButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
         const int nSlotLeft = nSlot * nWidth;
         if (!m_strText.IsEmpty()) {
-            DuiButtonFace::DrawTitle(graphics, m_strText, *pFont, format,
+            DuiButtonFace::DrawTitle(graphics, strText, *pFont, format,
                                      Gdiplus::RectF(Real(nSlotLeft), 0.0f, Real(nLeadBoxWidth), Real(sizeText.cy)),
                                      m_clrTip);
         }
         // Slot 0 is the leading text alone; slots 1 to 3 add the title in the colour of
         // state 0 to 2.
         if (nSlot == 0 || m_strTitle.IsEmpty() || nWidth <= nTitleLeft) continue;
-        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format,
+        DuiButtonFace::DrawTitle(graphics, strTitle, *pFont, format,
                                  Gdiplus::RectF(Real(nSlotLeft + nTitleLeft), 0.0f, Real(nWidth - nTitleLeft),
                                                 Real(sizeTitle.cy)),
                                  DuiTextButtonFace::SlotColor(m_colors, nSlot - 1));

@@ -89,7 +89,8 @@ void CLinkButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     DuiButtonFace::InitTitleFormat(format);
 
     // Only the vertical alignment applies: a link always starts at the left edge.
-    const CSize sizeText = GetTextBounds(*pFont, &format, m_strTitle);
+    CSize sizeText;
+    const CString strShown = DuiButtonFace::FitTitle(*pFont, format, m_strTitle, nWidth, sizeText);
     const CPoint offset = GetAlignOffset(CSize(nWidth, nHeight), sizeText, GetHAlignFlags(m_uAlignment),
                                          GetVAlignFlags(m_uVAlignment));
     // Only the part of the title inside the control reacts.
@@ -97,7 +98,7 @@ void CLinkButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
         const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth), static_cast<Gdiplus::REAL>(offset.y),
                                       static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(sizeText.cy));
-        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format, rcLayout,
+        DuiButtonFace::DrawTitle(graphics, strShown, *pFont, format, rcLayout,
                                  DuiTextButtonFace::SlotColor(m_colors, nSlot));
     }
 }

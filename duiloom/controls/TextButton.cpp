@@ -67,10 +67,15 @@ void CTextButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
     Gdiplus::StringFormat format;
     DuiTextButtonFace::InitAlignedFormat(format, m_uAlignment, m_uVAlignment, DuiTextButtonFace::kTitleFormatFlags);
+    // Measured from the left edge on one line, drawn aligned.
+    Gdiplus::StringFormat measureFormat;
+    DuiButtonFace::InitTitleFormat(measureFormat);
+    CSize sizeShown;
+    const CString strShown = DuiButtonFace::FitTitle(*pFont, measureFormat, m_strTitle, nWidth, sizeShown);
     for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
         const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth), 0.0f,
                                       static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(nHeight));
-        DuiButtonFace::DrawTitle(graphics, m_strTitle, *pFont, format, rcLayout,
+        DuiButtonFace::DrawTitle(graphics, strShown, *pFont, format, rcLayout,
                                  DuiTextButtonFace::SlotColor(m_colors, nSlot));
     }
 }

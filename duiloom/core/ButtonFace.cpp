@@ -1,8 +1,19 @@
 #include "ButtonFace.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "DuiDraw.h"
 
 namespace DuiButtonFace {
+
+namespace {
+std::atomic<long long> g_llCharsLaidOut{0};
+}  // namespace
+
+long long GetCharsLaidOut() { return g_llCharsLaidOut.load(); }
+
+void CountLaidOut(long long llChars) { g_llCharsLaidOut += llChars; }
 
 void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, const CRect& rcControl, int nSlots)
 {
@@ -60,6 +71,65 @@ void InitTitleFormat(Gdiplus::StringFormat& format)
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }
 
+int FittingLength(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const CString& strTitle, int nWidth)
+{
+    constexpr int kRun = 64;
+    const int nLength = strTitle.GetLength();
+    if (nLength <= kRun) return nLength;
+    long long llWidth = 0;
+    int nAt = 0;
+    while (nAt < nLength && llWidth <= nWidth) {
+        const int nRun = std::min(kRun, nLength - nAt);
+        llWidth += GetTextBounds(font, &format, strTitle.Mid(nAt, nRun)).cx;
+        CountLaidOut(nRun);
+        nAt += nRun;
+    }
+    return nAt;
+}
+
+CString FitTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const CString& strTitle, int nWidth,
+                 CSize& sizeShown)
+{
+    const int nLength = strTitle.GetLength();
+    const int nFitting = FittingLength(font, format, strTitle, nWidth);
+    if (nFitting >= nLength) {
+        CountLaidOut(nLength);
+        sizeShown = GetTextBounds(font, &format, strTitle);
+        if (sizeShown.cx <= nWidth) return strTitle;
+    }
+    // A cut title is measured as DrawString lays it out, which is wider than its outline: a
+    // box narrower than that loses the last glyph, and the mark must stay.
+    static const wchar_t kEllipsis[] = L"\x2026";
+    Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(&bitmap);
+    PrepareTitleGraphics(graphics);
+    auto fits = [&](int nKeep) {
+        const CString strCandidate = strTitle.Left(nKeep) + kEllipsis;
+        CountLaidOut(strCandidate.GetLength());
+        Gdiplus::RectF rcBounds;
+        graphics.MeasureString(strCandidate, strCandidate.GetLength(), &font, Gdiplus::PointF(0, 0), &format,
+                               &rcBounds);
+        return rcBounds.Width <= static_cast<Gdiplus::REAL>(nWidth);
+    };
+    // The longest start that fits with the mark: widths grow with the length, so halve.
+    int nLow = 0;
+    int nHigh = std::min(nFitting, nLength - 1);
+    while (nLow < nHigh) {
+        const int nMiddle = (nLow + nHigh + 1) / 2;
+        if (fits(nMiddle))
+            nLow = nMiddle;
+        else
+            nHigh = nMiddle - 1;
+    }
+    if (nLow > 0 && strTitle[nLow - 1] >= 0xD800 && strTitle[nLow - 1] <= 0xDBFF) --nLow;
+    CString strStart = strTitle.Left(nLow);
+    strStart.TrimRight();
+    strStart += kEllipsis;
+    // A cut title takes the whole width, whatever its alignment: its box starts at the left.
+    sizeShown = CSize(std::max(nWidth, 0), GetTextBounds(font, &format, kEllipsis).cy);
+    return strStart;
+}
+
 void PrepareTitleGraphics(Gdiplus::Graphics& graphics)
 {
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -68,6 +138,7 @@ void PrepareTitleGraphics(Gdiplus::Graphics& graphics)
 void DrawTitle(Gdiplus::Graphics& graphics, const CString& strTitle, const Gdiplus::Font& font,
                const Gdiplus::StringFormat& format, const Gdiplus::RectF& rcLayout, Gdiplus::ARGB argb)
 {
+    CountLaidOut(strTitle.GetLength());
     Gdiplus::SolidBrush brush{Gdiplus::Color(argb)};
     graphics.DrawString(strTitle, strTitle.GetLength(), &font, rcLayout, &format, &brush);
 }

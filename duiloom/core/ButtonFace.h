@@ -25,6 +25,23 @@ std::unique_ptr<Gdiplus::Font> CreateTitleFont(const CString& strFace, int nSize
 // Near-aligned, no wrap, trailing spaces measured: the format titles are measured and drawn with.
 void InitTitleFormat(Gdiplus::StringFormat& format);
 
+// How many leading characters of a one-line title reach nWidth pixels (all of them when they do
+// not): measured a run at a time, so that a title far wider than its place costs no more than
+// the place. Cutting there and drawing with an ellipsis shows what a whole title would.
+int FittingLength(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const CString& strTitle, int nWidth);
+
+// The title as one line in nWidth pixels: the title itself when it fits, else its longest start
+// that fits with "…" after it (the mark alone when nothing does). Only about as much of the
+// title as the width shows is measured. sizeShown: the bounds (GetTextBounds) of what is returned;
+// a cut title's are the whole width.
+CString FitTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const CString& strTitle, int nWidth,
+                 CSize& sizeShown);
+
+// Characters of titles and texts measured or drawn since the start of the process: what a skin
+// makes laying out its texts cost. Counted by the steps that lay text out.
+long long GetCharsLaidOut();
+void CountLaidOut(long long llChars);
+
 // The graphics settings titles are drawn with.
 void PrepareTitleGraphics(Gdiplus::Graphics& graphics);
 

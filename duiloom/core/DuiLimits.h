@@ -18,13 +18,18 @@ constexpr int kDuiMaxXmlNesting = 64;
 constexpr int kDuiMaxLoadElements = 3000;  // controls, menu rows and separators made in one load
 constexpr int kDuiMaxLoadFiles = 256;      // files (and resource lists) read in one load
 // Characters of text one load keeps: 4 Mi characters are 8 MB, a thousand times the product's.
-constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;
+constexpr int kDuiMaxLoadTextChars = 4 * 1024 * 1024;  // written or expanded
 // Decoded picture bytes one load keeps: four of the largest a file may hold.
 constexpr ULONGLONG kDuiMaxLoadPictureBytes = 256ull * 1024 * 1024;
 // One text once its string references expand: a page of text is a few thousand characters.
 constexpr int kDuiMaxExpandedTextChars = 64 * 1024;
 // References replaced in one text: values that nest without a cycle still multiply.
 constexpr int kDuiMaxStringReplacements = 1024;
+// A reference chain re-reads the text it grows in; this keeps that work within a second.
+constexpr long long kDuiMaxLoadScannedChars = 32ll * 1024 * 1024;  // characters scanned expanding references
+// A repeated failure (a file missing from every include) would flood the log: the first line
+// of a kind is written, and the load's end sums up the rest in one line.
+constexpr int kDuiMaxLinesOfAKind = 1;  // log lines of one kind in one load
 
 // ---- Pictures ---------------------------------------------------------------------------------
 // A compressed picture can be tiny and still decode to gigabytes, in a 32-bit process. Skin

@@ -1,5 +1,10 @@
 #include "DuiLoadBudget.h"
 
+#include <algorithm>
+#include <atomic>
+#include <utility>
+#include <vector>
+
 #include "DuiSystem.h"
 
 struct CDuiLoadBudget::Load {
@@ -9,11 +14,13 @@ struct CDuiLoadBudget::Load {
     long long llPictureBytes = 0;
     CString strFile;  // the file whose elements load now
     BOOL bSpent = FALSE;
-    BOOL bLogged = FALSE;  // one line per load: a log of a line per skipped element is a fault of its own
+    // One line per bound per load: a log of a line per skipped element is a fault of its own,
+    // and one bound's line must not hide another's.
+    std::vector<CString> vecLoggedBounds;
+    long long llScannedChars = 0;
+    std::vector<std::pair<CString, int>> vecLineKinds;  // lines of a kind taken in this load
     // Bounds of what the load keeps: past them only the one picture or entry is left out.
     long long llInflatedBytes = 0;
-    BOOL bPictureLogged = FALSE;
-    BOOL bInflatedLogged = FALSE;
 };
 
 namespace {
@@ -21,6 +28,8 @@ namespace {
 
 // Loading runs on the thread that builds the window; each thread has its own load.
 thread_local CDuiLoadBudget::Load* t_pLoad = nullptr;
+
+std::atomic<long long> g_llScannedChars{0};
 
 }  // namespace
 
@@ -32,6 +41,7 @@ CDuiLoadBudget::CDuiLoadBudget(const CString& strFile) : m_pLoad(t_pLoad), m_bOw
         t_pLoad = m_pLoad;
     }
     m_strPreviousFile = m_pLoad->strFile;
+    m_strFile = strFile;
     m_pLoad->strFile = strFile;
     m_bAllowed = Charge(m_pLoad->llFiles, 1, kDuiMaxLoadFiles, L"files", strFile);
 }
@@ -40,6 +50,7 @@ CDuiLoadBudget::~CDuiLoadBudget()
 {
     m_pLoad->strFile = m_strPreviousFile;
     if (m_bOwner) {
+        WriteLeftOutLines();
         t_pLoad = nullptr;
         delete m_pLoad;
     }
@@ -52,32 +63,103 @@ BOOL CDuiLoadBudget::ChargeElement()
 
 BOOL CDuiLoadBudget::ChargeText(int nChars)
 {
-    return t_pLoad == nullptr ||
-           Charge(t_pLoad->llTextChars, nChars, kDuiMaxLoadTextChars, L"characters of expanded text", t_pLoad->strFile);
+    if (t_pLoad == nullptr) return TRUE;
+    // Text past the bound costs that text only: the other controls of the load still come.
+    if (t_pLoad->llTextChars + nChars <= kDuiMaxLoadTextChars) {
+        t_pLoad->llTextChars += nChars;
+        return TRUE;
+    }
+    if (FirstLineOfBound(L"characters of text")) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"Load xml file %s failed, one load keeps at most %d characters of text, the texts past it are cut",
+                            t_pLoad->strFile.GetString(), kDuiMaxLoadTextChars);
+    }
+    return FALSE;
+}
+
+BOOL CDuiLoadBudget::KeepText(CString& strText)
+{
+    const int nLength = strText.GetLength();
+    if (t_pLoad == nullptr || nLength == 0 || ChargeText(nLength)) return TRUE;
+    int nLeft = static_cast<int>(std::max(0LL, kDuiMaxLoadTextChars - t_pLoad->llTextChars - 1));
+    // Half a surrogate pair is not a character to show.
+    if (nLeft > 0 && strText[nLeft - 1] >= 0xD800 && strText[nLeft - 1] <= 0xDBFF) --nLeft;
+    // A copy, not a truncation: the cut text gives its memory back.
+    strText = strText.Left(nLeft) + L'\x2026';
+    t_pLoad->llTextChars += nLeft + 1;
+    return FALSE;
+}
+
+BOOL CDuiLoadBudget::ChargeScanned(long long llChars)
+{
+    if (t_pLoad == nullptr) return TRUE;
+    if (t_pLoad->llScannedChars + llChars <= kDuiMaxLoadScannedChars) {
+        t_pLoad->llScannedChars += llChars;
+        return TRUE;
+    }
+    t_pLoad->llScannedChars = kDuiMaxLoadScannedChars;  // spent: the rest expands nothing
+    if (FirstLineOfBound(L"characters scanned")) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"Load xml file %s failed, one load scans at most %lld characters expanding string references, the texts past it stay as written",
+                            t_pLoad->strFile.GetString(), kDuiMaxLoadScannedChars);
+    }
+    return FALSE;
+}
+
+BOOL CDuiLoadBudget::TakeLogLine(LPCWSTR lpszKind)
+{
+    if (t_pLoad == nullptr) return TRUE;
+    auto& kinds = t_pLoad->vecLineKinds;
+    auto it = std::find_if(kinds.begin(), kinds.end(), [lpszKind](const std::pair<CString, int>& kind) {
+        return kind.first == lpszKind;
+    });
+    if (it == kinds.end()) {
+        kinds.emplace_back(lpszKind, 1);
+        return TRUE;
+    }
+    return ++it->second <= kDuiMaxLinesOfAKind;
+}
+
+void CDuiLoadBudget::WriteLeftOutLines() const
+{
+    for (const auto& kind : m_pLoad->vecLineKinds) {
+        if (kind.second <= kDuiMaxLinesOfAKind) continue;
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s: and %d more lines \"%s\" left out",
+                            m_strFile.GetString(), kind.second - kDuiMaxLinesOfAKind, kind.first.GetString());
+    }
+}
+
+BOOL CDuiLoadBudget::FirstLineOfBound(LPCWSTR lpszWhat)
+{
+    if (t_pLoad == nullptr) return TRUE;
+    auto& bounds = t_pLoad->vecLoggedBounds;
+    if (std::find(bounds.begin(), bounds.end(), CString(lpszWhat)) != bounds.end()) return FALSE;
+    bounds.emplace_back(lpszWhat);
+    return TRUE;
 }
 
 BOOL CDuiLoadBudget::ChargePictureBytes(ULONGLONG ullBytes, const CString& strFile)
 {
     if (t_pLoad == nullptr) return TRUE;
-    return ChargeKept(t_pLoad->llPictureBytes, ullBytes, kDuiMaxLoadPictureBytes, t_pLoad->bPictureLogged,
+    return ChargeKept(t_pLoad->llPictureBytes, ullBytes, kDuiMaxLoadPictureBytes,
                       L"bytes of decoded pictures", strFile);
 }
 
 BOOL CDuiLoadBudget::HasPictureBytesLeft(ULONGLONG ullBytes, const CString& strFile)
 {
     if (t_pLoad == nullptr) return TRUE;
-    return ChargeKept(t_pLoad->llPictureBytes, ullBytes, kDuiMaxLoadPictureBytes, t_pLoad->bPictureLogged,
+    return ChargeKept(t_pLoad->llPictureBytes, ullBytes, kDuiMaxLoadPictureBytes,
                       L"bytes of decoded pictures", strFile, FALSE);
 }
 
 BOOL CDuiLoadBudget::ChargeInflatedBytes(ULONGLONG ullBytes, const CString& strEntry)
 {
     if (t_pLoad == nullptr) return TRUE;
-    return ChargeKept(t_pLoad->llInflatedBytes, ullBytes, kDuiMaxLoadInflatedBytes, t_pLoad->bInflatedLogged,
+    return ChargeKept(t_pLoad->llInflatedBytes, ullBytes, kDuiMaxLoadInflatedBytes,
                       L"bytes of inflated package entries", strEntry);
 }
 
-BOOL CDuiLoadBudget::ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLONG ullBound, BOOL& bLogged, LPCWSTR lpszWhat,
+BOOL CDuiLoadBudget::ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLONG ullBound, LPCWSTR lpszWhat,
                                 const CString& strFile, BOOL bCharge)
 {
     // Only this item is left out: a dialog whose pictures pass the bound still makes its other
@@ -87,8 +169,7 @@ BOOL CDuiLoadBudget::ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLON
         if (bCharge) llUsed += static_cast<long long>(ullAmount);
         return TRUE;
     }
-    if (!bLogged) {
-        bLogged = TRUE;
+    if (FirstLineOfBound(lpszWhat)) {
         DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, one load takes at most %I64u %s, it is left out",
                             strFile.GetString(), ullBound, lpszWhat);
     }
@@ -104,8 +185,7 @@ BOOL CDuiLoadBudget::Charge(long long& llUsed, long long llAmount, long long llB
     if (t_pLoad->bSpent) return FALSE;
     if (llUsed + llAmount > llBound) {
         t_pLoad->bSpent = TRUE;
-        if (!t_pLoad->bLogged) {
-            t_pLoad->bLogged = TRUE;
+        if (FirstLineOfBound(lpszWhat)) {
             DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, one load takes at most %d %s, the rest is skipped",
                                 strFile.GetString(), static_cast<int>(llBound), lpszWhat);
         }
@@ -117,8 +197,11 @@ BOOL CDuiLoadBudget::Charge(long long& llUsed, long long llAmount, long long llB
 
 void CDuiLoadBudget::NoteItemBound(LPCWSTR lpszWhat, int nBound)
 {
-    if (t_pLoad != nullptr && t_pLoad->bLogged) return;
-    if (t_pLoad != nullptr) t_pLoad->bLogged = TRUE;
+    if (!FirstLineOfBound(lpszWhat)) return;
     DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, at most %d %s, the rest is cut",
                         t_pLoad != nullptr ? t_pLoad->strFile.GetString() : L"(no file)", nBound, lpszWhat);
 }
+
+long long CDuiLoadBudget::GetScannedChars() { return g_llScannedChars.load(); }
+
+void CDuiLoadBudget::CountScanned(long long llChars) { g_llScannedChars += llChars; }

@@ -42,17 +42,35 @@ public:
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
     static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
 
+    // A text a control keeps: charged by its length. Past the bound only this text is cut, to
+    // what is left of the budget and an ellipsis; FALSE then. The load goes on.
+    static BOOL KeepText(CString& strText);
+    // Work of expanding references, in characters read or copied; FALSE: stop expanding.
+    static BOOL ChargeScanned(long long llChars);
+    // For a line that may repeat in a load: TRUE for the first of its kind, which is to be
+    // written; the others are counted and summed up in one line when the load ends.
+    static BOOL TakeLogLine(LPCWSTR lpszKind);
+
+    // Characters read or copied expanding string references since the start of the process,
+    // in and out of loads: what a skin makes that work cost.
+    static long long GetScannedChars();
+    static void CountScanned(long long llChars);
+
     struct Load;  // the running load's counts, one per thread
 
 private:
     // A bound of what the load keeps: past it only the item is refused, logged once per bound.
-    static BOOL ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLONG ullBound, BOOL& bLogged, LPCWSTR lpszWhat,
+    static BOOL ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLONG ullBound, LPCWSTR lpszWhat,
                            const CString& strFile, BOOL bCharge = TRUE);
     static BOOL Charge(long long& llUsed, long long llAmount, long long llBound, LPCWSTR lpszWhat,
                        const CString& strFile);
+    // Whether the line of this bound is still to be written in the running load; marks it written.
+    static BOOL FirstLineOfBound(LPCWSTR lpszWhat);
+    void WriteLeftOutLines() const;
 
     Load* m_pLoad;  // owned when this object started it
     BOOL m_bOwner;
     BOOL m_bAllowed;
     CString m_strPreviousFile;
+    CString m_strFile;
 };

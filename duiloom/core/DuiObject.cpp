@@ -8,6 +8,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "DuiLoadBudget.h"
 #include "DuiHandler.h"
 #include "DuiSystem.h"
 
@@ -363,7 +364,11 @@ BOOL CDuiObject::LoadXmlNode(DuiXmlNode node, BOOL)
     std::vector<DuiXmlAttribute> vecRefused;
     auto apply = [&](const DuiXmlAttribute& attribute) {
         m_bAttributeRefused = FALSE;
-        if (FAILED(SetAttribute(attribute.GetName(), attribute.GetValue(), TRUE)) && m_bAttributeRefused)
+        // Whatever text a control keeps from its element is charged to the load; past the
+        // bound it keeps the start of it.
+        CString strValue(attribute.GetValue());
+        CDuiLoadBudget::KeepText(strValue);
+        if (FAILED(SetAttribute(attribute.GetName(), strValue, TRUE)) && m_bAttributeRefused)
             vecRefused.push_back(attribute);
         m_bAttributeRefused = FALSE;
     };

@@ -309,6 +309,7 @@ void DuiSystem::ClearTables()
     m_mapXmlPool.clear();
     m_mapSkinPool.clear();
     m_mapStringPool.clear();
+    m_nLongestStringName = 0;
     m_mapFontPool.clear();
 }
 
@@ -415,12 +416,15 @@ public:
     int FindOpen(int nStart) const { return FindBracket(L'[', nStart); }
     int FindClose() const { return FindBracket(L']', 0); }
 
+    int FindCloseFrom(int nStart) const { return FindBracket(L']', nStart); }
+
     // The length the text would have after ReplaceAll.
     long long LengthAfter(const CString& strName, const CString& strValue) const
     {
         const CString strRef = L"[" + strName + L"]";
         const int nRefLen = strRef.GetLength();
         long long llLength = m_strText.GetLength();
+        CDuiLoadBudget::CountScanned(llLength);
         for (int nHit = m_strText.Find(strRef); nHit >= 0; nHit = m_strText.Find(strRef, nHit + nRefLen)) {
             const int nSet = m_origins[nHit];
             if (nSet != kHidden && !Contains(m_sets[nSet], strName)) llLength += strValue.GetLength() - nRefLen;
@@ -428,14 +432,18 @@ public:
         return llLength;
     }
 
-    void ReplaceAll(const CString& strName, const CString& strValue)
+    // Answers where the text first changed: what lies before it is as it was.
+    int ReplaceAll(const CString& strName, const CString& strValue)
     {
+        int nFirstChange = -1;
         const CString strRef = L"[" + strName + L"]";
         const int nRefLen = strRef.GetLength();
         CString strOut;
         std::vector<int> origins;
         int nPos = 0;
+        CDuiLoadBudget::CountScanned(m_strText.GetLength());
         for (int nHit = m_strText.Find(strRef); nHit >= 0; nHit = m_strText.Find(strRef, nPos)) {
+            if (nFirstChange < 0) nFirstChange = nHit;
             Copy(nPos, nHit, strOut, origins);
             const int nSet = m_origins[nHit];
             if (nSet == kHidden || Contains(m_sets[nSet], strName)) {
@@ -452,6 +460,7 @@ public:
         Copy(nPos, m_strText.GetLength(), strOut, origins);
         m_strText = strOut;
         m_origins.swap(origins);
+        return nFirstChange < 0 ? m_strText.GetLength() : nFirstChange;
     }
 
 private:
@@ -460,8 +469,12 @@ private:
     int FindBracket(wchar_t ch, int nStart) const
     {
         for (int i = std::max(nStart, 0); i < m_strText.GetLength(); ++i) {
-            if (m_strText[i] == ch && m_origins[i] != kHidden) return i;
+            if (m_strText[i] == ch && m_origins[i] != kHidden) {
+                CDuiLoadBudget::CountScanned(i + 1 - std::max(nStart, 0));
+                return i;
+            }
         }
+        CDuiLoadBudget::CountScanned(m_strText.GetLength() - std::max(nStart, 0));
         return -1;
     }
 
@@ -501,28 +514,36 @@ void DuiSystem::ExpandStringRefsOf(CString& strText, const CString& strOwner) co
     // Each value holds its references as written; a reference is looked up when the scan
     // reaches it, and the "]" that ends it is the first "]" of the whole text.
     // Values that nest without a cycle still multiply; the cap keeps such a skin bounded.
+    if (strText.Find(L'[') < 0) return;
     int nReplacements = 0;
     RefExpansion expansion(strText, strOwner);
+    // The first "]" moves only where the text changed: found again from there, not from the
+    // start, so that a text of many "[" is read once.
+    int nClose = expansion.FindClose();
     for (int nOpen = expansion.FindOpen(0); nOpen >= 0 && nReplacements < kDuiMaxStringReplacements;
          nOpen = expansion.FindOpen(nOpen + 1)) {
-        const int nClose = expansion.FindClose();
-        if (nClose > nOpen + 1) {
-            const CString strName = strText.Mid(nOpen + 1, nClose - nOpen - 1);
-            auto it = m_mapStringPool.find(strName);
-            if (it != m_mapStringPool.end()) {
-                // Values made of others twice over double per level: bounded as they expand,
-                // the text stays as far as it got.
-                const long long llLength = expansion.LengthAfter(strName, it->second);
-                if (llLength > kDuiMaxExpandedTextChars) {
-                    CDuiLoadBudget::NoteItemBound(L"characters in one text with its string references", kDuiMaxExpandedTextChars);
-                    break;
-                }
-                if (!CDuiLoadBudget::ChargeText(static_cast<int>(std::max(0LL, llLength - strText.GetLength())))) break;
-                expansion.ReplaceAll(strName, it->second);
-                ++nReplacements;
-            }
+        // A "]" at or before this "[" stays the first one: no later reference can expand.
+        if (nClose <= nOpen + 1) break;
+        const int nNameLength = nClose - nOpen - 1;
+        if (nNameLength > m_nLongestStringName) continue;  // no string has so long a name
+        const CString strName = strText.Mid(nOpen + 1, nNameLength);
+        CDuiLoadBudget::CountScanned(nNameLength);
+        if (!CDuiLoadBudget::ChargeScanned(nNameLength)) break;
+        auto it = m_mapStringPool.find(strName);
+        if (it == m_mapStringPool.end()) continue;
+        // Values made of others twice over double per level: bounded as they expand,
+        // the text stays as far as it got.
+        if (!CDuiLoadBudget::ChargeScanned(2LL * strText.GetLength())) break;
+        const long long llLength = expansion.LengthAfter(strName, it->second);
+        if (llLength > kDuiMaxExpandedTextChars) {
+            CDuiLoadBudget::NoteItemBound(L"characters in one text with its string references", kDuiMaxExpandedTextChars);
+            break;
         }
-        if (nOpen + 1 > strText.GetLength()) break;
+        if (!CDuiLoadBudget::ChargeText(static_cast<int>(std::max(0LL, llLength - strText.GetLength())))) break;
+        const int nChanged = expansion.ReplaceAll(strName, it->second);
+        ++nReplacements;
+        if (nClose >= nChanged) nClose = expansion.FindCloseFrom(nChanged);
+        if (nClose < 0) break;
     }
 }
 
@@ -698,7 +719,10 @@ void DuiSystem::ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle)
     } else if (strType == L"img") {
         if (PassesStyle(attr(L"style"))) m_mapSkinPool[strName] = attr(L"file");
     } else if (strType == L"str") {
-        if (PassesLanguage(attr(L"lang")) && PassesStyle(attr(L"style"))) m_mapStringPool[strName] = attr(L"value");
+        if (PassesLanguage(attr(L"lang")) && PassesStyle(attr(L"style"))) {
+            m_mapStringPool[strName] = attr(L"value");
+            m_nLongestStringName = std::max(m_nLongestStringName, strName.GetLength());
+        }
     } else if (strType == L"font") {
         AddFontEntry(node);
     }
@@ -946,7 +970,9 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
     auto itEntry = strEntry.GetLength() < 256 ? m_mapPackageEntries.find(strPackageKey)
                                               : m_mapPackageEntries.end();
     if (itEntry == m_mapPackageEntries.end()) {
-        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
+        // Every include of a missing file asks again: one line a load, the rest summed up.
+        if (CDuiLoadBudget::TakeLogLine(L"not found file"))
+            WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
         return nullptr;
     }
     const PackageEntry entry = itEntry->second;
@@ -1127,9 +1153,11 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
     DWORD dwSize = 0;
     BYTE* pData = ReadPackageFile(strFile, dwSize);
     if (!pData && !m_bLastReadRefused) pData = ReadPackageFile(L"xml\\" + strFile, dwSize);
-    if (!pData && !m_bLastReadRefused)
-        WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", strFile.GetString());
-    if (!pData) return FALSE;
+    if (!pData) {
+        if (!m_bLastReadRefused && CDuiLoadBudget::TakeLogLine(L"not found xml in zip file"))
+            WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", strFile.GetString());
+        return FALSE;
+    }
     *pbFound = TRUE;
     xmlDoc.SetSourceName(strFile);
     return ParsePackageXml(xmlDoc, pData, dwSize, strFile);

@@ -435,6 +435,7 @@ private:
     StringTable m_mapXmlPool;
     StringTable m_mapSkinPool;
     StringTable m_mapStringPool;
+    int m_nLongestStringName = 0;  // a reference with a longer name names no string
     std::unordered_map<CString, DuiFontInfo, DuiStringHash> m_mapFontPool;
     // Every pData lives in the arena, or in the package's bytes for a stored entry.
     std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;

@@ -75,14 +75,19 @@ CControlBase* DuiSystem::CreateControlByTag(LPCTSTR lpszTag, HWND hWnd, CDuiObje
 {
     DuiSystem* pSystem = Live();
     if (pSystem == nullptr || lpszTag == nullptr) return nullptr;
-    // Every element a skin makes passes here: the load's budget ends the widest skin.
-    if (!CDuiLoadBudget::ChargeElement()) return nullptr;
+    // Every control a skin makes passes here: the load's budget ends the widest skin. An
+    // element no factory knows makes nothing and costs nothing (a menu's rows are its own).
+    if (CDuiLoadBudget::IsSpent()) return nullptr;
     // By index: a creator may register records of its own while it runs.
     const std::vector<DuiControlFactory*>& factories = pSystem->m_vecControlFactory;
     for (size_t i = 0; i < factories.size(); ++i) {
         DuiControlFactory* pFactory = factories[i];
         if (pFactory == nullptr || pFactory->pfnCreate == nullptr) continue;
-        if (CControlBase* pControl = pFactory->pfnCreate(lpszTag, hWnd, pParent)) return pControl;
+        CControlBase* pControl = pFactory->pfnCreate(lpszTag, hWnd, pParent);
+        if (pControl == nullptr) continue;
+        if (CDuiLoadBudget::ChargeElement()) return pControl;
+        delete pControl;
+        return nullptr;
     }
     return nullptr;
 }

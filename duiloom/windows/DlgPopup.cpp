@@ -214,7 +214,8 @@ void CDlgPopup::InitUI(CRect, DuiXmlNode node)
     m_bInit = TRUE;
     const CDuiXmlNesting nesting(node, this);
     if (!nesting.IsAllowed()) return;
-    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+    for (DuiXmlNode child = node.GetFirstChild(); child.IsValid() && !CDuiLoadBudget::IsSpent();
+         child = child.GetNextSibling()) {
         if (child.GetName()[0] == L'\0') continue;  // text between the elements
         CControlBase* pControl = CreateControl(child.GetName());
         if (pControl == nullptr) continue;  // a tag no factory knows is skipped
@@ -249,7 +250,11 @@ BOOL CDlgPopup::CreatePopupWindow(HWND hOwner, CRect rc, UINT uMessageID)
     if (m_nWidth == 0 || m_nHeight == 0) {
         m_nWidth = rc.Width();
         m_nHeight = rc.Height();
+        HoldToDialogSize(m_nWidth, m_nHeight);
+        rc.right = m_nX + m_nWidth;
+        rc.bottom = m_nY + m_nHeight;
     } else {
+        HoldToDialogSize(m_nWidth, m_nHeight);
         rc.right = m_nX + m_nWidth;
         rc.bottom = m_nY + m_nHeight;
     }
@@ -426,11 +431,26 @@ void CDlgPopup::SetBackMode(int nBackMode)
     if (m_nBackMode == DUI_POPUP_BACK_IMAGE && m_pImage && m_hWnd != nullptr) {
         m_nWidth = m_sizeBKImage.cx;
         m_nHeight = m_sizeBKImage.cy;
+        HoldToDialogSize(m_nWidth, m_nHeight);
         SetWindowPos(nullptr, m_nX, m_nY, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         SetRect(CRect(0, 0, m_nWidth, m_nHeight));
     }
     m_nBackMode = nBackMode;
     if (m_hWnd != nullptr) Invalidate();
+}
+
+void CDlgPopup::HoldToDialogSize(int& nWidth, int& nHeight)
+{
+    // A popup far larger than any screen costs its surface in memory, as a dialog would.
+    if (nWidth <= kDuiMaxDialogSize && nHeight <= kDuiMaxDialogSize) return;
+    if (!m_bSizeHeld) {
+        m_bSizeHeld = TRUE;
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, the popup's size %d x %d is held to %d x %d",
+                            m_strXmlFile.IsEmpty() ? L"(popup)" : m_strXmlFile.GetString(), nWidth, nHeight,
+                            kDuiMaxDialogSize, kDuiMaxDialogSize);
+    }
+    nWidth = std::min(nWidth, kDuiMaxDialogSize);
+    nHeight = std::min(nHeight, kDuiMaxDialogSize);
 }
 
 void CDlgPopup::SetFrameSize(int nFrameSize)

@@ -160,6 +160,9 @@ public:
     DWORD GetLayeredFlags() const;
 
 protected:
+    // Holds a size to the bound of a dialog's, with one log line for the popup.
+    void HoldToDialogSize(int& nWidth, int& nHeight);
+    BOOL m_bSizeHeld = FALSE;  // its line is written
     // Message handlers; the mouse routing is the window host's (CDuiWindowBase's map).
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();

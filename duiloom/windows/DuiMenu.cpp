@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ButtonFace.h"
+#include "DlgBase.h"
 #include "DuiWindowServices.h"
 #include "DuiDraw.h"
 #include "DuiEvent.h"
@@ -15,6 +16,8 @@
 #include "MenuItem.h"
 
 namespace {
+
+long long g_llRowsLaidOut = 0;  // the UI thread's
 
 const wchar_t kMenuTag[] = L"menu";
 const wchar_t kMenuRootElement[] = L"menu";
@@ -263,12 +266,18 @@ BOOL CDuiMenu::Create(HWND hOwner, int x, int y, UINT uMessageID)
 void CDuiMenu::LoadItemRows(DuiXmlNode node)
 {
     UINT uNextID = kFirstItemID;
-    for (DuiXmlNode child = node.GetChild(kItemElement); child.IsValid(); child = child.GetNextSiblingNamed(kItemElement)) {
+    // Rows and separators are elements of the load like any control, and the menu is laid out
+    // once they are all in, not once per row.
+    m_bLoadingRows = TRUE;
+    for (DuiXmlNode child = node.GetChild(kItemElement); child.IsValid() && !CDuiLoadBudget::IsSpent();
+         child = child.GetNextSiblingNamed(kItemElement)) {
         if (CString(child.GetAttribute(L"type").GetValue()) == L"separator") {
             AddSeparator(-1);
             continue;
         }
-        const CString strTitle = child.GetAttribute(L"title").GetValue();
+        if (!CDuiLoadBudget::ChargeElement()) break;
+        CString strTitle = child.GetAttribute(L"title").GetValue();
+        CDuiLoadBudget::KeepText(strTitle);
         const CString strImage = child.GetAttribute(L"image").GetValue();
         const UINT uID = uNextID++;
         if (strImage.Find(L'.') >= 0) {
@@ -282,6 +291,7 @@ void CDuiMenu::LoadItemRows(DuiXmlNode node)
             if (CControlBase* pRow = GetControlById(uID)) pRow->SetName(strName);
         }
     }
+    m_bLoadingRows = FALSE;
 }
 
 BOOL CDuiMenu::LoadSubMenuNode(DuiXmlNode node, const CString& strName)
@@ -394,7 +404,10 @@ int CDuiMenu::MeasureTitle(const CString& strTitle) const
         DuiButtonFace::CreateTitleFont(DuiSystem::GetDefaultFont(m_strFont), m_nFontSize, m_nFontStyle);
     Gdiplus::StringFormat format;
     DuiButtonFace::InitTitleFormat(format);
-    return GetTextBounds(*pFont, &format, strTitle).cx;
+    // No menu is wider than a dialog may be: what lies past that never shows, and measuring it
+    // is work for nothing.
+    const int nFitting = DuiButtonFace::FittingLength(*pFont, format, strTitle, kDuiMaxDialogSize);
+    return GetTextBounds(*pFont, &format, nFitting < strTitle.GetLength() ? strTitle.Left(nFitting) : strTitle).cx;
 }
 
 void CDuiMenu::WidenFor(const CString& strTitle)
@@ -436,6 +449,7 @@ int CDuiMenu::AddSeparator(int nIndex)
 CControlBase* CDuiMenu::NewSeparatorLine()
 {
     CControlBase* pLine = CDuiWindowServices::Get()->CreateControlByTag(L"rect", m_hWnd, this);
+    if (pLine == nullptr && CDuiLoadBudget::IsSpent()) return nullptr;  // its line is the budget's
     if (pLine == nullptr) {
         DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
                             L"CDuiMenu: no \"rect\" control from the factory; separator left out");
@@ -451,7 +465,7 @@ CControlBase* CDuiMenu::NewSeparatorLine()
 int CDuiMenu::InsertRow(CControlBase* pRow, int nIndex)
 {
     InsertControl(pRow, nIndex);
-    LayoutItems();
+    if (!m_bLoadingRows) LayoutItems();
     return static_cast<int>(m_vecControl.size());
 }
 
@@ -491,6 +505,7 @@ void CDuiMenu::LayoutItems()
     std::vector<CControlBase*> vecOthers;
     for (size_t i = 0; i < m_vecControl.size(); ++i) {
         CControlBase* pControl = m_vecControl[i];
+        ++g_llRowsLaidOut;
         if (CMenuItem* pItem = AsMenuItem(pControl)) {
             pItem->SetFrameWidth(m_nFrameWidth);
             if (!pItem->IsControlVisible()) {
@@ -510,7 +525,8 @@ void CDuiMenu::LayoutItems()
             vecOthers.push_back(pControl);
         }
     }
-    const int nHeight = y + (m_nBottomHeight != 0 ? m_nBottomHeight : kDefaultMargin);
+    int nHeight = y + (m_nBottomHeight != 0 ? m_nBottomHeight : kDefaultMargin);
+    HoldToDialogSize(m_nMenuWidth, nHeight);
     m_nWidth = m_nMenuWidth;
     m_nHeight = nHeight;
     if (m_hWnd != nullptr)
@@ -520,6 +536,8 @@ void CDuiMenu::LayoutItems()
     for (CControlBase* pControl : vecOthers) pControl->SetPosAttribute(pControl->GetPosString(), FALSE);
     if (m_hWnd != nullptr) Invalidate();
 }
+
+long long CDuiMenu::GetRowsLaidOut() { return g_llRowsLaidOut; }
 
 CMenuItem* CDuiMenu::GetHoverMenuItem() const
 {

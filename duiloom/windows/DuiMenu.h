@@ -84,6 +84,9 @@ public:
     int AddMenuItem(const CString& strTitle, UINT uID, const CString& strIconFile, BOOL bSelect = FALSE, int nIndex = -1);
     int AddSeparator(int nIndex = -1);
     void LayoutItems();
+    // Rows placed by every menu's layouts since the start of the process: what a menu's rows
+    // cost to lay out.
+    static long long GetRowsLaidOut();
     CMenuItem* GetHoverMenuItem() const;
     CMenuItem* GetMenuItemAt(CPoint point) const;  // client coordinates
 
@@ -184,6 +187,7 @@ private:
     int m_nBottomHeight = 0;  // 0 means 2
     int m_nSepHeight = 4;  // kept: separators are 4 pixels high
     BOOL m_bWidthGiven = FALSE;  // the XML gave a "width"
+    BOOL m_bLoadingRows = FALSE;  // rows from the XML go in; the menu is laid out after them
     CPoint m_ptMenu;  // screen point where the menu opens
     HWND m_hOwnerWnd = nullptr;  // not owned
     Gdiplus::Color m_clrRowHover{0xFE479CEB};

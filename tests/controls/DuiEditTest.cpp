@@ -5,6 +5,7 @@
 // share runs as typed tests; their differences are tested at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -378,6 +379,34 @@ TYPED_TEST(EditBoxTest, MaxCharLimitsWhatCanBeTyped)
         this->Focus(nullptr);
         EXPECT_EQ(c.pszExpected, pEdit->GetTitle()) << c.pszAttributes;
     }
+}
+
+TYPED_TEST(EditBoxTest, AOneLineTitleWiderThanTheFieldEndsInAnEllipsis)
+{
+    // The last ink is the ellipsis's dots, low and short, not the upright of a letter.
+    TypeParam* pEdit = this->AddEdit(L"<c title='" + CString(L'I', 20000) + L"' pos='0,0,120,30'/>");
+    Surface surface(120, 30);
+    surface.Paint(*pEdit);
+    int nRight = -1, nTop = 30, nBottom = -1;
+    for (int y = 2; y < 28; ++y) {
+        for (int x = 4; x < 116; ++x) {
+            if (!IsInk(surface.Pixel(x, y))) continue;
+            nRight = std::max(nRight, x);
+            nTop = std::min(nTop, y);
+            nBottom = std::max(nBottom, y);
+        }
+    }
+    ASSERT_GE(nRight, 0) << "no title drawn";
+    int nEndTop = 30, nEndBottom = -1;
+    for (int y = 2; y < 28; ++y) {
+        for (int x = nRight - 1; x <= nRight; ++x) {
+            if (!IsInk(surface.Pixel(x, y))) continue;
+            nEndTop = std::min(nEndTop, y);
+            nEndBottom = std::max(nEndBottom, y);
+        }
+    }
+    EXPECT_LE(nEndBottom - nEndTop + 1, (nBottom - nTop + 1) / 3)
+        << "rows " << nEndTop << ".." << nEndBottom << " of " << nTop << ".." << nBottom;
 }
 
 TYPED_TEST(EditBoxTest, APasswordEditDrawsOneStarPerCharacterAndMasksTheNativeEdit)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "ButtonFace.h"
 #include "DuiScrollVertical.h"
 #include "DuiText.h"
 #include "TextEditTestKit.h"
@@ -556,10 +557,10 @@ TEST_F(DuiTextTest, RepaintingAnUnchangedTextAsksForNoFurtherRepaint)
     EXPECT_TRUE(host.updates.empty());
 }
 
-TEST_F(DuiTextTest, ATitleLongerThanTheBoundIsMeasuredAndDrawnAsItsStartUpToTheBound)
+TEST_F(DuiTextTest, ATitleLongerThanTheBoundIsMeasuredAndDrawnAsItsStartUpToTheBoundAndAnEllipsis)
 {
     // Twice the bound of words, Chinese and line breaks: scrolled to its end, the control shows
-    // what a control with the start alone shows there.
+    // what a control with the start alone and "…" shows there.
     CString strTitle;
     for (int i = 0; strTitle.GetLength() < 2 * CDuiText::kMaxShownTitle; ++i)
         strTitle.AppendFormat(i % 50 == 49 ? L"word%d 一个很好\n" : L"word%d 一个很好 ", i);
@@ -567,7 +568,7 @@ TEST_F(DuiTextTest, ATitleLongerThanTheBoundIsMeasuredAndDrawnAsItsStartUpToTheB
     CDuiText* pLong = AddText(strXml);
     CDuiText* pStart = AddText(strXml);
     pLong->SetTitleText(strTitle);
-    pStart->SetTitleText(strTitle.Left(CDuiText::kMaxShownTitle));
+    pStart->SetTitleText(strTitle.Left(CDuiText::kMaxShownTitle - 1) + L"\x2026");
     std::vector<DWORD> shown[2];
     int nHeights[2] = {};
     for (CDuiText* pText : {pLong, pStart}) {
@@ -582,6 +583,29 @@ TEST_F(DuiTextTest, ATitleLongerThanTheBoundIsMeasuredAndDrawnAsItsStartUpToTheB
     }
     EXPECT_EQ(nHeights[1], nHeights[0]);
     EXPECT_TRUE(shown[1] == shown[0]) << "the end of the title as shown";
+}
+
+TEST_F(DuiTextTest, WithoutABarALongTitleIsLaidOutOnlyAsFarAsItShowsAndLooksTheSame)
+{
+    // A text without a bar shows the lines its rectangle holds: laid out only that far, it shows
+    // what the same title laid out whole (with a bar of no width) shows.
+    CString strTitle;
+    for (int i = 0; strTitle.GetLength() < 6000; ++i)
+        strTitle.AppendFormat(i % 9 == 8 ? L"word%d 一个很好\n" : L"word%d 一个很好 ", i);
+    CDuiText* pWhole = AddText(L"<c img-scroll='" + s_strBar + L"' scroll-width='0' pos='0,0,300,100'/>");
+    CDuiText* pShown = AddText(L"<c pos='0,0,300,100'/>");
+    std::vector<DWORD> shown[2];
+    long long llLaidOut[2] = {};
+    for (CDuiText* pText : {pWhole, pShown}) {
+        pText->SetTitleText(strTitle);
+        Surface surface(300, 100);
+        const long long llBefore = DuiButtonFace::GetCharsLaidOut();
+        surface.Paint(*pText);
+        llLaidOut[pText == pShown] = DuiButtonFace::GetCharsLaidOut() - llBefore;
+        shown[pText == pShown] = surface.Capture().Pixels();
+    }
+    EXPECT_TRUE(shown[1] == shown[0]) << "the lines shown";
+    EXPECT_LT(llLaidOut[1], strTitle.GetLength()) << llLaidOut[0];
 }
 
 TEST_F(DuiTextTest, FactoryMakesTextsByTagOnly)

@@ -7,9 +7,12 @@
 #include <functional>
 
 #include "ButtonFace.h"
+#include "CheckButton.h"
 #include "ControlColours.h"
+#include "DuiButton.h"
 #include "DuiDraw.h"
 #include "DuiProgress.h"
+#include "DuiRadioButton.h"
 #include "DuiSlider.h"
 #include "HideButton.h"
 #include "InputControlsTestKit.h"
@@ -440,6 +443,59 @@ TEST_F(TextButtonsTest, EachFactoryMakesItsOwnTagOnly)
         CString strUpper = c.lpszTag;
         strUpper.MakeUpper();
         EXPECT_EQ(nullptr, c.pfnCreate(strUpper, nullptr, &dialog));
+    }
+}
+
+// ---- Titles wider than their control -----------------------------------------------------------
+
+// A title far wider than its control is cut where the control ends and ends in "…", on one
+// line: the last ink is the ellipsis's dots, low and short, not the upright of a letter.
+TEST_F(TextButtonsTest, ATitleWiderThanItsControlEndsInAnEllipsisOnOneLine)
+{
+    const CString strLong(L'I', 20000);
+    struct Kind {
+        const char* pszWhat;
+        std::function<CControlBase*(const CString&)> add;
+        const wchar_t* pszAttribute;
+    };
+    const Kind kinds[] = {
+        {"push button", [&](const CString& strXml) { return AddButton<CDuiButton>(dialog, strXml); }, L"title"},
+        {"text button", [&](const CString& strXml) { return AddButton<CTextButton>(dialog, strXml); }, L"title"},
+        {"link button", [&](const CString& strXml) { return AddButton<CLinkButton>(dialog, strXml); }, L"title"},
+        {"check button", [&](const CString& strXml) { return AddButton<CCheckButton>(dialog, strXml); }, L"title"},
+        {"radio button", [&](const CString& strXml) { return AddButton<CDuiRadioButton>(dialog, strXml); }, L"title"},
+        {"hide button's text", [&](const CString& strXml) { return AddButton<CHideButton>(dialog, strXml); }, L"text"},
+    };
+    const CRect rc(10, 10, 90, 40);
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.pszWhat);
+        CString strXml;
+        strXml.Format(L"<c %s='%s' crtext='000000' crtip='000000' pos='10,10,90,40'/>", kind.pszAttribute,
+                      strLong.GetString());
+        CControlBase* pControl = kind.add(strXml);
+        Repaint(*pControl);
+        int nRight = -1, nTop = rc.bottom, nBottom = -1;
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            for (int x = rc.left; x < rc.right; ++x) {
+                if (IsWhite(surface.Pixel(x, y))) continue;
+                nRight = std::max(nRight, x);
+                nTop = std::min(nTop, y);
+                nBottom = std::max(nBottom, y);
+            }
+        }
+        ASSERT_GE(nRight, rc.left) << "nothing drawn";
+        int nEndTop = rc.bottom, nEndBottom = -1;
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            for (int x = nRight - 1; x <= nRight; ++x) {
+                if (IsWhite(surface.Pixel(x, y))) continue;
+                nEndTop = std::min(nEndTop, y);
+                nEndBottom = std::max(nEndBottom, y);
+            }
+        }
+        const int nInkHeight = nBottom - nTop + 1;
+        EXPECT_LE(nInkHeight, 16) << "more than one line";
+        EXPECT_LE(nEndBottom - nEndTop + 1, nInkHeight / 3) << "rows " << nEndTop << ".." << nEndBottom << " of "
+                                                             << nTop << ".." << nBottom;
     }
 }
 

@@ -7,11 +7,13 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "../core/ScratchFolder.h"
 #include "../core/ZipBuilder.h"
+#include "ButtonFace.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DlgPopup.h"
@@ -501,6 +503,175 @@ TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine
             EXPECT_EQ("", BoundLines(log)) << "within every bound";
         else
             EXPECT_NE(std::string::npos, log.find(package.line)) << log.substr(0, 2000);
+    }
+}
+
+namespace {
+
+// Characters of the titles the controls keep, the controls inside them too.
+long long KeptTitleChars(const std::vector<CControlBase*>& vecControls)
+{
+    long long llChars = 0;
+    for (const CControlBase* pControl : vecControls) {
+        if (auto* pFont = dynamic_cast<const CControlBaseFont*>(pControl)) llChars += pFont->GetTitle().GetLength();
+        llChars += KeptTitleChars(pControl->GetControls());
+    }
+    return llChars;
+}
+
+// The log's lines that hold `part`.
+size_t LinesWith(const std::string& log, const std::string& part) { return CountOf(log, part); }
+
+// Lines of failures, but for the look-ups of a file in places it is not: each load writes one.
+size_t ErrorLines(const std::string& log)
+{
+    return CountOf(log, " failed") - CountOf(log, "failed, not found file") + CountOf(log, " left out");
+}
+
+// Strings s0 .. s<n-1>, each naming the next, the last one a word: a chain of `nLinks` references.
+std::string ChainStrings(int nLinks)
+{
+    std::string entries;
+    for (int i = 0; i < nLinks; ++i) {
+        const std::string value = i + 1 < nLinks ? "[c" + std::to_string(i + 1) + "]" : std::string("end");
+        entries += "<res type=\"str\" name=\"c" + std::to_string(i) + "\" value=\"" + value + "\"/>\n";
+    }
+    return entries;
+}
+
+std::string MenuXml(const std::string& rows) { return "<menu width='120'>" + rows + "</menu>"; }
+
+// `nEach` small controls of every kind that draws a one-line title, each titled `title`.
+std::string TitledControls(int nEach, const std::string& title)
+{
+    std::string controls;
+    for (const char* kind : {"button", "textbtn", "linkbtn", "chkbtn", "radiobtn", "hidebtn"})
+        controls += Repeat(std::string("<") + kind + " pos='0,0,50,20' title='" + title + "'/>", nEach);
+    return controls;
+}
+
+}  // namespace
+
+// What a load keeps and repeats is charged: texts written or expanded, the work of expanding,
+// menu rows. Each package is judged by what it multiplies (characters kept and scanned, rows
+// laid out, log lines); the wall clock and memory only tell bounded from unbounded.
+TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
+{
+    // Some lines of each of the controls a dialog can hold: far less than the text they keep.
+    constexpr long long kMaxCharsLaidOut = 256 * 1024;
+    const std::string bigTitle = Repeat("word ", 780000);
+    const std::string chainPanel =
+        "<div pos='0,0,-0,-0'>" + Repeat("<text pos='0,0,100,20' title='" + std::string(60000, 'x') + "[c0]'/>", 10) +
+        "</div>";
+    const struct {
+        const char* what;
+        std::vector<VxTest::ZipTestEntry> files;
+        std::string listEntries;
+        const char* menu;  // a menu file to load instead of the dialog
+        std::vector<const char*> lines;  // each written once
+    } packages[] = {
+        {"64 panels each including a file with a 3.9 MB title",
+         {{"xml/big.xml", "<div pos='0,0,-0,-0'><text pos='0,0,300,200' title='" + bigTitle + "'/></div>"},
+          {"xml/dlg_hostile.xml", DialogXml(Repeat("<div pos='0,0,-0,-0' xml='big.xml'/>", 64))}},
+         "",
+         nullptr,
+         {"failed, one load keeps at most 4194304 characters of text"}},
+        {"a title of 320,000 '[' and a ']'",
+         {{"xml/dlg_hostile.xml", DialogXml("<text name='t' pos='0,0,100,20' title='" + std::string(320000, '[') + "]'/>")}},
+         "<res type=\"str\" name=\"a\" value=\"b\"/>\n",
+         nullptr,
+         {}},
+        {"300 texts of 60 K ending in a 1,024-name reference chain, 30 includes of one panel",
+         {{"xml/chain.xml", chainPanel}, {"xml/dlg_hostile.xml", DialogXml(Repeat("<div pos='0,0,-0,-0' xml='chain.xml'/>", 30))}},
+         ChainStrings(1024),
+         nullptr,
+         {"failed, one load keeps at most 4194304 characters of text"}},
+        {"a per-text bound, then 4,000 controls",
+         {{"xml/dlg_hostile.xml",
+           DialogXml("<text name='t' pos='0,0,100,20' title='[s0]'/>" + Repeat("<text pos='0,0,10,10' title='t'/>", 4000))}},
+         DoublingStrings(14),
+         nullptr,
+         {"failed, at most 65536 characters in one text with its string references",
+          "failed, one load takes at most 3000 elements, the rest is skipped"}},
+        {"a panel that includes a missing file 300 times",
+         {{"xml/dlg_hostile.xml", DialogXml(Repeat("<div pos='0,0,-0,-0' xml='missing.xml'/>", 300))}},
+         "",
+         nullptr,
+         {"missing.xml failed, not found file", "lines \"not found file\" left out"}},
+        {"a panel that includes itself 2,000 times",
+         {{"xml/self.xml", "<div pos='0,0,-0,-0'>" + Repeat("<div pos='0,0,-0,-0' xml='self.xml'/>", 2000) + "</div>"},
+          {"xml/dlg_hostile.xml", DialogXml("<div pos='0,0,-0,-0' xml='self.xml'/>")}},
+         "",
+         nullptr,
+         {"failed, already being loaded", "lines \"already being loaded\" left out"}},
+        {"2,940 small buttons of six kinds titled by a reference to 20,000 characters",
+         {{"xml/dlg_hostile.xml", DialogXml(TitledControls(490, "[w]"))}},
+         "<res type=\"str\" name=\"w\" value=\"" + Repeat("word ", 4000) + "\"/>\n",
+         nullptr,
+         {"failed, one load keeps at most 4194304 characters of text"}},
+        {"a menu of 2,000 rows", {{"xml/menu_hostile.xml", MenuXml(Repeat("<item title='row'/>", 2000))}}, "",
+         "menu_hostile.xml", {}},
+        {"a menu of 100,000 separators",
+         {{"xml/menu_hostile.xml", MenuXml(Repeat("<item type='separator'/>", 100000))}},
+         "",
+         "menu_hostile.xml",
+         {"failed, one load takes at most 3000 elements, the rest is skipped"}},
+        {"a menu of 3,100 rows",
+         {{"xml/menu_hostile.xml", MenuXml(Repeat("<item title='row'/>", 3100))}},
+         "",
+         "menu_hostile.xml",
+         {"failed, one load takes at most 3000 elements, the rest is skipped"}},
+        {"a menu of twenty rows at the 64 Ki text limit",
+         {{"xml/menu_hostile.xml", "<menu>" + Repeat("<item title='" + std::string(65536, 'w') + "'/>", 20) + "</menu>"}},
+         "",
+         "menu_hostile.xml",
+         {"is held to 7680 x 7680"}},
+    };
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.what);
+        PackageSkin skin(package.files, package.listEntries);
+        const SIZE_T nPeakBefore = PeakOfWorkingSet();
+        const long long llScannedBefore = CDuiLoadBudget::GetScannedChars();
+        const long long llRowsBefore = CDuiMenu::GetRowsLaidOut();
+        const long long llLaidOutBefore = DuiButtonFace::GetCharsLaidOut();
+        const ULONGLONG ullStart = ::GetTickCount64();
+        long long llKept = 0;
+        if (package.menu == nullptr) {
+            CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_hostile.xml", nullptr, L"", FALSE, 0, TRUE);
+            ASSERT_NE(nullptr, pDialog);
+            pDialog->UpdateWindow();
+            llKept = KeptTitleChars(pDialog->GetBodyControls());
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        } else {
+            CDuiMenu menu(DuiSystem::GetDefaultFont(L""), 12, 0);
+            menu.LoadXmlFile(CString(package.menu), nullptr, 10, 10, WM_APP, L"");
+            ASSERT_NE(nullptr, menu.GetSafeHwnd());
+            menu.ShowWindow(SW_SHOWNOACTIVATE);
+            menu.UpdateWindow();
+            CRect rcWindow;
+            menu.GetWindowRect(&rcWindow);
+            EXPECT_LE(rcWindow.Width(), kDuiMaxDialogSize);
+            EXPECT_LE(rcWindow.Height(), kDuiMaxDialogSize);
+            llKept = KeptTitleChars(menu.GetControls());
+            EXPECT_LE(CountControls(menu.GetControls()), kDuiMaxLoadElements);
+        }
+        EXPECT_LT(::GetTickCount64() - ullStart, kHostileLoadWallMs);
+        EXPECT_LT(PeakOfWorkingSet() - nPeakBefore, 400u * 1024 * 1024);
+        // An ellipsis a cut text ends in is one character more.
+        EXPECT_LE(llKept, kDuiMaxLoadTextChars + 64);
+        EXPECT_LE(CDuiLoadBudget::GetScannedChars() - llScannedBefore, kDuiMaxLoadScannedChars);
+        EXPECT_LE(CDuiMenu::GetRowsLaidOut() - llRowsBefore, 3 * kDuiMaxLoadElements);
+        // A text is laid out only as far as its place shows it, whatever it keeps.
+        const long long llLaidOut = DuiButtonFace::GetCharsLaidOut() - llLaidOutBefore;
+        EXPECT_LE(llLaidOut, kMaxCharsLaidOut);
+        std::printf("%s: %llu ms, %llu MB, %lld characters kept, %lld scanned, %lld rows, %lld characters laid out\n",
+                    package.what, ::GetTickCount64() - ullStart,
+                    static_cast<unsigned long long>((PeakOfWorkingSet() - nPeakBefore) >> 20), llKept,
+                    CDuiLoadBudget::GetScannedChars() - llScannedBefore, CDuiMenu::GetRowsLaidOut() - llRowsBefore,
+                    llLaidOut);
+        const std::string log = skin.Log();
+        for (const char* line : package.lines) EXPECT_EQ(1u, LinesWith(log, line)) << line << "\n" << log.substr(0, 2000);
+        EXPECT_LE(ErrorLines(log), package.lines.size() + 2) << log.substr(0, 2000);
     }
 }
 
