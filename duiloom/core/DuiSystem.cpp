@@ -1002,8 +1002,10 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
         return nullptr;
     }
     // Zero-filled, so a damaged entry that inflates short leaves no stale bytes behind.
-    std::unique_ptr<BYTE[]> pInflated(new (std::nothrow) BYTE[entry.dwSize]());
-    BYTE* pData = pInflated.get();
+    const bool bInArena = entry.dwSize <= DuiMemoryArena::kChunkSize / 4 &&
+                          m_nArenaEntryBytes + entry.dwSize <= kDuiMaxPackageCacheBytes;
+    std::unique_ptr<BYTE[]> pInflated(bInArena ? nullptr : new (std::nothrow) BYTE[entry.dwSize]());
+    BYTE* pData = bInArena ? m_memFileArena.Allocate(entry.dwSize) : pInflated.get();
     int nResult = pData ? ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY)
                         : ZIP_ERR_NO_MEMORY;
     // A buffer that took everything leaves the reader's entry open; the call that finds nothing
@@ -1017,7 +1019,10 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
         return nullptr;
     }
     m_mapMemFile[strMemKey] = MemFileInfo{pData, entry.dwSize};
-    KeepInflatedEntry(strMemKey, std::move(pInflated), entry.dwSize);
+    if (bInArena)
+        m_nArenaEntryBytes += entry.dwSize;
+    else
+        KeepInflatedEntry(strMemKey, std::move(pInflated), entry.dwSize);
     dwSize = entry.dwSize;
     return pData;
 }
@@ -1076,6 +1081,7 @@ void DuiSystem::FreeMemFiles()
     m_mapMemFile.clear();
     m_listInflated.clear();
     m_nInflatedBytes = 0;
+    m_nArenaEntryBytes = 0;
     m_memFileArena.Release();
     m_vecMissingDiskFolders.clear();
 }

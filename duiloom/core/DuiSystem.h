@@ -449,6 +449,10 @@ private:
     };
     std::list<InflatedEntry> m_listInflated;
     SIZE_T m_nInflatedBytes = 0;
+    // Small entries share the arena's chunks (one heap block per chunk, not per file), up to
+    // the cache's bound; they stay until the package is reopened. Larger ones, and small ones
+    // past that bound, are kept one by one above and let go of oldest first.
+    SIZE_T m_nArenaEntryBytes = 0;
     BOOL m_bLastReadRefused = FALSE;  // the last ReadPackageFile found the entry but the load's bound refused it
     void KeepInflatedEntry(const CString& strMemKey, std::unique_ptr<BYTE[]> pData, DWORD dwSize);
     void TouchInflatedEntry(const BYTE* pData);
