@@ -78,13 +78,7 @@ CString EllipsizeLine(CLineMeasure& measure, const Gdiplus::Font& font, const CS
         return measure.Width(font, strCandidate.GetString(), strCandidate.GetLength()) <= nMaxWidth;
     };
     if (!fits(0)) return CString();
-    while (nLow < nHigh) {
-        const int nMiddle = (nLow + nHigh + 1) / 2;
-        if (fits(nMiddle))
-            nLow = nMiddle;
-        else
-            nHigh = nMiddle - 1;
-    }
+    nLow = DuiLongestFitting(nLow, nHigh, fits);
     // GDI+ trimming ends the line at a word, but not under Wine: the cut is made here. Only a
     // single word wider than the box is cut inside.
     int nKeep = WordCut(strText, nLow);

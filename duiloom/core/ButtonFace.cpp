@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "DuiDraw.h"
+#include "DuiTextConvert.h"
 
 namespace DuiButtonFace {
 
@@ -112,15 +113,7 @@ CString FitTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
         return rcBounds.Width <= static_cast<Gdiplus::REAL>(nWidth);
     };
     // The longest start that fits with the mark: widths grow with the length, so halve.
-    int nLow = 0;
-    int nHigh = std::min(nFitting, nLength - 1);
-    while (nLow < nHigh) {
-        const int nMiddle = (nLow + nHigh + 1) / 2;
-        if (fits(nMiddle))
-            nLow = nMiddle;
-        else
-            nHigh = nMiddle - 1;
-    }
+    int nLow = DuiLongestFitting(0, std::min(nFitting, nLength - 1), fits);
     if (nLow > 0 && strTitle[nLow - 1] >= 0xD800 && strTitle[nLow - 1] <= 0xDBFF) --nLow;
     CString strStart = strTitle.Left(nLow);
     strStart.TrimRight();

@@ -23,3 +23,18 @@ int DuiAnsiToWideBuffer(LPCSTR text, wchar_t* buffer, int size);
 int DuiCharUnits(LPCWSTR p);
 BOOL DuiIsLoneSurrogate(LPCWSTR p);
 int DuiWholeCharCut(LPCWSTR text, int nLength);
+
+// The largest length in [nLow, nHigh] for which fits(length) holds, given that it holds at nLow
+// and that a longer start never fits where a shorter one does not (widths grow with length).
+template <class Fits>
+int DuiLongestFitting(int nLow, int nHigh, Fits fits)
+{
+    while (nLow < nHigh) {
+        const int nMiddle = (nLow + nHigh + 1) / 2;
+        if (fits(nMiddle))
+            nLow = nMiddle;
+        else
+            nHigh = nMiddle - 1;
+    }
+    return nLow;
+}
