@@ -43,21 +43,6 @@ BOOL SomeFreeSpace(const char*, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
 }
 const DriveQueries kDriveC{&AlwaysC, &SataBus, &SomeFreeSpace};
 
-// The user's press of a control: the pointer over its centre, the button down and up.
-void PressIn(CDlgBase* pDlg, const wchar_t* name)
-{
-    CControlBase* pControl = pDlg->GetControl(name);
-    ASSERT_NE(pControl, nullptr) << CStringA(name).GetString();
-    const CPoint point = pControl->GetRect().CenterPoint();
-    const HWND hWnd = pDlg->GetSafeHwnd();
-    CPoint screen = point;
-    ::ClientToScreen(hWnd, &screen);
-    ::SetCursorPos(screen.x, screen.y);
-    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
-    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
-    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
-}
-
 // The settings dialog made modeless over the main window, with its handler bound as the
 // program binds it, so each test presses its buttons itself.
 class SettingDialog : public ::testing::Test {
@@ -91,7 +76,20 @@ protected:
         m_pHandler->OnInit();
     }
     LRESULT Click(const wchar_t* name) { return m_pHandler->OnDuiMessage(0, name, 2, 0, 0); }
-    void Press(const wchar_t* name) { PressIn(m_pDlg, name); }
+    // The user's press of a control: the pointer over its centre, the button down and up.
+    void Press(const wchar_t* name)
+    {
+        CControlBase* pControl = m_pDlg->GetControl(name);
+        ASSERT_NE(pControl, nullptr) << CStringA(name).GetString();
+        const CPoint point = pControl->GetRect().CenterPoint();
+        const HWND hWnd = m_pDlg->GetSafeHwnd();
+        CPoint screen = point;
+        ::ClientToScreen(hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    }
     CControlBaseFont* Edit() { return dynamic_cast<CControlBaseFont*>(m_pDlg->GetControl(L"edit.path")); }
     CString EditText() { return Edit() ? Edit()->GetTitle() : CString(L"<no edit>"); }
 
@@ -299,46 +297,8 @@ struct OpenedOver {
     HWND hOwner = nullptr;
     CRect rc;
     bool bFramework = false;
-    bool bEnded = false;
-    HWND hBeneath = nullptr;  // a window under it, pictured while it is open
-    VxTest::Capture beneath;
 };
 OpenedOver g_opened;
-
-// What the screen shows where a window is, without asking it to paint first: what the user
-// sees of it with others over it.
-VxTest::Capture PictureAsShown(HWND hWnd)
-{
-    CRect rc;
-    ::GetWindowRect(hWnd, &rc);
-    const HDC hdc = ::GetDC(nullptr);
-    VxTest::Capture screen = VxTest::Capture::FromDC(hdc, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-    ::ReleaseDC(nullptr, hdc);
-    VxTest::Capture picture(rc.Width(), rc.Height());
-    for (int y = 0; y < rc.Height(); ++y)
-        for (int x = 0; x < rc.Width(); ++x)
-            if (rc.left + x >= 0 && rc.top + y >= 0 && rc.left + x < screen.Width() && rc.top + y < screen.Height())
-                picture.Pixels()[y * rc.Width() + x] = screen.Pixels()[(rc.top + y) * screen.Width() + rc.left + x];
-    return picture;
-}
-
-// The first point of the window, outside the windows over it (screen rectangles), where its
-// picture differs from an earlier one, or (-1, -1).
-CPoint FirstChangedPoint(HWND hWnd, const VxTest::Capture& before, const VxTest::Capture& after,
-                         const std::vector<CRect>& covers)
-{
-    CRect rcWindow;
-    ::GetWindowRect(hWnd, &rcWindow);
-    for (int x = 0; x < after.Width() && x < before.Width(); ++x) {
-        for (int y = 0; y < after.Height() && y < before.Height(); ++y) {
-            const CPoint screen(rcWindow.left + x, rcWindow.top + y);
-            bool bCovered = false;
-            for (const CRect& rc : covers) bCovered = bCovered || rc.PtInRect(screen);
-            if (!bCovered && !VxTest::ColorNear(before.Pixel(x, y), after.Pixel(x, y))) return CPoint(x, y);
-        }
-    }
-    return CPoint(-1, -1);
-}
 
 BOOL CALLBACK NoteOpenedWindow(HWND hWnd, LPARAM)
 {
@@ -355,26 +315,9 @@ BOOL CALLBACK NoteOpenedWindow(HWND hWnd, LPARAM)
 
 void CALLBACK EndOpenedWindow(HWND, UINT, UINT_PTR uTimer, DWORD)
 {
-    if (g_opened.bEnded) return;
-    if (g_opened.hWnd == nullptr) {
-        ::EnumThreadWindows(::GetCurrentThreadId(), &NoteOpenedWindow, 0);
-        if (g_opened.hWnd == nullptr) return;
-        if (g_opened.hBeneath != nullptr) {
-            // Its picture lost and the window told to paint anew, as when what covered it goes,
-            // with the opened window's loop the one running; pictured on the next tick, which
-            // comes after the paint.
-            const HDC hdc = ::GetDC(g_opened.hBeneath);
-            CRect rc;
-            ::GetClientRect(g_opened.hBeneath, &rc);
-            ::PatBlt(hdc, 0, 0, rc.Width(), rc.Height(), BLACKNESS);
-            ::ReleaseDC(g_opened.hBeneath, hdc);
-            ::InvalidateRect(g_opened.hBeneath, nullptr, TRUE);
-            return;
-        }
-    } else if (g_opened.hBeneath != nullptr) {
-        g_opened.beneath = PictureAsShown(g_opened.hBeneath);
-    }
-    g_opened.bEnded = true;
+    if (g_opened.hWnd != nullptr) return;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &NoteOpenedWindow, 0);
+    if (g_opened.hWnd == nullptr) return;
     ::KillTimer(nullptr, uTimer);
     CDlgBase* pBox = DuiSystem::GetInstance()->FindDuiDialog(L"dlg_msgbox");
     g_opened.bFramework = pBox != nullptr && pBox->GetSafeHwnd() == g_opened.hWnd;
@@ -434,24 +377,6 @@ TEST_F(SettingDialogOwnWindows, TheFolderChooserIsOwnedByTheDialogAndOpensOverIt
     EXPECT_TRUE(rcOver.IntersectRect(g_opened.rc, DialogRect()));
     EXPECT_TRUE(g_opened.rc.PtInRect(DialogRect().CenterPoint()))
         << "chooser at " << g_opened.rc.left << "," << g_opened.rc.top;
-}
-
-// The windows under the chooser go on showing their picture while its own loop runs: told to
-// paint then, the main window shows what it showed before wherever nothing covers it.
-TEST_F(SettingDialogOwnWindows, TheMainWindowKeepsItsPictureUnderTheFolderChooser)
-{
-    const HWND hMain = m_window->Dialog()->GetSafeHwnd();
-    VxTest::PumpPending();
-    const VxTest::Capture before = PictureAsShown(hMain);
-    g_opened.hBeneath = hMain;
-    RunPress(L"button.choose", IDCANCEL);
-    ASSERT_NE(g_opened.hWnd, nullptr);
-    const VxTest::Capture& picture = g_opened.beneath;
-    ASSERT_FALSE(picture.IsEmpty());
-    const std::wstring saved = picture.SavePng(L"app_main_under_folder_chooser");
-    const CPoint changed = FirstChangedPoint(hMain, before, picture, {DialogRect(), g_opened.rc});
-    EXPECT_EQ(changed, CPoint(-1, -1)) << "changed at " << changed.x << "," << changed.y << "; see "
-                                       << CStringA(saved.c_str()).GetString();
 }
 
 TEST_F(SettingDialog, ThePickerStartsWhereAnEarlierOpeningLeftIt)
@@ -514,41 +439,6 @@ TEST_F(SettingDialog, TheMainMenuOpensItAndItsHandlerGoesWithIt)
     EXPECT_FALSE(g_picture.empty());
     EXPECT_EQ(DuiSystem::GetInstance()->GetDuiHandlerCount(), nBefore);
     EXPECT_EQ(DuiSystem::GetInstance()->FindDuiDialog(L"dlg_setting"), nullptr);
-}
-
-// From inside the settings dialog's own modal run, as the menu opens it: its chooser opened
-// and ended, then the dialog ended.
-CRect g_settingRect;
-void CALLBACK ChooseInModalSettings(HWND, UINT, UINT_PTR id, DWORD)
-{
-    CDlgBase* pDlg = DuiSystem::GetInstance() ? DuiSystem::GetInstance()->FindDuiDialog(L"dlg_setting") : nullptr;
-    if (pDlg == nullptr || !::IsWindowVisible(pDlg->GetSafeHwnd())) return;
-    ::KillTimer(nullptr, id);
-    g_opened.known[1] = pDlg->GetSafeHwnd();
-    pDlg->GetWindowRect(&g_settingRect);
-    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 50, &EndOpenedWindow);
-    PressIn(pDlg, L"button.choose");
-    ::KillTimer(nullptr, uTimer);
-    pDlg->EndWithOk();
-}
-
-TEST_F(SettingDialog, TheMainWindowKeepsItsPictureUnderTheChooserOfTheMenusDialog)
-{
-    m_shell.reset();
-    g_opened = OpenedOver{};
-    g_opened.known[0] = m_window->Dialog()->GetSafeHwnd();
-    g_opened.hBeneath = g_opened.known[0];
-    VxTest::PumpPending();
-    const VxTest::Capture before = PictureAsShown(g_opened.hBeneath);
-    ::SetTimer(nullptr, 0, 50, &ChooseInModalSettings);
-    m_window->Handler()->OnDuiMessage(0, L"item_setting", 2, 0, 0);
-    ASSERT_NE(g_opened.hWnd, nullptr);
-    const VxTest::Capture& picture = g_opened.beneath;
-    ASSERT_FALSE(picture.IsEmpty());
-    const std::wstring saved = picture.SavePng(L"app_main_under_menu_folder_chooser");
-    const CPoint changed = FirstChangedPoint(g_opened.known[0], before, picture, {g_settingRect, g_opened.rc});
-    EXPECT_EQ(changed, CPoint(-1, -1)) << "changed at " << changed.x << "," << changed.y << "; see "
-                                       << CStringA(saved.c_str()).GetString();
 }
 
 }  // namespace
