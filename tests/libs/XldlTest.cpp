@@ -701,7 +701,8 @@ TEST_F(XldlTest, DISABLED_NamesThatAreNoFilesAreRefused) {
         L"CONIN$", L"conout$.txt", L"setup.exe.", L"setup.exe ", L"setup.exe. .", L"COM1 ", L".", L"..", L"...",
         L" ", L"a\\b.exe", L"a/b.exe", L"a.exe:stream", L"a.exe::$DATA", L"a*.exe", L"a?.exe", L"a<b.exe", L"a>b.exe",
         L"a|b.exe", L"a\"b.exe", L"a\x01.exe", L"a\t.exe", L"a\x1f.exe", L"a\xD800.exe", L"a\xDC00.exe",
-        L"a.exe.xltd", L"A.EXE.XLTD", L"a.exe.xltd.cfg", L"x.XlTd.CfG", L".xltd", L"other.bin.xltd"};
+        L"a.exe.xltd", L"A.EXE.XLTD", L"a.exe.xltd.cfg", L"x.XlTd.CfG", L".xltd", L"other.bin.xltd",
+        L"Lpt\u00B9 .log", L"cOnIn$.bin", L"a.EXE.Xltd", L"PRN.tar.gz.", L"aux.\u00B2"};
     for (const std::wstring& name : refused) {
         std::string printable;
         for (wchar_t ch : name) printable += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '#';
