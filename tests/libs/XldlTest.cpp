@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DemoInstaller.h"
@@ -32,6 +35,14 @@ int64_t FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// A table row's test name: its index and its "why", in the characters a name may hold.
+template <typename Case>
+std::string RowName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = std::to_string(info.index) + "_";
+    for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+    return name;
 }
 
 // The engine's entry points, looked up by name from the DLL beside the test.
@@ -500,8 +511,8 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
     ServerCase{"download/held/grown/", Meets::PauseResume, Ends::Complete, 1, true, "etag", "larger file during a pause, If-Range honoured"},
     ServerCase{"download/held/noifrange/changed/", Meets::PauseResume, Ends::Complete, 1, false, "etag", "206 of a changed file with another ETag"},
     ServerCase{"download/held/noifrange/grown/", Meets::PauseResume, Ends::Complete, 1, true, "etag", "206 of a larger file"},
-    ServerCase{"download/held/weaktag/changed/", Meets::PauseResume, Ends::Complete, 1, false, "date", "weak ETag: validated by the date"},
-    ServerCase{"download/held/noifrange/weaktag/changed/", Meets::PauseResume, Ends::Complete, 1, false, "date", "206 with another date"},
+    ServerCase{"download/held/weaktag/changed/", Meets::PauseResume, Ends::Complete, 1, false, "none", "weak ETag: If-Range may carry neither it nor the date"},
+    ServerCase{"download/held/noifrange/weaktag/changed/", Meets::PauseResume, Ends::Complete, 1, false, "none", "weak ETag and a server that ignores If-Range: no range asked"},
     ServerCase{"download/held/", Meets::NewTask, Ends::Complete, 0, false, "etag", "a restart resumes its own part"},
     ServerCase{"download/held/noifrange/changed/", Meets::NewTask, Ends::Complete, 1, false, "etag", "a restart finds the file changed"},
     ServerCase{"download/held/", Meets::WholePart, Ends::Complete, 0, false, "etag", "416 with the whole file in the part"},
@@ -529,7 +540,16 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
     ServerCase{"download/held/trailing/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a line end after a 206"},
     ServerCase{"download/schemeless/", Meets::Run, Ends::Complete, 0, false, "", "a Location without scheme"},
     ServerCase{"download/schemelessaway/", Meets::Run, Ends::Failed, 0, false, "", "a Location without scheme to another host"},
-    ServerCase{"download/held/", Meets::TamperedRecord, Ends::Complete, 0, false, "date", "a line break in the kept ETag"},
+    ServerCase{"download/held/", Meets::TamperedRecord, Ends::Complete, 0, false, "none", "a line break in the kept ETag"},
+    // If-Range carries a date only when it is a strong validator (sent a second or more after
+    // the change) and there is no ETag; a 200 is the whole file, and under the kept validators
+    // it has the kept length, whichever validator matched.
+    ServerCase{"download/held/notag/", Meets::PauseResume, Ends::Complete, 0, false, "none", "a date without the answer's Date is weak"},
+    ServerCase{"download/held/notag/dated/", Meets::PauseResume, Ends::Complete, 0, false, "date", "a strong date resumes", Resume::Resumed},
+    ServerCase{"download/held/notag/dated/changed/", Meets::PauseResume, Ends::Complete, 1, false, "date", "a strong date of a changed file"},
+    ServerCase{"download/held/weaktag/tailonly/", Meets::PauseResume, Ends::Complete, 0, false, "none", "a weak tag asks for no tail"},
+    ServerCase{"download/held/notag/tailonly/", Meets::PauseResume, Ends::Complete, 0, false, "none", "a weak date asks for no tail"},
+    ServerCase{"download/held/notag/dated/tailonly/", Meets::PauseResume, Ends::Failed, 0, false, "date", "a 200 of the tail under a strong date"},
     // Answers whose numbers do not add up are never written as the file.
     ServerCase{"download/held/multipart/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a multipart 206 with a top-level range", Resume::StartedOver},
     ServerCase{"download/held/padded/", Meets::PauseResume, Ends::Complete, 0, false, "etag", "a 206 whose length counts stray bytes", Resume::StartedOver},
@@ -561,11 +581,406 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlServerBehaviourTest, ::testing::Values(
     ServerCase{"download/schemetab/", Meets::Run, Ends::Failed, 0, false, "", "a redirect to javascript with a tab", Resume::Unchecked, 1},
     ServerCase{"download/fragment/", Meets::Run, Ends::Complete, 0, false, "", "a Location with a fragment", Resume::Unchecked, 2},
     ServerCase{"download/spaced/", Meets::Run, Ends::Complete, 0, false, "", "a Location with a space and UTF-8", Resume::Unchecked, 3}),
-    [](const ::testing::TestParamInfo<ServerCase>& info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
-        return name;
-    });
+    RowName<ServerCase>);
+
+// The file the answer tables serve: "MZ" and a keyed pattern. `lineFree`: without CR and LF
+// bytes, so that every line end in a chunked body is framing.
+std::string AnswerFile(size_t size, bool lineFree = false) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        char ch = static_cast<char>(VxDemo::InstallerByte(L"Answer.bin", i));
+        bytes[i] = lineFree && (ch == '\r' || ch == '\n') ? 'x' : ch;
+    }
+    return bytes;
+}
+
+// Chunks of varied sizes, an extension now and then, the last chunk and no trailer.
+std::string Chunked(const std::string& data) {
+    static const size_t sizes[] = {7, 1000, 4096, 333};
+    std::string out;
+    size_t n = 0;
+    for (size_t at = 0; at < data.size(); ++n) {
+        const size_t take = std::min(sizes[n % 4], data.size() - at);
+        std::string size;
+        for (size_t rest = take; rest; rest >>= 4) size.insert(size.begin(), (n % 2 ? "0123456789abcdef" : "0123456789ABCDEF")[rest & 15]);
+        out += size + (n % 3 == 0 ? ";n=" + std::to_string(n) : std::string()) + "\r\n" + data.substr(at, take) + "\r\n";
+        at += take;
+    }
+    return out + "0\r\n\r\n";
+}
+
+// An answer written with the file's parts: {body}, {chunked}, {chunks} (without the final line
+// end, for a trailer), {head} (its first half), {tail} and {tailchunked}, and the numbers {len}, {half}, {last} and {taillen}.
+std::string Expand(const std::string& text, const std::string& file) {
+    const size_t half = file.size() / 2;
+    const std::pair<const char*, std::string> parts[] = {
+        {"{body}", file}, {"{chunked}", Chunked(file)}, {"{head}", file.substr(0, half)}, {"{tail}", file.substr(half)},
+        {"{tailchunked}", Chunked(file.substr(half))}, {"{chunks}", Chunked(file).substr(0, Chunked(file).size() - 2)},
+        {"{len}", std::to_string(file.size())},
+        {"{half}", std::to_string(half)}, {"{last}", std::to_string(file.size() - 1)},
+        {"{taillen}", std::to_string(file.size() - half)}};
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const auto& part : parts) {
+            const size_t length = strlen(part.first);
+            if (text.compare(at, length, part.first) == 0) {
+                out += part.second;
+                at += length;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[at++];
+    }
+    return out;
+}
+
+constexpr size_t kAnswerSize = 65536 + 1234;
+const char kAnswerTarget[] = "/script/answer/Answer.bin";
+
+// What a table row's answers are checked for: the requests' heads as the server read them.
+void ExpectPlainRequests(const std::vector<VxDemo::RequestRecord>& requests) {
+    for (const auto& request : requests) {
+        EXPECT_NE(std::string::npos, request.head.find("\r\nAccept-Encoding: identity\r\n")) << request.head;
+        EXPECT_EQ(std::string::npos, request.target.find('#')) << request.target;
+    }
+}
+
+struct AnswerCase {
+    const char* why;
+    const char* answer;
+    Ends ends;
+    // An answer before it, cut at the middle: the part and record a resume builds on.
+    const char* first = nullptr;
+    int ranged = -1;  // whether the resume asked for a range: 1 or 0; -1 unchecked
+};
+
+class XldlAnswerTest : public XldlTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+// An answer read as HTTP/1.1 has a client read it: the file completes with exactly the bytes
+// the server served, or the task fails; never anything in between.
+TEST_P(XldlAnswerTest, EndsWithTheServedBytesExactlyOrFails) {
+    const AnswerCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    const std::string file = AnswerFile(kAnswerSize);
+    std::vector<std::string> answers;
+    if (c.first) answers.push_back(Expand(c.first, file));
+    answers.push_back(Expand(c.answer, file));
+    m_server.SetScript(kAnswerTarget, answers);
+    const std::wstring name = L"Answer.bin", finalPath = m_folder / name;
+    XlTaskHandle task = CreateAt(m_server.RootUrl() + (kAnswerTarget + 1), name);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    if (c.first) {
+        ASSERT_EQ(XL_STATE_FAILED, WaitForEnd(task)) << "the first answer is cut";
+        ASSERT_EQ(static_cast<int64_t>(file.size() / 2), FileSize(finalPath + XLDL_TEMP_SUFFIX));
+        ASSERT_NE(0, m_engine.startTask(task));
+    }
+    const int ended = WaitForEnd(task);
+    if (c.ends == Ends::Complete) {
+        ASSERT_EQ(XL_STATE_COMPLETE, ended);
+        EXPECT_TRUE(VxTest::ReadWholeFile(finalPath) == file) << "the served bytes exactly";
+    } else {
+        EXPECT_EQ(XL_STATE_FAILED, ended);
+        EXPECT_FALSE(VxTest::PathExists(finalPath)) << "no file takes the final name";
+    }
+    VxTest::PumpUntil([&] { return m_server.Requests().size() >= answers.size(); }, VxTest::kLoopbackWaitMs);
+    const std::vector<VxDemo::RequestRecord> requests = m_server.Requests();
+    ExpectPlainRequests(requests);
+    if (c.ranged >= 0) {
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(c.ranged == 1, requests.back().rangeStart > 0) << "Range on the resume";
+        EXPECT_EQ(c.ranged == 1, !requests.back().ifRange.empty()) << "If-Range on the resume";
+    }
+}
+
+#define VX_OK "HTTP/1.1 200 OK\r\n"
+#define VX_LEN "Content-Length: {len}\r\n"
+#define VX_CUT_STRONG VX_OK VX_LEN "ETag: \"v1\"\r\n\r\n{head}"
+#define VX_CUT_WEAK VX_OK VX_LEN "ETag: W/\"v1\"\r\nLast-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{head}"
+#define VX_CUT_DATE VX_OK VX_LEN "Last-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{head}"
+#define VX_CUT_DATED VX_OK VX_LEN "Last-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\nDate: Thu, 01 Jan 2026 08:00:01 GMT\r\n\r\n{head}"
+#define VX_CUT_SAMEDATE VX_OK VX_LEN "Last-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\nDate: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{head}"
+#define VX_REST "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes {half}-{last}/{len}\r\nContent-Length: {taillen}\r\n"
+
+INSTANTIATE_TEST_SUITE_P(Table, XldlAnswerTest, ::testing::Values(
+    // The status line (RFC 9112 section 4): "HTTP/1.x", a space, three digits, a space.
+    AnswerCase{"a plain 200", VX_OK VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"an empty reason", "HTTP/1.1 200 \r\n" VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"HTTP/1.0", "HTTP/1.0 200 OK\r\n" VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"a status of four digits", "HTTP/1.1 2000 OK\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    AnswerCase{"no space after the status", "HTTP/1.1 200\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    AnswerCase{"two spaces before the status", "HTTP/1.1  200 OK\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    AnswerCase{"HTTP/2.0", "HTTP/2.0 200 OK\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    AnswerCase{"a lower-case protocol name", "http/1.1 200 OK\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    // Field lines (sections 2.2, 5.1, 5.2; RFC 9110 section 5.3).
+    AnswerCase{"a whitespace-led line after the status line", VX_OK " Content-Length: 10\r\n\r\n{body}", Ends::Failed},
+    AnswerCase{"whitespace before a colon", VX_OK "Content-Length : 10\r\n\r\n{body}", Ends::Failed},
+    AnswerCase{"a field line without a colon", VX_OK VX_LEN "Vexanor\r\n\r\n{body}", Ends::Failed},
+    AnswerCase{"lone LFs end the lines", "HTTP/1.1 200 OK\nContent-Length: {len}\n\n{body}", Ends::Failed},
+    AnswerCase{"a bare CR in a field", VX_OK "X-Note: a\rb\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    AnswerCase{"a folded length is joined", VX_OK "Content-Length:\r\n {len}\r\n\r\n{body}", Ends::Complete},
+    AnswerCase{"a folded field before the length", VX_OK "X-Note: a\r\n\tb\r\n" VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"one length on two lines", VX_OK VX_LEN VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"two lengths on two lines", VX_OK VX_LEN "Content-Length: 10\r\n\r\n{body}", Ends::Failed},
+    // The body's length (RFC 9112 section 6.3), step by step.
+    AnswerCase{"1: interim answers first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" VX_OK VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"1: a 204 has no body", "HTTP/1.1 204 No Content\r\n\r\n", Ends::Failed},
+    AnswerCase{"1: a 304 has no body", "HTTP/1.1 304 Not Modified\r\n" VX_LEN "\r\n", Ends::Failed},
+    AnswerCase{"3: Transfer-Encoding beside a length", VX_OK "Transfer-Encoding: chunked\r\n" VX_LEN "\r\n{chunked}", Ends::Failed},
+    AnswerCase{"3: Transfer-Encoding in HTTP/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n{chunked}", Ends::Failed},
+    AnswerCase{"4: chunked", VX_OK "Transfer-Encoding: chunked\r\n\r\n{chunked}", Ends::Complete},
+    AnswerCase{"4: chunked in capitals", VX_OK "Transfer-Encoding: CHUNKED\r\n\r\n{chunked}", Ends::Complete},
+    AnswerCase{"4: chunked with a trailer", VX_OK "Transfer-Encoding: chunked\r\n\r\n{chunks}X-Sum: 1\r\n\r\n", Ends::Complete},
+    AnswerCase{"4: chunked then identity on a second line", VX_OK "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n{chunked}", Ends::Failed},
+    AnswerCase{"4: gzip with a length", VX_OK "Transfer-Encoding: gzip\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    AnswerCase{"4: gzip before chunked", VX_OK "Transfer-Encoding: gzip, chunked\r\n\r\n{chunked}", Ends::Failed},
+    AnswerCase{"4: notchunked", VX_OK "Transfer-Encoding: notchunked\r\n\r\n{chunked}", Ends::Failed},
+    AnswerCase{"4: chunked twice", VX_OK "Transfer-Encoding: chunked, chunked\r\n\r\n{chunked}", Ends::Failed},
+    AnswerCase{"4: chunked not last", VX_OK "Transfer-Encoding: chunked, identity\r\n\r\n{chunked}", Ends::Failed},
+    AnswerCase{"4: a byte after the last chunk", VX_OK "Transfer-Encoding: chunked\r\n\r\n{chunked}X", Ends::Failed},
+    AnswerCase{"4: the last chunk missing", VX_OK "Transfer-Encoding: chunked\r\n\r\n{head}", Ends::Failed},
+    AnswerCase{"5: a length that is no number", VX_OK "Content-Length: 0x10\r\n\r\n{body}", Ends::Failed},
+    AnswerCase{"5: a list of two lengths", VX_OK "Content-Length: {len}, 10\r\n\r\n{body}", Ends::Failed},
+    AnswerCase{"6: a list of one length", VX_OK "Content-Length: {len}, {len}\r\n\r\n{body}", Ends::Complete},
+    AnswerCase{"6: bytes after the length", VX_OK VX_LEN "\r\n{body}{head}", Ends::Failed},
+    AnswerCase{"6: a line end after the length", VX_OK VX_LEN "\r\n{body}\r\n", Ends::Complete},
+    AnswerCase{"6: a length shorter than the body", VX_OK "Content-Length: {half}\r\n\r\n{body}", Ends::Failed},
+    AnswerCase{"6: a body cut before its length", VX_OK VX_LEN "\r\n{head}", Ends::Failed},
+    AnswerCase{"8: the close ends the body", VX_OK "Content-Type: application/octet-stream\r\n\r\n{body}", Ends::Complete},
+    // Content codings (RFC 9110 section 8.4): only the file's own bytes are the file.
+    AnswerCase{"Content-Encoding gzip", VX_OK "Content-Encoding: gzip\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    AnswerCase{"Content-Encoding identity", VX_OK "Content-Encoding: identity\r\n" VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"Content-Encoding identity then br", VX_OK "Content-Encoding: identity\r\nContent-Encoding: br\r\n" VX_LEN "\r\n{body}", Ends::Failed},
+    // Resuming (RFC 9110 sections 13.1.5 and 15.3.7).
+    AnswerCase{"a strong tag resumes", VX_REST "ETag: \"v1\"\r\n\r\n{tail}", Ends::Complete, VX_CUT_STRONG, 1},
+    AnswerCase{"a strong tag resumes chunked", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes {half}-{last}/{len}\r\nTransfer-Encoding: chunked\r\nETag: \"v1\"\r\n\r\n{tailchunked}", Ends::Complete, VX_CUT_STRONG, 1},
+    AnswerCase{"a 200 of the whole under the strong tag", VX_OK VX_LEN "ETag: \"v1\"\r\n\r\n{body}", Ends::Complete, VX_CUT_STRONG, 1},
+    AnswerCase{"a 200 of the tail under the strong tag", VX_OK "Content-Length: {taillen}\r\nETag: \"v1\"\r\n\r\n{tail}", Ends::Failed, VX_CUT_STRONG, 1},
+    AnswerCase{"a weak tag starts over without a range", VX_OK VX_LEN "ETag: W/\"v1\"\r\n\r\n{body}", Ends::Complete, VX_CUT_WEAK, 0},
+    AnswerCase{"a 200 of the tail under the weak tag", VX_OK "Content-Length: {taillen}\r\nETag: W/\"v1\"\r\n\r\n{tail}", Ends::Failed, VX_CUT_WEAK, 0},
+    AnswerCase{"a date alone starts over without a range", VX_OK VX_LEN "Last-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{body}", Ends::Complete, VX_CUT_DATE, 0},
+    AnswerCase{"a 200 of the tail under the date", VX_OK "Content-Length: {taillen}\r\nLast-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{tail}", Ends::Failed, VX_CUT_DATE, 0},
+    AnswerCase{"a date sent in its own second is weak", VX_OK VX_LEN "Last-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{body}", Ends::Complete, VX_CUT_SAMEDATE, 0},
+    AnswerCase{"a strong date resumes", VX_REST "Last-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{tail}", Ends::Complete, VX_CUT_DATED, 1},
+    AnswerCase{"a 200 of the tail under the strong date", VX_OK "Content-Length: {taillen}\r\nLast-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n\r\n{tail}", Ends::Failed, VX_CUT_DATED, 1},
+    AnswerCase{"a 206 gzipped", VX_REST "Content-Encoding: gzip\r\nETag: \"v1\"\r\n\r\n{tail}", Ends::Failed, VX_CUT_STRONG, 1}),
+    RowName<AnswerCase>);
+
+struct LinkCase {
+    const char* why;
+    const char* task;  // the task's URL after the server's root
+    std::vector<std::pair<std::string, std::string>> answers;  // request target, answer
+};
+
+class XldlLinkTest : public XldlTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// Locations are resolved against the URL that answered them as RFC 3986 section 5.2 says, and
+// no fragment reaches a request line; where another reading would land, a wrong page waits.
+TEST_P(XldlLinkTest, RedirectsLandWhereTheStandardResolvesThem) {
+    const LinkCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    const std::string file = AnswerFile(kAnswerSize);
+    for (const auto& answer : c.answers) m_server.SetScript(answer.first, {Expand(answer.second, file)});
+    const std::wstring name = L"Linked.bin";
+    XlTaskHandle task = CreateAt(m_server.RootUrl() + c.task, name);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    ASSERT_EQ(XL_STATE_COMPLETE, WaitForEnd(task));
+    EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / name) == file) << "the file, not the page beside it";
+    ExpectPlainRequests(m_server.Requests());
+}
+
+#define VX_PAGE VX_OK "Content-Length: 14\r\n\r\n<html>x</html>"
+#define VX_FILE VX_OK VX_LEN "\r\n{body}"
+
+INSTANTIATE_TEST_SUITE_P(Table, XldlLinkTest, ::testing::Values(
+    LinkCase{"a query alone", "script/rq/dir/file",
+             {{"/script/rq/dir/file", "HTTP/1.1 302 Found\r\nLocation: ?v=2\r\nContent-Length: 0\r\n\r\n"},
+              {"/script/rq/dir/file?v=2", VX_FILE}, {"/script/rq/dir/?v=2", VX_PAGE}}},
+    LinkCase{"a slash inside the base's query", "script/rs/dir/get?f=/pub/x",
+             {{"/script/rs/dir/get?f=/pub/x", "HTTP/1.1 302 Found\r\nLocation: y.bin\r\nContent-Length: 0\r\n\r\n"},
+              {"/script/rs/dir/y.bin", VX_FILE}, {"/script/rs/dir/get?f=/pub/y.bin", VX_PAGE}}},
+    LinkCase{"the task's own fragment", "script/rf/file#top",
+             {{"/script/rf/file", VX_FILE}, {"/script/rf/file#top", VX_PAGE}}},
+    LinkCase{"dot segments and a fragment", "script/rd/a/b",
+             {{"/script/rd/a/b", "HTTP/1.1 307 Temporary Redirect\r\nLocation: ./../c/./d#x\r\nContent-Length: 0\r\n\r\n"},
+              {"/script/rd/c/d", VX_FILE}}},
+    LinkCase{"an empty segment is kept", "script/re/a/b",
+             {{"/script/re/a/b", "HTTP/1.1 301 Moved Permanently\r\nLocation: x//y\r\nContent-Length: 0\r\n\r\n"},
+              {"/script/re/a/x//y", VX_FILE}, {"/script/re/a/x/y", VX_PAGE}}}),
+    RowName<LinkCase>);
+
+// One round of the mutation test: valid answers, then one of them changed at random.
+struct MutatedRound {
+    std::string id;
+    int kind = 0;  // 0: a 200, 1: a chunked 200, 2: a 206 resume, 3: a redirect
+    std::vector<std::string> answers;  // for the round's own target; a resume's first is cut
+    std::string landing;               // a redirect's target, with a valid 200
+    std::vector<std::string> served;   // what a complete file may be: the file, or an answer's body as sent
+    XlTaskHandle task = 0;
+};
+
+class AnswerMutator {
+public:
+    explicit AnswerMutator(uint32_t seed) : m_random(seed) {}
+
+    size_t Below(size_t bound) { return bound ? static_cast<size_t>(m_random() % bound) : 0; }
+
+    // A random name, so that no change to one round's Location names another round's target.
+    std::string Id() {
+        std::string id;
+        for (int i = 0; i < 12; ++i) id += static_cast<char>('a' + Below(26));
+        return id;
+    }
+
+    // One to three changes, each to the head or, in a chunked body, to its framing lines; or a
+    // cut, or bytes added at the end. Data bytes stay: their change would only change the file.
+    std::string Mutate(std::string answer, bool chunked) {
+        for (size_t n = 1 + Below(3); n > 0; --n) answer = MutateOnce(answer, chunked);
+        return answer;
+    }
+
+private:
+    std::string MutateOnce(const std::string& answer, bool chunked) {
+        static const char alphabet[] = " \t:\r\n,;0123456789aZ-/\"x";
+        static const char* const fields[] = {
+            "Transfer-Encoding: chunked", "Transfer-Encoding: gzip", "Transfer-Encoding: identity",
+            "Content-Encoding: gzip", "Content-Length: 0", "Content-Length: 3000", " Content-Length: 10",
+            "Content-Length : 10", "Content-Range: bytes 0-2999/6000", "Content-Type: multipart/byteranges; boundary=x",
+            "ETag: \"other\"", "ETag: W/\"m1\"", "Location: /script/elsewhere", "HTTP/1.1 100 Continue",
+            "Last-Modified: Thu, 01 Jan 2026 08:00:00 GMT", "Date: Sat, 03 Jan 2026 08:00:00 GMT", ""};
+        if (answer.empty()) return answer;
+        const size_t end = answer.find("\r\n\r\n");
+        const size_t headEnd = end == std::string::npos ? answer.size() : end + 4;
+        const size_t at = Position(answer, headEnd, chunked);
+        std::string out = answer;
+        const char ch = alphabet[Below(sizeof(alphabet) - 1)];
+        switch (Below(9)) {
+        case 0: out.erase(at, 1); break;
+        case 1: out.insert(at, 1, ch); break;
+        case 2: out[at] = ch; break;
+        case 3: out.insert(LineStart(answer, at), std::string(fields[Below(sizeof(fields) / sizeof(fields[0]))]) + "\r\n"); break;
+        case 4: {  // a head line twice, or gone
+            const size_t start = LineStart(answer, at), lineEnd = answer.find("\r\n", start);
+            const std::string line = answer.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start + 2);
+            if (Below(2)) out.insert(start, line);
+            else out.erase(start, line.size());
+            break;
+        }
+        case 5: {  // another digit
+            const size_t digit = answer.find_first_of("0123456789", at);
+            if (digit != std::string::npos && digit < headEnd) out[digit] = static_cast<char>('0' + Below(10));
+            break;
+        }
+        case 6: out.resize(Below(answer.size())); break;
+        case 7: out += Below(2) ? "\r\n" : "X"; break;
+        default:
+            if (std::isalpha(static_cast<unsigned char>(out[at]))) out[at] ^= 0x20;
+            break;
+        }
+        return out;
+    }
+
+    // Mostly in the head; in a chunked body, on a framing byte (a size line or a line end).
+    size_t Position(const std::string& answer, size_t headEnd, bool chunked) {
+        if (!chunked || headEnd >= answer.size() || Below(4) != 0) return Below(headEnd);
+        for (int tries = 0; tries < 64; ++tries) {
+            const size_t at = headEnd + Below(answer.size() - headEnd);
+            if (answer[at] == '\r' && answer.compare(at, 2, "\r\n") == 0) return at;
+        }
+        return Below(headEnd);
+    }
+
+    static size_t LineStart(const std::string& text, size_t at) {
+        const size_t before = at == 0 ? std::string::npos : text.rfind("\r\n", at - 1);
+        return before == std::string::npos ? 0 : before + 2;
+    }
+
+    std::mt19937 m_random;
+};
+
+// A body as it was sent: what follows the first head of an answer.
+std::string BodyAsSent(const std::string& answer) {
+    const size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+// Valid answers (a 200, a chunked 200, a 206 that resumes, a redirect) are changed at random
+// in their heads and framing: every round must fail, or complete with exactly the served file.
+// Where a change made an answer whole in its own right (a redirect turned into a 200, a chunked
+// body whose coding line is gone so that the close ends it), what that answer sent after its
+// head is the served file. The seed makes a failing round reproducible.
+TEST_F(XldlTest, MutatedAnswersEndFailedOrWithExactlyTheServedFile) {
+    constexpr uint32_t kSeed = 20261215;
+    const bool emulated = sizeof(void*) == 4;  // the i686 build runs under emulation, about 5x slower
+    const int rounds = emulated ? 350 : 2000;
+    constexpr int kBatch = 16;
+    const std::string file = AnswerFile(6000, true), tail = file.substr(3000);
+    const std::string validators = "ETag: \"m1\"\r\nLast-Modified: Thu, 01 Jan 2026 08:00:00 GMT\r\n";
+    const std::string whole = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 6000\r\n" +
+                              validators + "Connection: close\r\n\r\n" + file;
+    AnswerMutator mutator(kSeed);
+    int complete = 0, failed = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int done = 0; done < rounds; done += kBatch) {
+        std::vector<MutatedRound> batch(kBatch);
+        for (MutatedRound& round : batch) {
+            round.id = mutator.Id();
+            round.kind = static_cast<int>(mutator.Below(4));
+            const std::string target = "/script/" + round.id + "/M.bin";
+            round.served = {file};
+            std::string answer;
+            if (round.kind == 0) {
+                answer = mutator.Mutate(whole, false);
+            } else if (round.kind == 1) {
+                answer = mutator.Mutate("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + validators + "\r\n" + Chunked(file), true);
+            } else if (round.kind == 2) {
+                round.answers.push_back(whole.substr(0, whole.size() - tail.size()));
+                answer = mutator.Mutate("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 3000-5999/6000\r\nContent-Length: 3000\r\n" +
+                                        validators + "\r\n" + tail, false);
+            } else {
+                round.landing = "/script/" + round.id + "/to";
+                answer = mutator.Mutate("HTTP/1.1 302 Found\r\nLocation: " + round.landing + "\r\nContent-Length: 6\r\n\r\nmoved\n", false);
+                m_server.SetScript(round.landing, {whole});
+            }
+            round.answers.push_back(answer);
+            round.served.push_back(BodyAsSent(answer));
+            m_server.SetScript(target, round.answers);
+            round.task = CreateAt(m_server.RootUrl() + target.substr(1), std::wstring(round.id.begin(), round.id.end()) + L".bin");
+            ASSERT_NE(0, round.task);
+            ASSERT_NE(0, m_engine.startTask(round.task));
+        }
+        for (MutatedRound& round : batch) {
+            if (round.kind != 2) continue;
+            ASSERT_EQ(XL_STATE_FAILED, WaitForEnd(round.task)) << "the first answer is cut";
+            ASSERT_NE(0, m_engine.startTask(round.task));
+        }
+        for (MutatedRound& round : batch) {
+            const int ended = WaitForEnd(round.task);
+            const std::wstring finalPath = m_folder / (std::wstring(round.id.begin(), round.id.end()) + L".bin");
+            const std::string& answer = round.answers.back();
+            ASSERT_TRUE(ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED) << "round " << round.id << ":\n" << answer.substr(0, 400);
+            if (ended == XL_STATE_COMPLETE) {
+                ++complete;
+                const std::string got = VxTest::ReadWholeFile(finalPath);
+                bool served = false;
+                for (const std::string& bytes : round.served) served = served || got == bytes;
+                EXPECT_TRUE(served) << "seed " << kSeed << ", kind " << round.kind << ", " << got.size()
+                                    << " bytes completed from:\n" << answer.substr(0, answer.find("\r\n\r\n") + 4);
+            } else {
+                ++failed;
+                EXPECT_FALSE(VxTest::PathExists(finalPath)) << round.id;
+            }
+            EXPECT_NE(0, m_engine.deleteTask(round.task));
+        }
+        if (HasFailure()) break;
+    }
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("[ mutation ] %d rounds through the engine in %.1f s: %d complete, %d failed\n", complete + failed,
+                seconds, complete, failed);
+}
 
 TEST_F(XldlTest, PauseEndsAStallAtOnce) {
     const std::wstring name = L"Stalled.exe";
@@ -828,11 +1243,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlPartFileTest, ::testing::Values(
     PartCase{PartMeets::TaskNamedLikeIt, "a task named like the part"},
     PartCase{PartMeets::SecondCopyCleanUp, "a second copy's clean-up during a pause"},
     PartCase{PartMeets::HardLinkAtRestart, "a restart finds a hard link in place of its part"}),
-    [](const ::testing::TestParamInfo<PartCase>& info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
-        return name;
-    });
+    RowName<PartCase>);
 
 // What XL_DelTempFile finds beside a file name, and whether it may take it: the download
 // folder is the user's, so only a part and record the engine provably wrote, held by no one.
@@ -932,11 +1343,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlLeftoverTest, ::testing::Values(
     LeftoverCase{"a paused task's part and record", true, "own", Holder::PausedTask, nullptr, false},
     LeftoverCase{"a task's part and record while its resume request is out", true, "own", Holder::ResumingTask, nullptr, false},
     LeftoverCase{"a deleted task's part and record", true, "own", Holder::DeletedTask, nullptr, true}),
-    [](const ::testing::TestParamInfo<LeftoverCase>& info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char* at = info.param.why; *at; ++at) name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
-        return name;
-    });
+    RowName<LeftoverCase>);
 
 TEST_F(XldlTest, TestHookSetsStateAndFractionUntilTheTaskIsStopped) {
     XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "Hooked.exe", L"Hooked.exe");

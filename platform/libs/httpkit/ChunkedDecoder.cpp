@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "HttpAnswer.h"
+
 namespace VxNet {
 
 namespace {
@@ -31,6 +33,7 @@ bool ChunkedDecoder::Decode(char* data, size_t size, size_t& decoded) {
         }
         if (!Step(data[at++])) m_state = State::Broken;
     }
+    if (m_state == State::Done && at < size) m_state = State::Broken;
     return m_state != State::Broken;
 }
 
@@ -46,10 +49,15 @@ bool ChunkedDecoder::Step(char ch) {
         if (m_digits == 0) return false;
         m_lineLength = 0;
         if (ch == '\r') m_state = State::SizeLf;
-        else if (ch == ';' || ch == ' ' || ch == '\t') m_state = State::Extension;
+        else if (ch == ';') m_state = State::Extension;
+        else if (ch == ' ' || ch == '\t') m_state = State::SizeSpace;
         else return false;
         return true;
     }
+    case State::SizeSpace:  // whitespace may only lead to an extension
+        if (ch == ';') m_state = State::Extension;
+        else if (ch != ' ' && ch != '\t') return false;
+        return true;
     case State::Extension:
         if (ch == '\r') m_state = State::SizeLf;
         else if (ch == '\n' || ++m_lineLength > kLineLimit) return false;
@@ -68,13 +76,19 @@ bool ChunkedDecoder::Step(char ch) {
         m_digits = 0;
         m_left = 0;
         return true;
-    case State::TrailerStart:
+    case State::TrailerStart:  // a trailer is a field line: a token, a colon, a value
         m_lineLength = 0;
-        m_state = ch == '\r' ? State::FinalLf : State::Trailer;
-        return ch != '\n';
+        if (ch == '\r') m_state = State::FinalLf;
+        else if (HttpAnswer::IsTokenChar(static_cast<unsigned char>(ch))) m_state = State::TrailerName;
+        else return false;
+        return true;
+    case State::TrailerName:
+        if (ch == ':') m_state = State::Trailer;
+        else if (!HttpAnswer::IsTokenChar(static_cast<unsigned char>(ch)) || ++m_lineLength > kLineLimit) return false;
+        return true;
     case State::Trailer:
         if (ch == '\r') m_state = State::TrailerLf;
-        else if (ch == '\n' || ++m_lineLength > kLineLimit) return false;
+        else if (ch == '\n' || ch == '\0' || ++m_lineLength > kLineLimit) return false;
         return true;
     case State::TrailerLf:
         if (ch != '\n') return false;

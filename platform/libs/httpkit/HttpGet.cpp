@@ -1,93 +1,13 @@
 #include "HttpGet.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
-#include <vector>
-
-#include "AnswerCheck.h"
 
 namespace VxNet {
-
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
-// The status of a head's first line, or -1 when it is no HTTP/1.x status line.
-int StatusOf(const std::string& text) {
-    if (text.compare(0, 7, "HTTP/1.") != 0 || text.size() < 12 || text[8] != ' ') return -1;
-    std::string digits = text.substr(9, 3);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::atoi(digits.c_str());
-}
-
-}  // namespace
 
 void HttpGet::LimitHead(size_t bytes, DWORD totalMs) {
     m_headBytes = bytes;
     m_headMs = totalMs;
-}
-
-bool HttpGet::ParseHead(const std::string& text, HttpHead& head) {
-    head = HttpHead{};
-    size_t lineEnd = text.find("\r\n");
-    head.status = StatusOf(text.substr(0, lineEnd));
-    if (head.status < 0) return false;
-    // A line that starts with a space or a tab continues the header before it (an old
-    // folding): read apart, it would hide a second value of that header.
-    std::vector<std::pair<std::string, std::string>> fields;
-    while (lineEnd != std::string::npos && lineEnd + 2 < text.size()) {
-        size_t start = lineEnd + 2;
-        lineEnd = text.find("\r\n", start);
-        std::string line = text.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !fields.empty()) {
-            fields.back().second = Trim(fields.back().second + " " + Trim(line));
-            continue;
-        }
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        fields.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
-    }
-    std::vector<std::string> lengths, ranges;
-    for (const auto& field : fields) {
-        const std::string& name = field.first;
-        const std::string& value = field.second;
-        if (name == "content-length") {
-            lengths.push_back(value);
-        } else if (name == "content-range") {
-            ranges.push_back(value);
-        } else if (name == "content-type") {
-            head.multipart = head.multipart || Lower(value).compare(0, 10, "multipart/") == 0;
-        } else if (name == "transfer-encoding") {
-            head.chunked = Lower(value).find("chunked") != std::string::npos;
-        } else if (name == "etag") {
-            head.etag = value;
-        } else if (name == "last-modified") {
-            head.lastModified = value;
-        } else if (name == "location") {
-            head.location = value;
-        }
-    }
-    if (!AnswerCheck::ReadLength(lengths, head.contentLength)) return false;
-    AnswerCheck::ByteRange range;
-    if (AnswerCheck::ReadRange(ranges, range)) {
-        head.rangeStart = range.first;
-        head.rangeEnd = range.last;
-        head.rangeTotal = range.total;
-    }
-    return true;
 }
 
 IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs,
@@ -107,7 +27,7 @@ IoResult HttpGet::Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DW
     m_socket.SelectEventsOnlyToWait();
 
     std::string request = "GET " + url.path + " HTTP/1.1\r\nHost: " + url.host + ":" + std::to_string(url.port) +
-                          "\r\nUser-Agent: Vexanor\r\nAccept: */*\r\nConnection: close\r\n";
+                          "\r\nUser-Agent: Vexanor\r\nAccept: */*\r\nAccept-Encoding: identity\r\nConnection: close\r\n";
     if (rangeStart > 0) {
         request += "Range: bytes=" + std::to_string(rangeStart) + "-\r\n";
         if (!ifRange.empty()) request += "If-Range: " + ifRange + "\r\n";
@@ -135,8 +55,8 @@ IoResult HttpGet::ReadHead() {
     for (;;) {
         size_t end = received.find("\r\n\r\n");
         if (end != std::string::npos) {
-            if (!ParseHead(received.substr(0, end + 2), m_head)) return IoResult::Failed;
-            if (!AnswerCheck::IsInterim(m_head.status)) {
+            if (!HttpAnswer::ReadHead(received.substr(0, end + 2), m_head)) return IoResult::Failed;
+            if (!HttpAnswer::IsInterim(m_head.status)) {
                 m_early = received.substr(end + 4);
                 return IoResult::Ok;
             }
@@ -168,6 +88,21 @@ IoResult HttpGet::Read(void* buffer, size_t capacity, size_t& got) {
         got = decoded;
         if (decoded > 0) return IoResult::Ok;
     }
+}
+
+bool HttpGet::TakeWhatFollows(std::string& stray) {
+    constexpr size_t kLook = 4096;  // enough to tell: a byte is already too many
+    stray.assign(m_early, m_earlyUsed, std::string::npos);
+    m_earlyUsed = m_early.size();
+    char buffer[kLook];
+    while (stray.size() < kLook) {
+        size_t got = 0;
+        IoResult result = m_socket.Receive(buffer, sizeof(buffer), got, nullptr, 0, false);
+        if (result == IoResult::Failed) return false;
+        if (result != IoResult::Ok) return true;  // closed, or nothing there yet
+        stray.append(buffer, got);
+    }
+    return true;
 }
 
 IoResult HttpGet::ReadRaw(void* buffer, size_t capacity, size_t& got) {

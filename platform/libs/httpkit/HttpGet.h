@@ -6,30 +6,17 @@
 #include <string>
 
 #include "ChunkedDecoder.h"
+#include "HttpAnswer.h"
 #include "HttpUrl.h"
 #include "Socket.h"
 
 namespace VxNet {
 
-struct HttpHead {
-    int status = 0;
-    int64_t contentLength = -1;  // -1: not given; every value the head gave agrees
-    // From the one well-formed Content-Range, else all -1: a 206's first and last byte and
-    // total (-1 for "*"), a 416's "bytes */N" total.
-    int64_t rangeStart = -1;
-    int64_t rangeEnd = -1;
-    int64_t rangeTotal = -1;
-    bool multipart = false;      // Content-Type multipart/...: parts with heads of their own
-    bool chunked = false;
-    std::string etag;            // as sent, quotes and "W/" included
-    std::string lastModified;
-    std::string location;
-};
-
 class HttpGet {
 public:
     // Sends "GET" (with "Range: bytes=N-" when rangeStart > 0, and then "If-Range" when
-    // `ifRange` is not empty) and reads the head.
+    // `ifRange` is not empty), asking for the file's own bytes ("Accept-Encoding: identity"),
+    // and reads the head: Failed, with Head().reason, for one HttpAnswer::ReadHead refuses.
     IoResult Open(const HttpUrl& url, int64_t rangeStart, HANDLE cancel, DWORD idleTimeoutMs,
                   const std::string& ifRange = std::string());
     // How much and how long a head (interim answers included) may take: `bytes` in all, and
@@ -39,6 +26,10 @@ public:
     const HttpHead& Head() const { return m_head; }
     // The next body bytes; Closed once the body ended (a chunked one with its last chunk).
     IoResult Read(void* buffer, size_t capacity, size_t& got);
+    // Once the body ended: what has already arrived after it, without waiting (the server
+    // closes after its answer, so a byte there means the framing and the file disagree).
+    // False when the connection broke.
+    bool TakeWhatFollows(std::string& stray);
     // For a caller that notices stops between reads itself: while the body keeps coming, the
     // cancel event is no longer asked (a trip to the Wine server every few reads); it still
     // ends every wait for data at once. Until the next Open.
@@ -47,9 +38,6 @@ public:
 
     // A whole small answer (a manifest): Ok only for a complete body.
     static IoResult Fetch(const HttpUrl& url, HANDLE cancel, DWORD idleTimeoutMs, int& status, std::string& body);
-
-    // False for a head that is no HTTP/1.x answer or whose lengths disagree.
-    static bool ParseHead(const std::string& text, HttpHead& head);
 
 private:
     IoResult ReadRaw(void* buffer, size_t capacity, size_t& got);

@@ -16,30 +16,95 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-// "/a/b/../c/./d" -> "/a/c/d": a relative Location may climb out of its folder, never out of "/".
-std::string RemoveDotSegments(const std::string& path) {
-    size_t queryAt = path.find('?');
-    std::string query = queryAt == std::string::npos ? std::string() : path.substr(queryAt);
-    std::string rest = path.substr(0, queryAt);
-    std::string out;
-    size_t start = 1;
-    while (start <= rest.size()) {
-        size_t slash = rest.find('/', start);
-        std::string segment = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        bool last = slash == std::string::npos;
-        if (segment == "..") {
-            size_t cut = out.rfind('/');
-            out.erase(cut == std::string::npos ? 0 : cut);
-            if (last) out += '/';
-        } else if (segment == ".") {
-            if (last) out += '/';
-        } else {
-            out += '/' + segment;
-        }
-        if (last) break;
-        start = slash + 1;
+// A URI reference's five parts, split as RFC 3986 (appendix B) splits them; each part may be
+// absent, which is not the same as empty.
+struct UriParts {
+    std::string scheme, authority, path, query, fragment;
+    bool hasScheme = false, hasAuthority = false, hasQuery = false, hasFragment = false;
+};
+
+UriParts Split(const std::string& text) {
+    UriParts parts;
+    size_t at = 0;
+    size_t colon = text.find_first_of(":/?#");
+    if (colon != std::string::npos && colon > 0 && text[colon] == ':') {
+        parts.scheme = text.substr(0, colon);
+        parts.hasScheme = true;
+        at = colon + 1;
     }
-    return (out.empty() ? "/" : out) + query;
+    if (text.compare(at, 2, "//") == 0) {
+        size_t end = text.find_first_of("/?#", at + 2);
+        parts.authority = text.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+        parts.hasAuthority = true;
+        at = end == std::string::npos ? text.size() : end;
+    }
+    size_t end = text.find_first_of("?#", at);
+    parts.path = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end;
+    if (at < text.size() && text[at] == '?') {
+        end = text.find('#', at);
+        parts.query = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        parts.hasQuery = true;
+        at = end == std::string::npos ? text.size() : end;
+    }
+    if (at < text.size()) {
+        parts.fragment = text.substr(at + 1);
+        parts.hasFragment = true;
+    }
+    return parts;
+}
+
+// RFC 3986 section 5.3.
+std::string Recompose(const UriParts& parts) {
+    std::string text;
+    if (parts.hasScheme) text += parts.scheme + ":";
+    if (parts.hasAuthority) text += "//" + parts.authority;
+    text += parts.path;
+    if (parts.hasQuery) text += "?" + parts.query;
+    if (parts.hasFragment) text += "#" + parts.fragment;
+    return text;
+}
+
+// The last segment of `output` and the "/" before it go (section 5.2.4, step C).
+void DropLastSegment(std::string& output) {
+    size_t slash = output.rfind('/');
+    output.erase(slash == std::string::npos ? 0 : slash);
+}
+
+// RFC 3986 section 5.2.4, step by step: "." and ".." segments of a path taken out.
+std::string RemoveDotSegments(std::string input) {
+    std::string output;
+    while (!input.empty()) {
+        if (input.compare(0, 3, "../") == 0) {
+            input.erase(0, 3);
+        } else if (input.compare(0, 2, "./") == 0) {
+            input.erase(0, 2);
+        } else if (input.compare(0, 3, "/./") == 0) {
+            input.erase(0, 2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.compare(0, 4, "/../") == 0) {
+            input.erase(0, 3);
+            DropLastSegment(output);
+        } else if (input == "/..") {
+            input = "/";
+            DropLastSegment(output);
+        } else if (input == "." || input == "..") {
+            input.clear();
+        } else {
+            size_t next = input.find('/', input[0] == '/' ? 1 : 0);
+            output += input.substr(0, next);
+            input.erase(0, next == std::string::npos ? input.size() : next);
+        }
+    }
+    return output;
+}
+
+// RFC 3986 section 5.2.3.
+std::string Merge(const UriParts& base, const std::string& path) {
+    if (base.hasAuthority && base.path.empty()) return "/" + path;
+    size_t slash = base.path.rfind('/');
+    return slash == std::string::npos ? path : base.path.substr(0, slash + 1) + path;
 }
 
 // The scheme a URL parser finds before the first colon: a letter, then letters, digits, "+",
@@ -87,10 +152,12 @@ std::string TrimControls(const std::string& text) {
 bool HttpUrl::Parse(const std::string& text, HttpUrl& url) {
     const char* scheme = "http://";
     if (!StartsWithNoCase(text, scheme)) return false;
-    std::string rest = text.substr(7);
-    size_t slash = rest.find('/');
+    // The fragment is the client's own: it is never sent.
+    std::string rest = text.substr(7, text.find('#') == std::string::npos ? std::string::npos : text.find('#') - 7);
+    size_t slash = rest.find_first_of("/?");
     std::string authority = rest.substr(0, slash);
     url.path = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (url.path[0] == '?') url.path.insert(0, "/");  // an empty path is asked for as "/"
     size_t colon = authority.find(':');
     url.host = authority.substr(0, colon);
     url.port = 80;
@@ -131,18 +198,38 @@ bool HttpUrl::ResolveLoopback(sockaddr_in& address) const {
     return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
 }
 
-std::string HttpUrl::Resolve(const std::string& reference) const {
-    if (StartsWithNoCase(reference, "http://") || StartsWithNoCase(reference, "https://")) return reference;
-    if (reference.compare(0, 2, "//") == 0) return "http:" + reference;  // scheme-relative: ours is always http
-    HttpUrl target = *this;
-    if (!reference.empty() && reference[0] == '/') {
-        target.path = reference;
+std::string HttpUrl::ResolveReference(const std::string& baseText, const std::string& reference) {
+    const UriParts base = Split(baseText), relative = Split(reference);
+    UriParts target;
+    if (relative.hasScheme) {
+        target = relative;
+        target.path = RemoveDotSegments(relative.path);
     } else {
-        target.path = path.substr(0, path.rfind('/') + 1) + reference;
+        if (relative.hasAuthority) {
+            target = relative;
+            target.path = RemoveDotSegments(relative.path);
+        } else {
+            if (relative.path.empty()) {
+                target.path = base.path;
+                target.query = relative.hasQuery ? relative.query : base.query;
+                target.hasQuery = relative.hasQuery || base.hasQuery;
+            } else {
+                target.path = RemoveDotSegments(relative.path[0] == '/' ? relative.path : Merge(base, relative.path));
+                target.query = relative.query;
+                target.hasQuery = relative.hasQuery;
+            }
+            target.authority = base.authority;
+            target.hasAuthority = base.hasAuthority;
+        }
+        target.scheme = base.scheme;
+        target.hasScheme = base.hasScheme;
     }
-    target.path = RemoveDotSegments(target.path);
-    return target.ToString();
+    target.fragment = relative.fragment;
+    target.hasFragment = relative.hasFragment;
+    return Recompose(target);
 }
+
+std::string HttpUrl::Resolve(const std::string& reference) const { return ResolveReference(ToString(), reference); }
 
 std::string HttpUrl::ResolveLocation(const std::string& location) const {
     std::string text = TrimControls(location);

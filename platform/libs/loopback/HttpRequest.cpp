@@ -3,20 +3,14 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "HttpText.h"
+
 namespace VxDemo {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
+std::string Lower(const std::string& text) { return VxNet::LowerAscii(text); }
+std::string Trim(const std::string& text) { return VxNet::TrimWhitespace(text); }
 
 bool Digits(const std::string& text, int64_t& value) {
     if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;

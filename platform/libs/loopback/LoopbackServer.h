@@ -35,6 +35,8 @@ public:
     void HoldAgain();
     int HeldNow() { return m_state->HeldNow(); }
 
+    // Raw answers for a request target ("/script/..."): see ServerState::SetScript.
+    void SetScript(const std::string& target, const std::vector<std::string>& answers) { m_state->SetScript(target, answers); }
     void SetUpdateOffer(const UpdateOffer& offer) { m_state->SetOffer(offer); }
     std::vector<RequestRecord> Requests() { return m_state->Requests(); }
 

@@ -147,19 +147,25 @@ int RedirectCode(const std::string& segment, bool& relative) {
 
 // Strong for every version unless asked otherwise; both change with the version.
 struct Validators {
-    std::string etag;
+    std::string etag;  // empty for none
     std::string lastModified;
+    std::string date;  // the answer's Date, empty for none
 
-    Validators(const std::wstring& key, uint64_t size, int version, bool weak)
-        : etag((weak ? "W/\"" : "\"") + Hex(NameHash(key), false) + "-" + Hex(size, false) + "\""),
-          lastModified(version == 0 ? "Thu, 01 Jan 2026 08:00:00 GMT" : "Fri, 02 Jan 2026 08:00:00 GMT") {}
+    Validators(const std::wstring& key, uint64_t size, int version, const TransferVariant& variant)
+        : etag(variant.noTag ? std::string()
+                             : (variant.weakTag ? "W/\"" : "\"") + Hex(NameHash(key), false) + "-" + Hex(size, false) + "\""),
+          lastModified(version == 0 ? "Thu, 01 Jan 2026 08:00:00 GMT" : "Fri, 02 Jan 2026 08:00:00 GMT"),
+          date(variant.dated ? "Sat, 03 Jan 2026 08:00:00 GMT" : "") {}
 
-    std::string Headers() const { return "ETag: " + etag + "\r\nLast-Modified: " + lastModified + "\r\n"; }
+    std::string Headers() const {
+        return (etag.empty() ? std::string() : "ETag: " + etag + "\r\n") + "Last-Modified: " + lastModified + "\r\n" +
+               (date.empty() ? std::string() : "Date: " + date + "\r\n");
+    }
 
     // A weak tag never matches (a range needs the very same bytes); a date must be the same text.
     bool Match(const std::string& ifRange) const {
         if (ifRange.empty() || ifRange.compare(0, 2, "W/") == 0) return false;
-        if (ifRange[0] == '"') return etag[0] == '"' && ifRange == etag;
+        if (ifRange[0] == '"') return !etag.empty() && etag[0] == '"' && ifRange == etag;
         return ifRange == lastModified;
     }
 };
@@ -199,6 +205,8 @@ bool ParseVariant(const std::vector<std::string>& segments, size_t first, size_t
         else if (name == "offrange") variant.offRange = true;
         else if (name == "trailing") variant.trailing = true;
         else if (name == "novalidator") variant.noValidator = true;
+        else if (name == "notag") variant.noTag = true;
+        else if (name == "dated") variant.dated = true;
         else if (name == "tailonly") variant.tailOnly = true;
         else if (name == "tailchunked") variant.tailOnly = variant.tailChunked = true;
         else if (name == "interim") variant.interim = true;
@@ -231,9 +239,12 @@ void RequestHandler::Serve() {
     m_record.target = m_request.target;
     m_record.rangeStart = m_request.rangeStart;
     m_record.ifRange = m_request.ifRange;
+    m_record.head = head;
     m_headOnly = m_request.method == "HEAD";
     std::vector<std::string> segments;
-    if (m_request.method != "GET" && !m_headOnly) {
+    if (ServeScripted()) {
+        // answered as the test wrote it
+    } else if (m_request.method != "GET" && !m_headOnly) {
         SendText(405, "text/plain", "only GET and HEAD\n", "Allow: GET, HEAD\r\n");
     } else if (!DecodeSafePath(m_request.target, segments)) {
         SendText(400, "text/plain", "bad path\n");
@@ -241,6 +252,15 @@ void RequestHandler::Serve() {
         Route(segments);
     }
     m_state.Record(m_record);
+}
+
+// A test's own answer for this very target, sent byte for byte as the test wrote it.
+bool RequestHandler::ServeScripted() {
+    std::string answer;
+    if (!m_state.NextScripted(m_request.target, answer)) return false;
+    m_record.status = answer.size() > 12 ? std::atoi(answer.substr(9, 3).c_str()) : 0;
+    SendRaw(answer);
+    return true;
 }
 
 bool RequestHandler::ReadHead(std::string& head, bool& anything) {
@@ -393,7 +413,7 @@ void RequestHandler::ServeInstaller(const std::wstring& name, const TransferVari
     const int version = variant.changed || variant.grown ? m_state.NextVersion(m_request.target) : 0;
     const std::wstring key = VersionKey(name, version);
     const uint64_t size = variant.empty ? 0 : VersionSize(variant.size ? variant.size : defaultSize, variant.grown, version);
-    const Validators validators(key, size, version, variant.weakTag);
+    const Validators validators(key, size, version, variant);
     int64_t start = variant.noRange ? -1 : m_request.rangeStart;
     // A range of another version than ours would splice two files: send the whole one instead.
     if (start >= 0 && !m_request.ifRange.empty() && !variant.noIfRange && !validators.Match(m_request.ifRange))

@@ -59,6 +59,8 @@ struct TransferVariant {
     bool offRange = false;      // a Range gets a 206 from half the asked offset
     bool trailing = false;      // a line end follows the announced body
     bool noValidator = false;   // neither ETag nor Last-Modified
+    bool noTag = false;         // Last-Modified without an ETag
+    bool dated = false;         // a Date a day after Last-Modified: the date is a strong validator
     RangeFlaw rangeFlaw = RangeFlaw::None;
     LengthFlaw lengthFlaw = LengthFlaw::None;
     bool tailOnly = false;   // a Range gets 200, same validators, with the asked tail alone
@@ -79,6 +81,7 @@ public:
 
 private:
     bool ReadHead(std::string& head, bool& anything);
+    bool ServeScripted();
     void Route(const std::vector<std::string>& segments);
     void ServeUpdate(const std::vector<std::string>& segments);
     void ServeFile(const std::vector<std::string>& segments);

@@ -43,6 +43,21 @@ int ServerState::HeldNow() {
     return m_held;
 }
 
+void ServerState::SetScript(const std::string& target, const std::vector<std::string>& answers) {
+    VxNet::Lock lock(m_lock);
+    m_scripts[target] = std::make_pair(answers, size_t{0});
+}
+
+bool ServerState::NextScripted(const std::string& target, std::string& answer) {
+    VxNet::Lock lock(m_lock);
+    auto found = m_scripts.find(target);
+    if (found == m_scripts.end() || found->second.first.empty()) return false;
+    auto& script = found->second;
+    answer = script.first[script.second < script.first.size() ? script.second : script.first.size() - 1];
+    ++script.second;
+    return true;
+}
+
 int ServerState::NextVersion(const std::string& target) {
     VxNet::Lock lock(m_lock);
     return m_versionRequests[target]++ == 0 ? 0 : 1;

@@ -17,6 +17,7 @@ struct RequestRecord {
     std::string target;
     int64_t rangeStart = -1;
     std::string ifRange;
+    std::string head;  // the whole request head, as received
     int status = 0;
 };
 
@@ -41,6 +42,11 @@ public:
     // so that serving a large file costs copies, not the content rule per byte.
     std::shared_ptr<const std::vector<uint8_t>> Installer(const std::wstring& name, uint64_t size);
 
+    // Answers a test wrote for one request target, byte for byte: the first request gets the
+    // first, each later one the next, and the last repeats.
+    void SetScript(const std::string& target, const std::vector<std::string>& answers);
+    bool NextScripted(const std::string& target, std::string& answer);
+
     // The version of a changing file this request gets: 0 for the first request of the
     // target, 1 for every later one.
     int NextVersion(const std::string& target);
@@ -53,6 +59,7 @@ private:
     std::map<std::pair<std::wstring, uint64_t>, std::shared_ptr<const std::vector<uint8_t>>> m_installers;
     uint64_t m_cachedBytes = 0;
     std::map<std::string, int> m_versionRequests;
+    std::map<std::string, std::pair<std::vector<std::string>, size_t>> m_scripts;  // answers, the next one
 };
 
 }  // namespace VxDemo

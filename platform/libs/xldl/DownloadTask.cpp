@@ -4,7 +4,6 @@
 #include <memory>
 #include <set>
 
-#include "AnswerCheck.h"
 #include "DownloadPath.h"
 #include "XldlBounds.h"
 
@@ -22,6 +21,12 @@ bool IsRedirect(int status) {
 }
 
 void Trace(const std::wstring& text) { ::OutputDebugStringW((L"xldl: " + text + L"\n").c_str()); }
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// After a body framed by its length, one stray line end is an old server's habit; anything
+// else means the length and the bytes disagree, and neither can be taken as the file.
+bool OnlyALineEnd(const std::string& stray) { return stray.empty() || stray == "\r\n" || stray == "\n"; }
 
 }  // namespace
 
@@ -193,7 +198,7 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
     }
     int64_t offset = 0, total = head.chunked ? -1 : head.contentLength;
     if (head.status == 206 && have > 0) {
-        if (!VxNet::AnswerCheck::RangeIsTheRest(head, have, kept.total, total)) {
+        if (!VxNet::HttpAnswer::RangeIsTheRest(head, have, kept.total, total)) {
             Trace(L"a 206 that is not the rest of the file, starting over: " + m_url);
             return Outcome::StartOver;
         }
@@ -201,8 +206,10 @@ DownloadTask::Outcome DownloadTask::Attempt(int64_t have, PartRecord& kept) {
         offset = have;
     } else if (head.status != 200) {
         return Outcome::Failed;
-    } else if (have > 0 && kept.HasStrongTag() && head.etag == kept.etag) {
-        if (!VxNet::AnswerCheck::WholeFitsRecord(total, kept.total)) {
+    } else if (kept.SameValidators(head)) {
+        // Asked with a range or not, a 200 is the whole file from byte 0: under the kept
+        // version's validators it must have that version's length.
+        if (!VxNet::HttpAnswer::WholeFitsRecord(total, kept.total)) {
             Trace(L"a whole answer of the part's version with another length: " + m_url);
             return Outcome::Failed;
         }
@@ -225,6 +232,7 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
     // the close ends has them as its own, and is then another file than announced.
     const bool lengthFramed = !get.Head().chunked && get.Head().contentLength >= 0;
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    std::string stray;  // bytes after the announced length
     int64_t received = offset;
     while (received != total) {
         size_t got = 0;
@@ -240,9 +248,9 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
                 m_part.CutTo(offset);
                 return Outcome::Failed;
             }
-            // Bytes after the announced length (a stray line end) are no part of the file.
-            Trace(L"bytes after the announced length dropped: " + m_url);
-            got = static_cast<size_t>(total - received);
+            const size_t inside = static_cast<size_t>(total - received);
+            stray.assign(buffer.get() + inside, got - inside);
+            got = inside;
         }
         if (!m_part.Write(buffer.get(), got)) return Outcome::Failed;
         received += static_cast<int64_t>(got);
@@ -267,6 +275,17 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
             return Outcome::Failed;
         }
     }
+    std::string more;
+    if (!get.TakeWhatFollows(more)) {
+        Trace(L"the connection broke after the body: " + m_url);
+        return Outcome::Failed;
+    }
+    stray += more;
+    if (lengthFramed ? !OnlyALineEnd(stray) : !stray.empty()) {
+        Trace(L"bytes after the body's end: " + m_url);
+        m_part.CutTo(offset);
+        return Outcome::Failed;
+    }
     Progress(received, received, false);
     return Outcome::Complete;
 }
@@ -282,6 +301,7 @@ VxNet::IoResult DownloadTask::OpenFollowingRedirects(VxNet::HttpGet& get, int64_
     for (int hop = 0;; ++hop) {
         VxNet::IoResult opened = get.Open(url, have, m_cancel.Get(), g_stallTimeoutMs, ifRange);
         if (opened == VxNet::IoResult::TimedOut) Trace(L"no whole answer within the stall time: " + m_url);
+        if (!get.Head().reason.empty()) Trace(L"an answer that cannot be read one way (" + Widen(get.Head().reason) + L"): " + m_url);
         if (opened != VxNet::IoResult::Ok || !IsRedirect(get.Head().status)) return opened;
         get.Close();
         if (hop == kRedirectLimit) {

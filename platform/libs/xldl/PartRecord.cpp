@@ -42,6 +42,7 @@ PartRecord PartRecord::FromHead(const std::wstring& url, const VxNet::HttpHead& 
     record.url = url;
     if (Clean(head.etag)) record.etag = head.etag;
     if (Clean(head.lastModified)) record.lastModified = head.lastModified;
+    if (Clean(head.date)) record.date = head.date;
     record.total = total;
     return record;
 }
@@ -71,6 +72,8 @@ bool PartRecord::ReadFrom(HANDLE file, PartRecord& record) {
             if (Clean(value)) record.etag = value;  // a CR would reach the request's If-Range
         } else if (key == "last-modified") {
             if (Clean(value)) record.lastModified = value;
+        } else if (key == "date") {
+            if (Clean(value)) record.date = value;
         } else if (key == "total") {
             record.total = value.empty() ? -1 : std::strtoll(value.c_str(), nullptr, 10);
         } else if (key == "part") {
@@ -82,7 +85,7 @@ bool PartRecord::ReadFrom(HANDLE file, PartRecord& record) {
 
 bool PartRecord::WriteTo(HANDLE file) const {
     std::string text = kHeader + std::string("url=") + ToUtf8(url) + "\netag=" + etag +
-                       "\nlast-modified=" + lastModified +
+                       "\nlast-modified=" + lastModified + "\ndate=" + date +
                        "\ntotal=" + (total >= 0 ? std::to_string(total) : std::string()) +
                        "\npart=" + (part >= 0 ? std::to_string(part) : std::string()) + "\n";
     DWORD written = 0;
@@ -90,6 +93,22 @@ bool PartRecord::WriteTo(HANDLE file) const {
     return ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
            ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
            written == text.size() && ::SetEndOfFile(file);
+}
+
+bool PartRecord::HasStrongDate() const {
+    int64_t modified = 0, sent = 0;
+    return VxNet::HttpAnswer::ReadDate(lastModified, modified) && VxNet::HttpAnswer::ReadDate(date, sent) &&
+           sent >= modified + 1;
+}
+
+std::string PartRecord::IfRange() const {
+    if (HasStrongTag()) return etag;
+    return etag.empty() && HasStrongDate() ? lastModified : std::string();
+}
+
+bool PartRecord::SameValidators(const VxNet::HttpHead& head) const {
+    if (!etag.empty()) return head.etag == etag;
+    return head.etag.empty() && !lastModified.empty() && head.lastModified == lastModified;
 }
 
 bool PartRecord::SameVersion(const VxNet::HttpHead& head, int64_t answerTotal, bool lenient) const {

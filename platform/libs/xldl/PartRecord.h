@@ -16,6 +16,7 @@ struct PartRecord {
     std::wstring url;
     std::string etag;          // as the server sent it
     std::string lastModified;
+    std::string date;          // the answer's own Date: whether lastModified is a strong validator
     int64_t total = -1;        // -1: the server did not say
     int64_t part = -1;         // the part's length when its transfer ended; -1 while one runs
 
@@ -29,8 +30,16 @@ struct PartRecord {
     bool WriteTo(HANDLE file) const;
 
     bool HasStrongTag() const { return etag.size() >= 2 && etag[0] == '"'; }
-    // "If-Range": the strong ETag, else the date; empty when there is neither.
-    std::string IfRange() const { return HasStrongTag() ? etag : lastModified; }
+    // A modification date is a strong validator when the answer that gave it was sent at least
+    // a second after it: a change within that second would keep the date.
+    bool HasStrongDate() const;
+    // "If-Range", only with what it may carry: the strong ETag; without any ETag, a strong date.
+    // Empty otherwise (a weak tag, or a date that cannot vouch for every byte): the part cannot
+    // be resumed and the download starts over without a range.
+    std::string IfRange() const;
+    // Whether an answer carries this record's validators, whichever kind: its tag (strong or
+    // weak) equals the kept one, or, when neither has a tag, its date does.
+    bool SameValidators(const VxNet::HttpHead& head) const;
     // Whether an answer describes the version this record kept: the validator If-Range used
     // and the total size must agree. `lenient`: an answer without validators agrees (a 416,
     // which a server sends only after If-Range matched).

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "AnswerCheck.h"
+#include "HttpAnswer.h"
 #include "ChunkedDecoder.h"
 
 namespace VxXl {
