@@ -112,7 +112,7 @@ std::string Single(const Fields& fields, const char* name, int* count = nullptr)
         else value = field.second;
     }
     if (count) *count = seen;
-    return seen > 1 && value.empty() ? std::string() : value;
+    return value;
 }
 
 bool BodyFollows(int status) { return !(status >= 100 && status <= 199) && status != 204 && status != 304; }

@@ -90,19 +90,16 @@ IoResult HttpGet::Read(void* buffer, size_t capacity, size_t& got) {
     }
 }
 
-bool HttpGet::TakeWhatFollows(std::string& stray) {
+void HttpGet::TakeWhatFollows(std::string& stray) {
     constexpr size_t kLook = 4096;  // enough to tell: a byte is already too many
     stray.assign(m_early, m_earlyUsed, std::string::npos);
     m_earlyUsed = m_early.size();
     char buffer[kLook];
     while (stray.size() < kLook) {
         size_t got = 0;
-        IoResult result = m_socket.Receive(buffer, sizeof(buffer), got, nullptr, 0, false);
-        if (result == IoResult::Failed) return false;
-        if (result != IoResult::Ok) return true;  // closed, or nothing there yet
+        if (m_socket.Receive(buffer, sizeof(buffer), got, nullptr, 0, false) != IoResult::Ok) return;  // nothing (yet)
         stray.append(buffer, got);
     }
-    return true;
 }
 
 IoResult HttpGet::ReadRaw(void* buffer, size_t capacity, size_t& got) {

@@ -27,9 +27,9 @@ public:
     // The next body bytes; Closed once the body ended (a chunked one with its last chunk).
     IoResult Read(void* buffer, size_t capacity, size_t& got);
     // Once the body ended: what has already arrived after it, without waiting (the server
-    // closes after its answer, so a byte there means the framing and the file disagree).
-    // False when the connection broke.
-    bool TakeWhatFollows(std::string& stray);
+    // closes after its answer, so a byte there means the framing and the file disagree). A
+    // connection broken after a whole body takes nothing from it.
+    void TakeWhatFollows(std::string& stray);
     // For a caller that notices stops between reads itself: while the body keeps coming, the
     // cancel event is no longer asked (a trip to the Wine server every few reads); it still
     // ends every wait for data at once. Until the next Open.

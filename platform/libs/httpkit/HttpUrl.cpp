@@ -153,7 +153,7 @@ bool HttpUrl::Parse(const std::string& text, HttpUrl& url) {
     const char* scheme = "http://";
     if (!StartsWithNoCase(text, scheme)) return false;
     // The fragment is the client's own: it is never sent.
-    std::string rest = text.substr(7, text.find('#') == std::string::npos ? std::string::npos : text.find('#') - 7);
+    std::string rest = text.substr(0, text.find('#')).substr(7);
     size_t slash = rest.find_first_of("/?");
     std::string authority = rest.substr(0, slash);
     url.path = slash == std::string::npos ? "/" : rest.substr(slash);

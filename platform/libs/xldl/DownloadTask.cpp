@@ -276,10 +276,7 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
         }
     }
     std::string more;
-    if (!get.TakeWhatFollows(more)) {
-        Trace(L"the connection broke after the body: " + m_url);
-        return Outcome::Failed;
-    }
+    get.TakeWhatFollows(more);
     stray += more;
     if (lengthFramed ? !OnlyALineEnd(stray) : !stray.empty()) {
         Trace(L"bytes after the body's end: " + m_url);
