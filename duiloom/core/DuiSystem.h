@@ -397,6 +397,8 @@ private:
         // How the picture cache knows the file: its path and state, or the package entry.
         CString PictureKey(const CString& strFile) const;
         ULONGLONG PictureStamp() const;
+        // The name of the decision on the file within a load: its key and stamp.
+        CString DecisionKey(const CString& strFile) const;
     };
     BOOL FindSkinFile(const CString& strFile, SkinFileSource& source);
     // Decodes the picture wherever it was found; strFile names it in log lines.
@@ -404,8 +406,8 @@ private:
     // The one place where a skin picture's decoded pixels are charged.
     // Counts a decode and charges it to the running load: FALSE when the load's bound is passed
     // and the picture is to be dropped.
-    // A picture of several frames (an animation, the pages of a TIFF) is charged for each.
-    BOOL ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile, UINT nFrames = 1);
+    // The bytes are the walk's of the file (every frame or page), or a copy's handed to a holder.
+    BOOL ChargeDecodedPicture(ULONGLONG ullBytes, const CString& strFile);
     std::atomic<ULONGLONG> m_ullDecodedPictureBytes{0};
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
     void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena
