@@ -267,6 +267,9 @@ public:
     // handler, without a kept background, and for a type that is none of the three.
     BOOL QueryWindowBackground(int* pType, int* pResourceID, COLORREF* pColor, CString* pFile);
     BOOL StoreWindowBackground(int nType, int nResourceID, COLORREF crColor, const CString& strFile);
+    // Sets, clears or asks (DUI_BACKGROUND_MARK_*) the first handler's mark of a stored
+    // background being loaded; FALSE without handler, or when asked and the mark is not set.
+    BOOL MarkStoredBackground(int nMark);
     void RefreshWindowBackgrounds();  // every dialog with a window, in list order
     // Lookups below an object (a dialog: body, then base; a popup; a control and its
     // descendants); by id, every registered dialog after that.
