@@ -1204,23 +1204,36 @@ CString DuiSystem::SkinFileSource::DecisionKey(const CString& strFile) const
     return strKey;
 }
 
-BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm,
-                                  Gdiplus::Image*& pImage)
+BOOL DuiSystem::DecideSkinPicture(const SkinFileSource& source, const CString& strFile,
+                                  const std::function<BOOL(ULONGLONG&)>& decode, const std::function<void()>& drop)
 {
     // A picture refused earlier in this load is refused again without a second walk or line.
     const CString strDecision = source.DecisionKey(strFile);
     if (CDuiLoadBudget::WasPictureRefused(strDecision)) return FALSE;
-    ULONGLONG ullBytes = 0;
-    BOOL bLoaded = !source.strDiskPath.IsEmpty()
-                       ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage, &ullBytes)
-                       : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile, &ullBytes);
-    if (bLoaded && pImage != nullptr && !ChargeDecodedPicture(ullBytes, strFile)) {
-        delete pImage;
-        pImage = nullptr;
+    ULONGLONG ullBytes = 0;  // what the walk found it decodes to
+    BOOL bLoaded = decode(ullBytes);
+    if (bLoaded && !ChargeDecodedPicture(ullBytes, strFile)) {
+        drop();
         bLoaded = FALSE;
     }
     if (!bLoaded) CDuiLoadBudget::NotePictureRefused(strDecision);
     return bLoaded;
+}
+
+BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm,
+                                  Gdiplus::Image*& pImage)
+{
+    return DecideSkinPicture(
+        source, strFile,
+        [&](ULONGLONG& ullBytes) {
+            return !source.strDiskPath.IsEmpty()
+                       ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage, &ullBytes)
+                       : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile, &ullBytes);
+        },
+        [&]() {
+            delete pImage;
+            pImage = nullptr;
+        });
 }
 
 BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
@@ -1268,18 +1281,14 @@ BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& s
 {
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
-    const CString strDecision = source.DecisionKey(strFile);
-    if (CDuiLoadBudget::WasPictureRefused(strDecision)) return FALSE;
-    ULONGLONG ullBytes = 0;
-    BOOL bLoaded = !source.strDiskPath.IsEmpty()
+    return DecideSkinPicture(
+        source, strFile,
+        [&](ULONGLONG& ullBytes) {
+            return !source.strDiskPath.IsEmpty()
                        ? LoadBitmapFromFile(source.strDiskPath, bitmap, size, &ullBytes)
                        : LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile, &ullBytes);
-    if (bLoaded && !ChargeDecodedPicture(ullBytes, strFile)) {
-        bitmap.DeleteObject();
-        bLoaded = FALSE;
-    }
-    if (!bLoaded) CDuiLoadBudget::NotePictureRefused(strDecision);
-    return bLoaded;
+        },
+        [&]() { bitmap.DeleteObject(); });
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)

@@ -404,6 +404,10 @@ private:
         CString DecisionKey(const CString& strFile) const;
     };
     BOOL FindSkinFile(const CString& strFile, SkinFileSource& source);
+    // The one decision on a skin picture in a load: refused at once when refused before in it,
+    // else decoded (decode answers the walk's decoded bytes) and charged, dropped past the bound.
+    BOOL DecideSkinPicture(const SkinFileSource& source, const CString& strFile,
+                           const std::function<BOOL(ULONGLONG&)>& decode, const std::function<void()>& drop);
     // Decodes the picture wherever it was found; strFile names it in log lines.
     BOOL DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
     // The one place where a skin picture's decoded pixels are charged.

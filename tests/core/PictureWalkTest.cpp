@@ -222,9 +222,10 @@ struct PictureSkin {
 
 // ---- The child process ---------------------------------------------------------------------------
 
-// Runs one disabled test of this program in a child process; what it printed comes back. The
-// answer is whether the child ended on its own with every test passed.
-::testing::AssertionResult RunInAChild(const wchar_t* pszTest, std::string& printed)
+// Runs one disabled test of this program in a child process and shows the line of its figures
+// (the one starting with pszFigures). The answer is whether the child ended on its own with
+// every test passed.
+::testing::AssertionResult RunInAChild(const wchar_t* pszTest, const char* pszFigures)
 {
     VxTest::ScratchFolder folder;
     const std::wstring outputPath = folder / L"child.txt";
@@ -248,7 +249,9 @@ struct PictureSkin {
     GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    printed = VxTest::ReadWholeFile(outputPath);
+    const std::string printed = VxTest::ReadWholeFile(outputPath);
+    const size_t figures = printed.find(pszFigures);
+    if (figures != std::string::npos) printf("%s", printed.substr(figures, printed.find('\n', figures) + 1 - figures).c_str());
     if (code == 0 && printed.find("[  PASSED  ] 1 test") != std::string::npos) return ::testing::AssertionSuccess();
     // The end of what it printed: the row it began last, and its failures.
     size_t from = printed.size();
@@ -328,10 +331,7 @@ TEST(PictureWalkChild, DISABLED_EveryHostileRowInASkinAndAsTheBackground)
 
 TEST(PictureWalk, DamagedAndHostilePicturesAreRefusedWithTheirLineOrDrawnAndNoneEndsTheProgram)
 {
-    std::string printed;
-    EXPECT_TRUE(RunInAChild(L"PictureWalkChild.DISABLED_EveryHostileRowInASkinAndAsTheBackground", printed));
-    const size_t at = printed.find("slowest row");
-    if (at != std::string::npos) printf("%s", printed.substr(at, printed.find('\n', at) + 1 - at).c_str());
+    EXPECT_TRUE(RunInAChild(L"PictureWalkChild.DISABLED_EveryHostileRowInASkinAndAsTheBackground", "slowest row"));
 }
 
 // ---- Mutations of a sound file of each format -------------------------------------------------------
@@ -442,10 +442,7 @@ TEST(PictureWalkChild, DISABLED_MutationsOfEveryFormat)
 
 TEST(PictureWalk, ThousandsOfMutationsOfEveryFormatAreRefusedOrDrawnAndNoneEndsTheProgram)
 {
-    std::string printed;
-    EXPECT_TRUE(RunInAChild(L"PictureWalkChild.DISABLED_MutationsOfEveryFormat", printed));
-    const size_t at = printed.find("mutations:");
-    if (at != std::string::npos) printf("%s", printed.substr(at, printed.find('\n', at) + 1 - at).c_str());
+    EXPECT_TRUE(RunInAChild(L"PictureWalkChild.DISABLED_MutationsOfEveryFormat", "mutations:"));
 }
 
 // ---- One decision per picture per load ----------------------------------------------------------------
