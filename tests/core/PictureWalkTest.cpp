@@ -390,7 +390,7 @@ std::string Mutated(const std::string& sound, std::mt19937& random, bool bPng)
 TEST(PictureWalkChild, DISABLED_MutationsOfEveryFormat)
 {
     // Fewer rounds on the 32-bit build, which the tests run under emulation.
-    const int rounds = sizeof(void*) == 4 ? 400 : 3000;
+    const int rounds = sizeof(void*) == 4 ? 1000 : 3000;
     const struct {
         const char* format;
         std::string sound;
