@@ -195,7 +195,7 @@ void CDuiHandlerMain::OnHandOver(LPARAM lParam)
 namespace {
 
 const wchar_t kBackgroundKey[] = L"Software\\Vexanor\\DuiLoom\\Config";
-enum : UINT { kSkinQueryType = 1, kSkinQueryValue = 2, kSkinStore = 3 };
+enum : UINT { kSkinQueryType = 1, kSkinQueryValue = 2, kSkinStore = 3, kSkinMark = 4 };
 
 }  // namespace
 
@@ -216,6 +216,12 @@ LRESULT CDuiHandlerMain::OnDuiMsgSkin(UINT, const CString&, UINT uMsg, WPARAM wP
         } else {
             return 0;
         }
+        return 1;
+    }
+    if (uMsg == kSkinMark) {
+        // Beside the background values, so that a start that ends loading the picture leaves it set.
+        if (wParam == DUI_BACKGROUND_MARK_QUERY) return store.ReadDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicLoading", 0) != 0;
+        store.WriteDword(HKEY_CURRENT_USER, kBackgroundKey, L"BkPicLoading", wParam == DUI_BACKGROUND_MARK_SET ? 1 : 0);
         return 1;
     }
     if (uMsg == kSkinStore) {

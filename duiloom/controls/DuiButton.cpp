@@ -121,10 +121,10 @@ HRESULT CDuiButton::SetBtnImageAttribute(const CString& strValue, BOOL bLoading)
     const CString strImage = ResolveSkinImageName(strValue);
     if (strImage.IsEmpty()) return E_FAIL;
     m_pImageBtn.reset();
-    return AcceptBtnImage(LoadSkinImageValue(strImage, m_bImageUseECM)) ? LoadingResult(bLoading) : E_FAIL;
+    return AcceptBtnImage(LoadSharedSkinImageValue(strImage, m_bImageUseECM)) ? LoadingResult(bLoading) : E_FAIL;
 }
 
-BOOL CDuiButton::AcceptBtnImage(DuiImagePtr pImage)
+BOOL CDuiButton::AcceptBtnImage(DuiSharedImage pImage)
 {
     m_pImageBtn = std::move(pImage);
     Gdiplus::Image* pShown = m_pImageBtn.get();
@@ -138,7 +138,7 @@ BOOL CDuiButton::AcceptBtnImage(DuiImagePtr pImage)
 BOOL CDuiButton::SetBtnImage(const CString& strFile)
 {
     m_pImageBtn.reset();
-    return AcceptBtnImage(LoadSkinImageFile(strFile, m_bImageUseECM));
+    return AcceptBtnImage(LoadSharedSkinImageFile(strFile, m_bImageUseECM));
 }
 
 BOOL CDuiButton::SetBtnImageFromResource(UINT nResourceID, const CString& strType)

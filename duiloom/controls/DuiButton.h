@@ -77,7 +77,7 @@ protected:
     BOOL m_bAnimate = FALSE;
     BOOL m_bIsFocus = FALSE;  // the button is the focus control
     BOOL m_bShowFocus = FALSE;  // "showfocus"
-    std::unique_ptr<Gdiplus::Image> m_pImageBtn;  // owned: "img-btn"
+    DuiSharedImage m_pImageBtn;  // "img-btn": a file's picture shared with every control naming it; read-only
     CSize m_sizeBtnImage;
 
 private:
@@ -94,7 +94,7 @@ private:
     HRESULT SetAnimateAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetMaxIndexAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShowFocusAttribute(const CString& strValue, BOOL bLoading);
-    BOOL AcceptBtnImage(DuiImagePtr pImage);
+    BOOL AcceptBtnImage(DuiSharedImage pImage);
 
     // Strip rendering, in drawing order.
     int SlotCount() const { return m_nMaxIndex + 4; }

@@ -44,8 +44,7 @@ CDuiTabCtrl::CDuiTabCtrl(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect 
 CDuiTabCtrl::~CDuiTabCtrl()
 {
     for (TabItem& item : m_vecItem) {
-        delete item.pImage;
-        item.pImage = nullptr;
+        item.pImage.reset();
         item.pPage = nullptr;  // the font base deletes the pages with the other children
     }
 }
@@ -457,9 +456,9 @@ TabItem CDuiTabCtrl::MakeItem(UINT uID, const CString& strName, const CString& s
     return item;
 }
 
-void CDuiTabCtrl::SetItemOwnImage(TabItem& item, DuiImagePtr pImage, int nImageCount) const
+void CDuiTabCtrl::SetItemOwnImage(TabItem& item, DuiSharedImage pImage, int nImageCount) const
 {
-    item.pImage = pImage.release();
+    item.pImage = std::move(pImage);
     // A count below 1 would divide by zero when the frames are measured.
     item.nImageCount = nImageCount < 1 ? kDefaultImageCount : nImageCount;
     item.nFrameWidth = item.pImage ? static_cast<int>(item.pImage->GetWidth()) / item.nImageCount : 0;
@@ -478,7 +477,7 @@ BOOL CDuiTabCtrl::InsertItem(int nPosition, UINT uID, const CString& strName, co
                              int nImageCount, BOOL bOutLink, int nItemWidth)
 {
     TabItem item = MakeItem(uID, strName, strTitle, strAction, pPage, bOutLink);
-    SetItemOwnImage(item, strImage.IsEmpty() ? nullptr : LoadSkinImageFile(strImage, m_bImageUseECM), nImageCount);
+    SetItemOwnImage(item, strImage.IsEmpty() ? nullptr : LoadSharedSkinImageFile(strImage, m_bImageUseECM), nImageCount);
     PlaceNewItem(item, nItemWidth, TRUE);
     return InsertCommon(nPosition, item);
 }
@@ -531,7 +530,6 @@ void CDuiTabCtrl::RemoveTab(int nIndex)
 {
     if (!IsIndex(nIndex)) return;
     if (CControlBase* pPage = PageOf(nIndex)) RemoveControl(pPage);
-    delete m_vecItem[nIndex].pImage;
     m_vecItem.erase(m_vecItem.begin() + nIndex);
     if (!m_vecRcSeperator.empty()) m_vecRcSeperator.pop_back();
     ShiftIndexesAfterRemoval(nIndex);
@@ -636,9 +634,7 @@ BOOL CDuiTabCtrl::SetTabImage(const CString& strName, const CString& strImage)
     const int nIndex = FindTab(strName);
     if (nIndex == -1) return FALSE;
     TabItem& item = m_vecItem[nIndex];
-    delete item.pImage;
-    item.pImage = nullptr;
-    if (!strImage.IsEmpty()) item.pImage = LoadSkinImageFile(strImage, m_bImageUseECM).release();
+    item.pImage = strImage.IsEmpty() ? nullptr : LoadSharedSkinImageFile(strImage, m_bImageUseECM);
     if (item.pImage != nullptr) {
         item.nFrameHeight = static_cast<int>(item.pImage->GetHeight());
         item.nFrameWidth = static_cast<int>(item.pImage->GetWidth()) / std::max(item.nImageCount, 1);

@@ -22,7 +22,7 @@ struct TabItem {
     TabItem() = default;
 
     BOOL bVisible = TRUE;  // a hidden tab has an empty rectangle and takes no room
-    Gdiplus::Image* pImage = nullptr;  // owned by the tab control: the tab's own image, or null
+    DuiSharedImage pImage;  // the tab's own image, or null: a file's picture shared with every tab naming it; read-only
     int nFrameWidth = 0;  // one frame of the tab's image, or of the control's strip image
     int nFrameHeight = 0;
     int nImageCount = 1;  // frames side by side in the tab's own image
@@ -210,7 +210,7 @@ private:
     // Insertion and layout (DuiTabCtrl.cpp).
     TabItem MakeItem(UINT uID, const CString& strName, const CString& strTitle, const CString& strAction,
                      CControlBase* pPage, BOOL bOutLink) const;
-    void SetItemOwnImage(TabItem& item, DuiImagePtr pImage, int nImageCount) const;
+    void SetItemOwnImage(TabItem& item, DuiSharedImage pImage, int nImageCount) const;
     // The box before layout: the given width, else the frame width (else the hover frame's).
     void PlaceNewItem(TabItem& item, int nItemWidth, BOOL bHoverFallback) const;
     BOOL InsertCommon(int nPosition, const TabItem& item);

@@ -118,7 +118,7 @@ size_t CDuiTabCtrl::StripLayoutStamp() const
         mix(item.bVisible ? 1 : 0);
         mix(static_cast<size_t>(item.rc.left) ^ (static_cast<size_t>(item.rc.top) << 16));
         mix(static_cast<size_t>(item.rc.right) ^ (static_cast<size_t>(item.rc.bottom) << 16));
-        mix(reinterpret_cast<size_t>(item.pImage));
+        mix(reinterpret_cast<size_t>(item.pImage.get()));
         mix(static_cast<size_t>(item.nImageIndex + 1));
         for (int i = 0; i < item.strTitle.GetLength(); ++i) mix(static_cast<size_t>(item.strTitle[i]));
     }
@@ -212,7 +212,7 @@ void CDuiTabCtrl::RenderTabImage(Gdiplus::Graphics& graphics, const TabItem& ite
 
     if (item.pImage != nullptr) {
         const int nFrame = item.nImageCount <= 1 ? 0 : std::min(nState, item.nImageCount - 1);
-        graphics.DrawImage(item.pImage, rcImage, nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight,
+        graphics.DrawImage(item.pImage.get(), rcImage, nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight,
                            Gdiplus::UnitPixel);
         return;
     }

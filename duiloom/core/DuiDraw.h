@@ -24,23 +24,25 @@ HINSTANCE GetDrawResourceModule();
 // ---- Loading -------------------------------------------------------------------------------
 // Every loader reads the picture's claimed size before decoding and refuses one beyond the
 // limit of DuiPictureSize.h with one log line naming it (lpszName: the name a memory picture
-// is logged under; without one it is logged as in memory).
+// is logged under; without one it is logged as in memory). Every loader walks the whole picture
+// first (DuiPictureWalk.h) and hands the decoder only what the walk accepted; pullDecodedBytes,
+// when given, receives the bytes the walk found the picture decodes to (every frame or page).
 //
 // The image loaders answer TRUE with a decoded picture; FALSE with a null image when the source
 // cannot be read, is too large, or holds bytes that are no picture. The image is the caller's,
 // to be deleted with delete. With bUseEcm the picture's embedded colour management is applied.
 BOOL LoadImageFromResource(UINT nID, LPCTSTR lpszType, BOOL bUseEcm, Gdiplus::Image*& pImage);
-BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
+BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage, ULONGLONG* pullDecodedBytes = nullptr);
 BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage,
-                         LPCTSTR lpszName = nullptr);
+                         LPCTSTR lpszName = nullptr, ULONGLONG* pullDecodedBytes = nullptr);
 
 // The bitmap loaders decode through GDI+ onto opaque black. On success the CBitmap owns the
 // new handle (the handle it held before is deleted) and size is its width and height; on
 // failure both are left untouched.
 BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, CSize& size, LPCTSTR lpszType);
-BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size);
+BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size, ULONGLONG* pullDecodedBytes = nullptr);
 BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size,
-                          LPCTSTR lpszName = nullptr);
+                          LPCTSTR lpszName = nullptr, ULONGLONG* pullDecodedBytes = nullptr);
 
 // Icon loaders: the icon handle is the caller's (DestroyIcon), untouched on failure.
 BOOL LoadIconFromResource(UINT nID, HICON& hIcon);

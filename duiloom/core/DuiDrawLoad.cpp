@@ -16,6 +16,18 @@ HINSTANCE g_hResourceModule = nullptr;  // not owned
 // Background transparent pixels are blended onto when a picture becomes a GDI bitmap.
 const Gdiplus::ARGB kBitmapBackground = 0xFF000000;
 
+// Walks the bytes and copies into the stream what the walk accepted: the bytes themselves, or
+// the file it rebuilt of the parts kept. Only such a stream ever reaches a decoder.
+BOOL AcceptPictureBytes(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName, CDuiMemoryStream& stream,
+                        ULONGLONG* pullDecodedBytes = nullptr)
+{
+    DuiPictureWalk walk;
+    if (!IsPictureAllowed(pBytes, nSize, lpszName, walk)) return FALSE;
+    if (pullDecodedBytes != nullptr) *pullDecodedBytes = walk.ullDecodedBytes;
+    if (!walk.rebuilt.empty()) return stream.CopyBytes(walk.rebuilt.data(), static_cast<DWORD>(walk.rebuilt.size()));
+    return stream.CopyBytes(pBytes, static_cast<DWORD>(nSize));
+}
+
 // Copies a resource's bytes into a stream. Resource memory lives as long as its module, but
 // GDI+ may read the stream after that, so the bytes are copied.
 BOOL ReadResource(UINT nID, LPCTSTR lpszType, CDuiMemoryStream& stream)
@@ -31,18 +43,21 @@ BOOL ReadResource(UINT nID, LPCTSTR lpszType, CDuiMemoryStream& stream)
     DWORD dwSize = SizeofResource(hModule, hInfo);
     HGLOBAL hData = LoadResource(hModule, hInfo);
     const BYTE* pData = hData ? static_cast<const BYTE*>(LockResource(hData)) : nullptr;
-    return pData && IsPictureAllowed(pData, dwSize, strName) && stream.CopyBytes(pData, dwSize);
+    return pData && AcceptPictureBytes(pData, dwSize, strName, stream);
 }
 
-// The checks of a stream read from a file: its bytes are looked at in place.
-BOOL StreamSizeAllowed(const CDuiMemoryStream& stream, LPCTSTR lpszName)
+// The checks of a stream read from a file: its bytes are walked in place, and replaced by the
+// walk's rebuilt bytes when it left parts out.
+BOOL StreamSizeAllowed(CDuiMemoryStream& stream, LPCTSTR lpszName, ULONGLONG* pullDecodedBytes)
 {
-    BOOL bAllowed = TRUE;
+    BOOL bAllowed = FALSE;
+    DuiPictureWalk walk;
     stream.VisitBytes([&](const BYTE* pBytes, SIZE_T nSize) {
-        bAllowed = IsPictureAllowed(pBytes, nSize, lpszName);
+        bAllowed = IsPictureAllowed(pBytes, nSize, lpszName, walk);
         return TRUE;
     });
-    return bAllowed;
+    if (pullDecodedBytes != nullptr) *pullDecodedBytes = walk.ullDecodedBytes;
+    return bAllowed && (walk.rebuilt.empty() || stream.CopyBytes(walk.rebuilt.data(), static_cast<DWORD>(walk.rebuilt.size())));
 }
 
 // A picture file is read whole before its header is checked, so its length is checked first: a
@@ -115,19 +130,20 @@ BOOL LoadImageFromResource(UINT nID, LPCTSTR lpszType, BOOL bUseEcm, Gdiplus::Im
     return ReadResource(nID, lpszType, stream) && DecodeImage(stream, bUseEcm, pImage);
 }
 
-BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
+BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseEcm, Gdiplus::Image*& pImage, ULONGLONG* pullDecodedBytes)
 {
     pImage = nullptr;
     CDuiMemoryStream stream;
-    return ReadPictureFile(lpszFile, stream) && StreamSizeAllowed(stream, lpszFile) && DecodeImage(stream, bUseEcm, pImage);
+    return ReadPictureFile(lpszFile, stream) && StreamSizeAllowed(stream, lpszFile, pullDecodedBytes) &&
+           DecodeImage(stream, bUseEcm, pImage);
 }
 
-BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage, LPCTSTR lpszName)
+BOOL LoadImageFromMemory(const BYTE* pBytes, DWORD dwSize, BOOL bUseEcm, Gdiplus::Image*& pImage, LPCTSTR lpszName,
+                         ULONGLONG* pullDecodedBytes)
 {
     pImage = nullptr;
     CDuiMemoryStream stream;
-    return IsPictureAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
-           DecodeImage(stream, bUseEcm, pImage);
+    return AcceptPictureBytes(pBytes, dwSize, lpszName, stream, pullDecodedBytes) && DecodeImage(stream, bUseEcm, pImage);
 }
 
 BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, CSize& size, LPCTSTR lpszType)
@@ -136,18 +152,19 @@ BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, CSize& size, LPCTSTR lpsz
     return ReadResource(nID, lpszType, stream) && DecodeBitmap(stream, bitmap, size);
 }
 
-BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size)
+BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size, ULONGLONG* pullDecodedBytes)
 {
-    // Read into memory first, so the size is checked before GDI+ decodes anything.
+    // Read into memory first, so the picture is walked before GDI+ decodes anything.
     CDuiMemoryStream stream;
-    return ReadPictureFile(lpszFile, stream) && StreamSizeAllowed(stream, lpszFile) && DecodeBitmap(stream, bitmap, size);
+    return ReadPictureFile(lpszFile, stream) && StreamSizeAllowed(stream, lpszFile, pullDecodedBytes) &&
+           DecodeBitmap(stream, bitmap, size);
 }
 
-BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size, LPCTSTR lpszName)
+BOOL LoadBitmapFromMemory(const BYTE* pBytes, DWORD dwSize, CBitmap& bitmap, CSize& size, LPCTSTR lpszName,
+                          ULONGLONG* pullDecodedBytes)
 {
     CDuiMemoryStream stream;
-    return IsPictureAllowed(pBytes, dwSize, lpszName) && stream.CopyBytes(pBytes, dwSize) &&
-           DecodeBitmap(stream, bitmap, size);
+    return AcceptPictureBytes(pBytes, dwSize, lpszName, stream, pullDecodedBytes) && DecodeBitmap(stream, bitmap, size);
 }
 
 BOOL LoadIconFromResource(UINT nID, HICON& hIcon)
@@ -162,7 +179,7 @@ BOOL LoadIconFromResource(UINT nID, HICON& hIcon)
 BOOL LoadIconFromMemory(const BYTE* pBytes, DWORD dwSize, HICON& hIcon, LPCTSTR lpszName)
 {
     CDuiMemoryStream stream;
-    if (!IsPictureAllowed(pBytes, dwSize, lpszName) || !stream.CopyBytes(pBytes, dwSize))
+    if (!AcceptPictureBytes(pBytes, dwSize, lpszName, stream))
         return FALSE;
     Gdiplus::Bitmap decoded(stream.GetStream(), FALSE);
     HICON hNew = nullptr;

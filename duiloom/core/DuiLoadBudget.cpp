@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@ struct CDuiLoadBudget::Load {
     std::vector<std::pair<CString, int>> vecLineKinds;  // lines of a kind taken in this load
     // Bounds of what the load keeps: past them only the one picture or entry is left out.
     long long llInflatedBytes = 0;
+    std::unordered_set<std::wstring> setRefusedPictures;
 };
 
 namespace {
@@ -104,6 +107,16 @@ BOOL CDuiLoadBudget::ChargeScanned(long long llChars)
                             t_pLoad->strFile.GetString(), kDuiMaxLoadScannedChars);
     }
     return FALSE;
+}
+
+BOOL CDuiLoadBudget::WasPictureRefused(const CString& strKey)
+{
+    return t_pLoad != nullptr && t_pLoad->setRefusedPictures.count(strKey.GetString()) != 0;
+}
+
+void CDuiLoadBudget::NotePictureRefused(const CString& strKey)
+{
+    if (t_pLoad != nullptr) t_pLoad->setRefusedPictures.insert(strKey.GetString());
 }
 
 BOOL CDuiLoadBudget::TakeLogLine(LPCWSTR lpszKind)

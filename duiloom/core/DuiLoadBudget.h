@@ -37,6 +37,11 @@ public:
     static BOOL HasPictureBytesLeft(ULONGLONG ullBytes, const CString& strFile);
     // For the package: the bytes of an entry inflated; FALSE: it is not to be read.
     static BOOL ChargeInflatedBytes(ULONGLONG ullBytes, const CString& strEntry);
+    // Pictures refused in the running load, by the key of their file: a picture named by many
+    // controls is decided once, with one line; the others are refused at once. Outside every
+    // load nothing is remembered.
+    static BOOL WasPictureRefused(const CString& strKey);
+    static void NotePictureRefused(const CString& strKey);
     // Whether a bound of the running load has been passed: loops over many siblings stop.
     static BOOL IsSpent();
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.

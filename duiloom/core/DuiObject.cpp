@@ -385,6 +385,11 @@ BOOL CDuiObject::LoadXmlNode(DuiXmlNode node, BOOL)
     if (attributePos.IsValid() && attributePos.GetValue()[0] != L'\0') apply(attributePos);
     OnAttributesLoaded();
     for (const DuiXmlAttribute& attribute : vecRefused) {
+        // Many controls of a page may name the same refused value (a picture refused once for
+        // all): its first line is written, and the load's end sums up the others.
+        CString strKind;
+        strKind.Format(L"attribute %s=\"%s\" refused", attribute.GetName(), attribute.GetValue());
+        if (!CDuiLoadBudget::TakeLogLine(strKind)) continue;
         DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load control %s (%s) failed, attribute %s=\"%s\" refused",
                             m_strName.GetString(), node.GetName(), attribute.GetName(), attribute.GetValue());
     }

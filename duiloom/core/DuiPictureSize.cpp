@@ -3,52 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DuiByteReader.h"
 #include "DuiLoadBudget.h"
 #include "DuiSystem.h"
 
 namespace {
 
 
-// Bounds-checked reads of the header fields: a cut-short header answers FALSE, never reads
-// past the bytes.
-class HeaderReader {
-public:
-    HeaderReader(const BYTE* pBytes, SIZE_T nSize) : m_pBytes(pBytes), m_nSize(pBytes ? nSize : 0) {}
-
-    BOOL Has(SIZE_T nOffset, SIZE_T nCount) const { return nOffset <= m_nSize && nCount <= m_nSize - nOffset; }
-    BOOL StartsWith(const char* pSignature, SIZE_T nCount, SIZE_T nOffset = 0) const
-    {
-        return Has(nOffset, nCount) && memcmp(m_pBytes + nOffset, pSignature, nCount) == 0;
-    }
-    BOOL Byte(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 1, FALSE, dwValue); }
-    BOOL Big16(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 2, TRUE, dwValue); }
-    BOOL Big32(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 4, TRUE, dwValue); }
-    BOOL Little16(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 2, FALSE, dwValue); }
-    BOOL Little32(SIZE_T nOffset, DWORD& dwValue) const { return Read(nOffset, 4, FALSE, dwValue); }
-    BOOL Field(SIZE_T nOffset, int nBytes, BOOL bBigEndian, DWORD& dwValue) const
-    {
-        return Read(nOffset, nBytes, bBigEndian, dwValue);
-    }
-    HeaderReader From(SIZE_T nOffset) const
-    {
-        return Has(nOffset, 0) ? HeaderReader(m_pBytes + nOffset, m_nSize - nOffset) : HeaderReader(nullptr, 0);
-    }
-
-private:
-    BOOL Read(SIZE_T nOffset, int nBytes, BOOL bBigEndian, DWORD& dwValue) const
-    {
-        if (!Has(nOffset, static_cast<SIZE_T>(nBytes))) return FALSE;
-        dwValue = 0;
-        for (int i = 0; i < nBytes; ++i) {
-            const BYTE b = m_pBytes[nOffset + (bBigEndian ? i : nBytes - 1 - i)];
-            dwValue = (dwValue << 8) | b;
-        }
-        return TRUE;
-    }
-
-    const BYTE* m_pBytes;
-    SIZE_T m_nSize;
-};
+using HeaderReader = CDuiByteReader;
 
 BOOL SetSize(DWORD dwWidth, DWORD dwHeight, CSize& size)
 {
@@ -120,21 +82,25 @@ BOOL ReadBmpSize(const HeaderReader& head, CSize& size)
     return SetSize(dwWidth, dwRows, size);
 }
 
-// Icons and cursors: the largest image of the directory; an image stored as PNG claims its own
-// size, whatever its directory entry says.
+// Icons and cursors: the largest image, each as its own header states it (a PNG's IHDR, a
+// DIB's header, which holds colour rows and mask: half its height), whatever the directory says.
 BOOL ReadIconSize(const HeaderReader& head, CSize& size)
 {
     DWORD dwCount = 0;
     if (!head.Little16(4, dwCount) || dwCount == 0) return FALSE;
     LONG nWidth = 0, nHeight = 0;
     for (DWORD i = 0; i < dwCount; ++i) {
-        const SIZE_T nEntry = 6 + 16 * static_cast<SIZE_T>(i);
-        DWORD dwWidth = 0, dwHeight = 0, dwOffset = 0;
-        if (!head.Byte(nEntry, dwWidth) || !head.Byte(nEntry + 1, dwHeight) || !head.Little32(nEntry + 12, dwOffset))
-            return FALSE;
-        CSize sizeImage(dwWidth ? static_cast<LONG>(dwWidth) : 256, dwHeight ? static_cast<LONG>(dwHeight) : 256);
+        DWORD dwOffset = 0, dwWidth = 0, dwHeight = 0;
+        if (!head.Little32(6 + 16 * static_cast<SIZE_T>(i) + 12, dwOffset)) return FALSE;
+        CSize sizeImage;
         const HeaderReader image = head.From(dwOffset);
-        if (image.StartsWith("\x89PNG\r\n\x1a\n", 8) && !ReadPngSize(image, sizeImage)) return FALSE;
+        if (image.StartsWith("\x89PNG\r\n\x1a\n", 8)) {
+            if (!ReadPngSize(image, sizeImage)) return FALSE;
+        } else if (image.Little32(4, dwWidth) && image.Little32(8, dwHeight)) {
+            SetSize(dwWidth, dwHeight / 2, sizeImage);
+        } else {
+            return FALSE;
+        }
         nWidth = (std::max)(nWidth, sizeImage.cx);
         nHeight = (std::max)(nHeight, sizeImage.cy);
     }
@@ -381,25 +347,6 @@ void CountGifFrames(const HeaderReader& head, DWORD& dwFrames, ULONGLONG& ullByt
     }
 }
 
-// The directories (pages) of a TIFF along their chain, counted to one past kDuiMaxPictureFrames
-// at most: a chain that loops is counted round until then.
-void CountTiffPages(const HeaderReader& head, DWORD& dwFrames, ULONGLONG& ullBytes)
-{
-    const BOOL bBig = head.StartsWith("MM", 2);
-    DWORD dwDirectory = 0;
-    if (!head.Field(4, 4, bBig, dwDirectory)) return;
-    while (dwDirectory != 0 && dwFrames <= kDuiMaxPictureFrames) {
-        DWORD dwCount = 0;
-        if (!head.Field(dwDirectory, 2, bBig, dwCount)) return;
-        CSize sizePage;
-        ++dwFrames;
-        if (ReadTiffDirectorySize(head, bBig, dwDirectory, sizePage))
-            AddFrameBytes(static_cast<ULONGLONG>(sizePage.cx), static_cast<ULONGLONG>(sizePage.cy), CSize(0, 0), ullBytes);
-        if (!head.Field(static_cast<SIZE_T>(dwDirectory) + 2 + 12 * static_cast<SIZE_T>(dwCount), 4, bBig, dwDirectory))
-            return;
-    }
-}
-
 BOOL IsJpeg(const HeaderReader& head) { return head.StartsWith("\xFF\xD8\xFF", 3); }
 BOOL IsPng(const HeaderReader& head) { return head.StartsWith("\x89PNG\r\n\x1a\n", 8); }
 BOOL IsIcon(const HeaderReader& head) { return head.StartsWith("\0\0\1\0", 4) || head.StartsWith("\0\0\2\0", 4); }
@@ -434,20 +381,62 @@ BOOL ReadPictureSize(const BYTE* pBytes, SIZE_T nSize, CSize& size)
     return FALSE;
 }
 
-BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+namespace {
+
+LPCWSTR NameOf(LPCTSTR lpszName) { return lpszName ? lpszName : L"(in memory)"; }
+
+BOOL IsSizeAllowed(const CSize& size, LPCTSTR lpszName)
 {
-    CSize size;
-    if (!ReadPictureSize(pBytes, nSize, size)) {
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, its size cannot be read (unknown format or damaged header)",
-                            lpszName ? lpszName : L"(in memory)");
-        return FALSE;
-    }
     const ULONGLONG nDecoded = static_cast<ULONGLONG>(size.cx) * static_cast<ULONGLONG>(size.cy) * 4;
     if (size.cx <= kDuiMaxPictureSide && size.cy <= kDuiMaxPictureSide && nDecoded <= kDuiMaxPictureBytes) return TRUE;
     DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, %ld x %ld pixels exceed the limit of %ld a side or %u MiB decoded",
-                        lpszName ? lpszName : L"(in memory)", size.cx, size.cy, kDuiMaxPictureSide,
+                        NameOf(lpszName), size.cx, size.cy, kDuiMaxPictureSide,
                         static_cast<unsigned>(kDuiMaxPictureBytes / (1024 * 1024)));
     return FALSE;
+}
+
+BOOL ReadAllowedSize(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName, CSize& size)
+{
+    if (ReadPictureSize(pBytes, nSize, size)) return IsSizeAllowed(size, lpszName);
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, its size cannot be read (unknown format or damaged header)",
+                        NameOf(lpszName));
+    return FALSE;
+}
+
+// The frames or pages counted by the walk against their bounds.
+BOOL AreFramesAllowed(const DuiPictureWalk& walk, LPCTSTR lpszName)
+{
+    if (walk.dwFrames > kDuiMaxPictureFrames) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %lu frames or pages, the limit",
+                            NameOf(lpszName), kDuiMaxPictureFrames);
+        return FALSE;
+    }
+    if (walk.dwFrames != 0 && walk.ullDecodedBytes > kDuiMaxAnimationBytes) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, its frames take more than %I64u bytes decoded, the limit",
+                            NameOf(lpszName), kDuiMaxAnimationBytes);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ArePartsAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+{
+    const HeaderReader head(pBytes, nSize);
+    const BOOL bPng = IsPng(head) || IsIcon(head);
+    if (!bPng && !IsJpeg(head)) return TRUE;
+    const DWORD dwLimit = bPng ? kDuiMaxPngChunks : kDuiMaxJpegScans;
+    if (CountPictureParts(pBytes, nSize) <= dwLimit) return TRUE;
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %lu %s, the limit",
+                        NameOf(lpszName), dwLimit, bPng ? L"PNG chunks besides image data" : L"JPEG scans");
+    return FALSE;
+}
+
+}  // namespace
+
+BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+{
+    CSize size;
+    return ReadAllowedSize(pBytes, nSize, lpszName, size);
 }
 
 DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize)
@@ -459,17 +448,21 @@ DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize)
     return 0;
 }
 
-BOOL CountPictureFrames(const BYTE* pBytes, SIZE_T nSize, DWORD& dwFrames, ULONGLONG& ullBytes)
+BOOL WalkPicture(const BYTE* pBytes, SIZE_T nSize, const CSize& size, DuiPictureWalk& walk)
 {
-    dwFrames = 0;
-    ullBytes = 0;
     const HeaderReader head(pBytes, nSize);
-    if (head.StartsWith("GIF87a", 6) || head.StartsWith("GIF89a", 6))
-        CountGifFrames(head, dwFrames, ullBytes);
-    else if (head.StartsWith("II*\0", 4) || head.StartsWith("MM\0*", 4))
-        CountTiffPages(head, dwFrames, ullBytes);
-    else
-        return FALSE;
+    walk = DuiPictureWalk();
+    if (IsPng(head)) return WalkPng(head, walk);
+    if (head.StartsWith("BM", 2)) return WalkBmp(head, walk);
+    if (IsIcon(head)) return WalkIcon(head, walk);
+    if (head.StartsWith("II*\0", 4) || head.StartsWith("MM\0*", 4)) return WalkTiff(head, walk);
+    // GIF and JPEG: their frames and scans are counted; metafiles by their header alone.
+    walk.size = size;
+    if (head.StartsWith("GIF87a", 6) || head.StartsWith("GIF89a", 6)) {
+        CountGifFrames(head, walk.dwFrames, walk.ullDecodedBytes);
+        if (walk.dwFrames == 0) return RefuseWalk(walk, L"it is a damaged GIF file: it holds no image");
+    }
+    if (walk.ullDecodedBytes == 0) AddDecodedImage(walk, static_cast<ULONGLONG>(size.cx), static_cast<ULONGLONG>(size.cy));
     return TRUE;
 }
 
@@ -477,55 +470,19 @@ BOOL IsPictureFileSizeAllowed(ULONGLONG ullFileBytes, LPCTSTR lpszName)
 {
     if (ullFileBytes <= kDuiMaxPictureFileBytes) return TRUE;
     DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %I64u bytes of file, the limit",
-                        lpszName ? lpszName : L"(in memory)", kDuiMaxPictureFileBytes);
+                        NameOf(lpszName), kDuiMaxPictureFileBytes);
     return FALSE;
 }
 
-namespace {
-
-BOOL AreFramesAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
-{
-    DWORD dwFrames = 0;
-    ULONGLONG ullBytes = 0;
-    if (!CountPictureFrames(pBytes, nSize, dwFrames, ullBytes)) return TRUE;
-    if (dwFrames > kDuiMaxPictureFrames) {
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %lu frames or pages, the limit",
-                            lpszName ? lpszName : L"(in memory)", kDuiMaxPictureFrames);
-        return FALSE;
-    }
-    if (ullBytes > kDuiMaxAnimationBytes) {
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, its frames take more than %I64u bytes decoded, the limit",
-                            lpszName ? lpszName : L"(in memory)", kDuiMaxAnimationBytes);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Within a load, a picture that would pass the load's bound once decoded is not decoded at all.
-BOOL FitsTheLoad(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
+BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName, DuiPictureWalk& walk)
 {
     CSize size;
-    if (!ReadPictureSize(pBytes, nSize, size)) return TRUE;
-    DWORD dwFrames = 0;
-    ULONGLONG ullBytes = static_cast<ULONGLONG>(size.cx) * static_cast<ULONGLONG>(size.cy) * 4;
-    ULONGLONG ullFrameBytes = 0;
-    if (CountPictureFrames(pBytes, nSize, dwFrames, ullFrameBytes) && ullFrameBytes > ullBytes) ullBytes = ullFrameBytes;
-    return CDuiLoadBudget::HasPictureBytesLeft(ullBytes, lpszName ? lpszName : L"(in memory)");
-}
-
-}  // namespace
-
-BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName)
-{
-    if (!IsPictureSizeAllowed(pBytes, nSize, lpszName)) return FALSE;
-    if (!IsPictureFileSizeAllowed(nSize, lpszName) || !AreFramesAllowed(pBytes, nSize, lpszName)) return FALSE;
-    if (!FitsTheLoad(pBytes, nSize, lpszName)) return FALSE;
-    const HeaderReader head(pBytes, nSize);
-    const BOOL bPng = IsPng(head) || IsIcon(head);
-    if (!bPng && !IsJpeg(head)) return TRUE;
-    const DWORD dwLimit = bPng ? kDuiMaxPngChunks : kDuiMaxJpegScans;
-    if (CountPictureParts(pBytes, nSize) <= dwLimit) return TRUE;
-    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, it has more than %lu %s, the limit",
-                        lpszName ? lpszName : L"(in memory)", dwLimit, bPng ? L"PNG chunks besides image data" : L"JPEG scans");
-    return FALSE;
+    if (!ReadAllowedSize(pBytes, nSize, lpszName, size) || !IsPictureFileSizeAllowed(nSize, lpszName)) return FALSE;
+    if (!WalkPicture(pBytes, nSize, size, walk)) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load picture %s failed, %s", NameOf(lpszName), walk.strFault.GetString());
+        return FALSE;
+    }
+    if (!AreFramesAllowed(walk, lpszName) || !ArePartsAllowed(pBytes, nSize, lpszName)) return FALSE;
+    // Within a load, a picture that would pass the load's bound once decoded is not decoded at all.
+    return CDuiLoadBudget::HasPictureBytesLeft(walk.ullDecodedBytes, NameOf(lpszName));
 }

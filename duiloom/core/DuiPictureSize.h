@@ -11,6 +11,7 @@
 #include <afxwin.h>
 
 #include "DuiLimits.h"
+#include "DuiPictureWalk.h"
 
 // A small file can also keep the decoder busy for minutes without claiming a large size: a
 // progressive JPEG is decoded over the whole picture once per scan (about 2 ms a scan per
@@ -33,15 +34,15 @@ BOOL IsPictureSizeAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);
 // scans a JPEG, counted up to one past the bound; 0 for other formats. Bytes after a cut-short or damaged part are not counted: the decoder refuses them.
 DWORD CountPictureParts(const BYTE* pBytes, SIZE_T nSize);
 
-// The check every picture passes before it reaches the decoder: its size
-// (IsPictureSizeAllowed), its length, its frames or pages, then its chunks or scans. Every
-// refusal writes one log line.
-BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName);
+// Our own walk of the whole file (DuiPictureWalk.h), for a picture whose header claimed `size`:
+// FALSE, strFault set, when a structure is damaged; GIF frames counted.
+BOOL WalkPicture(const BYTE* pBytes, SIZE_T nSize, const CSize& size, DuiPictureWalk& walk);
 
-// The frames of a GIF or the pages of a TIFF, counted to one past kDuiMaxPictureFrames at most,
-// and the bytes they take decoded (4 a pixel, each frame at least its canvas). FALSE, both 0,
-// for other formats.
-BOOL CountPictureFrames(const BYTE* pBytes, SIZE_T nSize, DWORD& dwFrames, ULONGLONG& ullBytes);
+// The check every picture passes before it reaches the decoder, each part read once: its size
+// (IsPictureSizeAllowed), its length, the walk of the whole file, its frames or pages, its chunks
+// or scans, then what is left of the load's budget for the bytes the walk found it decodes to.
+// Every refusal writes one log line. The decoder is to get walk.rebuilt when it is not empty.
+BOOL IsPictureAllowed(const BYTE* pBytes, SIZE_T nSize, LPCTSTR lpszName, DuiPictureWalk& walk);
 
 // FALSE, with one log line naming the picture, for a file longer than kDuiMaxPictureFileBytes:
 // checked before a file is read.

@@ -47,13 +47,28 @@ DuiImagePtr LoadSkinImageResource(UINT nResourceID, LPCTSTR lpszType, BOOL bUseE
 
 BOOL IsImageFileValue(const CString& strValue) { return strValue.Find(L'.') >= 0 ? TRUE : FALSE; }
 
-DuiImagePtr LoadSkinImageValue(const CString& strValue, BOOL bUseEcm)
+namespace {
+
+template <class Holder, class FileLoad>
+Holder LoadValue(const CString& strValue, BOOL bUseEcm, FileLoad loadFile)
 {
-    DuiImagePtr pImage;
+    Holder pImage;
     LoadImageValueWith(
-        strValue, [&](const CString& strFile) { return (pImage = LoadSkinImageFile(strFile, bUseEcm)) != nullptr; },
+        strValue, [&](const CString& strFile) { return (pImage = loadFile(strFile, bUseEcm)) != nullptr; },
         [&](UINT nID, LPCTSTR lpszType) { return (pImage = LoadSkinImageResource(nID, lpszType, bUseEcm)) != nullptr; });
     return pImage;
+}
+
+}  // namespace
+
+DuiImagePtr LoadSkinImageValue(const CString& strValue, BOOL bUseEcm)
+{
+    return LoadValue<DuiImagePtr>(strValue, bUseEcm, LoadSkinImageFile);
+}
+
+DuiSharedImage LoadSharedSkinImageValue(const CString& strValue, BOOL bUseEcm)
+{
+    return LoadValue<DuiSharedImage>(strValue, bUseEcm, LoadSharedSkinImageFile);
 }
 
 CString ResolveSkinImageName(const CString& strValue)

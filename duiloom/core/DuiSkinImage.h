@@ -27,6 +27,8 @@ DuiImagePtr LoadSkinImageResource(UINT nResourceID, LPCTSTR lpszType, BOOL bUseE
 // resource id tried as "PNG", then "BMP".
 BOOL IsImageFileValue(const CString& strValue);
 DuiImagePtr LoadSkinImageValue(const CString& strValue, BOOL bUseEcm);
+// The same value, a file's picture shared with its other holders (a resource's is its own).
+DuiSharedImage LoadSharedSkinImageValue(const CString& strValue, BOOL bUseEcm);
 // The same choice for a holder that loads in its own way (measuring, repainting on success):
 // loadFile(strValue), or loadResource(id, type) for "PNG", then "BMP".
 template <typename FileLoad, typename ResourceLoad>

@@ -1190,42 +1190,50 @@ ULONGLONG DuiSystem::SkinFileSource::PictureStamp() const
     return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath) : (reinterpret_cast<ULONGLONG>(pData) ^ dwSize) | 1;
 }
 
-BOOL DuiSystem::ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile, UINT nFrames)
+BOOL DuiSystem::ChargeDecodedPicture(ULONGLONG ullBytes, const CString& strFile)
 {
-    const ULONGLONG ullBytes = static_cast<ULONGLONG>(nWidth) * nHeight * 4 * (nFrames != 0 ? nFrames : 1);
     m_ullDecodedPictureBytes += ullBytes;
     return CDuiLoadBudget::ChargePictureBytes(ullBytes, strFile);
 }
 
-namespace {
-
-// The frames (or pages) the decoder keeps of a picture: each is decoded when shown.
-UINT DecodedFrameCount(Gdiplus::Image& image)
+CString DuiSystem::SkinFileSource::DecisionKey(const CString& strFile) const
 {
-    const UINT nDimensions = image.GetFrameDimensionsCount();
-    if (nDimensions == 0) return 1;
-    std::unique_ptr<GUID[]> dimensions(new GUID[nDimensions]);
-    if (image.GetFrameDimensionsList(dimensions.get(), nDimensions) != Gdiplus::Ok) return 1;
-    UINT nFrames = 1;
-    for (UINT i = 0; i < nDimensions; ++i) nFrames = (std::max)(nFrames, image.GetFrameCount(&dimensions[i]));
-    return nFrames;
+    CString strKey;
+    strKey.Format(L"%s|%I64u", PictureKey(strFile).GetString(), PictureStamp());
+    strKey.MakeUpper();
+    return strKey;
 }
 
-}  // namespace
+BOOL DuiSystem::DecideSkinPicture(const SkinFileSource& source, const CString& strFile,
+                                  const std::function<BOOL(ULONGLONG&)>& decode, const std::function<void()>& drop)
+{
+    // A picture refused earlier in this load is refused again without a second walk or line.
+    const CString strDecision = source.DecisionKey(strFile);
+    if (CDuiLoadBudget::WasPictureRefused(strDecision)) return FALSE;
+    ULONGLONG ullBytes = 0;  // what the walk found it decodes to
+    BOOL bLoaded = decode(ullBytes);
+    if (bLoaded && !ChargeDecodedPicture(ullBytes, strFile)) {
+        drop();
+        bLoaded = FALSE;
+    }
+    if (!bLoaded) CDuiLoadBudget::NotePictureRefused(strDecision);
+    return bLoaded;
+}
 
 BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm,
                                   Gdiplus::Image*& pImage)
 {
-    const BOOL bLoaded = !source.strDiskPath.IsEmpty()
-                             ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage)
-                             : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile);
-    if (bLoaded && pImage != nullptr &&
-        !ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight(), strFile, DecodedFrameCount(*pImage))) {
-        delete pImage;
-        pImage = nullptr;
-        return FALSE;
-    }
-    return bLoaded;
+    return DecideSkinPicture(
+        source, strFile,
+        [&](ULONGLONG& ullBytes) {
+            return !source.strDiskPath.IsEmpty()
+                       ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage, &ullBytes)
+                       : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile, &ullBytes);
+        },
+        [&]() {
+            delete pImage;
+            pImage = nullptr;
+        });
 }
 
 BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage)
@@ -1238,7 +1246,7 @@ BOOL DuiSystem::LoadImageFile(const CString& strFile, BOOL bUseEcm, Gdiplus::Ima
     if (pImage != nullptr) {
         // The holder's own copy costs what a decode would: ten holders of one large picture
         // are ten of it.
-        if (ChargeDecodedPicture(pImage->GetWidth(), pImage->GetHeight(), strFile)) return TRUE;
+        if (ChargeDecodedPicture(static_cast<ULONGLONG>(pImage->GetWidth()) * pImage->GetHeight() * 4, strFile)) return TRUE;
         delete pImage;
         pImage = nullptr;
         return FALSE;
@@ -1273,14 +1281,14 @@ BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& s
 {
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
-    const BOOL bLoaded = !source.strDiskPath.IsEmpty()
-                             ? LoadBitmapFromFile(source.strDiskPath, bitmap, size)
-                             : LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile);
-    if (bLoaded && !ChargeDecodedPicture(static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), strFile)) {
-        bitmap.DeleteObject();
-        return FALSE;
-    }
-    return bLoaded;
+    return DecideSkinPicture(
+        source, strFile,
+        [&](ULONGLONG& ullBytes) {
+            return !source.strDiskPath.IsEmpty()
+                       ? LoadBitmapFromFile(source.strDiskPath, bitmap, size, &ullBytes)
+                       : LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile, &ullBytes);
+        },
+        [&]() { bitmap.DeleteObject(); });
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)

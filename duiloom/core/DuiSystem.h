@@ -267,6 +267,9 @@ public:
     // handler, without a kept background, and for a type that is none of the three.
     BOOL QueryWindowBackground(int* pType, int* pResourceID, COLORREF* pColor, CString* pFile);
     BOOL StoreWindowBackground(int nType, int nResourceID, COLORREF crColor, const CString& strFile);
+    // Sets, clears or asks (DUI_BACKGROUND_MARK_*) the first handler's mark of a stored
+    // background being loaded; FALSE without handler, or when asked and the mark is not set.
+    BOOL MarkStoredBackground(int nMark);
     void RefreshWindowBackgrounds();  // every dialog with a window, in list order
     // Lookups below an object (a dialog: body, then base; a popup; a control and its
     // descendants); by id, every registered dialog after that.
@@ -397,15 +400,21 @@ private:
         // How the picture cache knows the file: its path and state, or the package entry.
         CString PictureKey(const CString& strFile) const;
         ULONGLONG PictureStamp() const;
+        // The name of the decision on the file within a load: its key and stamp.
+        CString DecisionKey(const CString& strFile) const;
     };
     BOOL FindSkinFile(const CString& strFile, SkinFileSource& source);
+    // The one decision on a skin picture in a load: refused at once when refused before in it,
+    // else decoded (decode answers the walk's decoded bytes) and charged, dropped past the bound.
+    BOOL DecideSkinPicture(const SkinFileSource& source, const CString& strFile,
+                           const std::function<BOOL(ULONGLONG&)>& decode, const std::function<void()>& drop);
     // Decodes the picture wherever it was found; strFile names it in log lines.
     BOOL DecodeSkinPicture(const SkinFileSource& source, const CString& strFile, BOOL bUseEcm, Gdiplus::Image*& pImage);
     // The one place where a skin picture's decoded pixels are charged.
     // Counts a decode and charges it to the running load: FALSE when the load's bound is passed
     // and the picture is to be dropped.
-    // A picture of several frames (an animation, the pages of a TIFF) is charged for each.
-    BOOL ChargeDecodedPicture(UINT nWidth, UINT nHeight, const CString& strFile, UINT nFrames = 1);
+    // The bytes are the walk's of the file (every frame or page), or a copy's handed to a holder.
+    BOOL ChargeDecodedPicture(ULONGLONG ullBytes, const CString& strFile);
     std::atomic<ULONGLONG> m_ullDecodedPictureBytes{0};
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
     void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena

@@ -13,7 +13,7 @@ namespace {
 // The window background is exchanged with the first handler under this id and name.
 constexpr UINT kSkinWndID = 905;
 constexpr wchar_t kSkinWndName[] = L"skin.wnd";
-enum : UINT { BACKGROUND_QUERY_TYPE = 1, BACKGROUND_QUERY_VALUE = 2, BACKGROUND_STORE = 3 };
+enum : UINT { BACKGROUND_QUERY_TYPE = 1, BACKGROUND_QUERY_VALUE = 2, BACKGROUND_STORE = 3, BACKGROUND_MARK = 4 };
 
 }  // namespace
 
@@ -157,6 +157,13 @@ BOOL DuiSystem::StoreWindowBackground(int nType, int nResourceID, COLORREF crCol
         return FALSE;  // nothing was stored, so nothing may be reported as stored
     }
     return pFirst->OnDuiMessage(kSkinWndID, kSkinWndName, BACKGROUND_STORE, static_cast<WPARAM>(nType), lValue) != 0;
+}
+
+BOOL DuiSystem::MarkStoredBackground(int nMark)
+{
+    CDuiHandler* pFirst = GetDuiHandlerAt(0);
+    return pFirst != nullptr &&
+           pFirst->OnDuiMessage(kSkinWndID, kSkinWndName, BACKGROUND_MARK, static_cast<WPARAM>(nMark), 0) != 0;
 }
 
 void DuiSystem::RefreshWindowBackgrounds()

@@ -58,7 +58,8 @@ enum : UINT {
     WM_DUI_SKIN = WM_USER + 1,  // wParam 1001 with a SelectBoxChoice*, or 1002: pick a picture file
     WM_DUI_TRAY = WM_USER + 4,  // lParam: the tray icon's mouse message
 };
-enum : WPARAM { DUI_SKIN_CHOICE = 1001, DUI_SKIN_CUSTOMIZE = 1002 };
+// DUI_SKIN_PASSED_OVER: posted to itself, the dialog tells the user the stored background was passed over.
+enum : WPARAM { DUI_SKIN_CHOICE = 1001, DUI_SKIN_CUSTOMIZE = 1002, DUI_SKIN_PASSED_OVER = 1003 };
 
 class CDlgBase : public CDuiWindowBase<CDialog>, public IDuiDialogWindow {
     DECLARE_DYNAMIC(CDlgBase)
@@ -146,6 +147,9 @@ public:
     void DrawWindow(CDC& dc, CRect rcClient, CRect rcUpdate);
     void LoadBackground();
     BOOL LoadBackgroundFile(const CString& strFileName);
+    // The user's stored picture, loaded under the first handler's mark; passed over (the
+    // default stored instead, the user told once) when the last start left the mark set.
+    BOOL LoadStoredBackgroundFile(const CString& strFile);
     BOOL LoadBackgroundResource(UINT nResourceID, LPCTSTR lpszType);
     void BuildBackgroundCache(CBitmap& bitmap);
     void SetBackgroundColor(COLORREF crBackground);
@@ -299,6 +303,7 @@ private:
     vx::MemoryCanvas m_backgroundCache;  // the background picture, faded at its right and bottom edges
     BOOL m_bDrawImage = FALSE;  // the cache holds a picture
     CString m_strBkImg;
+    CString m_strPassedOverBackground;  // the stored picture passed over, until the user is told
     COLORREF m_crlBack = 0;  // "crbk"; 0 is unset
     COLORREF m_crlTransparent = RGB(0xFF, 0xFF, 0xFF);  // "crtransparent"; white is unset
     int m_nTranslucent = 255;  // 255 is unset

@@ -23,6 +23,7 @@ constexpr int kTrayMenuTop = 10;
 constexpr wchar_t kSkinFilter[] = L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg||";
 constexpr wchar_t kRefusedPictureText[] = L"这张图片不能用作背景（无法读取，或超出了图片的限制）：\n";
 constexpr wchar_t kRefusedPictureCaption[] = L"更换背景";
+constexpr wchar_t kPassedOverPictureText[] = L"上次启动时这张背景图片没有载入完成，已改用默认背景：\n";
 
 CString FrameworkConfig(const CString& strName)
 {
@@ -215,6 +216,10 @@ LRESULT CDlgBase::OnSkinMessage(WPARAM wParam, LPARAM lParam)
         OnSkinChoice(reinterpret_cast<const SelectBoxChoice*>(lParam));
     } else if (wParam == DUI_SKIN_CUSTOMIZE) {
         OnSkinCustomize();
+    } else if (wParam == DUI_SKIN_PASSED_OVER && !m_strPassedOverBackground.IsEmpty()) {
+        const CString strFile = m_strPassedOverBackground;
+        m_strPassedOverBackground.Empty();
+        DuiSystem::ShowMessageBox(this, kPassedOverPictureText + strFile, kRefusedPictureCaption, MB_OK | MB_ICONWARNING);
     }
     return 0;
 }
@@ -256,6 +261,34 @@ void CDlgBase::ApplyChosenPicture(const CString& strFile)
     }
     CDuiWindowServices::Get()->StoreWindowBackground(DUI_BACKGROUND_FILE, 0, 0, strFile);
     CDuiWindowServices::Get()->RefreshWindowBackgrounds();
+}
+
+BOOL CDlgBase::LoadStoredBackgroundFile(const CString& strFile)
+{
+    CDuiWindowServices* pServices = CDuiWindowServices::Get();
+    if (pServices->MarkStoredBackground(DUI_BACKGROUND_MARK_QUERY)) {
+        // The last start never finished loading it: it ended the program, and would again at
+        // every start. It is forgotten for the default, and the user told once, when the
+        // window is up.
+        pServices->StoreWindowBackground(DUI_BACKGROUND_RESOURCE, 0, 0, CString());
+        pServices->MarkStoredBackground(DUI_BACKGROUND_MARK_CLEAR);
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"CDlgBase::LoadBackground the stored background picture %s did not finish loading at the last "
+                            L"start, it is passed over and the default shown",
+                            strFile.GetString());
+        m_strPassedOverBackground = strFile;
+        if (m_hWnd != nullptr) PostMessage(WM_DUI_SKIN, DUI_SKIN_PASSED_OVER, 0);
+        return FALSE;
+    }
+    pServices->MarkStoredBackground(DUI_BACKGROUND_MARK_SET);
+    const BOOL bLoaded = LoadBackgroundFile(strFile);
+    pServices->MarkStoredBackground(DUI_BACKGROUND_MARK_CLEAR);
+    // Chosen earlier, the file may have changed or gone since; the default shows.
+    if (!bLoaded)
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"CDlgBase::LoadBackground the stored background picture %s is passed over, the default shown",
+                            strFile.GetString());
+    return bLoaded;
 }
 
 void CDlgBase::AcceptDroppedFiles()

@@ -100,12 +100,7 @@ void CDlgBase::LoadBackground()
                 SetBackgroundColor(crColor);
                 return;
             case DUI_BACKGROUND_FILE:
-                if (LoadBackgroundFile(strFile)) return;
-                // Chosen earlier, the file may have changed or gone since; the default shows.
-                DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
-                                    L"CDlgBase::LoadBackground the stored background picture %s is passed over, "
-                                    L"the default shown",
-                                    strFile.GetString());
+                if (LoadStoredBackgroundFile(strFile)) return;
                 break;
             default:
                 return;

@@ -42,6 +42,12 @@ BOOL CDuiSystemWindowServices::StoreWindowBackground(int nType, int nResourceID,
     return pSystem != nullptr && pSystem->StoreWindowBackground(nType, nResourceID, crColor, strFile);
 }
 
+BOOL CDuiSystemWindowServices::MarkStoredBackground(int nMark)
+{
+    DuiSystem* pSystem = LiveFramework();
+    return pSystem != nullptr && pSystem->MarkStoredBackground(nMark);
+}
+
 void CDuiSystemWindowServices::RefreshWindowBackgrounds()
 {
     if (DuiSystem* pSystem = LiveFramework()) pSystem->RefreshWindowBackgrounds();

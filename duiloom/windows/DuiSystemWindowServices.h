@@ -14,6 +14,7 @@ public:
     void BroadcastDuiTimer(UINT uTimerID, const CString& strTimerName) override;
     BOOL QueryWindowBackground(int* pType, int* pResourceID, COLORREF* pColor, CString* pFile) override;
     BOOL StoreWindowBackground(int nType, int nResourceID, COLORREF crColor, const CString& strFile) override;
+    BOOL MarkStoredBackground(int nMark) override;
     void RefreshWindowBackgrounds() override;
     CDlgBase* GetMainDialog() override;
     void OpenTrayMenu(CDlgBase* pDialog, const CString& strMenu, CPoint ptCursor, CDuiHandler* pHandler) override;

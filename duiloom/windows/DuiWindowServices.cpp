@@ -21,6 +21,8 @@ BOOL CDuiWindowServices::QueryWindowBackground(int*, int*, COLORREF*, CString*) 
 
 BOOL CDuiWindowServices::StoreWindowBackground(int, int, COLORREF, const CString&) { return FALSE; }
 
+BOOL CDuiWindowServices::MarkStoredBackground(int) { return FALSE; }
+
 void CDuiWindowServices::RefreshWindowBackgrounds() {}
 
 CDlgBase* CDuiWindowServices::GetMainDialog() { return nullptr; }

@@ -31,6 +31,9 @@ public:
     virtual BOOL QueryWindowBackground(int* pType, int* pResourceID, COLORREF* pColor, CString* pFile);
     // Hands a new choice to the first handler; FALSE without handler and for an unknown type.
     virtual BOOL StoreWindowBackground(int nType, int nResourceID, COLORREF crColor, const CString& strFile);
+    // The first handler's mark of the stored background being loaded (DUI_BACKGROUND_MARK_*):
+    // FALSE without handler, or when asked and the mark is not set.
+    virtual BOOL MarkStoredBackground(int nMark);
     // Every registered dialog reloads its background (CDlgBase::LoadBackground).
     virtual void RefreshWindowBackgrounds();
     // Dialog 0 of the framework's dialog list: the main window. Null when there is none.

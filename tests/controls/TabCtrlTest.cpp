@@ -10,7 +10,10 @@
 #include "ControlColours.h"
 #include "DrawingTestKit.h"
 #include "DuiPanel.h"
+#include "DuiButton.h"
 #include "DuiTabCtrl.h"
+
+#include <psapi.h>
 
 using ControlTest::FakeDialog;
 using ControlTest::RecordingServices;
@@ -965,3 +968,36 @@ TEST_F(TabCtrlTest, WithoutFactoryRecordsPagesArePanelsLoadedFromTheirDivFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// The memory the process has committed now: what the held pictures take.
+SIZE_T CommittedBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+}  // namespace
+
+TEST_F(TabCtrlTest, TenTabsAndTenImageButtonsNamingOnePictureShareOneDecode)
+{
+    // 16 MiB decoded: ten copies would take 160 MiB more.
+    Write(L"skins\\large.png", 2048, 2048, [](Gdiplus::Graphics& g) { DrawingTest::FillBox(g, kRed, 0, 0, 2048, 2048); });
+    const SIZE_T nBefore = CommittedBytes();
+    CDuiTabCtrl* pTab = Load(L"<c pos='0,0,600,100'>" + NumberedTabs(10, L"image='skins\\large.png'") + L"</c>");
+    std::vector<CDuiButton*> buttons;
+    for (int i = 0; i < 10; ++i) {
+        buttons.push_back(new CDuiButton(m_dialog.GetDialogHWnd(), &m_dialog));
+        m_dialog.controls.push_back(buttons.back());
+        DrawingTest::LoadXml(*buttons.back(), L"<c pos='0,0,60,30' img-btn='skins\\large.png'/>");
+    }
+    const SIZE_T nGrowth = CommittedBytes() - nBefore;
+    printf("ten tabs and ten image buttons on one 2048 x 2048 picture: %u KB more committed\n",
+           static_cast<unsigned>(nGrowth / 1024));
+    ASSERT_NE(nullptr, pTab->GetTab(9)->pImage);
+    for (int i = 1; i < 10; ++i) EXPECT_EQ(pTab->GetTab(0)->pImage, pTab->GetTab(i)->pImage) << i;
+    EXPECT_LT(nGrowth, 64u * 1024 * 1024) << "one picture of 16 MiB, and what decoding it takes";
+}

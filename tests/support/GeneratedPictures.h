@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
 namespace VxTest {
 
@@ -248,6 +249,85 @@ inline std::string MultiPageTiff(DWORD side, DWORD pages)
         const DWORD next = page + 1 < pages ? static_cast<DWORD>(tiff.size() + 4) : 0;
         PutLittleEndian(tiff, next, 4);
     }
+    return tiff;
+}
+
+// A bottom-up BMP of width x height pixels of `bits` (1, 4, 8 with a grey palette; 24 or 32),
+// every pixel the palette's middle or mid-grey.
+inline std::string GreyBmp(DWORD width, DWORD height, DWORD bits = 8)
+{
+    const DWORD colours = bits <= 8 ? (1u << bits) : 0;
+    const DWORD stride = (width * bits + 31) / 32 * 4;
+    const DWORD offset = 14 + 40 + 4 * colours;
+    std::string bmp("BM", 2);
+    PutLittleEndian(bmp, offset + stride * height, 4);
+    PutLittleEndian(bmp, 0, 4);
+    PutLittleEndian(bmp, offset, 4);
+    for (DWORD value : {40ul, width, height}) PutLittleEndian(bmp, value, 4);
+    PutLittleEndian(bmp, 1, 2);
+    PutLittleEndian(bmp, bits, 2);
+    for (DWORD value : {0ul, stride * height, 2835ul, 2835ul, colours, 0ul}) PutLittleEndian(bmp, value, 4);
+    for (DWORD i = 0; i < colours; ++i) {
+        const char grey = static_cast<char>(i * 255 / (colours - 1));
+        bmp += std::string(3, grey) + '\0';
+    }
+    return bmp + std::string(static_cast<size_t>(stride) * height, '\x80');
+}
+
+// An icon whose images are DIBs of the given sides at `bits` a pixel, each with its mask, every
+// entry of the directory claiming `listedSide` (0: the image's own side, as writers do).
+inline std::string IconOfDibs(const std::vector<DWORD>& sides, DWORD bits = 32, BYTE listedSide = 0)
+{
+    std::string icon("\0\0\1\0", 4);
+    PutLittleEndian(icon, static_cast<DWORD>(sides.size()), 2);
+    std::string images;
+    const DWORD first = 6 + 16 * static_cast<DWORD>(sides.size());
+    for (DWORD side : sides) {
+        const DWORD colours = bits <= 8 ? (1u << bits) : 0;
+        const DWORD rows = side * ((side * bits + 31) / 32 * 4) + side * ((side + 31) / 32 * 4);
+        std::string image;
+        for (DWORD value : {40ul, side, side * 2}) PutLittleEndian(image, value, 4);
+        PutLittleEndian(image, 1, 2);
+        PutLittleEndian(image, bits, 2);
+        for (DWORD value : {0ul, rows, 0ul, 0ul, 0ul, 0ul}) PutLittleEndian(image, value, 4);
+        image += std::string(4 * static_cast<size_t>(colours), '\x40');
+        image += std::string(rows, '\0');
+        const BYTE listed = listedSide != 0 ? listedSide : static_cast<BYTE>(side >= 256 ? 0 : side);
+        icon += static_cast<char>(listed);
+        icon += static_cast<char>(listed);
+        icon += std::string("\0\0\1\0", 4);
+        PutLittleEndian(icon, bits, 2);
+        PutLittleEndian(icon, static_cast<DWORD>(image.size()), 4);
+        PutLittleEndian(icon, first + static_cast<DWORD>(images.size()), 4);
+        images += image;
+    }
+    return icon + images;
+}
+
+// A little-endian TIFF of one side x side page of 8-bit grey in tiles of tile x tile pixels.
+inline std::string TiledTiff(DWORD side, DWORD tile)
+{
+    const DWORD across = (side + tile - 1) / tile, tiles = across * across, tileBytes = tile * tile;
+    std::string tiff("II*\0", 4);
+    const DWORD pixels = 8, offsets = pixels + tiles * tileBytes, counts = offsets + 4 * tiles;
+    PutLittleEndian(tiff, counts + 4 * tiles, 4);
+    tiff += std::string(static_cast<size_t>(tiles) * tileBytes, '\x80');
+    for (DWORD i = 0; i < tiles; ++i) PutLittleEndian(tiff, pixels + i * tileBytes, 4);
+    for (DWORD i = 0; i < tiles; ++i) PutLittleEndian(tiff, tileBytes, 4);
+    const struct {
+        WORD tag, type;
+        DWORD count, value;
+    } entries[] = {{256, 4, 1, side}, {257, 4, 1, side}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                   {277, 3, 1, 1}, {322, 4, 1, tile}, {323, 4, 1, tile}, {324, 4, tiles, tiles == 1 ? pixels : offsets},
+                   {325, 4, tiles, tiles == 1 ? tileBytes : counts}};
+    PutLittleEndian(tiff, 10, 2);
+    for (const auto& entry : entries) {
+        PutLittleEndian(tiff, entry.tag, 2);
+        PutLittleEndian(tiff, entry.type, 2);
+        PutLittleEndian(tiff, entry.count, 4);
+        PutLittleEndian(tiff, entry.value, 4);
+    }
+    PutLittleEndian(tiff, 0, 4);
     return tiff;
 }
 

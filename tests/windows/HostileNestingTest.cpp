@@ -756,15 +756,16 @@ TEST(HostileBudget, PicturesAndPackageEntriesCostWhatTheLoadKeeps)
          {{"xml/frames.gif", VxTest::AnimatedGif(1, 1, 100000)},
           {"xml/dlg_hostile.xml", DialogXml("<img pos='0,0,300,200' image='xml\\frames.gif'/>" + close)}},
          "frames.gif failed, it has more than 1024 frames or pages, the limit"},
+        // Tabs and image buttons share the one decoded picture: within the budget.
         {"10 tabs naming one 4096 x 4096 PNG",
          {{"xml/big.png", big},
           {"xml/dlg_hostile.xml", DialogXml("<tabctrl pos='0,0,-0,-0'>" + Repeat("<tab title='t' image='xml\\big.png'/>", 10) +
                                             "</tabctrl>" + close)}},
-         "failed, one load takes at most 268435456 bytes of decoded pictures"},
+         ""},
         {"10 image buttons naming one 4096 x 4096 PNG",
          {{"xml/big.png", big},
           {"xml/dlg_hostile.xml", DialogXml(Repeat("<button pos='0,0,40,30' img-btn='xml\\big.png'/>", 10) + close)}},
-         "failed, one load takes at most 268435456 bytes of decoded pictures"},
+         ""},
         {"10 of each holder naming one 4096 x 4096 PNG",
          {{"xml/big.png", big}, {"xml/dlg_hostile.xml", DialogXml(holders + close)}},
          "failed, one load takes at most 268435456 bytes of decoded pictures"},
@@ -789,6 +790,10 @@ TEST(HostileBudget, PicturesAndPackageEntriesCostWhatTheLoadKeeps)
         EXPECT_LT(::GetTickCount64() - ullStart, kHostileLoadWallMs);
         EXPECT_LT(PeakOfWorkingSet() - nPeakBefore, 400u * 1024 * 1024);
         const std::string log = skin.Log();
-        EXPECT_EQ(1u, CountOf(log, package.line)) << BoundLines(log).substr(0, 2000);
+        if (package.line[0] == '\0') {
+            EXPECT_EQ(0u, CountOf(log, "failed, one load takes at most")) << BoundLines(log).substr(0, 2000);
+        } else {
+            EXPECT_EQ(1u, CountOf(log, package.line)) << BoundLines(log).substr(0, 2000);
+        }
     }
 }

@@ -254,6 +254,13 @@ public:
         stores.push_back({nNewType, nNewResourceID, crNewColor, strNewFile});
         return TRUE;
     }
+    BOOL MarkStoredBackground(int nMark) override
+    {
+        marks.push_back(nMark);
+        if (nMark == DUI_BACKGROUND_MARK_QUERY) return bMarkSet;
+        bMarkSet = nMark == DUI_BACKGROUND_MARK_SET;
+        return TRUE;
+    }
     void RefreshWindowBackgrounds() override { ++nRefreshes; }
     CDlgBase* GetMainDialog() override { return pMainDialog; }
     void AttachShadow(CDlgBase* pDialog) override { shadowed.push_back(pDialog); }
@@ -297,6 +304,8 @@ public:
     std::vector<Timer> timers;
     std::vector<Store> stores;
     int nRefreshes = 0;
+    BOOL bMarkSet = FALSE;  // the mark of a stored background being loaded
+    std::vector<int> marks;
     std::vector<CDlgBase*> shadowed;
     std::vector<Chooser> skinChoosers;
     std::vector<TrayMenu> trayMenus;
