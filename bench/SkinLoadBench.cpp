@@ -403,8 +403,7 @@ Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, T
     timing.ok = timing.ok && pSystem->OpenResourcePackage();
     mark = Now();
     for (int i = 0; timing.ok && i < kDialogCount; ++i) {
-        DWORD dwSize = 0;
-        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml", dwSize) != nullptr;
+        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml").pData != nullptr;
     }
     timing.inflate = Now() - mark;
     mark = Now();
