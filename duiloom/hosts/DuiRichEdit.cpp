@@ -192,7 +192,7 @@ void CDuiRichEdit::InitRichEdit()
     m_pHost->SetWordWrap(m_bWordWrap);
     m_pHost->SetColor(ToColorRef(m_crText));
     m_pHost->LimitText(m_nMaxChar);
-    SetFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    OnFontChanged();  // the engine just made takes the control's font
     LoadFileAttribute();
     CHARRANGE range{m_nStartChar, m_nEndChar};
     Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
@@ -747,12 +747,6 @@ HFONT CDuiRichEdit::CreateLogFont(const CString& strFace, int nSize, int nStyle)
     lf.lfItalic = (nStyle & 2) ? TRUE : FALSE;
     lf.lfUnderline = (nStyle & 4) ? TRUE : FALSE;
     return ::CreateFontIndirectW(&lf);
-}
-
-void CDuiRichEdit::SetFont(const CString& strFace, int nSize, int nStyle)
-{
-    CDuiPanel::SetFont(strFace, nSize, nStyle);
-    OnFontChanged();  // also when unchanged: the engine made at initialisation takes it then
 }
 
 void CDuiRichEdit::OnFontChanged()

@@ -249,6 +249,19 @@ TEST_F(RichEditTest, AFontChangeAfterInitialisationReachesTheEngineAndIsAnswered
     }
 }
 
+// A font is built and sent to the engine once per change: once when the engine is made, once
+// for a new font, never for the font it already has.
+TEST_F(RichEditTest, EachFontReachesTheEngineOnce)
+{
+    OpenDialog(L"<richedit name='edit' pos='10,10,-10,60' fontwidth='12'/>");
+    ASSERT_NE(nullptr, Edit()->GetHost());
+    EXPECT_EQ(1u, Edit()->GetHost()->GetFontsTaken()) << "made";
+    Edit()->SetFont(Edit()->GetFontFace(), 24, 0);
+    EXPECT_EQ(2u, Edit()->GetHost()->GetFontsTaken()) << "a new size";
+    Edit()->SetFont(Edit()->GetFontFace(), 24, 0);
+    EXPECT_EQ(2u, Edit()->GetHost()->GetFontsTaken()) << "the same font again";
+}
+
 TEST_F(RichEditTest, MaxCharZeroOrLessAllowsTheDefaultLength)
 {
     OpenDialog(L"<richedit name='edit' pos='10,10,-10,60' maxchar='0'/>"
