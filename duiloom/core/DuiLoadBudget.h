@@ -39,6 +39,8 @@ public:
     static BOOL ChargeInflatedBytes(ULONGLONG ullBytes, const CString& strEntry);
     // Whether a bound of the running load has been passed: loops over many siblings stop.
     static BOOL IsSpent();
+    // Whether a load runs on this thread: what it reads comes from the skin.
+    static BOOL IsLoading();
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
     static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
 
@@ -50,6 +52,10 @@ public:
     // For a line that may repeat in a load: TRUE for the first of its kind, which is to be
     // written; the others are counted and summed up in one line when the load ends.
     static BOOL TakeLogLine(LPCWSTR lpszKind);
+    // For every line the framework log accepts: TRUE while the running load's quota of lines
+    // (kDuiMaxLoadLogLines) lasts, or outside every load; the rest are counted and summed up
+    // in one line when the load ends.
+    static BOOL ChargeLogLine();
 
     // Characters read or copied expanding string references since the start of the process,
     // in and out of loads: what a skin makes that work cost.

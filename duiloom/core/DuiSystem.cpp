@@ -100,8 +100,6 @@ bool SamePathStart(LPCWSTR lpszOne, LPCWSTR lpszOther, int nLength)
 CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTSTR> subfolders, const CString& strFile,
                           std::vector<CString>& missingFolders)
 {
-    // Enough for every folder a skin names; a caller probing ever new folders only loses speed.
-    constexpr size_t kMaxMissingFolders = 64;
     constexpr size_t kMaxProbed = 4;  // callers give at most three candidates
     CString probed[kMaxProbed];
     size_t nProbed = 0;
@@ -133,7 +131,7 @@ CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTST
         // "Path not found": the file's own folder (or one above it) does not exist.
         const CString strMissing = strFull.Left(strFull.ReverseFind(L'\\') + 1);
         if (GetLastError() == ERROR_PATH_NOT_FOUND && !strMissing.IsEmpty()) {
-            if (missingFolders.size() >= kMaxMissingFolders) missingFolders.erase(missingFolders.begin());
+            if (missingFolders.size() >= kDuiMaxMissingFolders) missingFolders.erase(missingFolders.begin());
             missingFolders.push_back(strMissing);
         }
         if (nProbed < kMaxProbed) probed[nProbed++] = strFull;
@@ -704,7 +702,8 @@ void DuiSystem::ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle)
         const CString strFile = attr(L"file");
         // Includes are nesting too: a chain of them ends at the one bound.
         const CDuiXmlNesting nesting(node, nullptr);
-        if (nesting.IsAllowed()) LoadResourceXml(m_hResourceZip ? strFile : GetExePath() + strFile, strStyle);
+        if (nesting.IsAllowed() && AcceptSkinName(strFile))
+            LoadResourceXml(m_hResourceZip ? strFile : GetExePath() + strFile, strStyle);
     } else if (strType == L"cfg") {
         m_mapCfgPool[strName] = attr(L"value");
         if (m_strCurStyle.IsEmpty() && strName == L"defaultStyle") {
@@ -918,6 +917,11 @@ void DuiSystem::ClosePackage()
 
 MemFileInfo DuiSystem::ReadPackageFile(const CString& strPath)
 {
+    return ReadPackageEntry(strPath, TRUE);
+}
+
+MemFileInfo DuiSystem::ReadPackageEntry(const CString& strPath, BOOL bLogMissing)
+{
     if (!m_hResourceZip) return MemFileInfo();
 
     // Most lookups find the entry cached: one key, and for names beyond ASCII a second one.
@@ -939,7 +943,7 @@ MemFileInfo DuiSystem::ReadPackageFile(const CString& strPath)
                                               : m_mapPackageEntries.end();
     if (itEntry == m_mapPackageEntries.end()) {
         // Every include of a missing file asks again: one line a load, the rest summed up.
-        if (CDuiLoadBudget::TakeLogLine(L"not found file"))
+        if (bLogMissing && CDuiLoadBudget::TakeLogLine(L"not found file"))
             WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
         return MemFileInfo();
     }
@@ -1098,6 +1102,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
         auto it = m_mapXmlPool.find(strName);
         if (it != m_mapXmlPool.end()) strFile = it->second;
     }
+    if (!AcceptLoadedName(strFile)) return FALSE;
 
     const CString strDiskPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
     if (!strDiskPath.IsEmpty()) {
@@ -1112,7 +1117,8 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", strFile.GetString());
         return FALSE;
     }
-    MemFileInfo file = ReadPackageFile(strFile);
+    // The first place is a guess: only a file in neither place is worth a line.
+    MemFileInfo file = ReadPackageEntry(strFile, FALSE);
     if (!file.pData && !m_bLastReadRefused) file = ReadPackageFile(L"xml\\" + strFile);
     if (!file.pData) {
         if (!m_bLastReadRefused && CDuiLoadBudget::TakeLogLine(L"not found xml in zip file"))
@@ -1124,12 +1130,28 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
     return ParsePackageXml(xmlDoc, file.Data(), file.dwSize, strFile);
 }
 
+BOOL DuiSystem::AcceptSkinName(const CString& strName)
+{
+    if (DuiPathText::StaysInside(strName)) return TRUE;
+    WriteLog(LOG_LEVEL_ERROR, L"Load file %s refused, a skin's files lie inside its package or its folder",
+             strName.GetString());
+    return FALSE;
+}
+
+BOOL DuiSystem::AcceptLoadedName(const CString& strName)
+{
+    // Outside a load a name comes from the program itself (a picture the user dropped, the
+    // tray's icon), which may lie anywhere.
+    return !CDuiLoadBudget::IsLoading() || AcceptSkinName(strName);
+}
+
 BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
 {
+    if (!AcceptLoadedName(strFile)) return FALSE;
     source.strDiskPath = FirstExistingPath(GetSkinPath(), {L""}, strFile, m_vecMissingDiskFolders);
     if (!source.strDiskPath.IsEmpty()) return TRUE;
     if (!m_hResourceZip) return FALSE;
-    source.entry = ReadPackageFile(strFile);
+    source.entry = ReadPackageEntry(strFile, FALSE);
     if (!source.entry.pData && !m_bLastReadRefused) source.entry = ReadPackageFile(L"skins\\" + strFile);
     return source.entry.pData != nullptr;
 }
@@ -1306,9 +1328,12 @@ void DuiSystem::WriteLog(int nLevel, LPCTSTR lpszFormat, ...)
 {
     // Once the framework is gone its writer is too; do not bring a disabled one back to life.
     if (!s_pIns || !lpszFormat) return;
+    CDuiLogWriter* pWriter = CDuiLogWriter::GetInstance();
+    // Every line the log takes is charged to the running load, whatever its kind.
+    if (!pWriter->Accepts(nLevel) || !CDuiLoadBudget::ChargeLogLine()) return;
     va_list args;
     va_start(args, lpszFormat);
-    CDuiLogWriter::GetInstance()->LogV(nLevel, lpszFormat, args);
+    pWriter->LogV(nLevel, lpszFormat, args);
     va_end(args);
 }
 

@@ -141,6 +141,12 @@ public:
     // ---- Paths (each ends with a backslash) --------------------------------------------------
     static CString GetExePath();
     static CString GetSkinPath();
+    // Whether a file name from the skin may be looked for: it stays inside the package or the
+    // skin's folder (DuiPathText::StaysInside). An absolute or climbing name is refused with a
+    // log line; nothing outside is read or loaded.
+    static BOOL AcceptSkinName(const CString& strName);
+    // AcceptSkinName for a name read while a skin load runs; any name outside loads.
+    static BOOL AcceptLoadedName(const CString& strName);
     static CString GetXmlPath();
     static void SetRootPath(const CString& strPath);  // "" goes back to the program's folder
 
@@ -438,6 +444,8 @@ private:
     std::list<InflatedEntry> m_listInflated;
     SIZE_T m_nInflatedBytes = 0;
     BOOL m_bLastReadRefused = FALSE;  // the last ReadPackageFile found the entry but the load's bound refused it
+    // ReadPackageFile, with a line for a missing entry or without (a first guess of a lookup).
+    MemFileInfo ReadPackageEntry(const CString& strPath, BOOL bLogMissing);
     std::shared_ptr<BYTE> InflateEntry(int nIndex, DWORD dwSize, BOOL& bInArena);
     void KeepInflatedEntry(const CString& strMemKey, const MemFileInfo& file);
     void TouchInflatedEntry(const BYTE* pData);

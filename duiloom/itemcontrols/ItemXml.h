@@ -4,6 +4,7 @@
 
 #include <afxwin.h>
 
+#include "DuiLimits.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
 
@@ -17,9 +18,7 @@ CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName);
 // element, whichever is reached first.
 class ItemXmlDepthScope {
 public:
-    // Files loaded into one and the same control, not levels of elements: a ring of files ends
-    // here long before a name comes round again. Elements nest under the one bound.
-    static constexpr int kMaxXmlDepth = 8;
+    static constexpr int kMaxXmlDepth = kDuiMaxItemXmlDepth;  // files into one control (DuiLimits.h)
 
     explicit ItemXmlDepthScope(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
     ~ItemXmlDepthScope() { --m_nDepth; }
