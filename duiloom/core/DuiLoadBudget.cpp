@@ -68,6 +68,18 @@ BOOL CDuiLoadBudget::ChargeElement()
     return t_pLoad == nullptr || Charge(t_pLoad->llElements, 1, kDuiMaxLoadElements, L"elements", t_pLoad->strFile);
 }
 
+DuiXmlNode CDuiLoadBudget::FirstItem(const DuiXmlNode& parent, LPCWSTR lpszName)
+{
+    const DuiXmlNode item = parent.GetChild(lpszName);
+    return item.IsValid() && ChargeElement() ? item : DuiXmlNode();
+}
+
+DuiXmlNode CDuiLoadBudget::NextItem(const DuiXmlNode& item, LPCWSTR lpszName)
+{
+    const DuiXmlNode next = item.GetNextSiblingNamed(lpszName);
+    return next.IsValid() && ChargeElement() ? next : DuiXmlNode();
+}
+
 BOOL CDuiLoadBudget::ChargeText(int nChars)
 {
     if (t_pLoad == nullptr) return TRUE;

@@ -11,6 +11,7 @@
 #include <afxstr.h>
 
 #include "DuiLimits.h"
+#include "DuiXmlNode.h"
 
 // One file read within the load running on this thread; the first one of a thread starts
 // the load's budget, the others share it. Kept for as long as the file's elements load.
@@ -28,6 +29,10 @@ public:
     // Each charge answers FALSE once its bound, or any other, is passed: the element is not made,
     // the text not expanded, the picture not decoded. Outside every load nothing is charged: TRUE.
     static BOOL ChargeElement();
+    // The first (or next) child of that name that an item control loads as an item, a row or
+    // a node, charged as an element like a control: none once the load's bound is passed.
+    static DuiXmlNode FirstItem(const DuiXmlNode& parent, LPCWSTR lpszName);
+    static DuiXmlNode NextItem(const DuiXmlNode& item, LPCWSTR lpszName);
     static BOOL ChargeText(int nChars);
     // For a picture decoder: the bytes a picture takes once decoded (every frame, or a copy
     // handed to a holder); FALSE: it is not to be kept, while the rest of the load goes on.

@@ -9,7 +9,8 @@
 #include "DuiXmlNesting.h"
 
 CString ItemNodeText(const DuiXmlNode& node, LPCWSTR lpszName);
-// The attribute with its string-table references ("[NAME]") expanded.
+// The attribute with its string-table references ("[NAME]") expanded, charged to the running
+// load as a text a control keeps.
 CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName);
 
 // Counts the nested loads of one control's XML for as long as a load runs. An "xml" file whose

@@ -223,3 +223,31 @@ TEST(HostileSink, ModulesLoadOnlyFromTheProgramsFolder)
         ::DeleteFileW(ran.c_str());
     }
 }
+
+// ---- Texts of item controls ---------------------------------------------------------------------
+
+// Items, rows and nodes written in the XML are charged as elements like controls, in every
+// kind of item control: past the load's bound the rest is skipped with its line.
+TEST(HostileSink, ItemsRowsAndNodesAreChargedLikeControls)
+{
+    const int nItems = kDuiMaxLoadElements + 500;
+    const struct {
+        const char* what;
+        std::string body;
+    } kinds[] = {
+        {"a combo box's items", "<combobox pos='0,0,200,24'>" + Times("<item name='n' value='v'/>", nItems) + "</combobox>"},
+        {"a select box's items", "<selectbox pos='0,0,200,200'>" + Times("<item color='FF0000'/>", nItems) + "</selectbox>"},
+        {"a list's rows", "<listctrl pos='0,0,-0,-0'>" + Times("<row id='r' title='t'/>", nItems) + "</listctrl>"},
+        {"a grid's rows", "<gridctrl pos='0,0,-0,-0'><column width='100'/>" + Times("<row id='r'/>", nItems) + "</gridctrl>"},
+        {"a grid's cells", "<gridctrl pos='0,0,-0,-0'><column width='100'/><row id='r'>" + Times("<item title='t'/>", nItems) +
+                               "</row></gridctrl>"},
+        {"a tree's nodes", "<treectrl pos='0,0,-0,-0'>" + Times("<node id='n'/>", nItems) + "</treectrl>"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        SinkSkin skin({{"xml/dlg_sink.xml", SinkDialog(kind.body)}});
+        EXPECT_TRUE(skin.OpenDialog(L"dlg_sink.xml"));
+        EXPECT_NE(std::string::npos, skin.Log().find("one load takes at most 3000 elements, the rest is skipped"))
+            << skin.Log().substr(0, 2000);
+    }
+}
