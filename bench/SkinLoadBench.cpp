@@ -8,9 +8,10 @@
 // parse) or GDI+. The two take turns round by round; each phase's ratio is the median of the
 // rounds' ratios.
 //
-// The phases hold the same work on both sides: opening reads the package, its directory and
-// the resource list into name tables; the dialogs are inflated and parsed; the pictures
-// inflated and decoded. The framework alone also looks for loose files on disk first. "open"
+// The phases hold the same work on both sides: opening reads the package's directory and the
+// resource list into name tables; the dialogs are inflated and parsed; the pictures inflated
+// and decoded. The framework reads the package by entry through its file handle, the raw
+// side reads the whole file into memory first (what the framework did before). The framework alone also looks for loose files on disk first. "open"
 // is the package alone (DuiSystem::OpenResourcePackage, again on a live framework, against a
 // raw opening right before or after it); "start" is the whole construction of the framework
 // object, which also starts its task thread and joins its control layers.
@@ -403,8 +404,7 @@ Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, T
     timing.ok = timing.ok && pSystem->OpenResourcePackage();
     mark = Now();
     for (int i = 0; timing.ok && i < kDialogCount; ++i) {
-        DWORD dwSize = 0;
-        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml", dwSize) != nullptr;
+        timing.ok = pSystem->ReadPackageFile(L"xml\\" + DialogName(i) + L".xml").pData != nullptr;
     }
     timing.inflate = Now() - mark;
     mark = Now();

@@ -1,4 +1,5 @@
 #include "DuiComboBox.h"
+#include "DuiLoadBudget.h"
 
 #include <new>
 
@@ -135,7 +136,8 @@ BOOL CDuiComboBox::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
     if (!node.IsValid()) return FALSE;
     CDuiEdit::LoadXmlNode(node, bLoadSubControls);
-    for (DuiXmlNode child = node.GetChild(kItemElement); child.IsValid(); child = child.GetNextSiblingNamed(kItemElement)) {
+    for (DuiXmlNode child = CDuiLoadBudget::FirstItem(node, kItemElement); child.IsValid();
+         child = CDuiLoadBudget::NextItem(child, kItemElement)) {
         ComboItem item;
         item.strName = ExpandedText(child.GetAttribute(L"name").GetValue());
         item.strDesc = ExpandedText(child.GetAttribute(L"desc").GetValue());

@@ -1,4 +1,5 @@
 #include "SelectBox.h"
+#include "DuiLoadBudget.h"
 
 #include <algorithm>
 #include <new>
@@ -134,7 +135,7 @@ HRESULT CSelectBox::SetRowsAttribute(const CString& strValue, BOOL)
 BOOL CSelectBox::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
     if (!CControlBase::LoadXmlNode(node, bLoadSubControls)) return FALSE;
-    for (DuiXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item"))
+    for (DuiXmlNode item = CDuiLoadBudget::FirstItem(node, L"item"); item.IsValid(); item = CDuiLoadBudget::NextItem(item, L"item"))
         LoadItem(item);
     return TRUE;
 }

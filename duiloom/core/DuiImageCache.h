@@ -2,8 +2,10 @@
 // pixels instead of a read and a decode: a page that makes a hundred buttons with one picture
 // decodes it once. A load hands out either an image of its own, which its holder deletes, or
 // (SharedOf) the kept picture itself, which its holders only read. A file is known by its path and a stamp of its state (size and time of the last
-// write), so a file changed on disk is decoded anew; a package entry by its name and its bytes,
-// which live until the package is closed, when the cache is cleared.
+// write), so a file changed on disk is decoded anew; a package entry by its name and the
+// address of the block the package table holds it in: the cache is cleared whenever the
+// package closes or its files are freed, and an entry the table let go of and read again meanwhile
+// gets another block, and so another stamp.
 #pragma once
 
 #include <afxwin.h>

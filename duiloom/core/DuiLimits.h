@@ -2,7 +2,12 @@
 // names, a picture the user chooses, a text a control is given), in one place, each with why it
 // is that number. Past a bound the framework leaves out or cuts only what passed it, with a log
 // line, and goes on; none of these is near what a real skin needs. The README's limits section
-// lists exactly these.
+// lists exactly these. A class that applies one names it here and keeps at most a local alias.
+//
+// Numbers that no input chooses stay with the code they describe: the zip format's own sizes
+// (ZipCursor.cpp: the end record's comment is at most 0xFFFF bytes), the rich edit's default
+// length (TxtWinHost.cpp: the system's 32,767 characters), the sizes of the Flash player's
+// registry values read (DuiFlashCtrl.cpp), and layout constants (margins, batch sizes).
 #pragma once
 
 #include <windows.h>
@@ -27,9 +32,20 @@ constexpr int kDuiMaxExpandedTextChars = 64 * 1024;
 constexpr int kDuiMaxStringReplacements = 1024;
 // A reference chain re-reads the text it grows in; this keeps that work within a second.
 constexpr long long kDuiMaxLoadScannedChars = 32ll * 1024 * 1024;  // characters scanned expanding references
+// Files loaded into one and the same item control (a cell's "div" naming itself, or a ring of
+// files): a ring ends here long before a name comes round again. Elements nest under the one
+// bound above.
+constexpr int kDuiMaxItemXmlDepth = 8;
+// Folders a skin lookup remembers as missing: enough for every folder a skin names; a skin
+// naming ever new folders only loses speed.
+constexpr size_t kDuiMaxMissingFolders = 64;
 // A repeated failure (a file missing from every include) would flood the log: the first line
 // of a kind is written, and the load's end sums up the rest in one line.
 constexpr int kDuiMaxLinesOfAKind = 1;  // log lines of one kind in one load
+// Lines of every kind together that one load writes: a skin of a few KB can refuse an
+// attribute hundreds of thousands of times (30,000 refusals took 7.6 s written one by one).
+// The load's end sums up the rest in one line.
+constexpr int kDuiMaxLoadLogLines = 100;
 
 // ---- Pictures ---------------------------------------------------------------------------------
 // A compressed picture can be tiny and still decode to gigabytes, in a 32-bit process. Skin
@@ -67,3 +83,28 @@ constexpr SIZE_T kDuiMaxCachedFrameBytes = 4u * 1024 * 1024;
 // What an item control's text stamps hold: a column dragged through every width would
 // otherwise keep a scratch bitmap of each.
 constexpr size_t kDuiMaxTextStampBytes = 16 << 20;
+// Its parts, in 4-byte words: past kDuiMaxStampWords of pixels and entries held all stamps go
+// (a list scrolled end to end shows every text); scratch bitmaps not used longest go first
+// past kDuiMaxStampScratchWords, and a larger one is not made.
+constexpr size_t kDuiMaxStampWords = 1 << 20;
+constexpr size_t kDuiMaxStampScratchWords = 1 << 21;
+static_assert((2 * kDuiMaxStampWords + kDuiMaxStampScratchWords) * 4 <= kDuiMaxTextStampBytes, "the bound holds the parts");
+// Longer texts are drawn directly (a stamp's key holds its text), and so are wider rows.
+constexpr int kDuiMaxStampTextChars = 1024;
+constexpr int kDuiMaxStampRowWidth = 3000;
+// Texts whose width or fitted lines an item control keeps: a list refilled many times over
+// would otherwise keep every text it ever showed.
+constexpr size_t kDuiMaxItemTextCacheEntries = 20000;
+
+// ---- The framework log -------------------------------------------------------------------------
+// What the skin's "logFileSize" (KB) and "logFileNumber" may ask for: at least a load's lines
+// before the log rotates, at most 16 MiB a file and sixteen backups (a skin asking for
+// 2,147,483,647 backups of 1 KB left 1,025 files in the folder).
+constexpr int kDuiMinLogFileBytes = 16 * 1024;
+constexpr int kDuiMaxLogFileBytes = 16 * 1024 * 1024;
+constexpr int kDuiMaxLogBackups = 16;
+// One line's message (longer ones are cut), and the backups and path lengths the writer's
+// fixed table holds when it prunes: it allocates nothing then.
+constexpr int kDuiMaxLogMessageChars = 519;
+constexpr int kDuiMaxLogBackupsFound = 1024;
+constexpr int kDuiMaxLogPathChars = 1024;

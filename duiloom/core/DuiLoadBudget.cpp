@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "DuiLogWriter.h"
 #include "DuiSystem.h"
 
 struct CDuiLoadBudget::Load {
@@ -24,6 +25,8 @@ struct CDuiLoadBudget::Load {
     // Bounds of what the load keeps: past them only the one picture or entry is left out.
     long long llInflatedBytes = 0;
     std::unordered_set<std::wstring> setRefusedPictures;
+    long long llLogLines = 0;  // lines of every kind, written or left out
+    CDuiLogWriter* pLogWriter = nullptr;  // the writer held open for the load
 };
 
 namespace {
@@ -42,6 +45,9 @@ CDuiLoadBudget::CDuiLoadBudget(const CString& strFile) : m_pLoad(t_pLoad), m_bOw
         m_pLoad = new Load;
         m_bOwner = TRUE;
         t_pLoad = m_pLoad;
+        // Only a writer that exists: a load after the framework went does not make one.
+        m_pLoad->pLogWriter = CDuiLogWriter::GetExisting();
+        if (m_pLoad->pLogWriter) m_pLoad->pLogWriter->HoldOpen();
     }
     m_strPreviousFile = m_pLoad->strFile;
     m_strFile = strFile;
@@ -53,8 +59,9 @@ CDuiLoadBudget::~CDuiLoadBudget()
 {
     m_pLoad->strFile = m_strPreviousFile;
     if (m_bOwner) {
+        t_pLoad = nullptr;  // the summing-up lines are the load's last, outside its quota
         WriteLeftOutLines();
-        t_pLoad = nullptr;
+        if (m_pLoad->pLogWriter && m_pLoad->pLogWriter == CDuiLogWriter::GetExisting()) m_pLoad->pLogWriter->ReleaseHold();
         delete m_pLoad;
     }
 }
@@ -62,6 +69,18 @@ CDuiLoadBudget::~CDuiLoadBudget()
 BOOL CDuiLoadBudget::ChargeElement()
 {
     return t_pLoad == nullptr || Charge(t_pLoad->llElements, 1, kDuiMaxLoadElements, L"elements", t_pLoad->strFile);
+}
+
+DuiXmlNode CDuiLoadBudget::FirstItem(const DuiXmlNode& parent, LPCWSTR lpszName)
+{
+    const DuiXmlNode item = parent.GetChild(lpszName);
+    return item.IsValid() && ChargeElement() ? item : DuiXmlNode();
+}
+
+DuiXmlNode CDuiLoadBudget::NextItem(const DuiXmlNode& item, LPCWSTR lpszName)
+{
+    const DuiXmlNode next = item.GetNextSiblingNamed(lpszName);
+    return next.IsValid() && ChargeElement() ? next : DuiXmlNode();
 }
 
 BOOL CDuiLoadBudget::ChargeText(int nChars)
@@ -133,8 +152,17 @@ BOOL CDuiLoadBudget::TakeLogLine(LPCWSTR lpszKind)
     return ++it->second <= kDuiMaxLinesOfAKind;
 }
 
+BOOL CDuiLoadBudget::ChargeLogLine()
+{
+    return t_pLoad == nullptr || ++t_pLoad->llLogLines <= kDuiMaxLoadLogLines;
+}
+
 void CDuiLoadBudget::WriteLeftOutLines() const
 {
+    if (m_pLoad->llLogLines > kDuiMaxLoadLogLines) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s: one load writes at most %d log lines, %I64d more lines of the load left out",
+                            m_strFile.GetString(), kDuiMaxLoadLogLines, m_pLoad->llLogLines - kDuiMaxLoadLogLines);
+    }
     for (const auto& kind : m_pLoad->vecLineKinds) {
         if (kind.second <= kDuiMaxLinesOfAKind) continue;
         DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s: and %d more lines \"%s\" left out",
@@ -190,6 +218,8 @@ BOOL CDuiLoadBudget::ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLON
 }
 
 BOOL CDuiLoadBudget::IsSpent() { return t_pLoad != nullptr && t_pLoad->bSpent; }
+
+BOOL CDuiLoadBudget::IsLoading() { return t_pLoad != nullptr; }
 
 BOOL CDuiLoadBudget::Charge(long long& llUsed, long long llAmount, long long llBound, LPCWSTR lpszWhat,
                             const CString& strFile)

@@ -11,6 +11,7 @@
 #include <afxstr.h>
 
 #include "DuiLimits.h"
+#include "DuiXmlNode.h"
 
 // One file read within the load running on this thread; the first one of a thread starts
 // the load's budget, the others share it. Kept for as long as the file's elements load.
@@ -28,6 +29,10 @@ public:
     // Each charge answers FALSE once its bound, or any other, is passed: the element is not made,
     // the text not expanded, the picture not decoded. Outside every load nothing is charged: TRUE.
     static BOOL ChargeElement();
+    // The first (or next) child of that name that an item control loads as an item, a row or
+    // a node, charged as an element like a control: none once the load's bound is passed.
+    static DuiXmlNode FirstItem(const DuiXmlNode& parent, LPCWSTR lpszName);
+    static DuiXmlNode NextItem(const DuiXmlNode& item, LPCWSTR lpszName);
     static BOOL ChargeText(int nChars);
     // For a picture decoder: the bytes a picture takes once decoded (every frame, or a copy
     // handed to a holder); FALSE: it is not to be kept, while the rest of the load goes on.
@@ -44,6 +49,8 @@ public:
     static void NotePictureRefused(const CString& strKey);
     // Whether a bound of the running load has been passed: loops over many siblings stop.
     static BOOL IsSpent();
+    // Whether a load runs on this thread: what it reads comes from the skin.
+    static BOOL IsLoading();
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
     static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
 
@@ -55,6 +62,10 @@ public:
     // For a line that may repeat in a load: TRUE for the first of its kind, which is to be
     // written; the others are counted and summed up in one line when the load ends.
     static BOOL TakeLogLine(LPCWSTR lpszKind);
+    // For every line the framework log accepts: TRUE while the running load's quota of lines
+    // (kDuiMaxLoadLogLines) lasts, or outside every load; the rest are counted and summed up
+    // in one line when the load ends.
+    static BOOL ChargeLogLine();
 
     // Characters read or copied expanding string references since the start of the process,
     // in and out of loads: what a skin makes that work cost.

@@ -71,7 +71,24 @@ CDuiLogWriter::CDuiLogWriter()
 
 CDuiLogWriter::~CDuiLogWriter()
 {
+    if (m_pHeld)
+        fclose(m_pHeld);
     DeleteCriticalSection(&m_lock);
+}
+
+void CDuiLogWriter::HoldOpen()
+{
+    Lock();
+    ++m_nHolds;
+    Unlock();
+}
+
+void CDuiLogWriter::ReleaseHold()
+{
+    Lock();
+    if (m_nHolds > 0 && --m_nHolds == 0 && m_pHeld)
+        CloseLog(m_pHeld);
+    Unlock();
 }
 
 BOOL CDuiLogWriter::IsPlainFileName(LPCWSTR name)
@@ -115,6 +132,10 @@ BOOL CDuiLogWriter::SetLogFile(LPCWSTR path)
         if (!IsPlainFileName(newPath.Mid(slash + 1)) || (!m_folder.IsEmpty() && folder.CompareNoCase(m_folder) != 0))
             return FALSE;
     }
+    Lock();
+    if (m_pHeld)
+        CloseLog(m_pHeld);  // the next line opens the new path
+    Unlock();
     m_path = newPath;
     if (m_folder.IsEmpty() && slash >= 0) {
         m_folder = m_path.Left(slash + 1);
@@ -132,9 +153,11 @@ void CDuiLogWriter::ApplySettings(LPCWSTR level, LPCWSTR sizeKB, LPCWSTR backupC
     m_levelThreshold = level ? _wtoi(level) : 0;
     long long number = 0;
     m_sizeLimit = ParsePositive(sizeKB, &number)
-        ? static_cast<int>(std::min(number * 1024, static_cast<long long>(INT_MAX)))
+        ? static_cast<int>(std::clamp(number * 1024, static_cast<long long>(kDuiMinLogFileBytes),
+                                      static_cast<long long>(kDuiMaxLogFileBytes)))
         : kDefaultSizeLimit;
-    m_backupsKept = ParsePositive(backupCount, &number) ? static_cast<int>(number) : kDefaultBackupCount;
+    m_backupsKept = ParsePositive(backupCount, &number) ? static_cast<int>(std::min<long long>(number, kDuiMaxLogBackups))
+                                                        : kDefaultBackupCount;
 }
 
 void CDuiLogWriter::Log(int level, LPCWSTR format, ...)
@@ -176,23 +199,42 @@ int CDuiLogWriter::WriteLine(int level, LPCWSTR format, va_list args)
     wchar_t message[kMaxMessageChars + 1];
     FormatMessageText(message, format, args);
 
-    FILE* file = _wfopen(m_path, L"a");
+    FILE* file = m_pHeld ? m_pHeld : OpenLog(L"a");
     if (!file)
         return 0;
     long long size = _filelengthi64(_fileno(file));
     if (size < 0) {
-        fclose(file);
+        CloseLog(file);
         return -1;
     }
     if (size > m_sizeLimit) {
-        fclose(file);
+        CloseLog(file);
         file = RotateAndReopen();
         if (!file)
             return -2;
     }
     WriteStampedLine(file, level, format, message);
-    fclose(file);
+    if (m_nHolds > 0) {
+        // Each line reaches the file as it is written: a crash loses none of them.
+        m_pHeld = file;
+        fflush(file);
+    } else {
+        fclose(file);
+    }
     return 0;
+}
+
+void CDuiLogWriter::CloseLog(FILE* file)
+{
+    if (file == m_pHeld)
+        m_pHeld = nullptr;
+    fclose(file);
+}
+
+FILE* CDuiLogWriter::OpenLog(LPCWSTR mode)
+{
+    ++m_nFilesOpened;
+    return _wfopen(m_path, mode);
 }
 
 FILE* CDuiLogWriter::RotateAndReopen()
@@ -201,7 +243,7 @@ FILE* CDuiLogWriter::RotateAndReopen()
     BOOL moved = RenameToBackup(m_path, backupBase);
     PruneBackups(m_folder, backupBase + L".*", m_backupsKept);
     // A log that could not be moved aside keeps its lines: append instead of truncating.
-    return _wfopen(m_path, moved ? L"w+" : L"a+");
+    return OpenLog(moved ? L"w+" : L"a+");
 }
 
 void CDuiLogWriter::WriteStampedLine(FILE* file, int level, LPCWSTR format, const wchar_t* message) const

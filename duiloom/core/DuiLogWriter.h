@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "DuiLimits.h"
+
 // Levels of a log line; a line below the threshold is dropped.
 enum DuiLogLevel {
     DUILOG_DEBUG = 1,
@@ -20,12 +22,13 @@ public:
     static constexpr int kDefaultSizeLimit = 0x100000;  // bytes
     static constexpr int kDefaultBackupCount = 5;
     static constexpr int kDefaultLevelThreshold = DUILOG_ERROR;
-    static constexpr int kMaxMessageChars = 519;
-    static constexpr int kMaxBackups = 1024;
-    static constexpr int kMaxPathChars = 1024;
+    static constexpr int kMaxMessageChars = kDuiMaxLogMessageChars;
+    static constexpr int kMaxBackups = kDuiMaxLogBackupsFound;
+    static constexpr int kMaxPathChars = kDuiMaxLogPathChars;
 
     // One process-wide writer, created on first use.
     static CDuiLogWriter* GetInstance();
+    static CDuiLogWriter* GetExisting() { return s_instance.load(); }  // null before the first use
     static void ReleaseInstance();
 
     CDuiLogWriter();
@@ -42,7 +45,8 @@ public:
     // or control character, and no device name (CON, NUL, COM1, ...).
     static BOOL IsPlainFileName(LPCWSTR name);
     // Applies the skin's "loglevel", "logFileSize" (KB) and "logFileNumber" texts. A size or
-    // number that is missing, not a number or not positive keeps the writer's default.
+    // number that is missing, not a number or not positive keeps the writer's default; others
+    // are held to kDuiMinLogFileBytes..kDuiMaxLogFileBytes and at most kDuiMaxLogBackups.
     void ApplySettings(LPCWSTR level, LPCWSTR sizeKB, LPCWSTR backupCount);
 
     void SetLevelThreshold(int level) { m_levelThreshold = level; }
@@ -52,6 +56,8 @@ public:
     int GetSizeLimit() const { return m_sizeLimit; }
     int GetBackupCount() const { return m_backupsKept; }
     const CString& GetLogFile() const { return m_path; }
+    // Times the log file was opened since the writer was made: what writing its lines cost.
+    long GetFilesOpened() const { return m_nFilesOpened; }
     BOOL IsEnabled() const { return m_enabled; }
     // Read without the lock, like the level filter of every writing call.
     BOOL Accepts(int level) const { return m_enabled && level >= m_levelThreshold; }
@@ -59,6 +65,11 @@ public:
     // Formats (Microsoft printf rules: %s is wide) and appends one line when accepted.
     static void Log(int level, LPCWSTR format, ...);
     void LogV(int level, LPCWSTR format, va_list args);
+
+    // While held (a load runs), the log stays open between lines: one opening per load, not
+    // one per line. Holds nest; the last release closes the file.
+    void HoldOpen();
+    void ReleaseHold();
 
     void Lock() { EnterCriticalSection(&m_lock); }
     void Unlock() { LeaveCriticalSection(&m_lock); }
@@ -84,6 +95,8 @@ private:
 
     static LPCWSTR LevelName(int level);
     void FormatMessageText(wchar_t* message, LPCWSTR format, va_list args) const;
+    FILE* OpenLog(LPCWSTR mode);
+    void CloseLog(FILE* file);  // the held file too
     FILE* RotateAndReopen();
     void WriteStampedLine(FILE* file, int level, LPCWSTR format, const wchar_t* message) const;
 
@@ -97,6 +110,9 @@ private:
     std::atomic<BOOL> m_enabled{FALSE};
     int m_sizeLimit = kDefaultSizeLimit;
     int m_backupsKept = kDefaultBackupCount;
+    std::atomic<long> m_nFilesOpened{0};
+    int m_nHolds = 0;
+    FILE* m_pHeld = nullptr;  // owned: the log kept open while held
     // A fixed table so that pruning allocates nothing.
     wchar_t m_backupFolder[kMaxPathChars] = {};
     BackupEntry m_backups[kMaxBackups];

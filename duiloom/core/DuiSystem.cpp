@@ -100,8 +100,6 @@ bool SamePathStart(LPCWSTR lpszOne, LPCWSTR lpszOther, int nLength)
 CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTSTR> subfolders, const CString& strFile,
                           std::vector<CString>& missingFolders)
 {
-    // Enough for every folder a skin names; a caller probing ever new folders only loses speed.
-    constexpr size_t kMaxMissingFolders = 64;
     constexpr size_t kMaxProbed = 4;  // callers give at most three candidates
     CString probed[kMaxProbed];
     size_t nProbed = 0;
@@ -133,7 +131,7 @@ CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTST
         // "Path not found": the file's own folder (or one above it) does not exist.
         const CString strMissing = strFull.Left(strFull.ReverseFind(L'\\') + 1);
         if (GetLastError() == ERROR_PATH_NOT_FOUND && !strMissing.IsEmpty()) {
-            if (missingFolders.size() >= kMaxMissingFolders) missingFolders.erase(missingFolders.begin());
+            if (missingFolders.size() >= kDuiMaxMissingFolders) missingFolders.erase(missingFolders.begin());
             missingFolders.push_back(strMissing);
         }
         if (nProbed < kMaxProbed) probed[nProbed++] = strFull;
@@ -677,9 +675,8 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
         if (!result) LogXmlParseFailure(strDiskPath, result);
         bLoaded = static_cast<bool>(result);
     } else if (m_hResourceZip) {
-        DWORD dwSize = 0;
-        BYTE* pData = ReadPackageFile(strFile, dwSize);
-        bLoaded = pData && ParsePackageXml(xmlDoc, pData, dwSize, strFile);
+        const MemFileInfo file = ReadPackageFile(strFile);
+        bLoaded = file.pData && ParsePackageXml(xmlDoc, file.Data(), file.dwSize, strFile);
     }
     if (!bLoaded) return FALSE;
 
@@ -705,7 +702,8 @@ void DuiSystem::ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle)
         const CString strFile = attr(L"file");
         // Includes are nesting too: a chain of them ends at the one bound.
         const CDuiXmlNesting nesting(node, nullptr);
-        if (nesting.IsAllowed()) LoadResourceXml(m_hResourceZip ? strFile : GetExePath() + strFile, strStyle);
+        if (nesting.IsAllowed() && AcceptSkinName(strFile))
+            LoadResourceXml(m_hResourceZip ? strFile : GetExePath() + strFile, strStyle);
     } else if (strType == L"cfg") {
         m_mapCfgPool[strName] = attr(L"value");
         if (m_strCurStyle.IsEmpty() && strName == L"defaultStyle") {
@@ -765,47 +763,6 @@ BOOL DuiSystem::PassesLanguage(LPCTSTR lpszLang)
 }
 
 // ---- Skin package ----------------------------------------------------------------------------
-
-int DuiSystem::PackageMemory::ReadFile(const CString& strPath)
-{
-    Free();
-    HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) return DUI_PACKAGE_CANNOT_OPEN;
-    int nResult = DUI_PACKAGE_CANNOT_READ;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(hFile, &size) && size.QuadPart == 0) {
-        nResult = DUI_PACKAGE_EMPTY;
-    } else if (size.QuadPart > 0 && size.QuadPart < MAXDWORD) {
-        const DWORD dwSize = static_cast<DWORD>(size.QuadPart);
-        m_hGlobal = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dwSize);
-        m_pData = m_hGlobal ? GlobalLock(m_hGlobal) : nullptr;
-        DWORD dwRead = 0;
-        if (m_pData && ::ReadFile(hFile, m_pData, dwSize, &dwRead, nullptr) && dwRead == dwSize) nResult = DUI_PACKAGE_OK;
-        m_dwSize = dwSize;
-    }
-    CloseHandle(hFile);
-    if (nResult != DUI_PACKAGE_OK) Free();
-    return nResult;
-}
-
-void DuiSystem::PackageMemory::UseResource(void* pData, DWORD dwSize)
-{
-    Free();
-    m_pData = pData;
-    m_dwSize = dwSize;
-}
-
-void DuiSystem::PackageMemory::Free()
-{
-    if (m_hGlobal) {
-        GlobalUnlock(m_hGlobal);
-        GlobalFree(m_hGlobal);
-        m_hGlobal = nullptr;
-    }
-    m_pData = nullptr;
-    m_dwSize = 0;
-}
 
 namespace {
 
@@ -892,8 +849,27 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
 int DuiSystem::OpenPackageFile(const CString& strPath)
 {
     ClosePackage();
-    const int nResult = m_packageMemory.ReadFile(strPath);
-    return nResult == DUI_PACKAGE_OK ? OpenPackageMemory() : nResult;
+    // The archive reads the directory and later each entry asked for, never the whole file:
+    // a package may hold entries far larger than any the framework takes.
+    const HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) return DUI_PACKAGE_CANNOT_OPEN;
+    int nResult = DUI_PACKAGE_OK;
+    LARGE_INTEGER size{};
+    BYTE signature[2] = {};
+    DWORD dwRead = 0;
+    if (!GetFileSizeEx(hFile, &size) || size.QuadPart >= MAXDWORD)
+        nResult = DUI_PACKAGE_CANNOT_READ;
+    else if (size.QuadPart == 0)
+        nResult = DUI_PACKAGE_EMPTY;
+    else if (!::ReadFile(hFile, signature, sizeof(signature), &dwRead, nullptr))
+        nResult = DUI_PACKAGE_CANNOT_READ;
+    // Bytes that begin as a zip does ("PK") but have no readable directory were cut short or
+    // damaged on their way; anything else was never a zip archive.
+    const BOOL bLooksLikeZip = dwRead == 2 && signature[0] == 'P' && signature[1] == 'K';
+    if (nResult == DUI_PACKAGE_OK) nResult = OpenPackageArchive(hFile, 0, ZIP_IO_HANDLE, bLooksLikeZip);
+    CloseHandle(hFile);  // the archive keeps a handle of its own
+    return nResult;
 }
 
 int DuiSystem::OpenPackageResource(HRSRC hResource)
@@ -904,21 +880,15 @@ int DuiSystem::OpenPackageResource(HRSRC hResource)
     if (!pData) return DUI_PACKAGE_CANNOT_READ;
     const DWORD dwSize = SizeofResource(m_hInst, hResource);
     if (dwSize == 0) return DUI_PACKAGE_EMPTY;
-    m_packageMemory.UseResource(pData, dwSize);
-    return OpenPackageMemory();
+    const BYTE* pBytes = static_cast<const BYTE*>(pData);
+    // A resource lives as long as the program: the archive reads it in place.
+    return OpenPackageArchive(pData, dwSize, ZIP_IO_MEMORY, dwSize >= 2 && pBytes[0] == 'P' && pBytes[1] == 'K');
 }
 
-int DuiSystem::OpenPackageMemory()
+int DuiSystem::OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind, BOOL bLooksLikeZip)
 {
-    m_hResourceZip = ZipOpenArchive(m_packageMemory.GetData(), m_packageMemory.GetSize(), ZIP_IO_MEMORY);
-    if (!m_hResourceZip) {
-        // Bytes that begin as a zip does ("PK") but have no readable directory were cut short
-        // or damaged on their way; anything else was never a zip archive.
-        const BYTE* pBytes = static_cast<const BYTE*>(m_packageMemory.GetData());
-        const BOOL bLooksLikeZip = m_packageMemory.GetSize() >= 2 && pBytes[0] == 'P' && pBytes[1] == 'K';
-        m_packageMemory.Free();
-        return bLooksLikeZip ? DUI_PACKAGE_DAMAGED_ZIP : DUI_PACKAGE_NOT_ZIP;
-    }
+    m_hResourceZip = ZipOpenArchive(pSource, dwLength, nKind);
+    if (!m_hResourceZip) return bLooksLikeZip ? DUI_PACKAGE_DAMAGED_ZIP : DUI_PACKAGE_NOT_ZIP;
     IndexPackage();
     return DUI_PACKAGE_OK;
 }
@@ -943,13 +913,16 @@ void DuiSystem::ClosePackage()
     if (m_hResourceZip) ZipCloseArchive(m_hResourceZip);
     m_hResourceZip = nullptr;
     m_mapPackageEntries.clear();
-    m_packageMemory.Free();
 }
 
-BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
+MemFileInfo DuiSystem::ReadPackageFile(const CString& strPath)
 {
-    dwSize = 0;
-    if (!m_hResourceZip) return nullptr;
+    return ReadPackageEntry(strPath, TRUE);
+}
+
+MemFileInfo DuiSystem::ReadPackageEntry(const CString& strPath, BOOL bLogMissing)
+{
+    if (!m_hResourceZip) return MemFileInfo();
 
     // Most lookups find the entry cached: one key, and for names beyond ASCII a second one.
     const CString strPackageKey = PackageKey(strPath);
@@ -959,9 +932,8 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
     m_bLastReadRefused = FALSE;
     auto itCached = m_mapMemFile.find(strMemKey);
     if (itCached != m_mapMemFile.end()) {
-        dwSize = itCached->second.dwSize;
-        TouchInflatedEntry(itCached->second.pData);
-        return itCached->second.pData;
+        TouchInflatedEntry(itCached->second.Data());
+        return itCached->second;
     }
 
     CString strEntry = strPath;  // as the log lines name it
@@ -971,71 +943,65 @@ BYTE* DuiSystem::ReadPackageFile(const CString& strPath, DWORD& dwSize)
                                               : m_mapPackageEntries.end();
     if (itEntry == m_mapPackageEntries.end()) {
         // Every include of a missing file asks again: one line a load, the rest summed up.
-        if (CDuiLoadBudget::TakeLogLine(L"not found file"))
+        if (bLogMissing && CDuiLoadBudget::TakeLogLine(L"not found file"))
             WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
-        return nullptr;
+        return MemFileInfo();
     }
     const PackageEntry entry = itEntry->second;
     if (entry.dwSize == 0) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file is empty", strEntry.GetString());
-        return nullptr;
+        return MemFileInfo();
     }
     if (entry.dwSize > kMaxPackageFileSize) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file too large", strEntry.GetString());
-        return nullptr;
+        return MemFileInfo();
     }
 
-    // A stored entry (pictures mostly: zip tools keep data that does not shrink as it is) is
-    // answered where it lies in the package's bytes, checked but neither copied nor kept twice.
-    const BYTE* pStored = nullptr;
-    DWORD dwStored = 0;
-    if (entry.dwCompressedSize == entry.dwSize &&
-        ZipGetStoredEntry(m_hResourceZip, entry.nIndex, &pStored, &dwStored) == ZIP_OK && dwStored == entry.dwSize) {
-        m_mapMemFile[strMemKey] = MemFileInfo{const_cast<BYTE*>(pStored), dwStored};
-        dwSize = dwStored;
-        return const_cast<BYTE*>(pStored);
-    }
-
-    // Inflating is work the load pays for, each time: an entry let go of is inflated again.
+    // Taking an entry out is work the load pays for, each time: an entry let go of is read again.
     if (!CDuiLoadBudget::ChargeInflatedBytes(entry.dwSize, strEntry)) {
         m_bLastReadRefused = TRUE;
-        return nullptr;
+        return MemFileInfo();
     }
+    BOOL bInArena = FALSE;
+    std::shared_ptr<BYTE> pData = InflateEntry(entry.nIndex, entry.dwSize, bInArena);
+    if (!pData) {
+        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", strEntry.GetString());
+        return MemFileInfo();
+    }
+    const MemFileInfo file{std::move(pData), entry.dwSize};
+    m_mapMemFile[strMemKey] = file;
+    if (!bInArena) KeepInflatedEntry(strMemKey, file);
+    return file;
+}
+
+std::shared_ptr<BYTE> DuiSystem::InflateEntry(int nIndex, DWORD dwSize, BOOL& bInArena)
+{
+    // Small entries go to the arena while it takes at most half the cache's bound, counted
+    // with a whole chunk more, which the next block may need.
+    bInArena = dwSize <= DuiMemoryArena::kChunkSize / 4 &&
+               m_memFileArena.GetReservedBytes() + DuiMemoryArena::kChunkSize <= kDuiMaxPackageCacheBytes / 2;
     // Zero-filled, so a damaged entry that inflates short leaves no stale bytes behind.
-    const bool bInArena = entry.dwSize <= DuiMemoryArena::kChunkSize / 4 &&
-                          m_nArenaEntryBytes + entry.dwSize <= kDuiMaxPackageCacheBytes;
-    std::unique_ptr<BYTE[]> pInflated(bInArena ? nullptr : new (std::nothrow) BYTE[entry.dwSize]());
-    BYTE* pData = bInArena ? m_memFileArena.Allocate(entry.dwSize) : pInflated.get();
-    int nResult = pData ? ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY)
-                        : ZIP_ERR_NO_MEMORY;
+    std::shared_ptr<BYTE> pData = bInArena ? m_memFileArena.Allocate(dwSize)
+                                           : std::shared_ptr<BYTE>(new (std::nothrow) BYTE[dwSize](),
+                                                                   std::default_delete<BYTE[]>());
+    int nResult = pData ? ZipExtractEntry(m_hResourceZip, nIndex, pData.get(), dwSize, ZIP_IO_MEMORY) : ZIP_ERR_NO_MEMORY;
     // A buffer that took everything leaves the reader's entry open; the call that finds nothing
     // more closes it, so a later extraction of the same entry (after the files were freed)
     // starts from its beginning again.
-    if (nResult == ZIP_MORE_DATA) {
-        nResult = ZipExtractEntry(m_hResourceZip, entry.nIndex, pData, entry.dwSize, ZIP_IO_MEMORY);
-    }
-    if (nResult != ZIP_OK) {
-        WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", strEntry.GetString());
-        return nullptr;
-    }
-    m_mapMemFile[strMemKey] = MemFileInfo{pData, entry.dwSize};
-    if (bInArena)
-        m_nArenaEntryBytes += entry.dwSize;
-    else
-        KeepInflatedEntry(strMemKey, std::move(pInflated), entry.dwSize);
-    dwSize = entry.dwSize;
-    return pData;
+    if (nResult == ZIP_MORE_DATA) nResult = ZipExtractEntry(m_hResourceZip, nIndex, pData.get(), dwSize, ZIP_IO_MEMORY);
+    return nResult == ZIP_OK ? pData : nullptr;
 }
 
-void DuiSystem::KeepInflatedEntry(const CString& strMemKey, std::unique_ptr<BYTE[]> pData, DWORD dwSize)
+void DuiSystem::KeepInflatedEntry(const CString& strMemKey, const MemFileInfo& file)
 {
-    m_listInflated.push_front(InflatedEntry{strMemKey, std::move(pData), dwSize});
-    m_nInflatedBytes += dwSize;
+    m_listInflated.push_front(InflatedEntry{strMemKey, file.pData, file.dwSize});
+    m_nInflatedBytes += file.dwSize;
     // The oldest go first; the entry just inflated stays, its caller reads it now.
-    while (m_nInflatedBytes > kDuiMaxPackageCacheBytes && m_listInflated.size() > 1) {
+    while (m_nInflatedBytes + m_memFileArena.GetReservedBytes() > kDuiMaxPackageCacheBytes &&
+           m_listInflated.size() > 1) {
         const InflatedEntry& oldest = m_listInflated.back();
         auto itFile = m_mapMemFile.find(oldest.strMemKey);
-        if (itFile != m_mapMemFile.end() && itFile->second.pData == oldest.pData.get()) m_mapMemFile.erase(itFile);
+        if (itFile != m_mapMemFile.end() && itFile->second.pData == oldest.pData) m_mapMemFile.erase(itFile);
         m_nInflatedBytes -= oldest.dwSize;
         m_listInflated.pop_back();
     }
@@ -1050,21 +1016,16 @@ void DuiSystem::TouchInflatedEntry(const BYTE* pData)
     }
 }
 
-void DuiSystem::AddMemFile(const CString& strPath, const MemFileInfo& memFile)
+void DuiSystem::AddMemFile(const CString& strPath, const BYTE* pData, DWORD dwSize)
 {
     MemFileInfo copy;
-    copy.pData = (memFile.pData && memFile.dwSize) ? m_memFileArena.Allocate(memFile.dwSize) : nullptr;
-    if (copy.pData) {
-        memcpy(copy.pData, memFile.pData, memFile.dwSize);
-        copy.dwSize = memFile.dwSize;
+    std::shared_ptr<BYTE> pCopy = (pData && dwSize) ? m_memFileArena.Allocate(dwSize) : nullptr;
+    if (pCopy) {
+        memcpy(pCopy.get(), pData, dwSize);
+        copy = MemFileInfo{std::move(pCopy), dwSize};
     }
-    StoreMemFile(strPath, copy);
-}
-
-void DuiSystem::StoreMemFile(const CString& strPath, const MemFileInfo& memFile)
-{
-    // A replaced entry's bytes stay in the arena until the files are freed together.
-    m_mapMemFile[MemFileKey(strPath)] = memFile;
+    // A replaced entry's block goes with its last holder.
+    m_mapMemFile[MemFileKey(strPath)] = copy;
 }
 
 BOOL DuiSystem::GetMemFile(const CString& strPath, MemFileInfo& memFile) const
@@ -1081,7 +1042,6 @@ void DuiSystem::FreeMemFiles()
     m_mapMemFile.clear();
     m_listInflated.clear();
     m_nInflatedBytes = 0;
-    m_nArenaEntryBytes = 0;
     m_memFileArena.Release();
     m_vecMissingDiskFolders.clear();
 }
@@ -1142,6 +1102,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
         auto it = m_mapXmlPool.find(strName);
         if (it != m_mapXmlPool.end()) strFile = it->second;
     }
+    if (!AcceptLoadedName(strFile)) return FALSE;
 
     const CString strDiskPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
     if (!strDiskPath.IsEmpty()) {
@@ -1156,27 +1117,43 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& xmlDoc, CString strName, BOOL* pbFou
         WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", strFile.GetString());
         return FALSE;
     }
-    DWORD dwSize = 0;
-    BYTE* pData = ReadPackageFile(strFile, dwSize);
-    if (!pData && !m_bLastReadRefused) pData = ReadPackageFile(L"xml\\" + strFile, dwSize);
-    if (!pData) {
+    // The first place is a guess: only a file in neither place is worth a line.
+    MemFileInfo file = ReadPackageEntry(strFile, FALSE);
+    if (!file.pData && !m_bLastReadRefused) file = ReadPackageFile(L"xml\\" + strFile);
+    if (!file.pData) {
         if (!m_bLastReadRefused && CDuiLoadBudget::TakeLogLine(L"not found xml in zip file"))
             WriteLog(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", strFile.GetString());
         return FALSE;
     }
     *pbFound = TRUE;
     xmlDoc.SetSourceName(strFile);
-    return ParsePackageXml(xmlDoc, pData, dwSize, strFile);
+    return ParsePackageXml(xmlDoc, file.Data(), file.dwSize, strFile);
+}
+
+BOOL DuiSystem::AcceptSkinName(const CString& strName)
+{
+    if (DuiPathText::StaysInside(strName)) return TRUE;
+    WriteLog(LOG_LEVEL_ERROR, L"Load file %s refused, a skin's files lie inside its package or its folder",
+             strName.GetString());
+    return FALSE;
+}
+
+BOOL DuiSystem::AcceptLoadedName(const CString& strName)
+{
+    // Outside a load a name comes from the program itself (a picture the user dropped, the
+    // tray's icon), which may lie anywhere.
+    return !CDuiLoadBudget::IsLoading() || AcceptSkinName(strName);
 }
 
 BOOL DuiSystem::FindSkinFile(const CString& strFile, SkinFileSource& source)
 {
+    if (!AcceptLoadedName(strFile)) return FALSE;
     source.strDiskPath = FirstExistingPath(GetSkinPath(), {L""}, strFile, m_vecMissingDiskFolders);
     if (!source.strDiskPath.IsEmpty()) return TRUE;
     if (!m_hResourceZip) return FALSE;
-    source.pData = ReadPackageFile(strFile, source.dwSize);
-    if (!source.pData && !m_bLastReadRefused) source.pData = ReadPackageFile(L"skins\\" + strFile, source.dwSize);
-    return source.pData != nullptr;
+    source.entry = ReadPackageEntry(strFile, FALSE);
+    if (!source.entry.pData && !m_bLastReadRefused) source.entry = ReadPackageFile(L"skins\\" + strFile);
+    return source.entry.pData != nullptr;
 }
 
 CString DuiSystem::SkinFileSource::PictureKey(const CString& strFile) const
@@ -1186,8 +1163,11 @@ CString DuiSystem::SkinFileSource::PictureKey(const CString& strFile) const
 
 ULONGLONG DuiSystem::SkinFileSource::PictureStamp() const
 {
-    // A package entry's bytes stay where they are until the package closes, which clears the cache.
-    return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath) : (reinterpret_cast<ULONGLONG>(pData) ^ dwSize) | 1;
+    // The cache is cleared whenever the package closes or its files are freed; within that
+    // time an entry read again after the table let go of it gets another block, and another
+    // stamp, which only costs a decode.
+    return !strDiskPath.IsEmpty() ? DuiFileStamp(strDiskPath)
+                                  : (reinterpret_cast<ULONGLONG>(entry.Data()) ^ entry.dwSize) | 1;
 }
 
 BOOL DuiSystem::ChargeDecodedPicture(ULONGLONG ullBytes, const CString& strFile)
@@ -1228,7 +1208,7 @@ BOOL DuiSystem::DecodeSkinPicture(const SkinFileSource& source, const CString& s
         [&](ULONGLONG& ullBytes) {
             return !source.strDiskPath.IsEmpty()
                        ? LoadImageFromFile(source.strDiskPath, bUseEcm, pImage, &ullBytes)
-                       : LoadImageFromMemory(source.pData, source.dwSize, bUseEcm, pImage, strFile, &ullBytes);
+                       : LoadImageFromMemory(source.entry.Data(), source.entry.dwSize, bUseEcm, pImage, strFile, &ullBytes);
         },
         [&]() {
             delete pImage;
@@ -1286,7 +1266,7 @@ BOOL DuiSystem::LoadBitmapFile(const CString& strFile, CBitmap& bitmap, CSize& s
         [&](ULONGLONG& ullBytes) {
             return !source.strDiskPath.IsEmpty()
                        ? LoadBitmapFromFile(source.strDiskPath, bitmap, size, &ullBytes)
-                       : LoadBitmapFromMemory(source.pData, source.dwSize, bitmap, size, strFile, &ullBytes);
+                       : LoadBitmapFromMemory(source.entry.Data(), source.entry.dwSize, bitmap, size, strFile, &ullBytes);
         },
         [&]() { bitmap.DeleteObject(); });
 }
@@ -1296,7 +1276,7 @@ BOOL DuiSystem::LoadIconFile(const CString& strFile, HICON& hIcon)
     SkinFileSource source;
     if (!FindSkinFile(strFile, source)) return FALSE;
     if (!source.strDiskPath.IsEmpty()) return GetFileIcon(source.strDiskPath, hIcon);
-    return LoadIconFromMemory(source.pData, source.dwSize, hIcon, strFile);
+    return LoadIconFromMemory(source.entry.Data(), source.entry.dwSize, hIcon, strFile);
 }
 
 namespace {
@@ -1343,10 +1323,10 @@ BOOL DuiSystem::LoadFileData(const CString& strFile, BYTE*& pBuffer, DWORD& dwSi
         dwSize = dwRead;
         return TRUE;
     }
-    pBuffer = new BYTE[source.dwSize + 1];
-    memcpy(pBuffer, source.pData, source.dwSize);
-    pBuffer[source.dwSize] = 0;
-    dwSize = source.dwSize;
+    pBuffer = new BYTE[source.entry.dwSize + 1];
+    memcpy(pBuffer, source.entry.Data(), source.entry.dwSize);
+    pBuffer[source.entry.dwSize] = 0;
+    dwSize = source.entry.dwSize;
     return TRUE;
 }
 
@@ -1356,9 +1336,12 @@ void DuiSystem::WriteLog(int nLevel, LPCTSTR lpszFormat, ...)
 {
     // Once the framework is gone its writer is too; do not bring a disabled one back to life.
     if (!s_pIns || !lpszFormat) return;
+    CDuiLogWriter* pWriter = CDuiLogWriter::GetInstance();
+    // Every line the log takes is charged to the running load, whatever its kind.
+    if (!pWriter->Accepts(nLevel) || !CDuiLoadBudget::ChargeLogLine()) return;
     va_list args;
     va_start(args, lpszFormat);
-    CDuiLogWriter::GetInstance()->LogV(nLevel, lpszFormat, args);
+    pWriter->LogV(nLevel, lpszFormat, args);
     va_end(args);
 }
 

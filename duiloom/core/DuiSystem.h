@@ -60,10 +60,14 @@ struct DuiFontInfo {
     CString strOS;  // the "os" filter it was stored under
 };
 
-// A file taken out of the skin package: the bytes belong to the in-memory file table.
+// A file of the in-memory file table (taken out of the skin package, or added): a handle that
+// shares the ownership of the block holding its bytes, so they stay valid as long as the
+// handle does, whatever the table lets go of meanwhile (an older entry past the cache's bound,
+// the files freed, the package closed). Read-only: one block serves every holder.
 struct MemFileInfo {
-    BYTE* pData = nullptr;
+    std::shared_ptr<const BYTE> pData;  // shared; null: no file
     DWORD dwSize = 0;
+    const BYTE* Data() const { return pData.get(); }
 };
 
 // One control factory record: the tag it makes, its creator, and what to run at shutdown.
@@ -137,6 +141,12 @@ public:
     // ---- Paths (each ends with a backslash) --------------------------------------------------
     static CString GetExePath();
     static CString GetSkinPath();
+    // Whether a file name from the skin may be looked for: it stays inside the package or the
+    // skin's folder (DuiPathText::StaysInside). An absolute or climbing name is refused with a
+    // log line; nothing outside is read or loaded.
+    static BOOL AcceptSkinName(const CString& strName);
+    // AcceptSkinName for a name read while a skin load runs; any name outside loads.
+    static BOOL AcceptLoadedName(const CString& strName);
     static CString GetXmlPath();
     static void SetRootPath(const CString& strPath);  // "" goes back to the program's folder
 
@@ -169,12 +179,13 @@ public:
     int GetPackageResult() const { return m_nPackageResult; }  // a DuiPackageResult
     // A short text of the result naming the file, "" for DUI_PACKAGE_OK.
     CString GetPackageResultText() const;
-    // The bytes of a package entry (they stay with the in-memory file table); null and size 0
-    // on any failure. They are read-only: a stored entry is answered inside the package's own
-    // bytes, which are a program resource's when the package is one.
-    BYTE* ReadPackageFile(const CString& strPath, DWORD& dwSize);
+    // A handle to the bytes of a package entry, read from the package by that entry alone
+    // (the package is never read whole); null and size 0 on any failure. The handle keeps
+    // its bytes alive: the table may let go of the entry later without affecting it.
+    MemFileInfo ReadPackageFile(const CString& strPath);
     // Stores a copy of the bytes (the caller keeps its own buffer).
-    void AddMemFile(const CString& strPath, const MemFileInfo& memFile);
+    void AddMemFile(const CString& strPath, const BYTE* pData, DWORD dwSize);
+    // A handle like ReadPackageFile's, for an entry the table holds now.
     BOOL GetMemFile(const CString& strPath, MemFileInfo& memFile) const;
     // Also forgets the folders that skin lookups found missing on disk: until then (or until
     // the skin is reopened) a lookup does not look for loose files in them again.
@@ -352,26 +363,6 @@ public:
 private:
     static constexpr DWORD kMaxPackageFileSize = kZipMaxEntrySize;  // larger entries are refused
 
-    // The skin package's bytes: a global block read from the package file, or a program
-    // resource used in place (not freed).
-    class PackageMemory {
-    public:
-        PackageMemory() = default;
-        ~PackageMemory() { Free(); }
-        PackageMemory(const PackageMemory&) = delete;
-        PackageMemory& operator=(const PackageMemory&) = delete;
-
-        int ReadFile(const CString& strPath);  // a DuiPackageResult
-        void UseResource(void* pData, DWORD dwSize);
-        void Free();
-        void* GetData() const { return m_pData; }
-        DWORD GetSize() const { return m_dwSize; }
-
-    private:
-        HGLOBAL m_hGlobal = nullptr;  // owned when the bytes came from a file
-        void* m_pData = nullptr;
-        DWORD m_dwSize = 0;
-    };
 
     // Construction and destruction steps.
     void StartGdiplus();
@@ -387,7 +378,8 @@ private:
     // Each answers a DuiPackageResult.
     int OpenPackageFile(const CString& strPath);
     int OpenPackageResource(HRSRC hResource);
-    int OpenPackageMemory();
+    // A file package is read by entry through its handle, a resource in place.
+    int OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind, BOOL bLooksLikeZip);
     BOOL ReadResourceList(const CString& strListFile);
     BOOL FailPackage(int nResult, const CString& strFile);
     void IndexPackage();
@@ -395,8 +387,7 @@ private:
     // Where a picture or data file was found: a disk path, else bytes of the package.
     struct SkinFileSource {
         CString strDiskPath;
-        const BYTE* pData = nullptr;  // not owned: the in-memory file table's
-        DWORD dwSize = 0;
+        MemFileInfo entry;  // a package entry's bytes
         // How the picture cache knows the file: its path and state, or the package entry.
         CString PictureKey(const CString& strFile) const;
         ULONGLONG PictureStamp() const;
@@ -417,7 +408,6 @@ private:
     BOOL ChargeDecodedPicture(ULONGLONG ullBytes, const CString& strFile);
     std::atomic<ULONGLONG> m_ullDecodedPictureBytes{0};
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
-    void StoreMemFile(const CString& strPath, const MemFileInfo& memFile);  // bytes already in the arena
 
     // Resource list.
     void ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle);
@@ -428,7 +418,6 @@ private:
 
     CString m_strResourceFile;  // the skin package or resource list named at construction
     ZipArchive* m_hResourceZip = nullptr;  // owned: the open skin package
-    PackageMemory m_packageMemory;  // the package's bytes, read in place by the zip reader
     int m_nPackageResult = DUI_PACKAGE_OK;  // of the last OpenResourcePackage
     CString m_strPackageResultFile;  // the package or list file the result is about
     // The package directory by entry name (ASCII letters folded, as the zip reader's own
@@ -446,24 +435,28 @@ private:
     StringTable m_mapStringPool;
     int m_nLongestStringName = 0;  // a reference with a longer name names no string
     std::unordered_map<CString, DuiFontInfo, DuiStringHash> m_mapFontPool;
-    // Every pData lives in the arena, or in the package's bytes for a stored entry.
+    // Every entry's block is an arena block or one of its own; the table and every handle
+    // handed out share it.
     std::unordered_map<CString, MemFileInfo, DuiStringHash> m_mapMemFile;
     DuiMemoryArena m_memFileArena;
-    // Inflated package entries, most recently read first, within kDuiMaxPackageCacheBytes: a
-    // package of many large entries would otherwise keep every one for good.
+    // What the table keeps of the package stays within kDuiMaxPackageCacheBytes, counted in
+    // the memory it takes: small entries share the arena's chunks (one heap block per chunk,
+    // not per file) up to half the bound, and stay until the files are freed; larger ones,
+    // and small ones past that half, are kept one by one here, most recently read first, and
+    // let go of oldest first while arena and list together pass the bound. A package of many
+    // large entries would otherwise keep every one for good.
     struct InflatedEntry {
         CString strMemKey;
-        std::unique_ptr<BYTE[]> pData;  // owned
+        std::shared_ptr<const BYTE> pData;  // shared with the table and the handles out
         DWORD dwSize = 0;
     };
     std::list<InflatedEntry> m_listInflated;
     SIZE_T m_nInflatedBytes = 0;
-    // Small entries share the arena's chunks (one heap block per chunk, not per file), up to
-    // the cache's bound; they stay until the package is reopened. Larger ones, and small ones
-    // past that bound, are kept one by one above and let go of oldest first.
-    SIZE_T m_nArenaEntryBytes = 0;
     BOOL m_bLastReadRefused = FALSE;  // the last ReadPackageFile found the entry but the load's bound refused it
-    void KeepInflatedEntry(const CString& strMemKey, std::unique_ptr<BYTE[]> pData, DWORD dwSize);
+    // ReadPackageFile, with a line for a missing entry or without (a first guess of a lookup).
+    MemFileInfo ReadPackageEntry(const CString& strPath, BOOL bLogMissing);
+    std::shared_ptr<BYTE> InflateEntry(int nIndex, DWORD dwSize, BOOL& bInArena);
+    void KeepInflatedEntry(const CString& strMemKey, const MemFileInfo& file);
     void TouchInflatedEntry(const BYTE* pData);
     std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
     std::unordered_set<CString, DuiStringHash> m_setReadLists;  // resource lists read since the start, by key

@@ -14,25 +14,18 @@ using PluginCreateObject = LPVOID(__cdecl*)(LPCWSTR lpszObjectType, int* pnResul
 
 using vx::ModuleHandle;
 
-CString PluginFullPath(const CString& strPath)
-{
-    const DWORD dwNeeded = ::GetFullPathNameW(strPath, 0, nullptr, nullptr);
-    if (dwNeeded == 0) return strPath;
-    CString strFull;
-    const DWORD dwLength = ::GetFullPathNameW(strPath, dwNeeded, strFull.GetBuffer(static_cast<int>(dwNeeded)), nullptr);
-    strFull.ReleaseBuffer(dwLength > 0 && dwLength < dwNeeded ? static_cast<int>(dwLength) : 0);
-    return strFull.IsEmpty() ? strPath : strFull;
-}
-
-// The file beside the program comes before one of that name in the current folder. The file
-// found is the one loaded: given a bare name, LoadLibrary would walk the DLL search order and
-// could pick up another file of that name first.
+// Only a module beside the program is loaded, found by its full path: given a bare name,
+// LoadLibrary would walk the DLL search order, and a name tried as any existing path would run
+// whatever DLL a skin points at.
 HMODULE LoadPluginModule(const CString& strName)
 {
+    if (!DuiSystem::AcceptSkinName(strName)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     const CString strBesideProgram = DuiSystem::GetExePath() + strName;
-    if (DuiPathText::PathExists(strBesideProgram)) return ::LoadLibraryW(strBesideProgram);
-    if (!DuiPathText::PathExists(strName)) return nullptr;  // the last error tells why
-    return ::LoadLibraryW(PluginFullPath(strName));
+    if (!DuiPathText::PathExists(strBesideProgram)) return nullptr;  // the last error tells why
+    return ::LoadLibraryW(strBesideProgram);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 ZipInput::ZipInput(const BYTE* block, DWORD length) : m_canSeek(TRUE), m_block(block), m_length(length)
 {
@@ -11,8 +12,10 @@ ZipInput::ZipInput(HANDLE file) : m_fromHandle(TRUE), m_file(file)
 {
     m_canSeek = GetFileType(file) == FILE_TYPE_DISK;
     LARGE_INTEGER zero = {}, position = {};
-    if (m_canSeek && SetFilePointerEx(file, zero, &position, FILE_CURRENT))
+    if (m_canSeek && SetFilePointerEx(file, zero, &position, FILE_CURRENT)) {
         m_initialOffset = static_cast<DWORD>(position.QuadPart);
+        m_filePosition = position.QuadPart;
+    }
 }
 
 ZipInput::~ZipInput()
@@ -25,6 +28,8 @@ DWORD ZipInput::Tell() const
 {
     if (!m_fromHandle)
         return m_position - m_initialOffset;
+    if (IsBufferedFile())
+        return static_cast<DWORD>(m_filePosition - m_initialOffset);
     LARGE_INTEGER zero = {}, position = {};
     if (!m_canSeek || !SetFilePointerEx(m_file, zero, &position, FILE_CURRENT))
         return static_cast<DWORD>(-1);
@@ -41,6 +46,16 @@ int ZipInput::Seek(LONGLONG offset, int origin)
     case ZIP_SEEK_CUR: base = m_fromHandle ? -1 : m_position; break;
     case ZIP_SEEK_END: base = m_fromHandle ? -1 : m_length; break;
     default: return kSeekBadOrigin;
+    }
+    if (IsBufferedFile()) {
+        LARGE_INTEGER size = {};
+        if (origin == ZIP_SEEK_END && !GetFileSizeEx(m_file, &size))
+            return kSeekFailed;
+        const LONGLONG from = origin == ZIP_SEEK_SET ? base : origin == ZIP_SEEK_CUR ? m_filePosition : size.QuadPart;
+        if (from + offset < 0)
+            return kSeekFailed;
+        m_filePosition = from + offset;
+        return 0;
     }
     if (m_fromHandle) {
         LARGE_INTEGER distance;
@@ -62,6 +77,8 @@ DWORD ZipInput::Read(void* buffer, DWORD itemSize, DWORD itemCount)
     ULONGLONG wanted = static_cast<ULONGLONG>(itemSize) * itemCount;
     if (wanted > 0xFFFFFFFFULL)
         return 0;
+    if (IsBufferedFile())
+        return ReadFileAt(static_cast<BYTE*>(buffer), static_cast<DWORD>(wanted)) / itemSize;
     if (m_fromHandle) {
         DWORD read = 0;
         if (!ReadFile(m_file, buffer, static_cast<DWORD>(wanted), &read, nullptr))
@@ -75,6 +92,44 @@ DWORD ZipInput::Read(void* buffer, DWORD itemSize, DWORD itemCount)
         m_position += items * itemSize;
     }
     return items;
+}
+
+DWORD ZipInput::ReadFileAt(BYTE* buffer, DWORD size)
+{
+    DWORD done = 0;
+    while (done < size) {
+        if (m_filePosition >= m_aheadStart && m_filePosition < m_aheadStart + m_aheadLength) {
+            const DWORD offset = static_cast<DWORD>(m_filePosition - m_aheadStart);
+            const DWORD count = std::min(size - done, m_aheadLength - offset);
+            memcpy(buffer + done, m_pAhead.get() + offset, count);
+            done += count;
+            m_filePosition += count;
+            continue;
+        }
+        // What is large goes straight to the caller; what is small fills the block ahead.
+        const bool bDirect = size - done >= kReadAhead;
+        if (!bDirect && !m_pAhead)
+            m_pAhead.reset(new (std::nothrow) BYTE[kReadAhead]);
+        BYTE* target = bDirect || !m_pAhead ? buffer + done : m_pAhead.get();
+        const DWORD wanted = bDirect || !m_pAhead ? size - done : kReadAhead;
+        LARGE_INTEGER position;
+        position.QuadPart = m_filePosition;
+        DWORD read = 0;
+        if (!SetFilePointerEx(m_file, position, nullptr, FILE_BEGIN) || !ReadFile(m_file, target, wanted, &read, nullptr)) {
+            m_readError = TRUE;
+            read = 0;
+        }
+        if (read == 0)
+            break;
+        if (target != m_pAhead.get()) {
+            done += read;
+            m_filePosition += read;
+        } else {
+            m_aheadStart = m_filePosition;
+            m_aheadLength = read;
+        }
+    }
+    return done;
 }
 
 const BYTE* ZipInput::BytesAt(LONGLONG offset, DWORD size) const

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 enum ZipSeekOrigin {
     ZIP_SEEK_SET = 0,
     ZIP_SEEK_CUR = 1,
@@ -17,7 +19,9 @@ public:
 
     // The block is not copied and must outlive the input.
     ZipInput(const BYTE* block, DWORD length);
-    // Takes ownership of the handle; positions count from its current position.
+    // Takes ownership of the handle; positions count from its current position. A disk file is
+    // read ahead in blocks of kReadAhead: the directory and the headers are read field by field,
+    // and a system call per field costs more than the rest of opening a package.
     explicit ZipInput(HANDLE file);
     ~ZipInput();
     ZipInput(const ZipInput&) = delete;
@@ -44,6 +48,10 @@ public:
     bool ReadUInt32(DWORD* value);
 
 private:
+    static constexpr DWORD kReadAhead = 64 * 1024;
+    BOOL IsBufferedFile() const { return m_fromHandle && m_canSeek; }
+    DWORD ReadFileAt(BYTE* buffer, DWORD size);  // at m_filePosition, read ahead when small
+
     BOOL m_fromHandle = FALSE;
     BOOL m_canSeek = FALSE;
     HANDLE m_file = INVALID_HANDLE_VALUE;  // owned
@@ -52,4 +60,9 @@ private:
     const BYTE* m_block = nullptr;  // not owned
     DWORD m_length = 0;
     DWORD m_position = 0;
+    // A seekable file: where the next read starts, and the block read ahead.
+    LONGLONG m_filePosition = 0;
+    std::unique_ptr<BYTE[]> m_pAhead;  // owned
+    LONGLONG m_aheadStart = 0;
+    DWORD m_aheadLength = 0;
 };

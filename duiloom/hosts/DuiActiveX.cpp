@@ -165,8 +165,12 @@ HRESULT CDuiActiveX::OpenUrl(const CString&) { return 1; }
 // The module stays loaded: the object's code lives in it.
 IUnknown* CDuiActiveX::CreateFromModule()
 {
-    if (m_strModuleName.IsEmpty()) return nullptr;
-    HMODULE hModule = ::LoadLibraryW(m_strModuleName);
+    // Only a module beside the program, by its full path: a bare name would walk the DLL search
+    // order, and a skin must not run a DLL from anywhere else.
+    if (m_strModuleName.IsEmpty() || !DuiSystem::AcceptSkinName(m_strModuleName)) return nullptr;
+    const CString strModule = DuiSystem::GetExePath() + m_strModuleName;
+    if (::GetFileAttributesW(strModule) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    HMODULE hModule = ::LoadLibraryW(strModule);
     if (hModule == nullptr) return nullptr;
     auto pfnGetClassObject = reinterpret_cast<GetClassObjectProc>(::GetProcAddress(hModule, "DllGetClassObject"));
     if (pfnGetClassObject == nullptr) return nullptr;

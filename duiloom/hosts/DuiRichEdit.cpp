@@ -25,12 +25,6 @@ struct FlagAttribute {
 
 COLORREF ToColorRef(Gdiplus::ARGB argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
-BOOL RichEditFileExists(const CString& strPath)
-{
-    const DWORD dwAttributes = ::GetFileAttributesW(strPath);
-    return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The key data of a key message: repeat count 1 and the key's scan code.
 LPARAM KeyData(UINT nKey) { return 1 | (static_cast<LPARAM>(::MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC)) << 16); }
 
@@ -192,20 +186,18 @@ void CDuiRichEdit::InitRichEdit()
     m_pHost->SetWordWrap(m_bWordWrap);
     m_pHost->SetColor(ToColorRef(m_crText));
     m_pHost->LimitText(m_nMaxChar);
-    SetFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    OnFontChanged();  // the engine just made takes the control's font
     LoadFileAttribute();
     CHARRANGE range{m_nStartChar, m_nEndChar};
     Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
     m_bInit = 1;
 }
 
-// The skin folder's file first, then the file as given; a file in neither loads nothing.
+// The file of that name in the skin folder or the package; an absolute or climbing name loads
+// nothing.
 void CDuiRichEdit::LoadFileAttribute()
 {
-    if (m_strFile.IsEmpty()) return;
-    const CString strInSkin = DuiSystem::GetSkinPath() + m_strFile;
-    if (RichEditFileExists(strInSkin)) LoadFile(strInSkin);
-    else if (RichEditFileExists(m_strFile)) LoadFile(m_strFile);
+    if (!m_strFile.IsEmpty() && DuiSystem::AcceptSkinName(m_strFile)) LoadFile(m_strFile);
 }
 
 // ---- Layout and drawing --------------------------------------------------------------------
@@ -747,12 +739,6 @@ HFONT CDuiRichEdit::CreateLogFont(const CString& strFace, int nSize, int nStyle)
     lf.lfItalic = (nStyle & 2) ? TRUE : FALSE;
     lf.lfUnderline = (nStyle & 4) ? TRUE : FALSE;
     return ::CreateFontIndirectW(&lf);
-}
-
-void CDuiRichEdit::SetFont(const CString& strFace, int nSize, int nStyle)
-{
-    CDuiPanel::SetFont(strFace, nSize, nStyle);
-    OnFontChanged();  // also when unchanged: the engine made at initialisation takes it then
 }
 
 void CDuiRichEdit::OnFontChanged()

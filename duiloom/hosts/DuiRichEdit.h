@@ -123,9 +123,6 @@ public:
     // The file's text (UTF-16, a leading byte-order mark dropped) replaces all text; false
     // without a host or without the file.
     bool LoadFile(const CString& strPath);
-    // Font of the default format: face, size in pixels, style bits (1 bold, 2 italic, 4 underline).
-    // Kept as the control's font too, so what it answers is what it shows.
-    void SetFont(const CString& strFace, int nSize, int nStyle) override;
     void SetRich(BOOL bRich);
     void SetReadOnly(BOOL bReadOnly);
     void SetWordWrap(BOOL bWordWrap);
@@ -155,6 +152,8 @@ public:
     CSize GetSmallImageFrameSize() const { return m_smallImage.sizeFrame; }
 
 protected:
+    // The control's font (face, size in pixels, style bits) becomes the engine's default
+    // format: what it answers is what it shows. SetFont calls it only for a new font.
     void OnFontChanged() override;
 
 private:

@@ -180,6 +180,7 @@ void CTxtWinHost::SetFont(HFONT hFont)
     LOGFONTW lf{};
     if (::GetObjectW(hFont, sizeof(lf), &lf) == 0) return;
     CopyFontIntoFormat(lf, m_cf);
+    ++m_nFontsTaken;
     TellEngine(TXTBIT_CHARFORMATCHANGE, TRUE);
 }
 

@@ -88,6 +88,7 @@ public:
     LONG GetMaxLength() const { return m_nMaxLength; }
     SIZEL GetExtent() const { return m_sizeExtent; }
     const CHARFORMAT2W& GetDefaultCharFormat() const { return m_cf; }
+    UINT GetFontsTaken() const { return m_nFontsTaken; }  // SetFont calls that reached the engine
     const PARAFORMAT2& GetDefaultParaFormat() const { return m_pf; }
 
     // ---- IUnknown -----------------------------------------------------------------------------
@@ -155,6 +156,7 @@ private:
     RECT m_rcClient{};
     SIZEL m_sizeExtent{};  // HIMETRIC
     CHARFORMAT2W m_cf{};
+    UINT m_nFontsTaken = 0;
     PARAFORMAT2 m_pf{};
     LONG m_nAccelPos = -1;
     WCHAR m_chPassword = 0;

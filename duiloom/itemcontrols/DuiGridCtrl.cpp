@@ -1,5 +1,6 @@
 // CDuiGridCtrl: structure, attributes, XML, rows, cells and hosted controls.
 #include "DuiGridCtrl.h"
+#include "DuiLoadBudget.h"
 
 #include <algorithm>
 #include <new>
@@ -132,6 +133,7 @@ BOOL CDuiGridCtrl::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
             if (wcscmp(lpszTag, L"column") == 0) {
                 LoadColumnNode(child);
             } else if (wcscmp(lpszTag, L"row") == 0) {
+                if (!CDuiLoadBudget::ChargeElement()) break;  // a row costs what a control does
                 LoadRowNode(child);
             }
         }
@@ -155,7 +157,7 @@ void CDuiGridCtrl::LoadRowNode(const DuiXmlNode& node)
                                left.strFile, right.nIndex, right.strFile, ParseItemInt(NodeText(node, L"check"), -1),
                                ParseItemColor(NodeText(node, L"crback")));
     int nItem = 0;
-    for (DuiXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item"))
+    for (DuiXmlNode item = CDuiLoadBudget::FirstItem(node, L"item"); item.IsValid(); item = CDuiLoadBudget::NextItem(item, L"item"))
         LoadItemNode(nRow, nItem++, item);
 }
 

@@ -1,5 +1,6 @@
 // CDuiListCtrl: structure, attributes, XML and rows.
 #include "DuiListCtrl.h"
+#include "DuiLoadBudget.h"
 
 #include <new>
 
@@ -48,7 +49,7 @@ HRESULT CDuiListCtrl::SetOwnAttribute(const CString& strName, const CString& str
 BOOL CDuiListCtrl::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
     return LoadXmlWithRows(node, bLoadSubControls, L"CDuiListCtrl", [&] {
-        for (DuiXmlNode row = node.GetChild(L"row"); row.IsValid(); row = row.GetNextSiblingNamed(L"row"))
+        for (DuiXmlNode row = CDuiLoadBudget::FirstItem(node, L"row"); row.IsValid(); row = CDuiLoadBudget::NextItem(row, L"row"))
             LoadRowNode(row);
         LayoutRows();
     });

@@ -1,5 +1,6 @@
 // CDuiTreeCtrlBase: attributes, XML, columns, nodes, cells and hosted controls.
 #include "DuiTreeCtrlBase.h"
+#include "DuiLoadBudget.h"
 
 #include <algorithm>
 
@@ -134,7 +135,7 @@ void CDuiTreeCtrlBase<Traits>::LoadNodeElement(int nParentId, const DuiXmlNode& 
     const int nNodeId = InsertNodeInfo(nParentId, nodeInfo);
     if (nNodeId == 0) return;
     int nItem = 0;
-    for (DuiXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item"))
+    for (DuiXmlNode item = CDuiLoadBudget::FirstItem(node, L"item"); item.IsValid(); item = CDuiLoadBudget::NextItem(item, L"item"))
         LoadItemElement(nNodeId, nItem++, item);
     LoadNodeChildren(nNodeId, node);
 }
@@ -146,7 +147,7 @@ void CDuiTreeCtrlBase<Traits>::LoadNodeChildren(int nParentId, const DuiXmlNode&
     // walk them too.
     const CDuiXmlNesting nesting(node, this);
     if (!nesting.IsAllowed()) return;
-    for (DuiXmlNode child = node.GetChild(L"node"); child.IsValid(); child = child.GetNextSiblingNamed(L"node"))
+    for (DuiXmlNode child = CDuiLoadBudget::FirstItem(node, L"node"); child.IsValid(); child = CDuiLoadBudget::NextItem(child, L"node"))
         LoadNodeElement(nParentId, child);
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DuiLimits.h"
 #include "ItemGdiFont.h"
 #include "TextEllipsis.h"
 
@@ -28,8 +29,7 @@ public:
     void Clear() { m_mapLines.clear(); }
 
 private:
-    // A list refilled many times over would otherwise keep every line it ever showed.
-    static constexpr size_t kMaxEntries = 20000;
+    static constexpr size_t kMaxEntries = kDuiMaxItemTextCacheEntries;
 
     struct Key {
         CString strText;

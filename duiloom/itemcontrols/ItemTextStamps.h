@@ -80,14 +80,11 @@ public:
 private:
     // Room around the box: glyphs may stand out of it a little, and GDI+ does not clip there.
     static constexpr int kMargin = 16;
-    // Past this many 4-byte words of pixels and entries held, all stamps go (a list scrolled end
-    // to end shows every text); the blocks they lay in stay, as many as hold this many words.
-    static constexpr size_t kMaxWords = 1 << 20;
-    // Scratch bitmaps, in words: those not used longest go first; a larger one is not made.
-    static constexpr size_t kMaxScratchWords = 1 << 21;
-    static_assert((2 * kMaxWords + kMaxScratchWords) * sizeof(DWORD) <= kMaxBytes, "the bound holds the parts");
-    // Longer texts are drawn directly: the key of a stamp holds its text.
-    static constexpr int kMaxTextLength = 1024;
+    // The bounds of the parts (DuiLimits.h); the blocks the stamps lay in stay when they go, as
+    // many as hold kMaxWords.
+    static constexpr size_t kMaxWords = kDuiMaxStampWords;
+    static constexpr size_t kMaxScratchWords = kDuiMaxStampScratchWords;
+    static constexpr int kMaxTextLength = kDuiMaxStampTextChars;
 
     struct Key {
         CString strText;
@@ -163,8 +160,7 @@ private:
         int nMarkInkX = 0;
         int nMarkInkWidth = 0;
     };
-    // The widest row of texts drawn in one call.
-    static constexpr int kMaxRowWidth = 3000;
+    static constexpr int kMaxRowWidth = kDuiMaxStampRowWidth;  // the widest row drawn in one call
     // Lines made in one call, at most; the scratch for a batch has room for these and the mark.
     static constexpr int kMaxBatch = 16;
     static constexpr wchar_t kMark[] = L"-";

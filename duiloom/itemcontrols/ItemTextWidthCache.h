@@ -9,6 +9,7 @@
 
 #include <unordered_map>
 
+#include "DuiLimits.h"
 #include "DuiSystem.h"
 
 class ItemTextWidthCache {
@@ -19,8 +20,7 @@ public:
     void Clear() { m_mapWidths.clear(); }
 
 private:
-    // A list refilled many times over would otherwise keep every text it ever showed.
-    static constexpr size_t kMaxEntries = 20000;
+    static constexpr size_t kMaxEntries = kDuiMaxItemTextCacheEntries;
 
     std::unordered_map<CString, int, DuiStringHash> m_mapWidths;
     CString m_strFace;

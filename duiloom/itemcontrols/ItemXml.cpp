@@ -1,5 +1,6 @@
 #include "ItemXml.h"
 
+#include "DuiLoadBudget.h"
 #include "DuiObject.h"
 #include "DuiSystem.h"
 
@@ -12,6 +13,7 @@ CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName)
 {
     CString strText = ItemNodeText(node, lpszName);
     CDuiObject::ParseDuiString(strText);
+    CDuiLoadBudget::KeepText(strText);  // a row's text costs what a control's title does
     return strText;
 }
 

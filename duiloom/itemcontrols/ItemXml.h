@@ -4,11 +4,13 @@
 
 #include <afxwin.h>
 
+#include "DuiLimits.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
 
 CString ItemNodeText(const DuiXmlNode& node, LPCWSTR lpszName);
-// The attribute with its string-table references ("[NAME]") expanded.
+// The attribute with its string-table references ("[NAME]") expanded, charged to the running
+// load as a text a control keeps.
 CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName);
 
 // Counts the nested loads of one control's XML for as long as a load runs. An "xml" file whose
@@ -17,9 +19,7 @@ CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName);
 // element, whichever is reached first.
 class ItemXmlDepthScope {
 public:
-    // Files loaded into one and the same control, not levels of elements: a ring of files ends
-    // here long before a name comes round again. Elements nest under the one bound.
-    static constexpr int kMaxXmlDepth = 8;
+    static constexpr int kMaxXmlDepth = kDuiMaxItemXmlDepth;  // files into one control (DuiLimits.h)
 
     explicit ItemXmlDepthScope(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
     ~ItemXmlDepthScope() { --m_nDepth; }

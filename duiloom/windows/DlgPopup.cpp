@@ -250,14 +250,10 @@ BOOL CDlgPopup::CreatePopupWindow(HWND hOwner, CRect rc, UINT uMessageID)
     if (m_nWidth == 0 || m_nHeight == 0) {
         m_nWidth = rc.Width();
         m_nHeight = rc.Height();
-        HoldToDialogSize(m_nWidth, m_nHeight);
-        rc.right = m_nX + m_nWidth;
-        rc.bottom = m_nY + m_nHeight;
-    } else {
-        HoldToDialogSize(m_nWidth, m_nHeight);
-        rc.right = m_nX + m_nWidth;
-        rc.bottom = m_nY + m_nHeight;
     }
+    HoldToDialogSize(m_nWidth, m_nHeight);
+    rc.right = m_nX + m_nWidth;
+    rc.bottom = m_nY + m_nHeight;
     const DWORD dwExStyle = WS_EX_TOOLWINDOW | (m_bTopMost ? WS_EX_TOPMOST : 0);
     return CreateEx(dwExStyle, s_lpszClass, L"", WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(), hOwner, nullptr);
 }

@@ -1,6 +1,7 @@
 // CPopupList: rows, their layout and scrolling, the pictures, painting through the popup's
 // hooks, and the mouse and keys that choose or delete a row.
 #include "PopupList.h"
+#include "DuiLoadBudget.h"
 
 #include <algorithm>
 
@@ -141,7 +142,8 @@ HRESULT CPopupList::SetScrollWidthAttribute(const CString& strValue, BOOL)
 BOOL CPopupList::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
 {
     if (!CDlgPopup::LoadXmlNode(node, bLoadSubControls)) return FALSE;
-    for (DuiXmlNode child = node.GetChild(kItemElement); child.IsValid(); child = child.GetNextSiblingNamed(kItemElement)) {
+    for (DuiXmlNode child = CDuiLoadBudget::FirstItem(node, kItemElement); child.IsValid();
+         child = CDuiLoadBudget::NextItem(child, kItemElement)) {
         UINT uImageID = 0;
         CString strImageFile;
         const CString strValue = child.GetAttribute(L"image").GetValue();

@@ -30,15 +30,14 @@ protected:
     {
         const CString file = m_pSystem->GetXmlFile(lpszName);
         if (file.IsEmpty()) return false;
-        DWORD size = 0;
-        BYTE* pData = m_pSystem->ReadPackageFile(file, size);
-        if (pData == nullptr) return false;
-        return doc.load_buffer(pData, size, pugi::parse_default, pugi::encoding_utf8);
+        const MemFileInfo entry = m_pSystem->ReadPackageFile(file);
+        if (entry.pData == nullptr) return false;
+        return doc.load_buffer(entry.Data(), entry.dwSize, pugi::parse_default, pugi::encoding_utf8);
     }
     bool HasFile(const wchar_t* lpszPath)
     {
-        DWORD size = 0;
-        return m_pSystem->ReadPackageFile(lpszPath, size) != nullptr && size > 0;
+        const MemFileInfo entry = m_pSystem->ReadPackageFile(lpszPath);
+        return entry.pData != nullptr && entry.dwSize > 0;
     }
 
     DuiSystem* m_pSystem = nullptr;
@@ -329,9 +328,9 @@ TEST_F(ProductSkin, EveryEditScrollsTheWayItsTextGrows)
 {
     pugi::xml_document resources;
     ASSERT_TRUE(HasFile(L"xml\\resource.xml"));
-    DWORD size = 0;
-    BYTE* pList = m_pSystem->ReadPackageFile(L"xml\\resource.xml", size);
-    ASSERT_TRUE(pList != nullptr && resources.load_buffer(pList, size, pugi::parse_default, pugi::encoding_utf8));
+    const MemFileInfo list = m_pSystem->ReadPackageFile(L"xml\\resource.xml");
+    ASSERT_TRUE(list.pData != nullptr &&
+                resources.load_buffer(list.Data(), list.dwSize, pugi::parse_default, pugi::encoding_utf8));
     int nEdits = 0;
     for (pugi::xml_node res : resources.child(L"root").children(L"res")) {
         if (wcscmp(res.attribute(L"type").value(), L"xml") != 0) continue;

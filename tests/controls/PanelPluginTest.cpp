@@ -36,7 +36,8 @@ CString TakeCalls()
     return strCalls;
 }
 
-CString PluginPath() { return CString((VxTest::ExeDir() + L"\\" + kPluginDll).c_str()); }
+// The plug-in beside the program (a copy in the skin's folder): the only place one is loaded from.
+CString PluginPath() { return kPluginDll; }
 
 bool PluginModuleLoaded() { return ::GetModuleHandleW(kPluginDll) != nullptr; }
 
@@ -47,6 +48,7 @@ protected:
         std::memset(&Record(), 0, sizeof(PanelPluginRecord));
         Record().crFill = RGB(0, 160, 0);
         ASSERT_FALSE(PluginModuleLoaded()) << "no test leaves the plug-in loaded";
+        ::CopyFileW((VxTest::ExeDir() + L"\\" + kPluginDll).c_str(), DuiSystem::GetExePath() + kPluginDll, FALSE);
     }
 
     // A panel at (10, 20, 210, 120) with the plug-in named first and a tall child.
@@ -229,8 +231,8 @@ TEST_F(PanelPluginTest, ASecondPluginReplacesTheFirst)
 
 TEST_F(PanelPluginTest, PluginsAreLookedForBesideTheProgramFirstAndByXmlTableName)
 {
-    const std::wstring besideProgram = skin.Path(kPluginDll);
-    ASSERT_TRUE(::CopyFileW(PluginPath(), besideProgram.c_str(), FALSE));
+    const std::wstring besideProgram = skin.Path(kPluginDll);  // SetUp put the plug-in there
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(besideProgram.c_str()));
     for (LPCTSTR lpszName : {kPluginDll, L"plugin.panel"}) {
         CDuiPanel* pPanel = LoadPluginPanel(lpszName);
         ASSERT_NE(nullptr, pPanel->GetPluginModule()) << lpszName;
@@ -256,7 +258,7 @@ TEST_F(PanelPluginTest, AFailedLoadLeavesAnOrdinaryPanelAndIsLogged)
     const Case cases[] = {
         {L"absent.dll", "Load UI plugin absent.dll failed, errorcode is "},
         {L"no-table-entry", "Load UI plugin no-table-entry failed, errorcode is "},
-        {strNoExport, "version.dll failed, not found CreateObject function"},
+        {strNoExport, "version.dll failed, errorcode is 5"},  // a module outside the program's folder
     };
     for (const Case& c : cases) {
         CDuiPanel* pPanel = LoadPluginPanel(c.strPlugin);

@@ -43,9 +43,12 @@ protected:
         InputControlsTest::WriteStripPng(folder / L"thumb.png",
                                          {Color(0, 0, 255), Color(0, 0, 255), Color(0, 0, 255), Color(0, 0, 255)}, 10,
                                          20);
+        // The pictures' folder is the skin's: a skin names only files inside it.
+        DuiSystem::SetRootPath(CString(folder.Path().c_str()) + L"\\");
     }
+    ~PickerControlsDialogTest() override { DuiSystem::SetRootPath(L""); }
 
-    CString Picture(LPCWSTR lpszName) const { return CString((folder / lpszName).c_str()); }
+    CString Picture(LPCWSTR lpszName) const { return lpszName; }
 
     // The values of the DUIMSG_VALUECHANGE broadcasts of the named control.
     std::vector<WPARAM> ValueChanges(const CString& strName) const

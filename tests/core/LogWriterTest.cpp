@@ -208,7 +208,11 @@ TEST(LogWriterSettingsTest, KeepsDefaultsForMissingOrInvalidSizes)
     } cases[] = {
         {nullptr, nullptr, 0x100000, 5}, {L"", L"", 0x100000, 5},      {L"abc", L"x5", 0x100000, 5},
         {L"-5", L"-1", 0x100000, 5},     {L"0", L"0", 0x100000, 5},    {L"12kb", L"3.5", 0x100000, 5},
-        {L"12", L"3", 12 * 1024, 3},     {L" 7 ", L"2", 7 * 1024, 2},  {L"99999999999", L"1", INT_MAX, 1},
+        {L"64", L"3", 64 * 1024, 3},     {L" 70 ", L"2", 70 * 1024, 2},
+        // A skin's numbers are held to what a log needs: a size of a few lines at least, and
+        // no more backups than a folder listing shows.
+        {L"12", L"3", kDuiMinLogFileBytes, 3}, {L"1", L"2147483647", kDuiMinLogFileBytes, kDuiMaxLogBackups},
+        {L"99999999999", L"17", kDuiMaxLogFileBytes, kDuiMaxLogBackups},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.size ? c.size : L"(null)") << " / " << (c.number ? c.number : L"(null)"));

@@ -17,6 +17,14 @@ using SkinTest::Framework;
 
 namespace {
 
+long long ResidentBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+    return static_cast<long long>(counters.WorkingSetSize);
+}
+
 // A program folder holding the test skin as "Vexanor.ui" and nothing else.
 struct PackageFolder {
     PackageFolder() { CopyFileW(SkinTest::FixturePackage().c_str(), (root / L"Vexanor.ui").c_str(), FALSE); }
@@ -122,34 +130,38 @@ TEST(SkinPackageRead, AnEntryIsExtractedOnceWhateverItsSeparatorsAndCase)
     PackageFolder folder;
     Framework framework(folder.root.Path(), L"Vexanor.ui");
 
-    DWORD size = 0;
-    BYTE* first = framework->ReadPackageFile(L"xml\\dlg_main.xml", size);
+    const MemFileInfo firstEntry = framework->ReadPackageFile(L"xml\\dlg_main.xml");
+    const BYTE* first = firstEntry.Data();
+    const DWORD size = firstEntry.dwSize;
     ASSERT_NE(first, nullptr);
     const std::string expected = VxTest::ReadWholeFile(SkinTest::FixtureSkinFolder() + L"\\xml\\dlg_main.xml");
     ASSERT_EQ(size, expected.size());
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(first), size), expected);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first), size), expected);
 
-    DWORD again = 0;
-    EXPECT_EQ(framework->ReadPackageFile(L"XML/Dlg_Main.XML", again), first);
-    EXPECT_EQ(again, size);
+    const MemFileInfo again = framework->ReadPackageFile(L"XML/Dlg_Main.XML");
+    EXPECT_EQ(again.Data(), first);
+    EXPECT_EQ(again.dwSize, size);
 
     MemFileInfo cached;
     ASSERT_TRUE(framework->GetMemFile(L"Xml\\DLG_MAIN.xml", cached));
-    EXPECT_EQ(cached.pData, first);
+    EXPECT_EQ(cached.Data(), first);
     EXPECT_EQ(cached.dwSize, size);
 
     // Once the files are freed, the entry is extracted again, whole.
     framework->FreeMemFiles();
-    BYTE* second = framework->ReadPackageFile(L"xml/dlg_main.xml", again);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(second), again), expected);
+    const MemFileInfo second = framework->ReadPackageFile(L"xml/dlg_main.xml");
+    ASSERT_NE(second.Data(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.Data()), second.dwSize), expected);
 }
 
-// The package keeps what it inflated up to a bound of bytes: reading twenty distinct entries
-// of 4 MB keeps no more, and an entry let go is inflated again, whole, when asked for.
+// The package keeps what it inflated up to a bound of bytes, counted in the memory it takes,
+// small entries and large ones together: reading hundreds of small entries (more than the
+// whole bound) and then sixteen distinct ones of 4 MB keeps no more, and an entry let go is
+// inflated again, whole, when asked for.
 TEST(SkinPackageRead, TheEntriesKeptInflatedStayWithinTheirBoundAndComeBackWhole)
 {
     const int nEntries = 16;
+    const int nSmall = 640;  // of 60 KB: 37.5 MiB
     const auto contentOf = [](int i) {
         std::string bytes(4 * 1024 * 1024, static_cast<char>('a' + i));
         bytes.replace(0, 8, "entry" + std::to_string(100 + i));
@@ -157,35 +169,90 @@ TEST(SkinPackageRead, TheEntriesKeptInflatedStayWithinTheirBoundAndComeBackWhole
     };
     std::vector<VxTest::ZipTestEntry> entries;
     for (int i = 0; i < nEntries; ++i) entries.push_back({"big/e" + std::to_string(i) + ".bin", contentOf(i)});
+    const std::string smallBytes(60 * 1024, 's');
+    for (int i = 0; i < nSmall; ++i) entries.push_back({"small/s" + std::to_string(i) + ".bin", smallBytes});
     BuiltPackage package(std::move(entries));
     Framework framework(package.root.Path(), L"Vexanor.ui");
     ASSERT_TRUE(framework->IsPackageOpen());
 
-    const auto residentBytes = []() {
-        PROCESS_MEMORY_COUNTERS counters = {};
-        counters.cb = sizeof(counters);
-        ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
-        return static_cast<long long>(counters.WorkingSetSize);
-    };
-    const long long llBefore = residentBytes();
-    for (int i = 0; i <= nEntries; ++i) {  // the first entry again at the end
-        DWORD size = 0;
-        const int nEntry = i % nEntries;
-        const BYTE* pData = framework->ReadPackageFile(L"big\\e" + CString(std::to_wstring(nEntry).c_str()) + L".bin", size);
-        ASSERT_NE(nullptr, pData) << i;
-        ASSERT_EQ(4u * 1024 * 1024, size);
-        EXPECT_EQ(0, memcmp(pData, contentOf(nEntry).data(), size)) << i;
+    const long long llBefore = ResidentBytes();
+    for (int i = 0; i < nSmall; ++i) {
+        const MemFileInfo entry = framework->ReadPackageFile(L"small\\s" + CString(std::to_wstring(i).c_str()) + L".bin");
+        ASSERT_TRUE(entry.Data() != nullptr && entry.dwSize == smallBytes.size()) << i;
     }
-    EXPECT_LT(residentBytes() - llBefore, static_cast<long long>(kDuiMaxPackageCacheBytes + 8 * 1024 * 1024));
+    for (int i = 0; i <= nEntries; ++i) {  // the first entry again at the end
+        const int nEntry = i % nEntries;
+        const MemFileInfo entry = framework->ReadPackageFile(L"big\\e" + CString(std::to_wstring(nEntry).c_str()) + L".bin");
+        ASSERT_NE(nullptr, entry.Data()) << i;
+        ASSERT_EQ(4u * 1024 * 1024, entry.dwSize);
+        EXPECT_EQ(0, memcmp(entry.Data(), contentOf(nEntry).data(), entry.dwSize)) << i;
+    }
+    const long long llKept = ResidentBytes() - llBefore;
+    EXPECT_LT(llKept, static_cast<long long>(kDuiMaxPackageCacheBytes + 8 * 1024 * 1024)) << llKept / 1024 << " KiB";
+}
+
+// The package is read by entry: an entry far larger than any the framework takes is never
+// read, not even into memory when the package opens.
+TEST(SkinPackageRead, APackageIsReadByEntryNeverWhole)
+{
+    const DWORD kHuge = 96 * 1024 * 1024;
+    std::string huge(kHuge, 'h');
+    BuiltPackage package({{"huge.bin", std::move(huge), 0}});
+    const long long llBefore = ResidentBytes();
+    {
+        Framework framework(package.root.Path(), L"Vexanor.ui");
+        ASSERT_TRUE(framework->IsPackageOpen());
+        EXPECT_EQ(nullptr, framework->ReadPackageFile(L"huge.bin").Data());
+        const long long llOpen = ResidentBytes() - llBefore;
+        EXPECT_LT(llOpen, 32ll * 1024 * 1024) << llOpen / 1024 << " KiB";
+    }
+    EXPECT_NE(package.Log().find("Load zip file huge.bin failed, file too large"), std::string::npos) << package.Log();
+}
+
+// Bytes handed out stay valid, and whole, after the table let go of them: a large entry
+// pushed out by later reads, small ones freed with the files.
+TEST(SkinPackageRead, BytesHandedOutOutliveTheirPlaceInTheCache)
+{
+    const auto contentOf = [](int i, size_t size) {
+        std::string bytes(size, static_cast<char>('a' + i));
+        bytes.replace(0, 8, "entry" + std::to_string(100 + i));
+        return bytes;
+    };
+    std::vector<VxTest::ZipTestEntry> entries;
+    for (int i = 0; i < 12; ++i) entries.push_back({"big/e" + std::to_string(i) + ".bin", contentOf(i, 4 * 1024 * 1024)});
+    entries.push_back({"small.bin", contentOf(20, 1000)});
+    BuiltPackage package(std::move(entries));
+    Framework framework(package.root.Path(), L"Vexanor.ui");
+    ASSERT_TRUE(framework->IsPackageOpen());
+
+    const MemFileInfo first = framework->ReadPackageFile(L"big\\e0.bin");
+    ASSERT_NE(nullptr, first.Data());
+    const MemFileInfo small = framework->ReadPackageFile(L"small.bin");
+    ASSERT_NE(nullptr, small.Data());
+    for (int i = 1; i < 12; ++i)
+        ASSERT_NE(nullptr, framework->ReadPackageFile(L"big\\e" + CString(std::to_wstring(i).c_str()) + L".bin").Data());
+    framework->FreeMemFiles();
+    // Fresh blocks of the same sizes take the place of whatever was freed.
+    std::vector<std::unique_ptr<char[]>> reused;
+    for (int i = 0; i < 8; ++i) {
+        reused.emplace_back(new char[4 * 1024 * 1024]);
+        memset(reused.back().get(), 'z', 4 * 1024 * 1024);
+        reused.emplace_back(new char[1000]);
+        memset(reused.back().get(), 'z', 1000);
+    }
+    EXPECT_TRUE(first.dwSize == 4u * 1024 * 1024 && memcmp(first.Data(), contentOf(0, first.dwSize).data(), first.dwSize) == 0);
+    EXPECT_TRUE(small.dwSize == 1000 && memcmp(small.Data(), contentOf(20, small.dwSize).data(), small.dwSize) == 0);
 }
 
 TEST(SkinPackageArena, BlocksAreZeroedSeparateAndMayOutgrowAChunk)
 {
     DuiMemoryArena arena;
     const SIZE_T sizes[] = {1, 100, DuiMemoryArena::kChunkSize - 64, 3 * DuiMemoryArena::kChunkSize, 17, 0};
+    std::vector<std::pair<std::shared_ptr<BYTE>, SIZE_T>> held;
     std::vector<std::pair<BYTE*, SIZE_T>> blocks;
     for (SIZE_T size : sizes) {
-        BYTE* block = arena.Allocate(size);
+        held.emplace_back(arena.Allocate(size), size);
+        BYTE* block = held.back().first.get();
         ASSERT_NE(block, nullptr) << size;
         EXPECT_EQ(reinterpret_cast<UINT_PTR>(block) % 16, 0u);
         for (SIZE_T i = 0; i < size; ++i) ASSERT_EQ(block[i], 0) << size;
@@ -200,9 +267,13 @@ TEST(SkinPackageArena, BlocksAreZeroedSeparateAndMayOutgrowAChunk)
         }
     }
     arena.Release();
-    BYTE* fresh = arena.Allocate(64);
+    // A block handed out keeps its bytes after the arena let go of its chunk.
+    for (const auto& block : held) {
+        for (SIZE_T i = 0; i < block.second; ++i) ASSERT_EQ(block.first.get()[i], 0xAB) << block.second;
+    }
+    const std::shared_ptr<BYTE> fresh = arena.Allocate(64);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh[0], 0);
+    EXPECT_EQ(fresh.get()[0], 0);
 }
 
 TEST(SkinPackageRead, AddedFilesAreCopiesKeptUnderTheLowerCasedPath)
@@ -210,20 +281,20 @@ TEST(SkinPackageRead, AddedFilesAreCopiesKeptUnderTheLowerCasedPath)
     DiskFolder folder;
     Framework framework(folder.root.Path(), L"xml\\resource.xml");
     char bytes[] = "abc";
-    framework->AddMemFile(L"Skins\\Added.BIN", MemFileInfo{reinterpret_cast<BYTE*>(bytes), 3});
+    framework->AddMemFile(L"Skins\\Added.BIN", reinterpret_cast<BYTE*>(bytes), 3);
     bytes[0] = 'x';  // the caller's buffer is not kept
 
     MemFileInfo stored;
     ASSERT_TRUE(framework->GetMemFile(L"skins/added.bin", stored));
-    EXPECT_NE(stored.pData, reinterpret_cast<BYTE*>(bytes));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored.pData), stored.dwSize), "abc");
+    EXPECT_NE(stored.Data(), reinterpret_cast<BYTE*>(bytes));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored.Data()), stored.dwSize), "abc");
 
-    framework->AddMemFile(L"SKINS/ADDED.bin", MemFileInfo{reinterpret_cast<BYTE*>(bytes), 2});
+    framework->AddMemFile(L"SKINS/ADDED.bin", reinterpret_cast<BYTE*>(bytes), 2);
     ASSERT_TRUE(framework->GetMemFile(L"skins\\added.bin", stored));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored.pData), stored.dwSize), "xb");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored.Data()), stored.dwSize), "xb");
 
     // Letters beyond ASCII fold as well.
-    framework->AddMemFile(L"Skins\\Ä皮肤.BIN", MemFileInfo{reinterpret_cast<BYTE*>(bytes), 1});
+    framework->AddMemFile(L"Skins\\Ä皮肤.BIN", reinterpret_cast<BYTE*>(bytes), 1);
     ASSERT_TRUE(framework->GetMemFile(L"skins/ä皮肤.bin", stored));
     EXPECT_EQ(stored.dwSize, 1u);
 
@@ -235,9 +306,9 @@ TEST(SkinPackageRead, WithoutAPackageNothingIsReadOrLogged)
 {
     DiskFolder folder;
     Framework framework(folder.root.Path(), L"xml\\resource.xml");
-    DWORD size = 99;
-    EXPECT_EQ(framework->ReadPackageFile(L"xml\\resource.xml", size), nullptr);
-    EXPECT_EQ(size, 0u);
+    const MemFileInfo entry = framework->ReadPackageFile(L"xml\\resource.xml");
+    EXPECT_EQ(entry.Data(), nullptr);
+    EXPECT_EQ(entry.dwSize, 0u);
 }
 
 TEST(SkinPackageRead, SizeLimitEmptyAndMissingEntries)
@@ -264,13 +335,12 @@ TEST(SkinPackageRead, SizeLimitEmptyAndMissingEntries)
         Framework framework(package.root.Path(), L"Vexanor.ui");
         ASSERT_TRUE(framework->IsPackageOpen());
         for (const auto& c : cases) {
-            DWORD size = 12345;
-            BYTE* data = framework->ReadPackageFile(c.path, size);
-            EXPECT_EQ(size, c.size) << CStringA(c.path).GetString();
-            EXPECT_EQ(data != nullptr, c.size != 0) << CStringA(c.path).GetString();
+            const MemFileInfo entry = framework->ReadPackageFile(c.path);
+            EXPECT_EQ(entry.dwSize, c.size) << CStringA(c.path).GetString();
+            EXPECT_EQ(entry.Data() != nullptr, c.size != 0) << CStringA(c.path).GetString();
         }
-        DWORD size = 0;
-        BYTE* exact = framework->ReadPackageFile(L"exact.bin", size);
+        const MemFileInfo exactEntry = framework->ReadPackageFile(L"exact.bin");
+        const BYTE* exact = exactEntry.Data();
         ASSERT_NE(exact, nullptr);
         EXPECT_EQ(exact[0], 'e');
         EXPECT_EQ(exact[kLimit - 1], 'e');
@@ -290,9 +360,9 @@ TEST(SkinPackageRead, AnEntryThatCannotBeUnzippedIsLoggedAndRefused)
     BuiltPackage package({broken});
     {
         Framework framework(package.root.Path(), L"Vexanor.ui");
-        DWORD size = 1;
-        EXPECT_EQ(framework->ReadPackageFile(L"broken.bin", size), nullptr);
-        EXPECT_EQ(size, 0u);
+        const MemFileInfo entry = framework->ReadPackageFile(L"broken.bin");
+        EXPECT_EQ(entry.Data(), nullptr);
+        EXPECT_EQ(entry.dwSize, 0u);
     }
     EXPECT_NE(package.Log().find("Load zip file broken.bin failed, could not unzip file"), std::string::npos)
         << package.Log();
@@ -510,8 +580,7 @@ TEST(SkinPackageFiles, FileDataIsAZeroTerminatedCopyForTheCaller)
         ASSERT_TRUE(framework->LoadFileData(L"files\\readme.txt", data));
         EXPECT_STREQ(reinterpret_cast<char*>(data), "hello from the skin\n");
         if (framework->IsPackageOpen()) {
-            DWORD size = 0;
-            EXPECT_NE(framework->ReadPackageFile(L"files\\readme.txt", size), data);  // a copy
+            EXPECT_NE(framework->ReadPackageFile(L"files\\readme.txt").Data(), data);  // a copy
         }
         delete[] data;
         BYTE* none = nullptr;

@@ -30,23 +30,7 @@ inline std::wstring FixturePackage()
     return WindowsPath(VX_SKIN_PACKAGE);
 }
 
-inline void CopyTree(const std::wstring& from, const std::wstring& to)
-{
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            CopyTree(from + L"\\" + name, to + L"\\" + name);
-        } else {
-            CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
-        }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-}
+using VxTest::CopyTree;
 
 inline std::string Utf8(const std::wstring& text)
 {

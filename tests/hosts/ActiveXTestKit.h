@@ -162,7 +162,8 @@ protected:
     {
         return dynamic_cast<T*>(pDialog->GetControl(strName));
     }
-    CString ModuleAttribute() const { return CString(L"modulename='") + TestObjectPath().c_str() + L"'"; }
+    // The module beside the program: the only place a skin's module is loaded from.
+    CString ModuleAttribute() const { return L"modulename='TestActiveX.dll'"; }
     int LogLinesWith(const std::string& text) const
     {
         std::string content = ReadFileText(m_logPath);

@@ -332,7 +332,7 @@ TEST_F(ActiveXElementTest, ContentPathsResolveIntoTheSkinFolderUnlessTheyHaveACo
 TEST_F(ActiveXElementTest, GdiObjectsStayFlatOverManyLives)
 {
     OpenDialog(L"<div name='holder' pos='0,0,-0,-0'/>");
-    const CString strModule = TestObjectPath().c_str();
+    const CString strModule = L"TestActiveX.dll";  // beside the program
     auto makeAndDrop = [&](BOOL bWindowless) {
         TestActiveXConfig config;
         config.bWindowless = bWindowless;

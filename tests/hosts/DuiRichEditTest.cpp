@@ -39,14 +39,15 @@ public:
     std::vector<Event> events;
 };
 
-// A file in the temporary folder, removed with the object.
+// A file in the temporary folder (or the one given), removed with the object.
 class TempFile {
 public:
-    TempFile(const std::wstring& name, const std::string& bytes)
+    TempFile(const std::wstring& name, const std::string& bytes, const std::wstring& folder = L"")
     {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
-        m_path = std::wstring(temp) + L"vx-richedit-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+        m_name = L"vx-richedit-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+        m_path = (folder.empty() ? std::wstring(temp) : folder) + m_name;
         HANDLE file = CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -56,8 +57,10 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     CString Path() const { return m_path.c_str(); }
+    CString Name() const { return m_name.c_str(); }
 
 private:
+    std::wstring m_name;
     std::wstring m_path;
 };
 
@@ -70,7 +73,8 @@ std::string Utf16Bytes(const std::wstring& text, bool bWithMark)
 // A picture of nWidth x nHeight in four colour bands, saved as PNG in the temporary folder.
 std::unique_ptr<TempFile> MakePicture(const std::wstring& name, int nWidth, int nHeight)
 {
-    auto pFile = std::make_unique<TempFile>(name, "");
+    // In the skin folder: a skin names only files inside it.
+    auto pFile = std::make_unique<TempFile>(name, "", std::wstring(DuiSystem::GetSkinPath()));
     Gdiplus::Bitmap bitmap(nWidth, nHeight, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&bitmap);
@@ -249,6 +253,19 @@ TEST_F(RichEditTest, AFontChangeAfterInitialisationReachesTheEngineAndIsAnswered
     }
 }
 
+// A font is built and sent to the engine once per change: once when the engine is made, once
+// for a new font, never for the font it already has.
+TEST_F(RichEditTest, EachFontReachesTheEngineOnce)
+{
+    OpenDialog(L"<richedit name='edit' pos='10,10,-10,60' fontwidth='12'/>");
+    ASSERT_NE(nullptr, Edit()->GetHost());
+    EXPECT_EQ(1u, Edit()->GetHost()->GetFontsTaken()) << "made";
+    Edit()->SetFont(Edit()->GetFontFace(), 24, 0);
+    EXPECT_EQ(2u, Edit()->GetHost()->GetFontsTaken()) << "a new size";
+    Edit()->SetFont(Edit()->GetFontFace(), 24, 0);
+    EXPECT_EQ(2u, Edit()->GetHost()->GetFontsTaken()) << "the same font again";
+}
+
 TEST_F(RichEditTest, MaxCharZeroOrLessAllowsTheDefaultLength)
 {
     OpenDialog(L"<richedit name='edit' pos='10,10,-10,60' maxchar='0'/>"
@@ -413,10 +430,13 @@ TEST_F(RichEditTest, LineZoomAndSelectionOperationsReachTheEngine)
 TEST_F(RichEditTest, AFileLoadsWithOrWithoutAByteOrderMark)
 {
     const std::wstring text = L"第一行 line one\r\nsecond 第二";
-    TempFile withMark(L"mark.txt", Utf16Bytes(text, true));
+    TempFile withMark(L"mark.txt", Utf16Bytes(text, true), std::wstring(DuiSystem::GetSkinPath()));
     TempFile withoutMark(L"plain.txt", Utf16Bytes(text, false));
     TempFile odd(L"odd.txt", Utf16Bytes(L"ab", false) + "c");
-    OpenDialog(L"<richedit name='edit' multiline='1' pos='10,10,-10,100' file='" + withMark.Path() + L"'/>");
+    // The skin names a file of its folder; a name outside it loads nothing.
+    OpenDialog(L"<richedit name='outside' multiline='1' pos='10,110,-10,150' file='" + withoutMark.Path() + L"'/>"
+               L"<richedit name='edit' multiline='1' pos='10,10,-10,100' file='" + withMark.Name() + L"'/>");
+    EXPECT_EQ(std::wstring(), Text(static_cast<CDuiRichEdit*>(pDialog->GetControl(L"outside"))));
     CDuiRichEdit* pEdit = Edit();
     const CString strExpected = L"第一行 line one\rsecond 第二";
     EXPECT_EQ(std::wstring(strExpected), Text(pEdit));
@@ -431,8 +451,8 @@ TEST_F(RichEditTest, SmallImagesAreCutIntoFramesAndWideOnesAreClickable)
 {
     auto pWide = MakePicture(L"wide.png", 64, 16);
     auto pNarrow = MakePicture(L"narrow.png", 32, 16);
-    OpenDialog(L"<richedit name='edit' pos='10,10,210,40' small-image='" + pWide->Path() +
-               L"'/><richedit name='narrow' pos='10,50,210,80' small-image='" + pNarrow->Path() + L"'/>");
+    OpenDialog(L"<richedit name='edit' pos='10,10,210,40' small-image='" + pWide->Name() +
+               L"'/><richedit name='narrow' pos='10,50,210,80' small-image='" + pNarrow->Name() + L"'/>");
     EXPECT_EQ(4, Edit()->GetSmallImageFrames());
     EXPECT_EQ(CSize(16, 16), Edit()->GetSmallImageFrameSize());
     EXPECT_TRUE(Edit()->IsSmallImageClickable());
@@ -448,7 +468,7 @@ TEST_F(RichEditTest, SmallImagesAreCutIntoFramesAndWideOnesAreClickable)
 TEST_F(RichEditTest, PressesReportTheControlsIdWithPictureOrTextAndDownOrUp)
 {
     auto pWide = MakePicture(L"button.png", 64, 16);
-    OpenDialog(L"<richedit name='edit' pos='10,10,210,40' small-image='" + pWide->Path() + L"'/>");
+    OpenDialog(L"<richedit name='edit' pos='10,10,210,40' small-image='" + pWide->Name() + L"'/>");
     RecordingParent parent;
     CDuiRichEdit edit(pDialog->GetSafeHwnd(), &parent);
     edit.SetAttribute(L"small-image", pWide->Path(), TRUE);

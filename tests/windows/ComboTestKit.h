@@ -55,7 +55,7 @@ constexpr COLORREF kDeleteColors[] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(250, 2
 
 inline Gdiplus::ARGB Argb(COLORREF cr) { return Gdiplus::Color::MakeARGB(255, GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
 
-// Written once per run into a folder of their own.
+// Written once per run into a folder of the test skin, and named by the skin as its own.
 struct Pictures {
     CString strArrow;  // 64 x 16: four frames, so the edit's small image is clickable
     CString strIcon;  // 16 x 16 green
@@ -65,16 +65,17 @@ struct Pictures {
 
 inline const Pictures& GetPictures()
 {
-    static VxTest::ScratchFolder folder;
     static const Pictures pictures = [] {
+        const std::wstring folder(WindowTest::FixtureFolder() + L"\\combo");
+        ::CreateDirectoryW(folder.c_str(), nullptr);
         Pictures made;
-        made.strArrow = WriteFrames(folder / L"arrow.png", {kArrowArgb, kArrowArgb, kArrowArgb, kArrowArgb}, 16).c_str();
-        made.strIcon = WriteFrames(folder / L"icon.png", {Argb(kIconColor)}, 16).c_str();
-        made.strHead = WriteFrames(folder / L"head.png", {Argb(kHeadNormalColor), Argb(kHeadHoverColor)}, 12, true).c_str();
+        WriteFrames(folder + L"\\arrow.png", {kArrowArgb, kArrowArgb, kArrowArgb, kArrowArgb}, 16);
+        WriteFrames(folder + L"\\icon.png", {Argb(kIconColor)}, 16);
+        WriteFrames(folder + L"\\head.png", {Argb(kHeadNormalColor), Argb(kHeadHoverColor)}, 12, true);
         std::vector<Gdiplus::ARGB> deletes;
         for (COLORREF cr : kDeleteColors) deletes.push_back(Argb(cr));
-        made.strDelete = WriteFrames(folder / L"delete.png", deletes, 10).c_str();
-        return made;
+        WriteFrames(folder + L"\\delete.png", deletes, 10);
+        return Pictures{L"combo\\arrow.png", L"combo\\icon.png", L"combo\\head.png", L"combo\\delete.png"};
     }();
     return pictures;
 }

@@ -102,7 +102,7 @@ TEST_F(PluginTest, ObjectComesFromCreateObjectOrTheFailureIsLoggedAndNothingStay
     }
 }
 
-TEST_F(PluginTest, DllBesideTheProgramComesBeforeOneOfThatNameInTheCurrentFolder)
+TEST_F(PluginTest, OnlyTheDllBesideTheProgramIsLoadedNeverOneOfTheCurrentFolder)
 {
     const std::wstring current = folder / L"current";
     ::CreateDirectoryW(current.c_str(), nullptr);
@@ -118,11 +118,12 @@ TEST_F(PluginTest, DllBesideTheProgramComesBeforeOneOfThatNameInTheCurrentFolder
     EXPECT_EQ(::GetModuleHandleW((folder / L"same.dll").c_str()), hModule);
     if (hModule != nullptr) ::FreeLibrary(hModule);
 
-    // Without it, the current folder's file is the one loaded (and it is no plug-in).
+    // Without it, nothing is loaded: the current folder's file never runs.
     ASSERT_TRUE(::DeleteFileW((folder / L"same.dll").c_str()));
     EXPECT_FALSE(pSystem->LoadPluginFile(L"same.dll", kSamplePluginType, hModule, pObject));
-    EXPECT_NE(std::string::npos, ReadLog().find("Load UI plugin same.dll failed, not found CreateObject function"));
+    EXPECT_NE(std::string::npos, ReadLog().find("Load UI plugin same.dll failed, errorcode is 2"));
     EXPECT_EQ(nullptr, ::GetModuleHandleW((current + L"\\same.dll").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((current + L"\\same.dll.ran").c_str()));
 
     ::SetCurrentDirectoryW(szSaved);
 }

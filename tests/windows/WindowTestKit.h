@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/ScratchFolder.h"
 #include "ControlBaseFont.h"
 #include "DlgBase.h"
 #include "DuiControlServices.h"
@@ -41,7 +42,17 @@ inline CString WindowsPath(const char* unixPath)
     return path;
 }
 
-inline CString FixtureFolder() { return WindowsPath(VX_FIXTURES) + L"\\windows"; }
+// A copy made once per run, so that a test may add files the skin names: a skin names only
+// files inside its folder.
+inline CString FixtureFolder()
+{
+    static VxTest::ScratchFolder copy;
+    static const CString strFolder = [] {
+        VxTest::CopyTree(std::wstring(WindowsPath(VX_FIXTURES) + L"\\windows"), copy.Path());
+        return CString(copy.Path().c_str());
+    }();
+    return strFolder;
+}
 
 // ---- Controls -----------------------------------------------------------------------------------
 

@@ -6,6 +6,19 @@
 
 #include "SamplePlugin.h"
 
+// Leaves "<its own path>.ran" beside itself when loaded: tests see whether it ever ran.
+BOOL WINAPI DllMain(HINSTANCE hModule, DWORD dwReason, LPVOID)
+{
+    if (dwReason != DLL_PROCESS_ATTACH) return TRUE;
+    wchar_t szPath[MAX_PATH + 8] = {};
+    const DWORD dwLength = ::GetModuleFileNameW(hModule, szPath, MAX_PATH);
+    if (dwLength == 0 || dwLength >= MAX_PATH) return TRUE;
+    lstrcatW(szPath, L".ran");
+    const HANDLE hFile = ::CreateFileW(szPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile != INVALID_HANDLE_VALUE) ::CloseHandle(hFile);
+    return TRUE;
+}
+
 #ifndef VX_SAMPLE_PLUGIN_WITHOUT_EXPORT
 namespace {
 
