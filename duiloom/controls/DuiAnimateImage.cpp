@@ -1,9 +1,11 @@
 #include "DuiAnimateImage.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
 #include "DuiDraw.h"
+#include "DuiLimits.h"
 
 namespace {
 
@@ -125,8 +127,7 @@ BOOL CDuiAnimateImage::OnTimerTick()
 {
     // Only the run and visible flags count: a disabled animation that runs goes on.
     if (!m_bAnimationRunning || !m_bIsVisible) return FALSE;
-    if (++m_nCount < m_nTimerCount) return FALSE;
-    m_nCount = 0;
+    if (!TakeAnimationStep(m_nCount, m_nTimerCount)) return FALSE;
     if (++m_nIndex >= m_nMaxIndex) m_nIndex = 0;
     if (IsControlVisible()) UpdateControl(FALSE);
     return TRUE;
@@ -137,34 +138,48 @@ BOOL CDuiAnimateImage::OnTimerTick()
 void CDuiAnimateImage::DrawControl(CDC& dc, CRect)
 {
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
-    if (!m_bCacheValid) RenderFrames(dc, nWidth, nHeight);
-    const long long llCellEnd = static_cast<long long>(nWidth) * (m_nIndex + 1);
+    const int nCells = CellCount(nWidth, nHeight);
+    // A buffer of the shown frame alone is drawn again at every step.
+    if (nCells == 1 && m_nRenderedIndex != m_nIndex) m_bCacheValid = FALSE;
+    if (!m_bCacheValid) RenderFrames(dc, nWidth, nHeight, nCells);
+    const int nCell = nCells == 1 ? 0 : m_nIndex;
+    const long long llCellEnd = static_cast<long long>(nWidth) * (nCell + 1);
     if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cx >= llCellEnd) {
-        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, nWidth * m_nIndex, 0, SRCCOPY);
+        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, nWidth * nCell, 0, SRCCOPY);
     }
 }
 
-void CDuiAnimateImage::RenderFrames(CDC& dc, int nWidth, int nHeight)
+int CDuiAnimateImage::CellCount(int nWidth, int nHeight) const
+{
+    const ULONGLONG ullStrip = static_cast<ULONGLONG>(std::max(nWidth, 0)) * static_cast<ULONGLONG>(std::max(nHeight, 0)) *
+                               4 * static_cast<ULONGLONG>(m_nMaxIndex);
+    return ullStrip <= kDuiMaxAnimationStripBytes ? m_nMaxIndex : 1;
+}
+
+void CDuiAnimateImage::RenderFrames(CDC& dc, int nWidth, int nHeight, int nCells)
 {
     // A strip too long for one bitmap row gets no buffer rather than an overflowing width.
-    const long long llBufferWidth = static_cast<long long>(nWidth) * m_nMaxIndex;
+    const long long llBufferWidth = static_cast<long long>(nWidth) * nCells;
     if (llBufferWidth > INT_MAX || !PrepareDrawBuffer(&dc, static_cast<int>(llBufferWidth), nHeight)) {
         m_drawBuffer.Release();
         m_bCacheValid = TRUE;
         return;
     }
+    m_nRenderedIndex = m_nIndex;
+    const int nFirst = nCells == 1 ? m_nIndex : 0;
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
     graphics.SetPageUnit(Gdiplus::UnitPixel);
     const CSize sizeFrame = m_sizeImage;
     const CPoint offset = GetAlignOffset(CSize(nWidth, nHeight), sizeFrame, GetHAlignFlags(m_uAlignment),
                                          GetVAlignFlags(m_uVAlignment));
     const bool bHasFrames = m_pImage != nullptr && sizeFrame.cx > 0 && sizeFrame.cy > 0;
-    for (int e = 0; e < m_nMaxIndex; ++e) {
-        m_drawBuffer.dc.BitBlt(nWidth * e, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    for (int c = 0; c < nCells; ++c) {
+        const int e = nFirst + c;
+        m_drawBuffer.dc.BitBlt(nWidth * c, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
         if (!bHasFrames) continue;
         // A frame larger than the cell must not spill into its neighbours' cells.
-        graphics.SetClip(Gdiplus::Rect(nWidth * e, 0, nWidth, nHeight));
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(nWidth * e + offset.x, offset.y, sizeFrame.cx, sizeFrame.cy),
+        graphics.SetClip(Gdiplus::Rect(nWidth * c, 0, nWidth, nHeight));
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(nWidth * c + offset.x, offset.y, sizeFrame.cx, sizeFrame.cy),
                            e * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
     }
 }

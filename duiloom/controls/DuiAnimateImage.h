@@ -52,9 +52,12 @@ private:
 
     BOOL IsFrameIndex(int nIndex) const { return (nIndex >= 0 && nIndex < m_nMaxIndex) ? TRUE : FALSE; }
     // Every frame over its own copy of the background, cell e at (width x e, 0).
-    void RenderFrames(CDC& dc, int nWidth, int nHeight);
+    // Frames the buffer holds side by side: every one while the strip is small, else the shown one.
+    int CellCount(int nWidth, int nHeight) const;
+    void RenderFrames(CDC& dc, int nWidth, int nHeight, int nCells);
 
     int m_nIndex = 0;  // the frame shown, always below the max index
+    int m_nRenderedIndex = -1;  // the frame a one-frame buffer holds
     int m_nMaxIndex = 10;  // the number of frames, at least 1
     int m_nCount = 0;  // ticks since the last step; survives a stop
     int m_nTimerCount = 5;  // ticks per frame

@@ -1,9 +1,12 @@
 #include "DuiEditBase.h"
 
+#include <utility>
+
 #include "BkColorEdit.h"
 #include "ButtonFace.h"
 #include "DuiDraw.h"
 #include "DuiFrameCache.h"
+#include "DuiSharedGdiFont.h"
 #include "DuiSystem.h"
 
 namespace {
@@ -345,7 +348,7 @@ void CDuiEditBase::DrawTitleText(Gdiplus::Graphics& graphics, HDC hdc)
     std::unique_ptr<Gdiplus::Font> pFont;
     if (!m_strTitle.IsEmpty()) {
         CreateEditFont();
-        const HFONT hFont = static_cast<HFONT>(m_fontTemp.GetSafeHandle());
+        const HFONT hFont = GetEditFont();
         if (hFont != nullptr) pFont = std::make_unique<Gdiplus::Font>(hdc, hFont);
         if (pFont != nullptr && pFont->GetLastStatus() != Gdiplus::Ok) pFont.reset();
     }
@@ -597,7 +600,7 @@ BOOL CDuiEditBase::CreateNativeEdit()
     ApplyNativeTextColor();
 
     CreateEditFont();
-    m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTemp.GetSafeHandle()), TRUE);
+    m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetEditFont()), TRUE);
     m_pEdit->SetWindowText(m_strTitle);
     if (m_bPassword) m_pEdit->SetPasswordChar(L'*');
     if (m_nMaxChar > 0) m_pEdit->LimitText(m_nMaxChar);
@@ -644,13 +647,13 @@ DWORD CDuiEditBase::NativeEditStyle() const
 
 void CDuiEditBase::OnFontChanged()
 {
-    if (m_fontTemp.GetSafeHandle() == nullptr) return;
+    if (m_pEditFont == nullptr) return;
     // The old font stays alive until the native edit has let go of it.
-    CFont fontOld;
-    fontOld.Attach(m_fontTemp.Detach());
+    const std::shared_ptr<CFont> pFontOld = std::move(m_pEditFont);
+    m_pEditFont.reset();
     if (!HasNativeWindow()) return;
     CreateEditFont();
-    m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTemp.GetSafeHandle()), TRUE);
+    m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetEditFont()), TRUE);
     // A single-line window sits one pixel higher for a larger font.
     const CRect rcNative = NativeEditRect();
     m_pEdit->MoveWindow(&rcNative);
@@ -658,10 +661,17 @@ void CDuiEditBase::OnFontChanged()
 
 void CDuiEditBase::CreateEditFont()
 {
-    if (m_fontTemp.GetSafeHandle() != nullptr) return;
+    if (m_pEditFont != nullptr) return;
     int nHeight = m_nFontWidth * 18 / 12;
     if (m_nFontWidth > kDefaultFontSize) nHeight -= 2;
-    const int nWeight = (m_nFontStyle & 1) ? FW_BOLD : FW_NORMAL;
-    m_fontTemp.CreateFont(nHeight, 0, 0, 0, nWeight, (m_nFontStyle & 2) ? TRUE : FALSE, (m_nFontStyle & 4) ? TRUE : FALSE,
-                          (m_nFontStyle & 8) ? TRUE : FALSE, kGb2312Charset, 0, 0, 0, FF_SWISS, m_strFont);
+    LOGFONTW logFont = {};
+    logFont.lfHeight = nHeight;
+    logFont.lfWeight = (m_nFontStyle & 1) ? FW_BOLD : FW_NORMAL;
+    logFont.lfItalic = (m_nFontStyle & 2) ? TRUE : FALSE;
+    logFont.lfUnderline = (m_nFontStyle & 4) ? TRUE : FALSE;
+    logFont.lfStrikeOut = (m_nFontStyle & 8) ? TRUE : FALSE;
+    logFont.lfCharSet = kGb2312Charset;
+    logFont.lfPitchAndFamily = FF_SWISS;
+    lstrcpynW(logFont.lfFaceName, m_strFont, LF_FACESIZE);
+    m_pEditFont = DuiShareGdiFont(logFont);
 }

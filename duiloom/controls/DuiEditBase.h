@@ -64,7 +64,7 @@ public:
     void CreateEditFont();
     // Not owned; null while none was made.
     CEdit* GetNativeEdit() const { return m_pEdit.get(); }
-    HFONT GetEditFont() const { return static_cast<HFONT>(m_fontTemp.GetSafeHandle()); }
+    HFONT GetEditFont() const { return m_pEditFont != nullptr ? static_cast<HFONT>(m_pEditFont->GetSafeHandle()) : nullptr; }
 
     // ---- Side images --------------------------------------------------------------------------
     // An image value as "img-btn" takes it: "skin:" name, file (contains "."), or resource id
@@ -155,7 +155,7 @@ protected:
     Gdiplus::Color m_clrBack;
     Gdiplus::Color m_clrText;
     Gdiplus::Color m_clrTooltip;  // the placeholder ("tip") text
-    CFont m_fontTemp;  // owned: the native edit's font
+    std::shared_ptr<CFont> m_pEditFont;  // shared with every edit of the same font: the native edit's
     std::unique_ptr<CEdit> m_pEdit;  // owned: the native edit, or null
 
 private:

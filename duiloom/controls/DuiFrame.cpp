@@ -108,7 +108,7 @@ HRESULT CDuiFrame::SetEndTransparentAttribute(const CString& strValue, BOOL)
 void CDuiFrame::DrawControl(CDC& dc, CRect)
 {
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
-    if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
+    if (!m_bCacheValid && PrepareShownBuffer(&dc, nWidth, nHeight)) {
         // The inside shows what lies beneath, as with every other control of its kind; an
         // untouched buffer would paint its stale or black pixels there.
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
@@ -127,7 +127,9 @@ void CDuiFrame::PutOutline(int nWidth, int nHeight)
 {
     const OutlineInputs inputs{nWidth, nHeight, m_clrFrame.GetValue(), m_nFrameWidth, m_nDashStyle};
     auto render = [&](CDC& dcTarget, int) { DrawOutline(dcTarget, nWidth, nHeight); };
-    m_outlineInk.Put(inputs, m_drawBuffer.dc, 0, nWidth, nHeight, m_clrFrame, false, render);
+    // Only what the buffer holds of the outline is drawn, and kept as ink.
+    const CSize sizeHeld = m_drawBuffer.GetHeldSize();
+    m_outlineInk.Put(inputs, m_drawBuffer.dc, 0, sizeHeld.cx, sizeHeld.cy, m_clrFrame, false, render);
 }
 
 void CDuiFrame::DrawOutline(CDC& dcTarget, int nWidth, int nHeight)

@@ -373,7 +373,7 @@ void CDuiLayout::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
+    if (!m_bCacheValid && PrepareShownBuffer(&dc, nWidth, nHeight)) {
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
         DrawSplitBars(m_drawBuffer.dc);
     }

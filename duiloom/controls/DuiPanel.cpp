@@ -415,10 +415,11 @@ BOOL CDuiPanel::DrawChildrenScrolled(CDC& dc, CRect rcUpdate)
     const CSize offset = GetScrollOffset();
     const CSize sizeView(m_rc.Width() - (bVertical ? m_nScrollWidth : 0),
                          m_rc.Height() - (bHorizontal ? m_nScrollWidth : 0));
-    // The buffer works in window coordinates, so children draw at their own rectangles.
-    const int nBufferWidth = bHorizontal ? m_rc.left + m_nVirtualWidth : sizeView.cx + m_rc.left;
-    const int nBufferHeight = bVertical ? m_rc.top + m_nVirtualHeight : sizeView.cy + m_rc.top;
+    // The buffer works in window coordinates, so children draw at their own rectangles; it
+    // ends where the shown part of the content ends, nothing below or right of it is copied.
     const CPoint ptView(m_rc.left + offset.cx, m_rc.top + offset.cy);
+    const int nBufferWidth = ptView.x + sizeView.cx;
+    const int nBufferHeight = ptView.y + sizeView.cy;
 
     DrawBuffer buffer;  // made and freed on every paint
     const BOOL bDrawn = sizeView.cx > 0 && sizeView.cy > 0 && buffer.Recreate(&dc, nBufferWidth, nBufferHeight);

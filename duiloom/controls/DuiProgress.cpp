@@ -194,8 +194,7 @@ BOOL CDuiProgress::SetForeImage(UINT nResourceID, const CString& strType)
 BOOL CDuiProgress::OnTimerTick()
 {
     if (!m_bAnimationRunning || !IsControlVisible()) return FALSE;
-    if (++m_nCount < m_nTimerCount) return FALSE;
-    m_nCount = 0;
+    if (!TakeAnimationStep(m_nCount, m_nTimerCount)) return FALSE;
     ++m_nProgress;
     if (m_nProgress >= m_nMaxProgress) m_nProgress = 0;
     Rebuild();
@@ -218,7 +217,7 @@ void CDuiProgress::DrawControl(CDC& dc, CRect)
 
 void CDuiProgress::Render(CDC& dc, int nWidth, int nHeight)
 {
-    if (!PrepareDrawBuffer(&dc, nWidth, nHeight)) return;
+    if (!PrepareShownBuffer(&dc, nWidth, nHeight)) return;
     m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());

@@ -417,7 +417,11 @@ void CDuiText::RenderContent(CDC& dc, int nOffset)
     // The hover look is drawn when it shows: most texts are never hovered before the next
     // rebuild, and one that is gets its hover look then, with one rebuild.
     const bool bHoverColumn = bHoverLook && ShowsHoverColor(m_nHoverState);
-    if (!PrepareDrawBuffer(&dc, bHoverLook ? 2 * nWidth : nWidth, m_nVirtualHeight)) {
+    // A text of one look that does not scroll is one image: cut to what shows of it.
+    const BOOL bPrepared = bHoverLook || m_nVirtualHeight > m_rc.Height()
+                               ? PrepareDrawBuffer(&dc, bHoverLook ? 2 * nWidth : nWidth, m_nVirtualHeight)
+                               : PrepareShownBuffer(&dc, nWidth, m_nVirtualHeight);
+    if (!bPrepared) {
         m_bCacheValid = FALSE;  // try again at the next paint
         m_nRenderedOffset = -1;
         m_bRenderedHoverLook = false;
@@ -480,8 +484,10 @@ void CDuiText::PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const
         }
         DrawPlainTitle(graphics, font, format, color);
     };
-    // A title with a shadow is more than one ink.
-    title.Put(inputs, m_drawBuffer.dc, nLeft, m_rc.Width(), m_nVirtualHeight, color, inputs.bShadow, render);
+    // A title with a shadow is more than one ink. Only what the buffer holds is drawn and kept.
+    const CSize sizeHeld = m_drawBuffer.GetHeldSize();
+    title.Put(inputs, m_drawBuffer.dc, nLeft, std::min(m_rc.Width(), static_cast<int>(sizeHeld.cx)),
+              std::min(m_nVirtualHeight, static_cast<int>(sizeHeld.cy)), color, inputs.bShadow, render);
 }
 
 void CDuiText::PaintBackground(CDC& dc, int nOffset)

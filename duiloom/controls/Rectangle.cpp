@@ -51,7 +51,7 @@ HRESULT CRectangle::SetColorAttribute(const CString& strValue, BOOL)
 void CRectangle::DrawControl(CDC& dc, CRect)
 {
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
-    if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
+    if (!m_bCacheValid && PrepareShownBuffer(&dc, nWidth, nHeight)) {
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
         Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
         Gdiplus::SolidBrush brush(m_clr);

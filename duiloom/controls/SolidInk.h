@@ -56,9 +56,11 @@ public:
     void Put(const Inputs& inputs, CDC& dcBuffer, int x, int nWidth, int nHeight, Gdiplus::Color color,
              bool bDrawnEveryTime, const SolidInk::Render& render)
     {
-        if (!(inputs == m_inputs)) {
+        // The column too: an image cut to what shows of it keeps its drawing's inputs.
+        if (!(inputs == m_inputs) || m_sizeColumn != CSize(nWidth, nHeight)) {
             m_ink.Forget();
             m_inputs = inputs;
+            m_sizeColumn = CSize(nWidth, nHeight);
         }
         if (bDrawnEveryTime || color.GetAlpha() != 255) {
             render(dcBuffer, x);
@@ -69,5 +71,6 @@ public:
 
 private:
     Inputs m_inputs{};
+    CSize m_sizeColumn;
     SolidInk m_ink;
 };

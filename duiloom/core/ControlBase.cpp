@@ -356,7 +356,12 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate)
 
 void CControlBase::DrawWhole(CDC& dc, CRect rcUpdate)
 {
+    // An image cut to what showed of it is drawn again once more of it can show.
+    if (m_drawBuffer.IsCut() && m_drawBuffer.HasBitmap() &&
+        ShownSize(&dc, m_drawBuffer.size.cx, m_drawBuffer.size.cy) != m_drawBuffer.GetHeldSize())
+        m_bCacheValid = FALSE;
     DrawControl(dc, rcUpdate);
+    m_drawBuffer.Touch();
     for (CControlBase* pControl : m_vecArea) pControl->Draw(dc, rcUpdate);
     DrawChildren(dc, rcUpdate);
 }
@@ -405,8 +410,40 @@ void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 BOOL CControlBase::PrepareDrawBuffer(CDC* pDC, int nWidth, int nHeight)
 {
     m_bCacheValid = TRUE;
-    if (m_drawBuffer.size == CSize(nWidth, nHeight)) return m_drawBuffer.HasBitmap();
+    if (m_drawBuffer.size == CSize(nWidth, nHeight)) {
+        m_drawBuffer.Touch();
+        return m_drawBuffer.HasBitmap();
+    }
     return m_drawBuffer.Recreate(pDC, nWidth, nHeight);
+}
+
+BOOL CControlBase::PrepareShownBuffer(CDC* pDC, int nWidth, int nHeight)
+{
+    m_bCacheValid = TRUE;
+    const CSize sizeShown = ShownSize(pDC, nWidth, nHeight);
+    if (m_drawBuffer.size == CSize(nWidth, nHeight) && m_drawBuffer.GetHeldSize() == sizeShown) {
+        m_drawBuffer.Touch();
+        return m_drawBuffer.HasBitmap();
+    }
+    return m_drawBuffer.RecreateShown(pDC, CSize(nWidth, nHeight), sizeShown);
+}
+
+CSize CControlBase::ShownSize(CDC* pDC, int nWidth, int nHeight) const
+{
+    const CSize sizeWhole(nWidth, nHeight);
+    const HDC hDC = pDC != nullptr ? pDC->GetSafeHdc() : nullptr;
+    BITMAP bitmap = {};
+    if (hDC == nullptr || ::GetObjectType(hDC) != OBJ_MEMDC ||
+        ::GetObjectW(::GetCurrentObject(hDC, OBJ_BITMAP), sizeof(bitmap), &bitmap) == 0)
+        return sizeWhole;
+    POINT ptCorner = {m_rc.left, m_rc.top};
+    ::LPtoDP(hDC, &ptCorner, 1);
+    // At least a pixel: a control wholly past the target still has an image to be asked for.
+    auto shown = [](LONG lCorner, LONG lTarget, int nWhole) {
+        if (lCorner < 0 || nWhole <= 1) return nWhole;
+        return static_cast<int>(std::clamp<LONGLONG>(static_cast<LONGLONG>(lTarget) - lCorner, 1, nWhole));
+    };
+    return CSize(shown(ptCorner.x, bitmap.bmWidth, nWidth), shown(ptCorner.y, bitmap.bmHeight, nHeight));
 }
 
 BOOL CControlBase::PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DuiEvent.h"
-#include "vx/MemoryCanvas.h"
+#include "DuiDrawBuffer.h"
 #include "DuiObject.h"
 
 class CDlgBase;
@@ -154,6 +154,14 @@ public:
     // Sizes the draw buffer for the next rebuild and marks the cache valid. pDC null means the
     // screen. FALSE when no bitmap of that size exists afterwards.
     BOOL PrepareDrawBuffer(CDC* pDC, int nWidth, int nHeight);
+    // The same for a one-piece image of nWidth x nHeight at the control's top left (no strip
+    // of looks, no scrolled part): the bitmap holds only what can land on pDC, so a control far
+    // larger than its window costs what shows of it.
+    BOOL PrepareShownBuffer(CDC* pDC, int nWidth, int nHeight);
+    // What of an image of nWidth x nHeight at the control's top left lies on the bitmap of pDC
+    // (a memory DC); the whole size for other DCs and for a control reaching past their left or
+    // top edge.
+    CSize ShownSize(CDC* pDC, int nWidth, int nHeight) const;
     // The same for the second buffer, always recreated, the cache flag untouched.
     BOOL PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight);
 
@@ -190,6 +198,8 @@ public:
     BOOL DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point);
     BOOL DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier);
     BOOL DispatchTimerTick();
+    // A window's animation tick starts: the steps it allows are counted from here.
+    static void BeginAnimationTick();
 
     // ---- Events (ControlBaseAction.cpp) -------------------------------------------------------
     // The parent's OnChildMessage with this control's id; 0 without a parent.
@@ -208,8 +218,14 @@ public:
     static UINT PeekNextControlID() { return s_uNextControlID; }
 
 protected:
-    // An off-screen image: a memory DC with a bitmap of `size` selected into it.
-    using DrawBuffer = vx::MemoryCanvas;
+    // An off-screen image: a memory DC with a bitmap of `size` selected into it, charged to the
+    // process's cache of images.
+    using DrawBuffer = CDuiDrawBuffer;
+
+    // An animation of the skin's pace ("timer-count": ticks per step) counts one tick: TRUE when
+    // it is to step now. Each steps at most every `kDuiMinAnimationTicks`, and a window's tick
+    // steps at most `kDuiMaxAnimationStepsPerTick` of them; the others wait for a later tick.
+    static BOOL TakeAnimationStep(int& nTicksSinceStep, int nTicksPerStep);
 
     // Reports uMsg to the parent when the "duimsg" flag is set; 0 otherwise.
     LRESULT ReportEvent(int nEventFlag, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -235,7 +251,7 @@ protected:
     UINT m_uChildListVersion = 0;  // changes whenever a child comes or goes
     std::vector<CControlBase*> m_vecArea;  // owned: background controls ("area", "frame")
     CControlBase* m_pActiveControl = nullptr;  // one of m_vecControl: gets the pointer input
-    DrawBuffer m_drawBuffer;
+    DrawBuffer m_drawBuffer{&m_bCacheValid};  // dropped to make room: the look is drawn again
     DrawBuffer m_secondBuffer;
     int m_nWidth = 0;  // "width", for two-item position strings
     int m_nHeight = 0;  // "height"

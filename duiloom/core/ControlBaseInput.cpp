@@ -3,6 +3,10 @@
 // parent as DUIMSG_* codes. Also the Tab order inside a container.
 #include "ControlBase.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "DuiLimits.h"
 #include "IDuiDialogWindow.h"
 
 namespace {
@@ -289,6 +293,27 @@ BOOL CControlBase::DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier)
     }
     ReportEvent(DUI_EVENT_KEYDOWN, DUIMSG_KEYDOWN, nChar, lModifier);
     return FALSE;
+}
+
+namespace {
+
+// Steps the current window tick still allows on this thread; outside a tick nothing is counted.
+thread_local int t_nAnimationStepsLeft = INT_MAX;
+
+}  // namespace
+
+void CControlBase::BeginAnimationTick() { t_nAnimationStepsLeft = kDuiMaxAnimationStepsPerTick; }
+
+BOOL CControlBase::TakeAnimationStep(int& nTicksSinceStep, int nTicksPerStep)
+{
+    if (++nTicksSinceStep < std::max(nTicksPerStep, kDuiMinAnimationTicks)) return FALSE;
+    if (t_nAnimationStepsLeft <= 0) {
+        --nTicksSinceStep;  // due still: it steps at the next tick that has a step left
+        return FALSE;
+    }
+    --t_nAnimationStepsLeft;
+    nTicksSinceStep = 0;
+    return TRUE;
 }
 
 BOOL CControlBase::DispatchTimerTick()

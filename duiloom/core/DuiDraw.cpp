@@ -200,17 +200,18 @@ void DrawVerticalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, const 
 }
 
 void DrawVerticalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, CPoint ptSrc, int nBeginTransparency,
-                            int nEndTransparency)
+                            int nEndTransparency, CSize szDrawn)
 {
     const int nRows = rcDest.Height();
     if (nRows <= 0)
         return;
     TransitionRamp ramp(nBeginTransparency, nEndTransparency, nRows);
+    const int nColumns = std::min(rcDest.Width(), static_cast<int>(szDrawn.cx));
     HDC hDest = dcDest.GetSafeHdc(), hSrc = dcSrc.GetSafeHdc();
     ForEachAlphaRun(
-        nRows, [&](int i) { return ramp.AlphaAt(i); },
+        std::min(nRows, static_cast<int>(szDrawn.cy)), [&](int i) { return ramp.AlphaAt(i); },
         [&](int nFirst, int nCount, BYTE alpha) {
-            BlendConstant(hDest, rcDest.left, rcDest.top + nFirst, rcDest.Width(), nCount, hSrc, ptSrc.x,
+            BlendConstant(hDest, rcDest.left, rcDest.top + nFirst, nColumns, nCount, hSrc, ptSrc.x,
                           ptSrc.y + nFirst, alpha);
         });
 }

@@ -8,6 +8,8 @@
 
 #include <gdiplus.h>
 
+#include <climits>
+
 // Horizontal alignment flags (anything else is left) and vertical ones (anything else is top).
 enum DuiAlignFlags : UINT {
     DUI_ALIGN_CENTER = 1,
@@ -68,10 +70,12 @@ void DrawImageFrameLTRB(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, con
 // Blends the source pixels (from the source rectangle's top-left) into rcDest row by row
 // (column by column for the horizontal form); the opacity moves evenly from that of the begin
 // transparency (per cent, 0 opaque) on the first row to that of the end transparency.
+// `szDrawn` (when given) is the part of rcDest, from its top left, that is drawn at all: the
+// ramp still spans the whole of rcDest.
 void DrawVerticalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, const CRect& rcSrc,
                             int nBeginTransparency, int nEndTransparency);
 void DrawVerticalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, CPoint ptSrc,
-                            int nBeginTransparency, int nEndTransparency);
+                            int nBeginTransparency, int nEndTransparency, CSize szDrawn = CSize(INT_MAX, INT_MAX));
 void DrawHorizontalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, const CRect& rcSrc,
                               int nBeginTransparency, int nEndTransparency);
 void DrawHorizontalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, CPoint ptSrc,

@@ -108,3 +108,25 @@ constexpr int kDuiMaxLogBackups = 16;
 constexpr int kDuiMaxLogMessageChars = 519;
 constexpr int kDuiMaxLogBackupsFound = 1024;
 constexpr int kDuiMaxLogPathChars = 1024;
+
+// ---- What windows spend while they live ---------------------------------------------------------
+// The images controls keep of themselves (and the buffers they draw through) are one cache of
+// the process: past either bound the images drawn longest ago are dropped and drawn again when
+// they next show. A buffer alone larger than the whole bound is not made (its control stays
+// undrawn). Each image costs two GDI objects (a memory DC and a bitmap), and Windows gives a
+// process 10,000: this leaves room for the fonts, brushes and windows of every dialog. The
+// product's own skin keeps a few hundred images of a few MiB each.
+constexpr ULONGLONG kDuiMaxDrawBufferBytes = 96ull * 1024 * 1024;  // pixels of every kept image
+constexpr int kDuiMaxDrawBuffers = 1500;                             // images kept at once
+// An animated picture keeps all its frames drawn side by side up to this size; a longer strip
+// keeps the shown frame alone and draws each frame as it comes.
+constexpr ULONGLONG kDuiMaxAnimationStripBytes = 8ull * 1024 * 1024;
+// One load (a dialog, popup or menu with every file it includes) ends by this time: past it the
+// rest of the load is skipped with one line, and the window opens with what was made.
+constexpr DWORD kDuiMaxLoadMilliseconds = 4000;
+// The skin's animations (progress bars and animated pictures with their "timer-count") step on
+// the window's 30 ms tick: at most once every two ticks each, and at most this many steps on
+// one tick in one window. Each step repaints its control; a thousand of them every tick kept a
+// core busy while the window sat idle.
+constexpr int kDuiMinAnimationTicks = 2;
+constexpr int kDuiMaxAnimationStepsPerTick = 8;

@@ -27,6 +27,7 @@ struct CDuiLoadBudget::Load {
     std::unordered_set<std::wstring> setRefusedPictures;
     long long llLogLines = 0;  // lines of every kind, written or left out
     CDuiLogWriter* pLogWriter = nullptr;  // the writer held open for the load
+    ULONGLONG ullDeadline = 0;  // GetTickCount64 by which the load ends
 };
 
 namespace {
@@ -36,6 +37,7 @@ namespace {
 thread_local CDuiLoadBudget::Load* t_pLoad = nullptr;
 
 std::atomic<long long> g_llScannedChars{0};
+std::atomic<DWORD> g_dwTimeBoundForTest{0};
 
 }  // namespace
 
@@ -43,6 +45,8 @@ CDuiLoadBudget::CDuiLoadBudget(const CString& strFile) : m_pLoad(t_pLoad), m_bOw
 {
     if (m_pLoad == nullptr) {
         m_pLoad = new Load;
+        const DWORD dwTestBound = g_dwTimeBoundForTest.load();
+        m_pLoad->ullDeadline = ::GetTickCount64() + (dwTestBound != 0 ? dwTestBound : kDuiMaxLoadMilliseconds);
         m_bOwner = TRUE;
         t_pLoad = m_pLoad;
         // Only a writer that exists: a load after the framework went does not make one.
@@ -68,7 +72,7 @@ CDuiLoadBudget::~CDuiLoadBudget()
 
 BOOL CDuiLoadBudget::ChargeElement()
 {
-    return t_pLoad == nullptr || Charge(t_pLoad->llElements, 1, kDuiMaxLoadElements, L"elements", t_pLoad->strFile);
+    return t_pLoad == nullptr || (!IsPastDeadline() && Charge(t_pLoad->llElements, 1, kDuiMaxLoadElements, L"elements", t_pLoad->strFile));
 }
 
 DuiXmlNode CDuiLoadBudget::FirstItem(const DuiXmlNode& parent, LPCWSTR lpszName)
@@ -205,7 +209,7 @@ BOOL CDuiLoadBudget::ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLON
 {
     // Only this item is left out: a dialog whose pictures pass the bound still makes its other
     // controls, its close button among them, and a smaller picture that fits still loads.
-    if (t_pLoad->bSpent) return FALSE;
+    if (IsPastDeadline()) return FALSE;
     if (ullAmount <= ullBound && static_cast<ULONGLONG>(llUsed) + ullAmount <= ullBound) {
         if (bCharge) llUsed += static_cast<long long>(ullAmount);
         return TRUE;
@@ -217,7 +221,21 @@ BOOL CDuiLoadBudget::ChargeKept(long long& llUsed, ULONGLONG ullAmount, ULONGLON
     return FALSE;
 }
 
-BOOL CDuiLoadBudget::IsSpent() { return t_pLoad != nullptr && t_pLoad->bSpent; }
+BOOL CDuiLoadBudget::IsSpent() { return t_pLoad != nullptr && (t_pLoad->bSpent || IsPastDeadline()); }
+
+void CDuiLoadBudget::SetTimeBoundForTest(DWORD dwMilliseconds) { g_dwTimeBoundForTest = dwMilliseconds; }
+
+BOOL CDuiLoadBudget::IsPastDeadline()
+{
+    if (t_pLoad->bSpent) return TRUE;
+    if (::GetTickCount64() < t_pLoad->ullDeadline) return FALSE;
+    t_pLoad->bSpent = TRUE;
+    if (FirstLineOfBound(L"milliseconds")) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, one load takes at most %lu milliseconds, the rest is skipped",
+                            t_pLoad->strFile.GetString(), static_cast<unsigned long>(kDuiMaxLoadMilliseconds));
+    }
+    return TRUE;
+}
 
 BOOL CDuiLoadBudget::IsLoading() { return t_pLoad != nullptr; }
 
@@ -225,7 +243,7 @@ BOOL CDuiLoadBudget::Charge(long long& llUsed, long long llAmount, long long llB
                             const CString& strFile)
 {
     // Once one bound is passed the whole rest of the load is skipped, whatever it would cost.
-    if (t_pLoad->bSpent) return FALSE;
+    if (IsPastDeadline()) return FALSE;
     if (llUsed + llAmount > llBound) {
         t_pLoad->bSpent = TRUE;
         if (FirstLineOfBound(lpszWhat)) {

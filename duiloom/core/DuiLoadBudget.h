@@ -47,10 +47,14 @@ public:
     // load nothing is remembered.
     static BOOL WasPictureRefused(const CString& strKey);
     static void NotePictureRefused(const CString& strKey);
-    // Whether a bound of the running load has been passed: loops over many siblings stop.
+    // Whether a bound of the running load has been passed, its time among them: loops over
+    // many siblings stop.
     static BOOL IsSpent();
     // Whether a load runs on this thread: what it reads comes from the skin.
     static BOOL IsLoading();
+    // The time a load may take from its first file (`kDuiMaxLoadMilliseconds`); tests shorten
+    // it to see the cut without waiting seconds. 0 puts the bound back.
+    static void SetTimeBoundForTest(DWORD dwMilliseconds);
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
     static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
 
@@ -82,6 +86,8 @@ private:
                        const CString& strFile);
     // Whether the line of this bound is still to be written in the running load; marks it written.
     static BOOL FirstLineOfBound(LPCWSTR lpszWhat);
+    // Past the load's end of time the rest of it is skipped, as past a bound of elements.
+    static BOOL IsPastDeadline();
     void WriteLeftOutLines() const;
 
     Load* m_pLoad;  // owned when this object started it

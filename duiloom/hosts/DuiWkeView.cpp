@@ -8,6 +8,7 @@
 
 #include "DuiLogWriter.h"
 #include "DuiSystem.h"
+#include "DuiWorkArea.h"
 #include "IDuiDialogWindow.h"
 #include "KeyInput.h"
 
@@ -279,8 +280,11 @@ void CDuiWkeView::LayoutInRect(CRect rc)
 {
     m_rc = rc;
     if (!m_bCreated) CreateWebView();
+    // The view renders its whole window into a buffer of its own: no larger than a screen.
+    const CSize sizeLargest = DuiLargestWindowSize();
     if (m_hNativeWnd != nullptr && ::IsWindow(m_hNativeWnd))
-        ::MoveWindow(m_hNativeWnd, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+        ::MoveWindow(m_hNativeWnd, rc.left, rc.top, std::min(rc.Width(), static_cast<int>(sizeLargest.cx)),
+                     std::min(rc.Height(), static_cast<int>(sizeLargest.cy)), TRUE);
 }
 
 void CDuiWkeView::ShowNativeWindow(BOOL bShow)

@@ -12,6 +12,7 @@
 #include "DuiSystem.h"
 #include "DuiTaskManager.h"
 #include "DuiWindowServices.h"
+#include "DuiWorkArea.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
 
@@ -359,15 +360,13 @@ void CDlgBase::AttachShadow()
 
 void CDlgBase::BoundDialogSize()
 {
-    // A window far larger than any screen costs its surface in memory, and under X one past
-    // 32767 pixels fails to unmap: held to a screen's worth of a large monitor.
-    if (m_nWidth <= kDuiMaxDialogSize && m_nHeight <= kDuiMaxDialogSize) return;
+    const int nWidth = m_nWidth;
+    const int nHeight = m_nHeight;
+    if (!DuiHoldWindowSize(m_nWidth, m_nHeight)) return;
     DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
-                        L"Load xml file %s failed, the dialog's size %d x %d is held to %d x %d",
-                        m_strXmlFile.IsEmpty() ? L"(XML text)" : m_strXmlFile.GetString(), m_nWidth, m_nHeight,
-                        kDuiMaxDialogSize, kDuiMaxDialogSize);
-    m_nWidth = std::min(m_nWidth, kDuiMaxDialogSize);
-    m_nHeight = std::min(m_nHeight, kDuiMaxDialogSize);
+                        L"Load xml file %s failed, the dialog's size %d x %d is held to %d x %d, the screen's work area",
+                        m_strXmlFile.IsEmpty() ? L"(XML text)" : m_strXmlFile.GetString(), nWidth, nHeight, m_nWidth,
+                        m_nHeight);
 }
 
 void CDlgBase::ApplySizeValues()

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "DuiControlServices.h"
+#include "DuiDrawBuffer.h"
 #include "DuiEvent.h"
 #include "DuiInstanceMessage.h"
 #include "DuiSystem.h"
@@ -69,6 +70,10 @@ void CDlgBase::EndWithNo() { PostMessage(WM_DUI_END_DIALOG, IDNO); }
 
 LRESULT CDlgBase::OnEndDialogMessage(WPARAM wParam, LPARAM)
 {
+    // What the process spends while the window was open, for a skin's author at the debug level.
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_DEBUG, L"Dialog %s ends: the process holds %d GDI objects, %d kept images of %I64u bytes",
+                        m_strXmlFile.GetString(), CDuiDrawBuffer::CountProcessGdiObjects(), CDuiDrawBuffer::GetKeptCount(),
+                        CDuiDrawBuffer::GetKeptBytes());
     // The handler timers of the main window end with it.
     KillAllTimers();
     m_uTimerAnimation = 0;

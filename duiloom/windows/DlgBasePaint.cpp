@@ -10,12 +10,12 @@
 #include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
+#include "DuiWorkArea.h"
 
 namespace {
 
 constexpr int kSizingBorder = 3;
 constexpr int kMaxFade = 100;
-const RECT kFallbackWorkArea = {0, 0, 1024, 768};
 
 }  // namespace
 
@@ -316,8 +316,7 @@ void CDlgBase::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
     CDialog::OnGetMinMaxInfo(lpMMI);
     lpMMI->ptMinTrackSize = CPoint(m_nWidth, m_nHeight);
-    RECT rcWork;
-    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0)) rcWork = kFallbackWorkArea;
+    const CRect rcWork = DuiWorkArea();
     lpMMI->ptMaxPosition = CPoint(rcWork.left, rcWork.top);
     lpMMI->ptMaxSize = CPoint(rcWork.right - rcWork.left, rcWork.bottom - rcWork.top);
 }

@@ -10,6 +10,7 @@
 #include "DuiLoadBudget.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
+#include "DuiWorkArea.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
 #include "IDuiDialogWindow.h"
@@ -437,16 +438,14 @@ void CDlgPopup::SetBackMode(int nBackMode)
 
 void CDlgPopup::HoldToDialogSize(int& nWidth, int& nHeight)
 {
-    // A popup far larger than any screen costs its surface in memory, as a dialog would.
-    if (nWidth <= kDuiMaxDialogSize && nHeight <= kDuiMaxDialogSize) return;
-    if (!m_bSizeHeld) {
-        m_bSizeHeld = TRUE;
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, the popup's size %d x %d is held to %d x %d",
-                            m_strXmlFile.IsEmpty() ? L"(popup)" : m_strXmlFile.GetString(), nWidth, nHeight,
-                            kDuiMaxDialogSize, kDuiMaxDialogSize);
-    }
-    nWidth = std::min(nWidth, kDuiMaxDialogSize);
-    nHeight = std::min(nHeight, kDuiMaxDialogSize);
+    const int nAskedWidth = nWidth;
+    const int nAskedHeight = nHeight;
+    if (!DuiHoldWindowSize(nWidth, nHeight) || m_bSizeHeld) return;
+    m_bSizeHeld = TRUE;
+    DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                        L"Load xml file %s failed, the popup's size %d x %d is held to %d x %d, the screen's work area",
+                        m_strXmlFile.IsEmpty() ? L"(popup)" : m_strXmlFile.GetString(), nAskedWidth, nAskedHeight, nWidth,
+                        nHeight);
 }
 
 void CDlgPopup::SetFrameSize(int nFrameSize)

@@ -203,6 +203,7 @@ CControlBase* CDuiWindowHost::SetControlDisableById(UINT uControlID, BOOL bDisab
 
 void CDuiWindowHost::TickControls()
 {
+    CControlBase::BeginAnimationTick();
     // By index: a tick may change the lists.
     for (ControlList* pList : m_inputOrder) {
         for (size_t i = 0; i < pList->size(); ++i) (*pList)[i]->DispatchTimerTick();

@@ -9,6 +9,7 @@
 #include "ControlBaseFont.h"
 #include "DuiDraw.h"
 #include "DuiSystem.h"
+#include "DuiWorkArea.h"
 #include "IDuiScrollBar.h"
 
 namespace {
@@ -303,13 +304,22 @@ void CPopupList::PlaceDeleteButton()
     m_rcDeleteButton = CRect(x, y, x + m_nDeleteFrameWidth, y + m_nDeleteHeight);
 }
 
-BOOL CPopupList::IsScrolling() const { return (m_nListHeight > 0 && m_nContentHeight > m_nListHeight) ? TRUE : FALSE; }
+BOOL CPopupList::IsScrolling() const { return m_nContentHeight > HeightLimit() ? TRUE : FALSE; }
+
+void CPopupList::SetWidth(int nWidth) { m_nListWidth = std::min(nWidth, static_cast<int>(DuiLargestWindowSize().cx)); }
+
+int CPopupList::HeightLimit() const
+{
+    // A list without a height of its own is still held to the work area: it scrolls past it.
+    const int nLargest = DuiLargestWindowSize().cy;
+    return m_nListHeight > 0 ? std::min(m_nListHeight, nLargest) : nLargest;
+}
 
 // The height limit is a maximum: a list whose rows need less is no taller than they are.
 void CPopupList::FitWindow(BOOL bScroll)
 {
     if (m_hWnd == nullptr) return;
-    const int nHeight = bScroll ? m_nListHeight : m_nContentHeight;
+    const int nHeight = bScroll ? HeightLimit() : m_nContentHeight;
     CRect rcWindow;
     GetWindowRect(&rcWindow);
     // Every mouse move lays the rows out again; the window is only touched when it must change.
@@ -325,7 +335,7 @@ void CPopupList::PlaceScrollBar(BOOL bScroll)
     if (m_pScroll == nullptr) return;
     if (bScroll) {
         m_pScroll->SetRect(
-            CRect(m_nListWidth - 1 - m_nScrollWidth, 1, m_nListWidth - 1, m_nListHeight - 1));
+            CRect(m_nListWidth - 1 - m_nScrollWidth, 1, m_nListWidth - 1, HeightLimit() - 1));
     }
     m_pScroll->SetVisible(bScroll);
     m_pScrollBar->SetScrollRange(m_nContentHeight);
@@ -338,7 +348,7 @@ int CPopupList::GetClientHeight() const
         GetClientRect(&rcClient);
         return rcClient.Height();
     }
-    return IsScrolling() ? m_nListHeight : m_nContentHeight;
+    return IsScrolling() ? HeightLimit() : m_nContentHeight;
 }
 
 int CPopupList::GetScrollOffset() const

@@ -96,7 +96,8 @@ public:
     // ---- Looks --------------------------------------------------------------------------------
     void SetFont(const CString& strFont, int nFontSize, int nFontStyle);  // used from the next paint
     void SetHoverColor(Gdiplus::ARGB clrHover) { m_clrHover = clrHover; }
-    void SetWidth(int nWidth) { m_nListWidth = nWidth; }
+    // Held to the work area, as every popup's.
+    void SetWidth(int nWidth);
     // The window's height limit; 0 lets the list be as tall as its rows.
     void SetListHeight(int nHeight) { m_nListHeight = nHeight; }
     // A picture that does not load leaves the previous one; FALSE then.
@@ -123,6 +124,8 @@ public:
     int GetContentHeight() const { return m_nContentHeight; }
     BOOL IsSingleLine() const { return m_bSingleLine; }
     BOOL IsScrolling() const;
+    // The tallest the list's window may be: its own height, if any, within the work area.
+    int HeightLimit() const;
     // How far the rows are scrolled up, in pixels; 0 without scrolling.
     int GetScrollOffset() const;
     // The bar as the class its caller knows it by, the control layer's "scrollv" by default

@@ -7,6 +7,7 @@
 #include "DrawingTestKit.h"
 #include "DuiAnimateImage.h"
 #include "DuiFrame.h"
+#include "DuiLimits.h"
 #include "DuiPicture.h"
 #include "ImageString.h"
 #include "Rectangle.h"
@@ -473,6 +474,7 @@ TEST_F(SimpleDrawingTest, AnimatedImageWhileDisabledRefusesRunChangesButKeepsRun
     EXPECT_FALSE(pAnimation->SetRun(FALSE, 2));
     EXPECT_TRUE(pAnimation->GetRun());
     EXPECT_EQ(0, pAnimation->GetIndex());
+    EXPECT_FALSE(pAnimation->OnTimerTick());  // a skin's animation steps every other tick at most
     EXPECT_TRUE(pAnimation->OnTimerTick());  // the tick looks at the run and visible flags only
     EXPECT_EQ(1, pAnimation->GetIndex());
 
@@ -644,7 +646,7 @@ TEST_F(SimpleDrawingTest, SampleOfEveryDrawingControl)
                                               CRect(70, 35, 130, 55));
     CDuiAnimateImage* pSpinner = MakeAnimation(L"run=\"true\" timer-count=\"1\"");
     pSpinner->SetRect(CRect(140, 35, 160, 55));
-    pSpinner->OnTimerTick();
+    for (int i = 0; i < kDuiMinAnimationTicks; ++i) pSpinner->OnTimerTick();
     CDuiPicture* pPicture = Make<CDuiPicture>(CString(L"mode=\"tile\" image=\"") + Frames() + L"\" img-count=\"1\"",
                                               CRect(165, 35, 195, 55));
     for (CControlBase* pControl : m_dialog.controls) surface.Draw(*pControl);

@@ -24,62 +24,18 @@
 #include "DuiScroll.h"
 #include "DuiSystem.h"
 #include "DuiTreeCtrl.h"
+#include "DuiWorkArea.h"
 #include "DuiXmlDocument.h"
 #include "DuiXmlNesting.h"
 #include "GeneratedPictures.h"
+#include "HostileSkinKit.h"
 #include "TestSupport.h"
+
+using namespace HostileSkin;
 
 namespace {
 
 const char kNestingLine[] = "elements nested more than 64 deep are skipped";
-
-std::string Repeat(const std::string& text, int nCount)
-{
-    std::string out;
-    out.reserve(text.size() * static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; ++i) out += text;
-    return out;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-// A program folder whose "Vexanor.ui" holds the given files besides a resource list that
-// switches the framework log on, and the framework object rooted there.
-class PackageSkin {
-public:
-    // `listEntries`: more "res" elements for the resource list.
-    explicit PackageSkin(std::vector<VxTest::ZipTestEntry> entries, const std::string& listEntries = "")
-    {
-        entries.insert(entries.begin(), {"xml/resource.xml", "<?xml version=\"1.0\"?>\n<root>\n"
-                                                             "<res type=\"cfg\" name=\"logfile\" value=\"skin.log\"/>\n"
-                                                             "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n" +
-                                                                 listEntries + "</root>\n"});
-        VxTest::WriteWholeFile(root / L"Vexanor.ui", VxTest::BuildZip(entries).bytes);
-        ::CreateDirectoryW((root / L"log").c_str(), nullptr);
-        DuiSystem::SetRootPath(CString(root.Path().c_str()) + L"\\");
-        m_pSystem = new DuiSystem(::GetModuleHandleW(nullptr), 2052, L"Vexanor.ui", 11161, 102, L"");
-    }
-    ~PackageSkin()
-    {
-        if (DuiSystem::GetInstance() == m_pSystem) DuiSystem::ReleaseInstance();
-        DuiSystem::SetRootPath(L"");
-    }
-    PackageSkin(const PackageSkin&) = delete;
-    PackageSkin& operator=(const PackageSkin&) = delete;
-
-    std::string Log() const { return VxTest::ReadWholeFile(root / L"log\\skin.log"); }
-    DuiSystem* operator->() const { return m_pSystem; }
-
-    VxTest::ScratchFolder root;
-
-private:
-    DuiSystem* m_pSystem = nullptr;  // owned through DuiSystem::ReleaseInstance
-};
 
 // The levels of controls below a window: 1 for a window whose controls hold no others.
 int ControlLevels(const std::vector<CControlBase*>& vecControls)
@@ -140,12 +96,6 @@ const NestingKind kKinds[] = {
      }},
 };
 
-std::string DialogXml(const std::string& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width='300' height='200' crbk='E8EEF4'><base/><body>" + body +
-           "</body></dlg>\n";
-}
-
 // Real mouse and key messages across the window: input walks what was loaded. (No press: a
 // press that no control takes starts the system's move loop of the window.)
 void MoveAcross(HWND hWnd)
@@ -160,6 +110,7 @@ void MoveAcross(HWND hWnd)
 
 TEST(HostileNesting, EveryKindOfNestingLoadsUpToTheOneBoundAndLogsTheFileOnce)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     ASSERT_EQ(64, kDuiMaxXmlNesting);
     const struct {
         const char* what;
@@ -199,6 +150,7 @@ TEST(HostileNesting, EveryKindOfNestingLoadsUpToTheOneBoundAndLogsTheFileOnce)
 
 TEST(HostileNesting, PopupsAndMenusStopAtTheBoundToo)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     const std::string deepMenu = "<menu width='120'>" + Numbered("<menuitem title='m' name='m", "'>", 100000) +
                                  Repeat("</menuitem>", 100000) + "</menu>";
     PackageSkin skin({{"xml/menu_deep.xml", deepMenu}});
@@ -224,6 +176,7 @@ static BOOL CALLBACK CountVisibleWindow(HWND hWnd, LPARAM lParam)
 
 TEST(HostileNesting, AFileWhoseRootIsNotTheElementItsKindNeedsIsRefusedWithNoWindow)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     const std::string wrong = "<?xml version=\"1.0\"?>\n<html><body><div pos='0,0,10,10'/></body></html>\n";
     PackageSkin skin({{"xml/wrong.xml", wrong}});
     int nWindowsBefore = 0;
@@ -341,6 +294,7 @@ constexpr ULONGLONG kHostileLoadWallMs = 60000;
 
 TEST(HostileBudget, FilesThatIncludeTheNextManyTimesStopAtTheOneBudgetOfTheLoad)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     const struct {
         int nLevels;
         int nIncludes;
@@ -365,6 +319,7 @@ TEST(HostileBudget, FilesThatIncludeTheNextManyTimesStopAtTheOneBudgetOfTheLoad)
 
 TEST(HostileBudget, ResourceListsAreReadOnceEachAndAWrongRootIsRefused)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     // Each list includes the next twice, 30 levels deep; one list has the wrong root element.
     std::vector<VxTest::ZipTestEntry> lists;
     const int nLevels = 30;
@@ -387,14 +342,6 @@ TEST(HostileBudget, ResourceListsAreReadOnceEachAndAWrongRootIsRefused)
 }
 
 namespace {
-
-SIZE_T PeakOfWorkingSet()
-{
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
-    return counters.PeakWorkingSetSize;
-}
 
 // Strings each made of the next one three times, `nLevels` deep: "[s0]" would be 3^levels long.
 std::string DoublingStrings(int nLevels)
@@ -426,6 +373,7 @@ std::string BoundLines(const std::string& log)
 
 TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     std::string spellings;
     for (const char* name : {"d.xmL", "d.xMl", "d.Xml", "D.xml", "d.XML", "D.XML", "xml/d.xml", "xml:d.xml"})
         spellings += std::string("<div pos='0,0,-0,-0' xml='") + name + "'/>";
@@ -451,7 +399,7 @@ TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine
          "", true, "failed, already being loaded"},
         {"a dialog 40,000 pixels a side",
          {{"xml/dlg_hostile.xml", "<dlg width='40000' height='40000'><base/><body/></dlg>"}}, "", true,
-         "failed, the dialog's size 40000 x 40000 is held to 7680 x 7680"},
+         "failed, the dialog's size 40000 x 40000 is held to "},
         {"1,000 edits with a frame picture",
          {{"xml/frame.png", VxTest::GreyPng(160, 24)},
           {"xml/dlg_hostile.xml",
@@ -489,8 +437,8 @@ TEST(HostileBudget, HostilePackagesOpenOrAreRefusedWithinTheBoundsWithOneLogLine
             pDialog->UpdateWindow();
             CRect rcWindow;
             pDialog->GetWindowRect(&rcWindow);
-            EXPECT_LE(rcWindow.Width(), kDuiMaxDialogSize);
-            EXPECT_LE(rcWindow.Height(), kDuiMaxDialogSize);
+            EXPECT_LE(rcWindow.Width(), DuiLargestWindowSize().cx);
+            EXPECT_LE(rcWindow.Height(), DuiLargestWindowSize().cy);
             if (auto* pText = dynamic_cast<CControlBaseFont*>(pDialog->GetControl(L"t"))) {
                 EXPECT_LE(pText->GetTitle().GetLength(), kDuiMaxExpandedTextChars);
             }
@@ -557,6 +505,7 @@ std::string TitledControls(int nEach, const std::string& title)
 // laid out, log lines); the wall clock and memory only tell bounded from unbounded.
 TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     // Some lines of each of the controls a dialog can hold: far less than the text they keep.
     constexpr long long kMaxCharsLaidOut = 256 * 1024;
     const std::string bigTitle = Repeat("word ", 780000);
@@ -625,7 +574,7 @@ TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
          {{"xml/menu_hostile.xml", "<menu>" + Repeat("<item title='" + std::string(65536, 'w') + "'/>", 20) + "</menu>"}},
          "",
          "menu_hostile.xml",
-         {"is held to 7680 x 7680"}},
+         {"the popup's size "}},
     };
     for (const auto& package : packages) {
         SCOPED_TRACE(package.what);
@@ -650,8 +599,8 @@ TEST(HostileBudget, WhatALoadKeepsAndRepeatsIsBoundedWithOneLinePerBound)
             menu.UpdateWindow();
             CRect rcWindow;
             menu.GetWindowRect(&rcWindow);
-            EXPECT_LE(rcWindow.Width(), kDuiMaxDialogSize);
-            EXPECT_LE(rcWindow.Height(), kDuiMaxDialogSize);
+            EXPECT_LE(rcWindow.Width(), DuiLargestWindowSize().cx);
+            EXPECT_LE(rcWindow.Height(), DuiLargestWindowSize().cy);
             llKept = KeptTitleChars(menu.GetControls());
             EXPECT_LE(CountControls(menu.GetControls()), kDuiMaxLoadElements);
         }
@@ -720,6 +669,7 @@ std::vector<VxTest::ZipTestEntry> LargePanels(int nCount, const std::string& def
 // and the rest of the dialog, its close button included, is made.
 TEST(HostileBudget, PicturesAndPackageEntriesCostWhatTheLoadKeeps)
 {
+    const LoadTimeBound loadTime(10 * 60 * 1000);  // the bounds under test come first
     std::string panel = "<div pos='0,0,-0,-0'><!--";
     panel += std::string(4 * 1024 * 1024 - 64, 'x') + "--></div>";
     const std::string deflated = VxTest::RawDeflate(panel);

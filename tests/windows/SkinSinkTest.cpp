@@ -1,0 +1,341 @@
+// Hostile packages pushed through the few places where a window spends what the machine has:
+// pixel memory, GDI objects, time (a load's and the idle window's) and the screen. Each sink is
+// pushed through several kinds of control, and each package is judged by what was spent, not
+// by what its XML holds.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ControlBase.h"
+#include "DlgBase.h"
+#include "DuiComboBox.h"
+#include "DuiLimits.h"
+#include "DuiLoadBudget.h"
+#include "DuiProgress.h"
+#include "DuiScroll.h"
+#include "DuiSystem.h"
+#include "DuiWorkArea.h"
+#include "GeneratedPictures.h"
+#include "HostileSkinKit.h"
+#include "PopupList.h"
+#include "TestSupport.h"
+
+using namespace HostileSkin;
+
+namespace {
+
+std::string SizedDialogXml(int nWidth, int nHeight, const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width='" + std::to_string(nWidth) + "' height='" +
+           std::to_string(nHeight) + "' crbk='E8EEF4'><base/><body>" + body + "</body></dlg>\n";
+}
+
+// GetGuiResources answers 0 under Wine; a live GDI handle there is a small number that
+// GetObjectType knows.
+int LiveGdiObjects()
+{
+    int nCount = 0;
+    for (UINT_PTR i = 1; i <= 0xFFFF; ++i) nCount += ::GetObjectType(reinterpret_cast<HGDIOBJ>(i)) != 0 ? 1 : 0;
+    return nCount;
+}
+
+double CpuSeconds()
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    ::GetProcessTimes(::GetCurrentProcess(), &ftCreation, &ftExit, &ftKernel, &ftUser);
+    auto seconds = [](const FILETIME& ft) {
+        return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 1e7;
+    };
+    return seconds(ftKernel) + seconds(ftUser);
+}
+
+CDlgBase* OpenSinkDialog()
+{
+    CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
+    if (pDialog != nullptr) pDialog->UpdateWindow();
+    return pDialog;
+}
+
+// The window still answers: a message through its procedure comes back.
+bool Answers(CDlgBase* pDialog)
+{
+    DWORD_PTR dwResult = 0;
+    return ::SendMessageTimeoutW(pDialog->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &dwResult) != 0;
+}
+
+// Controls made from the skin, inside others too; a control's own scroll bars are not.
+int ControlsMade(const std::vector<CControlBase*>& vecControls)
+{
+    int nCount = 0;
+    for (const CControlBase* pControl : vecControls) {
+        if (dynamic_cast<const CDuiScroll*>(pControl) == nullptr) nCount += 1 + ControlsMade(pControl->GetControls());
+    }
+    return nCount;
+}
+
+int g_nCountedTicks = 0;
+
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_nCountedTicks; }
+
+// What the process holds now, resident or committed, whichever grew more.
+SIZE_T HeldSince(const PROCESS_MEMORY_COUNTERS& before)
+{
+    const PROCESS_MEMORY_COUNTERS now = MemoryCounters();
+    const SIZE_T nResident = now.WorkingSetSize > before.WorkingSetSize ? now.WorkingSetSize - before.WorkingSetSize : 0;
+    const SIZE_T nCommitted = now.PagefileUsage > before.PagefileUsage ? now.PagefileUsage - before.PagefileUsage : 0;
+    return std::max(nResident, nCommitted);
+}
+
+struct SinkPackage {
+    const char* what;
+    std::vector<VxTest::ZipTestEntry> files;
+};
+
+// Memory a package may make a window spend in pixels: a few screens' worth, far below what
+// the same controls took when each kept its whole rectangle (0.8 to 3 GB).
+constexpr SIZE_T kPixelSpendBound = 256u * 1024 * 1024;
+
+}  // namespace
+
+// Every buffer a control draws into is as large as what can show of it, and all of them
+// together are one bounded cache.
+TEST(SkinSinks, PixelsAreSpentOnWhatShowsWhateverTheControl)
+{
+    const SinkPackage packages[] = {
+        {"a text of 20000 x 20000 in a 400 x 300 dialog",
+         {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, "<text pos='0,0,20000,20000' title='a large text'/>")}}},
+        {"an area of 20000 x 20000",
+         {{"xml/dlg_sink.xml",
+           SizedDialogXml(400, 300, "<area pos='0,0,20000,20000' color='336699' begin-transparent='0' end-transparent='100'/>")}}},
+        {"a frame of 20000 x 20000",
+         {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, "<frame pos='0,0,20000,20000' crframe='FF336699'/>")}}},
+        {"a progress bar of 20000 x 20000",
+         {{"xml/bar.png", VxTest::GreyPng(40, 10)},
+          {"xml/dlg_sink.xml",
+           SizedDialogXml(400, 300,
+                          "<progress pos='0,0,20000,20000' img-back='xml\\bar.png' img-fore='xml\\bar.png' value='50' "
+                          "max-value='100' show-text='true'/>")}}},
+        {"200 texts as large as a full-screen window",
+         {{"xml/dlg_sink.xml", SizedDialogXml(1280, 1024, Repeat("<text pos='0,0,-0,-0' title='t'/>", 200))}}},
+        {"an animated picture of 5000 frames of 200 x 200",
+         {{"xml/frames.png", VxTest::GreyPng(5000, 4)},
+          {"xml/dlg_sink.xml",
+           SizedDialogXml(400, 300, "<animateimg pos='0,0,200,200' image='xml\\frames.png' maxindex='5000' run='true'/>")}}},
+        {"a button of 20000 x 2000",
+         {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, "<button pos='0,0,20000,2000' title='press'/>")}}},
+        {"a picture of 20000 x 20000",
+         {{"xml/pic.png", VxTest::GreyPng(64, 64)},
+          {"xml/dlg_sink.xml", SizedDialogXml(400, 300, "<img pos='0,0,20000,20000' image='xml\\pic.png' mode='extrude'/>")}}},
+        {"a web view of 20000 x 20000",
+         {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, "<wkeview pos='0,0,20000,20000' url=''/>")}}},
+    };
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.what);
+        PackageSkin skin(package.files);
+        const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+        CDlgBase* pDialog = OpenSinkDialog();
+        ASSERT_NE(nullptr, pDialog);
+        pDialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const SIZE_T nSpent = HeldSince(before);
+        EXPECT_TRUE(Answers(pDialog));
+        std::printf("%s: %llu MB held after the paint\n", package.what, static_cast<unsigned long long>(nSpent >> 20));
+        EXPECT_LT(nSpent, kPixelSpendBound);
+        VxTest::Capture::FromWindow(pDialog->m_hWnd)
+            .SavePng((L"skin_sink_pixels_" + std::to_wstring(&package - packages)).c_str());
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    }
+}
+
+// Thousands of controls hold few GDI objects between them, however many dialogs show them.
+TEST(SkinSinks, GdiObjectsStayWellUnderTheProcessQuotaWhateverTheControls)
+{
+    const SinkPackage packages[] = {
+        {"three dialogs of 2,900 buttons",
+         {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat("<button pos='0,0,60,20' title='b'/>", 2900))}}},
+        {"three dialogs of 2,900 edits with a title",
+         {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat("<edit pos='0,0,60,20' title='e'/>", 2900))}}},
+    };
+    // The 32-bit build runs under emulation, several times slower: the buttons alone there.
+    const size_t nRows = sizeof(void*) == 4 ? 1 : std::size(packages);
+    for (const auto& package : std::vector<SinkPackage>(packages, packages + nRows)) {
+        SCOPED_TRACE(package.what);
+        PackageSkin skin(package.files);
+        const int nBefore = LiveGdiObjects();
+        std::vector<CDlgBase*> dialogs;
+        for (int i = 0; i < 3; ++i) {
+            dialogs.push_back(OpenSinkDialog());
+            ASSERT_NE(nullptr, dialogs.back());
+        }
+        const int nHeld = LiveGdiObjects() - nBefore;
+        std::printf("%s: %d GDI objects held\n", package.what, nHeld);
+        EXPECT_LT(nHeld, 2 * kDuiMaxDrawBuffers + 1000);
+        for (CDlgBase* pDialog : dialogs) {
+            EXPECT_TRUE(Answers(pDialog));
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        }
+    }
+}
+
+// A load past its time is cut with one line; the window opens with what was made and answers.
+TEST(SkinSinks, ALoadPastItsTimeIsCutWithOneLineAndTheWindowOpens)
+{
+    const struct {
+        const char* what;
+        std::vector<VxTest::ZipTestEntry> files;
+        int nWritten;  // controls the XML holds, within every other bound
+    } packages[] = {
+        {"2,990 texts", {{"xml/dlg_sink.xml", DialogXml(Repeat("<text pos='0,0,60,20' title='t'/>", 2990))}}, 2990},
+        {"panels including 200 files of texts",
+         [] {
+             std::vector<VxTest::ZipTestEntry> files;
+             std::string includes;
+             for (int i = 0; i < 200; ++i) {
+                 files.push_back({"xml/p" + std::to_string(i) + ".xml",
+                                  "<div pos='0,0,-0,-0'>" + Repeat("<text pos='0,0,60,20' title='t'/>", 13) + "</div>"});
+                 includes += "<div pos='0,0,-0,-0' xml='p" + std::to_string(i) + ".xml'/>";
+             }
+             files.push_back({"xml/dlg_sink.xml", DialogXml(includes)});
+             return files;
+         }(),
+         200 * 14},
+        {"2,000 buttons and progress bars",
+         {{"xml/dlg_sink.xml",
+           DialogXml(Repeat("<button pos='0,0,60,20' title='b'/><progress pos='0,0,60,20' value='1'/>", 1000))}},
+         2000},
+    };
+    const LoadTimeBound loadTime(50);
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.what);
+        PackageSkin skin(package.files);
+        CDlgBase* pDialog = OpenSinkDialog();
+        ASSERT_NE(nullptr, pDialog);
+        EXPECT_TRUE(Answers(pDialog));
+        const int nMade = ControlsMade(pDialog->GetBodyControls());
+        std::printf("%s: %d controls made within the time\n", package.what, nMade);
+        EXPECT_LT(nMade, package.nWritten);
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        const std::string log = skin.Log();
+        EXPECT_EQ(1u, CountOf(log, "one load takes at most 4000 milliseconds, the rest is skipped")) << log.substr(0, 2000);
+    }
+}
+
+// Animations a skin sets step at a bounded pace, however many there are: the idle window
+// leaves the processor alone.
+TEST(SkinSinks, AnimationsOfTheSkinStepAtABoundedPaceWhileTheWindowIsIdle)
+{
+    PackageSkin skin({{"xml/dlg_sink.xml",
+                       DialogXml(Repeat("<progress pos='0,0,60,20' run='true' timer-count='0' max-value='1000000'/>", 1000))}});
+    CDlgBase* pDialog = OpenSinkDialog();
+    ASSERT_NE(nullptr, pDialog);
+    std::vector<CDuiProgress*> bars;
+    for (CControlBase* pControl : pDialog->GetBodyControls()) {
+        if (auto* pBar = dynamic_cast<CDuiProgress*>(pControl)) bars.push_back(pBar);
+    }
+    ASSERT_EQ(1000u, bars.size());
+    auto steps = [&bars] {
+        long long llSteps = 0;
+        for (const CDuiProgress* pBar : bars) llSteps += pBar->GetValue();
+        return llSteps;
+    };
+    // The window's own 30 ms tick, counted by a timer of the same period beside it.
+    g_nCountedTicks = 0;
+    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, &CountTick);
+    const long long llStepsBefore = steps();
+    const double dCpuBefore = CpuSeconds();
+    const ULONGLONG ullStart = ::GetTickCount64();
+    EXPECT_TRUE(VxTest::PumpUntil([] { return g_nCountedTicks >= 40; }, 30000));
+    const int nTicks = g_nCountedTicks;
+    const double dCpu = CpuSeconds() - dCpuBefore;
+    const double dWall = static_cast<double>(::GetTickCount64() - ullStart) / 1000.0;
+    ::KillTimer(nullptr, uTimer);
+    const long long llSteps = steps() - llStepsBefore;
+    std::printf("1,000 progress bars at timer-count 0: %lld steps in %d ticks, %.2f s of CPU in %.2f s\n", llSteps, nTicks,
+                dCpu, dWall);
+    // A tick or two of the window's may fall between the counting timer's.
+    EXPECT_LE(llSteps, static_cast<long long>(kDuiMaxAnimationStepsPerTick) * (nTicks + 3));
+    EXPECT_GT(llSteps, 0) << "the animations still run";
+    EXPECT_TRUE(Answers(pDialog));
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+}
+
+// Dialogs and drop-down lists are held to the screen's work area, whatever their XML asks.
+TEST(SkinSinks, DialogsAndDropDownListsAreHeldToTheWorkArea)
+{
+    std::string items;
+    for (int i = 0; i < 2000; ++i) items += "<item name='row " + std::to_string(i) + "' value='" + std::to_string(i) + "'/>";
+    PackageSkin skin({{"xml/arrow.png", VxTest::GreyPng(64, 16)},
+                      {"xml/dlg_sink.xml",
+                       SizedDialogXml(20000, 20000,
+                                      "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png'>" + items +
+                                          "</combobox>")}});
+    CDlgBase* pDialog = OpenSinkDialog();
+    ASSERT_NE(nullptr, pDialog);
+    const CSize sizeLargest = DuiLargestWindowSize();
+    CRect rcWindow;
+    pDialog->GetWindowRect(&rcWindow);
+    EXPECT_LE(rcWindow.Width(), sizeLargest.cx);
+    EXPECT_LE(rcWindow.Height(), sizeLargest.cy);
+
+    auto* pCombo = dynamic_cast<CDuiComboBox*>(pDialog->GetControl(L"combo"));
+    ASSERT_NE(nullptr, pCombo);
+    const CPoint point = pCombo->GetSmallImageRect().CenterPoint();
+    pDialog->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    CPopupList* pList = pCombo->GetPopupList();
+    ASSERT_NE(nullptr, pList);
+    CRect rcList;
+    ::GetWindowRect(pList->GetPopupHWnd(), &rcList);
+    std::printf("a drop-down list of 2,000 rows: %d x %d\n", rcList.Width(), rcList.Height());
+    EXPECT_LE(rcList.Height(), sizeLargest.cy);
+    EXPECT_TRUE(pList->IsScrolling());
+    EXPECT_TRUE(Answers(pDialog));
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    EXPECT_EQ(1u, CountOf(skin.Log(), "is held to ")) << skin.Log();
+}
+
+// Every bound of a load just under its limit at once: the window opens, bounded in memory.
+TEST(SkinSinks, EveryBoundJustUnderItsLimitAtOnceOpensWithinTheBounds)
+{
+    std::vector<VxTest::ZipTestEntry> files;
+    const std::string title(1400, 'w');
+    std::string includes;
+    // 230 files of 12 texts of 1,400 characters and four pictures of 64 MiB: 2,994 elements, 231
+    // files, 3.9 Mi characters and 256 MiB of pictures. Drawing those texts takes half a minute;
+    // the 32-bit build, under emulation, has a quarter of the files.
+    const int nFiles = sizeof(void*) == 4 ? 58 : 230;
+    for (int i = 0; i < nFiles; ++i) {
+        files.push_back({"xml/p" + std::to_string(i) + ".xml",
+                         "<div pos='0,0,-0,-0'>" + Repeat("<text pos='0,0,200,40' title='" + title + "'/>", 12) + "</div>"});
+        includes += "<div pos='0,0,-0,-0' xml='p" + std::to_string(i) + ".xml'/>";
+    }
+    for (int i = 0; i < 4; ++i) {
+        files.push_back({"xml/big" + std::to_string(i) + ".png", VxTest::GreyPng(4096, 4096)});
+        includes += "<img pos='0,0,-0,-0' image='xml\\big" + std::to_string(i) + ".png' mode='extrude'/>";
+    }
+    files.push_back({"xml/dlg_sink.xml", SizedDialogXml(1280, 1024, includes)});
+    PackageSkin skin(files);
+    const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+    const int nGdiBefore = LiveGdiObjects();
+    const ULONGLONG ullStart = ::GetTickCount64();
+    const double dCpuBefore = CpuSeconds();
+    CDlgBase* pDialog = OpenSinkDialog();
+    ASSERT_NE(nullptr, pDialog);
+    EXPECT_TRUE(Answers(pDialog));
+    const SIZE_T nSpent = HeldSince(before);
+    const int nGdiHeld = LiveGdiObjects() - nGdiBefore;
+    std::printf("every bound at once: %llu ms, %.2f s of CPU, %llu MB held, %d GDI objects, %d controls\n",
+                ::GetTickCount64() - ullStart, CpuSeconds() - dCpuBefore, static_cast<unsigned long long>(nSpent >> 20),
+                nGdiHeld, ControlsMade(pDialog->GetBodyControls()));
+    EXPECT_LT(nSpent, 400u * 1024 * 1024);
+    EXPECT_LT(nGdiHeld, 2 * kDuiMaxDrawBuffers + 1000);
+    VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng(L"skin_sink_every_bound");
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+}
