@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "DownloadPath.h"
+
 namespace VxXl {
 
 namespace {
@@ -11,12 +13,8 @@ namespace {
 constexpr DWORD kOwnAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 constexpr DWORD kOthersMay = FILE_SHARE_READ;
 
-bool NameTaken(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Removing the name of a link removes the link, never what it leads to.
+// CREATE_NEW: a name someone else has, or made again in between, is no file of ours.
 VxNet::OwnedHandle CreateFresh(const std::wstring& path) {
-    if (NameTaken(path) && !::DeleteFileW(path.c_str())) return VxNet::OwnedHandle();
-    // CREATE_NEW: a name someone made again in between is no file of ours.
     VxNet::OwnedHandle file(::CreateFileW(path.c_str(), kOwnAccess, kOthersMay, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file && !IsLoneFile(file.Get())) file.Reset();
@@ -28,13 +26,31 @@ int64_t HandleSize(HANDLE file) {
     return file && ::GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
+bool IsLone(const BY_HANDLE_FILE_INFORMATION& info) {
+    return !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) &&
+           info.nNumberOfLinks == 1;
+}
+
+// Whether `path` leads to the file described by `held`: the same volume and file index.
+bool Names(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& held) {
+    VxNet::OwnedHandle named =
+        OpenExistingUnfollowed(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    BY_HANDLE_FILE_INFORMATION info;
+    return named && ::GetFileInformationByHandle(named.Get(), &info) &&
+           info.dwVolumeSerialNumber == held.dwVolumeSerialNumber && info.nFileIndexHigh == held.nFileIndexHigh &&
+           info.nFileIndexLow == held.nFileIndexLow;
+}
+
+bool NamesHeld(const std::wstring& path, HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION held;
+    return file && ::GetFileInformationByHandle(file, &held) && Names(path, held);
+}
+
 }  // namespace
 
 bool IsLoneFile(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info;
-    return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
-           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) &&
-           info.nNumberOfLinks == 1;
+    return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) && IsLone(info);
 }
 
 VxNet::OwnedHandle OpenExistingUnfollowed(const std::wstring& path, DWORD access, DWORD share) {
@@ -63,12 +79,20 @@ bool PartFile::TakeOver(const std::wstring& url, PartRecord& record) {
 
 bool PartFile::Create(const PartRecord& record) {
     Close();
+    RemoveLeftover();
     // The record comes first and in the engine's form at once: a part is never without a
     // record that a clean-up knows for the engine's, whenever its task is cut off.
     m_record = CreateFresh(m_recordPath);
     if (m_record && record.WriteTo(m_record.Get())) m_part = CreateFresh(m_partPath);
-    if (!m_part) Close();
+    if (!m_part) {
+        DropRecord();  // made just now, for a part that could not be made
+        Close();
+    }
     return IsOpen();
+}
+
+bool PartFile::StillNamed() const {
+    return NamesHeld(m_partPath, m_part.Get()) && NamesHeld(m_recordPath, m_record.Get());
 }
 
 int64_t PartFile::Size() const { return HandleSize(m_part.Get()); }
@@ -92,7 +116,10 @@ bool PartFile::Write(const char* data, size_t size) {
 bool PartFile::WriteRecord(const PartRecord& record) { return m_record && record.WriteTo(m_record.Get()); }
 
 bool PartFile::Finish(const std::wstring& finalPath, int64_t total) {
-    if (!m_part || total < 0 || Size() != total || !IsLoneFile(m_part.Get())) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!m_part || total < 0 || !::GetFileInformationByHandle(m_part.Get(), &info) || !IsLone(info) ||
+        ((static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) != total || !Names(m_partPath, info))
+        return false;
     // The file this handle holds takes the name, whatever now has the part's name; a file
     // already at the final name (an older download) is replaced, a link there not followed.
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + finalPath.size() * sizeof(wchar_t));
@@ -117,5 +144,29 @@ void PartFile::Close() {
     m_part.Reset();
     m_record.Reset();
 }
+
+// Both are opened for deletion without sharing, so no one opens them meanwhile, and neither
+// through a link: a file that is a link, or has a name elsewhere too, is none the engine made.
+// A part whose record is not the engine's is never touched; a record without its part goes
+// on the same terms.
+void PartFile::RemoveLeftover() const {
+    VxNet::OwnedHandle record = OpenExistingUnfollowed(m_recordPath, GENERIC_READ | DELETE, 0);
+    if (!record || !IsLoneFile(record.Get())) return;
+    std::string head(PartRecord::HeaderLength(), '\0');
+    DWORD read = 0;
+    if (!::ReadFile(record.Get(), &head[0], static_cast<DWORD>(head.size()), &read, nullptr)) return;
+    head.resize(read);
+    if (!PartRecord::IsOwnForm(head)) return;
+    VxNet::OwnedHandle part = OpenExistingUnfollowed(m_partPath, FILE_READ_ATTRIBUTES | DELETE, 0);
+    if (!part && ::GetLastError() != ERROR_FILE_NOT_FOUND) return;  // held, or not ours to delete
+    if (part && !IsLoneFile(part.Get())) return;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    // The part goes first (its handle closes first): a crash between the two leaves a record
+    // without its part, which the next clean-up takes, never a part without its record.
+    if (part && !::SetFileInformationByHandle(part.Get(), FileDispositionInfo, &dispose, sizeof(dispose))) return;
+    ::SetFileInformationByHandle(record.Get(), FileDispositionInfo, &dispose, sizeof(dispose));
+}
+
+bool PartFile::AnyNameTaken() const { return DownloadPath::Exists(m_partPath) || DownloadPath::Exists(m_recordPath); }
 
 }  // namespace VxXl
