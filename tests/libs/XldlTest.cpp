@@ -197,8 +197,8 @@ protected:
         return CreateAt(m_server.RootUrl() + path, fileName);
     }
 
-    XlTaskHandle CreateAt(const std::string& url, const std::wstring& fileName) {
-        XlTaskParam param = MakeParam(std::wstring(url.begin(), url.end()), fileName, m_folder.Path());
+    XlTaskHandle CreateAt(const std::string& url, const std::wstring& fileName, const std::wstring& folder = L"") {
+        XlTaskParam param = MakeParam(std::wstring(url.begin(), url.end()), fileName, folder.empty() ? m_folder.Path() : folder);
         return m_engine.createTask(&param);
     }
 
@@ -1033,6 +1033,14 @@ protected:
     // Leaves beside the finished "Kept.exe" what the row says, and a file outside the folder.
     void Arrange() {
         const LeftoverCase& c = GetParam();
+        // Wine makes no symbolic link: the build makes "unix-link\\Kept.exe.xltd" on the Unix
+        // side, leading to "unix-link-victim.bin" beside that folder.
+        m_unixLink = c.link && std::string(c.link) == "symbolic";
+        m_dir = m_unixLink ? VxTest::ExeDir() + L"\\unix-link" : m_folder.Path();
+        m_finalPath = m_dir + L"\\" + m_kept;
+        m_part = m_finalPath + XLDL_TEMP_SUFFIX;
+        m_record = m_finalPath + XLDL_RECORD_SUFFIX;
+        m_victim = m_unixLink ? VxTest::ExeDir() + L"\\unix-link-victim.bin" : m_outside / L"victim.bin";
         // A record the engine wrote: a download stopped at the middle, its task deleted.
         const std::wstring source = L"Source.exe";
         XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "Source.exe", source);
@@ -1060,11 +1068,8 @@ protected:
             if (c.link && std::string(c.link) == "hard") {
                 ASSERT_TRUE(CreateHardLinkW(m_part.c_str(), m_victim.c_str(), nullptr));
             } else if (c.link) {
-                CreateSymbolicLinkW(m_part.c_str(), m_victim.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-                const DWORD attributes = GetFileAttributesW(m_part.c_str());
-                // Wine's CreateSymbolicLinkW answers TRUE and makes nothing.
-                if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                    GTEST_SKIP() << "no symbolic link can be made here";
+                // Wine shows it as the plain file it leads to, with one name and no reparse point.
+                ASSERT_EQ("precious", VxTest::ReadWholeFile(m_part)) << "the build makes the link: build libs_tests again";
             } else if (c.part) {
                 ASSERT_TRUE(VxTest::WriteWholeFile(m_part, "MZ part"));
             }
@@ -1083,6 +1088,10 @@ protected:
         if (m_holder != INVALID_HANDLE_VALUE) CloseHandle(m_holder);
         m_door.reset();  // lets a request it keeps waiting go
         XldlTest::TearDown();
+        if (m_unixLink) {  // the build's folder is left with its link alone
+            DeleteFileW(m_record.c_str());
+            DeleteFileW(m_finalPath.c_str());
+        }
     }
     // What stays when nothing was taken: everything as arranged.
     void ExpectKeptUnlessRemoved() {
@@ -1095,11 +1104,9 @@ protected:
     }
 
     const std::wstring m_kept = L"Kept.exe";
-    const std::wstring m_finalPath = m_folder / m_kept;
-    const std::wstring m_part = m_finalPath + XLDL_TEMP_SUFFIX;
-    const std::wstring m_record = m_finalPath + XLDL_RECORD_SUFFIX;
+    bool m_unixLink = false;
+    std::wstring m_dir, m_finalPath, m_part, m_record, m_victim;  // set by Arrange
     VxTest::ScratchFolder m_outside;
-    const std::wstring m_victim = m_outside / L"victim.bin";
     std::unique_ptr<Doorway> m_door;
     HANDLE m_holder = INVALID_HANDLE_VALUE;
 };
@@ -1108,8 +1115,7 @@ TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHold
     const LeftoverCase& c = GetParam();
     SCOPED_TRACE(c.why);
     ASSERT_NO_FATAL_FAILURE(Arrange());
-    if (IsSkipped()) return;
-    XlTaskParam param = MakeParam(L"", m_kept, m_folder.Path() + L"\\");
+    XlTaskParam param = MakeParam(L"", m_kept, m_dir + L"\\");
     EXPECT_EQ(c.removed ? 1 : 0, m_engine.delTempFile(&param));
     ExpectKeptUnlessRemoved();
     EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(m_finalPath)) << "the finished file is never touched";
@@ -1121,9 +1127,8 @@ TEST_P(XldlLeftoverTest, ATaskStartTakesOnlyWhatTheCleanUpWould) {
     const LeftoverCase& c = GetParam();
     SCOPED_TRACE(c.why);
     ASSERT_NO_FATAL_FAILURE(Arrange());
-    if (IsSkipped()) return;
     const std::string path = std::string(VxDemo::kInstallerPath) + "Kept.exe";
-    XlTaskHandle task = Create(path, m_kept);
+    XlTaskHandle task = CreateAt(m_server.RootUrl() + path, m_kept, m_dir);
     ASSERT_NE(0, task);
     ASSERT_NE(0, m_engine.startTask(task));
     EXPECT_EQ(c.removed ? XL_STATE_COMPLETE : XL_STATE_FAILED, WaitForEnd(task));

@@ -13,6 +13,64 @@ namespace {
 constexpr DWORD kOwnAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 constexpr DWORD kOthersMay = FILE_SHARE_READ;
 
+VxNet::OwnedHandle OpenExisting(const std::wstring& path, DWORD access, DWORD share, DWORD flags) {
+    return VxNet::OwnedHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr));
+}
+
+// The full name the system resolves an open file or folder to; empty when it cannot tell.
+std::wstring ResolvedName(HANDLE file) {
+    std::vector<wchar_t> name(MAX_PATH + 8);
+    DWORD length = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+    if (length >= name.size()) {
+        name.resize(length + 1);
+        length = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+    }
+    return length > 0 && length < name.size() ? std::wstring(name.data(), length) : std::wstring();
+}
+
+// Whether an open file resolves to the very name it was opened by, in its folder as that folder
+// resolves (a folder on the way that is a link does not count). Under Wine a link made on the
+// Unix side shows no reparse point and is followed whatever the flags say: only the name it
+// resolves to, its target's, gives it away.
+bool ResolvesToItsName(HANDLE file, const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return false;
+    VxNet::OwnedHandle folder = OpenExisting(path.substr(0, slash + 1), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             FILE_FLAG_BACKUP_SEMANTICS);
+    std::wstring expected = folder ? ResolvedName(folder.Get()) : std::wstring();
+    if (expected.empty()) return false;
+    if (!DownloadPath::IsSeparator(expected.back())) expected += L'\\';
+    expected += path.substr(slash + 1);
+    const std::wstring resolved = ResolvedName(file);
+    return ::CompareStringOrdinal(resolved.c_str(), static_cast<int>(resolved.size()), expected.c_str(),
+                                  static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Opens an existing file for the engine's own use without following a link: a file that does
+// not resolve to its own name is not opened (ERROR_CANT_RESOLVE_FILENAME).
+VxNet::OwnedHandle OpenExistingUnfollowed(const std::wstring& path, DWORD access, DWORD share) {
+    VxNet::OwnedHandle file = OpenExisting(path, access, share, 0);
+    if (file && !ResolvesToItsName(file.Get(), path)) {
+        file.Reset();
+        ::SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+    }
+    return file;
+}
+
+bool IsLone(const BY_HANDLE_FILE_INFORMATION& info) {
+    return !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) &&
+           info.nNumberOfLinks == 1;
+}
+
+// Whether an open handle is a plain file of the disk with no other name: not a device, a
+// folder or a reparse point (a link leading elsewhere), and no hard link elsewhere.
+bool IsLoneFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) && IsLone(info);
+}
+
 // CREATE_NEW: a name someone else has, or made again in between, is no file of ours.
 VxNet::OwnedHandle CreateFresh(const std::wstring& path) {
     VxNet::OwnedHandle file(::CreateFileW(path.c_str(), kOwnAccess, kOthersMay, nullptr, CREATE_NEW,
@@ -26,15 +84,10 @@ int64_t HandleSize(HANDLE file) {
     return file && ::GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
-bool IsLone(const BY_HANDLE_FILE_INFORMATION& info) {
-    return !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) &&
-           info.nNumberOfLinks == 1;
-}
-
 // Whether `path` leads to the file described by `held`: the same volume and file index.
 bool Names(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& held) {
     VxNet::OwnedHandle named =
-        OpenExistingUnfollowed(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        OpenExisting(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
     BY_HANDLE_FILE_INFORMATION info;
     return named && ::GetFileInformationByHandle(named.Get(), &info) &&
            info.dwVolumeSerialNumber == held.dwVolumeSerialNumber && info.nFileIndexHigh == held.nFileIndexHigh &&
@@ -47,16 +100,6 @@ bool NamesHeld(const std::wstring& path, HANDLE file) {
 }
 
 }  // namespace
-
-bool IsLoneFile(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info;
-    return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) && IsLone(info);
-}
-
-VxNet::OwnedHandle OpenExistingUnfollowed(const std::wstring& path, DWORD access, DWORD share) {
-    return VxNet::OwnedHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-}
 
 PartFile::PartFile(std::wstring partPath, std::wstring recordPath)
     : m_partPath(std::move(partPath)), m_recordPath(std::move(recordPath)) {}

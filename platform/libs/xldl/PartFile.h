@@ -55,10 +55,4 @@ private:
     VxNet::OwnedHandle m_record;
 };
 
-// Whether an open handle is a plain file of the disk with no other name: not a device, a
-// folder or a reparse point (a link leading elsewhere), and no hard link elsewhere.
-bool IsLoneFile(HANDLE file);
-// Opens an existing file for the engine's own use without following a reparse point.
-VxNet::OwnedHandle OpenExistingUnfollowed(const std::wstring& path, DWORD access, DWORD share);
-
 }  // namespace VxXl
