@@ -71,12 +71,12 @@ bool IsLoneFile(HANDLE file) {
     return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) && IsLone(info);
 }
 
-// CREATE_NEW: a name someone else has, or made again in between, is no file of ours.
+// CREATE_NEW: a name someone else has, or made again in between, is no file of ours. It makes
+// a new file or nothing, never opens one through a link (even a link to nowhere), so what it
+// answers is a plain file with one name, and a download's start asks no more of it.
 VxNet::OwnedHandle CreateFresh(const std::wstring& path) {
-    VxNet::OwnedHandle file(::CreateFileW(path.c_str(), kOwnAccess, kOthersMay, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file && !IsLoneFile(file.Get())) file.Reset();
-    return file;
+    return VxNet::OwnedHandle(::CreateFileW(path.c_str(), kOwnAccess, kOthersMay, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 int64_t HandleSize(HANDLE file) {
@@ -106,6 +106,9 @@ PartFile::PartFile(std::wstring partPath, std::wstring recordPath)
 
 bool PartFile::TakeOver(const std::wstring& url, PartRecord& record) {
     record = PartRecord{};
+    // A look at the name costs no trip to the Wine server, an open that fails does: the first
+    // start of every download finds no record.
+    if (!DownloadPath::Exists(m_recordPath)) return false;
     m_record = OpenExistingUnfollowed(m_recordPath, kOwnAccess, kOthersMay);
     m_part = OpenExistingUnfollowed(m_partPath, kOwnAccess, kOthersMay);
     PartRecord read;
@@ -193,6 +196,7 @@ void PartFile::Close() {
 // A part whose record is not the engine's is never touched; a record without its part goes
 // on the same terms.
 void PartFile::RemoveLeftover() const {
+    if (!DownloadPath::Exists(m_recordPath)) return;  // nothing goes without its record
     VxNet::OwnedHandle record = OpenExistingUnfollowed(m_recordPath, GENERIC_READ | DELETE, 0);
     if (!record || !IsLoneFile(record.Get())) return;
     std::string head(PartRecord::HeaderLength(), '\0');
