@@ -249,7 +249,8 @@ std::vector<std::wstring> CDownManager::DeleteLeftoverParts(const std::wstring& 
         m_pWrapper->DelTempFile(param.get());
         // What the engine left is not its own or is still in use: it is no leftover of ours.
         const std::wstring path = Join(folder, name);
-        if (!DownloadPath::Exists(path + XLDL_TEMP_SUFFIX) && !DownloadPath::Exists(path + XLDL_RECORD_SUFFIX)) removed.push_back(name);
+        if (!DownloadPath::Exists(path + XLDL_TEMP_SUFFIX) && !DownloadPath::Exists(path + XLDL_RECORD_SUFFIX))
+            removed.push_back(name);
     }
     return removed;
 }

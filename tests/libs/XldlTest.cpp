@@ -714,22 +714,30 @@ TEST_F(XldlTest, QueriesDuringAPauseAndResumeStormNeverWaitOnATransfer) {
     }
     StopGate gate(m_engine);
     volatile bool storming = true;
-    double longestMs = 0;
+    double longestMs = 0, longestIdleMs = 0;
     long rounds = 0, switches = 0;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
+    auto since = [&](const LARGE_INTEGER& before) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return 1000.0 * static_cast<double>(now.QuadPart - before.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
     {
         CallThread queries([&] {
             while (storming) {
                 for (XlTaskHandle task : tasks) {
-                    LARGE_INTEGER before, after;
+                    LARGE_INTEGER before;
                     XlTaskInfo info{};
                     QueryPerformanceCounter(&before);
                     m_engine.query(task, &info);
-                    QueryPerformanceCounter(&after);
-                    const double ms = 1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) /
-                                      static_cast<double>(frequency.QuadPart);
+                    const double ms = since(before);
                     if (ms > longestMs) longestMs = ms;
+                    // The same thread's longest gap with no call at all: what the machine's load
+                    // alone adds to a query's figure.
+                    QueryPerformanceCounter(&before);
+                    const double idleMs = since(before);
+                    if (idleMs > longestIdleMs) longestIdleMs = idleMs;
                 }
                 ++rounds;
                 gate.Open();
@@ -753,8 +761,8 @@ TEST_F(XldlTest, QueriesDuringAPauseAndResumeStormNeverWaitOnATransfer) {
         }));
     }
     std::printf("[ storm    ] %lu ms of pause and resume on 4 tasks: %ld switches, %ld query rounds, longest "
-                "XL_QueryTaskInfoEx %.2f ms\n",
-                static_cast<unsigned long>(stormMs), switches, rounds, longestMs);
+                "XL_QueryTaskInfoEx %.2f ms (longest gap between two clock reads on that thread %.2f ms)\n",
+                static_cast<unsigned long>(stormMs), switches, rounds, longestMs, longestIdleMs);
     for (size_t i = 0; i < tasks.size(); ++i) {
         EXPECT_EQ(XL_STATE_COMPLETE, Query(tasks[i]).state) << i;
         EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / names[i]) == ExpectedInstaller(names[i])) << i;

@@ -90,12 +90,16 @@ bool DownloadTask::Stop() {
     return m_state == XL_STATE_PAUSED || m_state == XL_STATE_STOPPING;
 }
 
+// Takes no lock: the figures are atomic, so a query never waits for a start, a stop or a
+// transfer that holds the lock (and may be waiting for the Wine server meanwhile).
 void DownloadTask::Query(XlTaskInfo& info) {
-    VxNet::Lock lock(m_lock);
-    info.state = m_state;
-    if (m_forcedFraction >= 0.0f) info.fraction = m_forcedFraction;
-    else if (m_state == XL_STATE_COMPLETE) info.fraction = 1.0f;
-    else if (m_total > 0) info.fraction = static_cast<float>(static_cast<double>(m_received) / static_cast<double>(m_total));
+    const int state = m_state;
+    const float forced = m_forcedFraction;
+    const int64_t received = m_received, total = m_total;
+    info.state = state;
+    if (forced >= 0.0f) info.fraction = forced;
+    else if (state == XL_STATE_COMPLETE) info.fraction = 1.0f;
+    else if (total > 0) info.fraction = static_cast<float>(static_cast<double>(received) / static_cast<double>(total));
     else info.fraction = 0.0f;
     size_t length = m_fileName.size() < 259 ? m_fileName.size() : 259;
     m_fileName.copy(info.fileName, length);
@@ -158,7 +162,7 @@ void DownloadTask::Run() {
         // The final name and the complete state appear together: no query sees one without the other.
         if (outcome == Outcome::Complete && !(renamed = TakeFinalName())) outcome = Outcome::Failed;
         if (outcome == Outcome::Complete) {
-            m_received = m_total;
+            m_received = m_total.load();
             SetState(XL_STATE_COMPLETE);
             m_startAgain = false;
         } else if (m_startAgain) {
@@ -284,6 +288,7 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
             got = static_cast<size_t>(total - received);
         }
         if (!m_part.Write(buffer.get(), got)) return Outcome::Failed;
+        if (received == offset) m_part.LearnWhoItIs();  // after the first bytes: see PartFile
         received += static_cast<int64_t>(got);
         bool going = Progress(received, total, false);
         if (received == total) break;  // whole: a stop that comes now has nothing left to stop

@@ -5,6 +5,7 @@
 // pool; no call waits for it: queries read the last figures under a short lock, and a start
 // that meets a transfer still stopping leaves it to that transfer to begin again.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,11 +67,11 @@ private:
     PartFile m_part;
     PartRecord m_kept;
 
-    VxNet::CriticalSection m_lock;  // guards the figures below
-    int m_state = XL_STATE_PAUSED;
-    int64_t m_received = 0;
-    int64_t m_total = -1;
-    float m_forcedFraction = -1.0f;  // set by the test hook
+    VxNet::CriticalSection m_lock;  // guards the figures below; queries read the atomic ones without it
+    std::atomic<int> m_state{XL_STATE_PAUSED};
+    std::atomic<int64_t> m_received{0};
+    std::atomic<int64_t> m_total{-1};
+    std::atomic<float> m_forcedFraction{-1.0f};  // set by the test hook
     std::vector<int> m_history;
     bool m_stopAsked = false;  // set with m_cancel: the body sees it under the lock it takes anyway
     bool m_running = false;    // a job of the pool has the task, from its start to its last look

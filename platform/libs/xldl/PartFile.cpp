@@ -161,10 +161,22 @@ bool PartFile::Write(const char* data, size_t size) {
 
 bool PartFile::WriteRecord(const PartRecord& record) { return m_record && record.WriteTo(m_record.Get()); }
 
+bool PartFile::LearnWhoItIs() {
+    if (!m_partKnown) m_partKnown = m_part && ::GetFileInformationByHandle(m_part.Get(), &m_partInfo);
+    return m_partKnown;
+}
+
 bool PartFile::Finish(const std::wstring& finalPath, int64_t total) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!m_part || total < 0 || !::GetFileInformationByHandle(m_part.Get(), &info) || !IsLone(info) ||
-        ((static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) != total || !Names(m_partPath, info))
+    // Whether the handle's file is still a lone plain file of `total` bytes asks nothing of
+    // the mount manager; whether the part's path names it asks once, for the path's file.
+    FILE_STANDARD_INFO standard;
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!m_part || total < 0 ||
+        !::GetFileInformationByHandleEx(m_part.Get(), FileStandardInfo, &standard, sizeof(standard)) ||
+        !::GetFileInformationByHandleEx(m_part.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        standard.Directory || standard.NumberOfLinks != 1 || standard.EndOfFile.QuadPart != total ||
+        (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) || !LearnWhoItIs() ||
+        !Names(m_partPath, m_partInfo))
         return false;
     // The file this handle holds takes the name, whatever now has the part's name; a file
     // already at the final name (an older download) is replaced, a link there not followed.
@@ -189,6 +201,7 @@ void PartFile::DropRecord() {
 void PartFile::Close() {
     m_part.Reset();
     m_record.Reset();
+    m_partKnown = false;
 }
 
 // Both are opened for deletion without sharing, so no one opens them meanwhile, and neither

@@ -210,10 +210,18 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
         return 0;
     }
     Engine& engine = TheEngine();
+    {
+        VxNet::Lock lock(engine.lock);
+        if (!engine.ready) return 0;
+    }
+    // The folder and the task are made outside the table's lock: the calls that only look a
+    // task up (each row's query) do not wait for the file system meanwhile.
+    if (!EnsureFolder(folder)) return 0;
+    std::shared_ptr<DownloadTask> made(new DownloadTask(url, folder, fileName, engine.workers));
     VxNet::Lock lock(engine.lock);
-    if (!engine.ready || !EnsureFolder(folder)) return 0;
+    if (!engine.ready) return 0;
     XlTaskHandle handle = engine.nextHandle++;
-    engine.tasks[handle].reset(new DownloadTask(url, folder, fileName, engine.workers));
+    engine.tasks[handle] = std::move(made);
     return handle;
 }
 
