@@ -288,7 +288,6 @@ DownloadTask::Outcome DownloadTask::ReceiveBody(VxNet::HttpGet& get, int64_t off
             got = static_cast<size_t>(total - received);
         }
         if (!m_part.Write(buffer.get(), got)) return Outcome::Failed;
-        if (received == offset) m_part.LearnWhoItIs();  // after the first bytes: see PartFile
         received += static_cast<int64_t>(got);
         bool going = Progress(received, total, false);
         if (received == total) break;  // whole: a stop that comes now has nothing left to stop

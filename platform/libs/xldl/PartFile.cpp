@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <winternl.h>
+
 #include "DownloadPath.h"
 
 namespace VxXl {
@@ -84,19 +86,58 @@ int64_t HandleSize(HANDLE file) {
     return file && ::GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
-// Whether `path` leads to the file described by `held`: the same volume and file index.
-bool Names(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& held) {
-    VxNet::OwnedHandle named =
-        OpenExisting(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-    BY_HANDLE_FILE_INFORMATION info;
-    return named && ::GetFileInformationByHandle(named.Get(), &info) &&
-           info.dwVolumeSerialNumber == held.dwVolumeSerialNumber && info.nFileIndexHigh == held.nFileIndexHigh &&
-           info.nFileIndexLow == held.nFileIndexLow;
+// The file's index on its volume, from the file's own status: unlike the volume's serial number,
+// which under Wine is a trip to the mount manager (about a millisecond), it asks no one.
+bool FileIndex(HANDLE file, LONGLONG& index) {
+    IO_STATUS_BLOCK status;
+    FILE_INTERNAL_INFORMATION info;
+    if (::NtQueryInformationFile(file, &status, &info, sizeof(info), FileInternalInformation) != 0) return false;
+    index = info.IndexNumber.QuadPart;
+    return true;
 }
 
-bool NamesHeld(const std::wstring& path, HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION held;
-    return file && ::GetFileInformationByHandle(file, &held) && Names(path, held);
+// Whether two handles of one file index and volume are of one file, judged through the serial
+// numbers of their volumes: exact, but two trips to the mount manager under Wine.
+bool SameVolume(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION one, other;
+    return ::GetFileInformationByHandle(a, &one) && ::GetFileInformationByHandle(b, &other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
+           one.nFileIndexLow == other.nFileIndexLow;
+}
+
+// Byte locks belong to a file, whatever volume or handle: a byte far past any end, locked
+// through `held`, keeps `named` from locking it only when both are the same file, and lets it
+// once `held` frees it (a lock someone else holds would stay). Four calls to the Wine server,
+// none to the mount manager. Unknown when either step says otherwise.
+enum class LockSays { Same, Other, Unknown };
+
+LockSays AskLocks(HANDLE held, HANDLE named) {
+    OVERLAPPED beyond{};
+    beyond.Offset = 0xFFFFFFF0u;
+    beyond.OffsetHigh = 0x3FFFFFFFu;
+    constexpr DWORD kTry = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    if (!::LockFileEx(held, kTry, 0, 1, 0, &beyond)) return LockSays::Unknown;
+    const bool blocked = !::LockFileEx(named, kTry, 0, 1, 0, &beyond);
+    if (!blocked) ::UnlockFileEx(named, 0, 1, 0, &beyond);
+    ::UnlockFileEx(held, 0, 1, 0, &beyond);
+    if (!blocked) return LockSays::Other;
+    if (!::LockFileEx(named, kTry, 0, 1, 0, &beyond)) return LockSays::Unknown;
+    ::UnlockFileEx(named, 0, 1, 0, &beyond);
+    return LockSays::Same;
+}
+
+// Whether `path` leads to the file `held` holds: the same file index on the same volume. The
+// index is cheap; the volume is told by the locks, and by the serial numbers only when the
+// locks cannot tell.
+bool NamesHeld(const std::wstring& path, HANDLE held) {
+    if (!held) return false;
+    VxNet::OwnedHandle named = OpenExisting(path, FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    LONGLONG heldIndex = 0, namedIndex = 0;
+    if (!named || !FileIndex(held, heldIndex) || !FileIndex(named.Get(), namedIndex) || heldIndex != namedIndex)
+        return false;
+    const LockSays locks = AskLocks(held, named.Get());
+    return locks == LockSays::Same || (locks == LockSays::Unknown && SameVolume(held, named.Get()));
 }
 
 }  // namespace
@@ -161,22 +202,17 @@ bool PartFile::Write(const char* data, size_t size) {
 
 bool PartFile::WriteRecord(const PartRecord& record) { return m_record && record.WriteTo(m_record.Get()); }
 
-bool PartFile::LearnWhoItIs() {
-    if (!m_partKnown) m_partKnown = m_part && ::GetFileInformationByHandle(m_part.Get(), &m_partInfo);
-    return m_partKnown;
-}
-
 bool PartFile::Finish(const std::wstring& finalPath, int64_t total) {
-    // Whether the handle's file is still a lone plain file of `total` bytes asks nothing of
-    // the mount manager; whether the part's path names it asks once, for the path's file.
+    // Neither whether the handle's file is still a lone plain file of `total` bytes nor whether
+    // the part's path names it asks the mount manager.
     FILE_STANDARD_INFO standard;
     FILE_ATTRIBUTE_TAG_INFO tag;
     if (!m_part || total < 0 ||
         !::GetFileInformationByHandleEx(m_part.Get(), FileStandardInfo, &standard, sizeof(standard)) ||
         !::GetFileInformationByHandleEx(m_part.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
         standard.Directory || standard.NumberOfLinks != 1 || standard.EndOfFile.QuadPart != total ||
-        (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) || !LearnWhoItIs() ||
-        !Names(m_partPath, m_partInfo))
+        (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ||
+        !NamesHeld(m_partPath, m_part.Get()))
         return false;
     // The file this handle holds takes the name, whatever now has the part's name; a file
     // already at the final name (an older download) is replaced, a link there not followed.
@@ -201,7 +237,6 @@ void PartFile::DropRecord() {
 void PartFile::Close() {
     m_part.Reset();
     m_record.Reset();
-    m_partKnown = false;
 }
 
 // Both are opened for deletion without sharing, so no one opens them meanwhile, and neither

@@ -36,10 +36,6 @@ public:
     bool CutTo(int64_t length);
     bool Write(const char* data, size_t size);
     bool WriteRecord(const PartRecord& record);
-    // Learns the part's volume serial number and file index for Finish, once: under Wine that
-    // is a trip to the mount manager (about a millisecond), which a transfer takes while the
-    // server's bytes pile up in the socket rather than on its way to completion.
-    bool LearnWhoItIs();
     // Gives the part the final name when it holds exactly `total` bytes and is still the
     // task's own file, the one its path names, and lets it go.
     bool Finish(const std::wstring& finalPath, int64_t total);
@@ -57,8 +53,6 @@ private:
     const std::wstring m_recordPath;
     VxNet::OwnedHandle m_part;
     VxNet::OwnedHandle m_record;
-    BY_HANDLE_FILE_INFORMATION m_partInfo{};  // the held part's identity, once learnt
-    bool m_partKnown = false;
 };
 
 }  // namespace VxXl
