@@ -96,19 +96,21 @@ bool FileIndex(HANDLE file, LONGLONG& index) {
     return true;
 }
 
-// Whether two handles of one file index and volume are of one file, judged through the serial
-// numbers of their volumes: exact, but two trips to the mount manager under Wine.
-bool SameVolume(HANDLE a, HANDLE b) {
+// Whether two handles are of one file by their volumes' serial numbers and file indexes: exact,
+// but two trips to the mount manager under Wine.
+bool SameBySerial(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION one, other;
     return ::GetFileInformationByHandle(a, &one) && ::GetFileInformationByHandle(b, &other) &&
            one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
            one.nFileIndexLow == other.nFileIndexLow;
 }
 
-// Byte locks belong to a file, whatever volume or handle: a byte far past any end, locked
-// through `held`, keeps `named` from locking it only when both are the same file, and lets it
-// once `held` frees it (a lock someone else holds would stay). Four calls to the Wine server,
-// none to the mount manager. Unknown when either step says otherwise.
+// Byte locks belong to a file, whatever handle takes them: a byte far past any end, locked
+// through `held`, keeps `named` from locking it only when both are the same file. Same only
+// when `named` is kept out while `held` has the byte and let in once `held` frees it, so a
+// lock someone else holds on another file cannot pass for ours; Unknown when `held` cannot
+// take the byte or `named` stays kept out. Four calls to the Wine server, none to the mount
+// manager.
 enum class LockSays { Same, Other, Unknown };
 
 LockSays AskLocks(HANDLE held, HANDLE named) {
@@ -137,7 +139,7 @@ bool NamesHeld(const std::wstring& path, HANDLE held) {
     if (!named || !FileIndex(held, heldIndex) || !FileIndex(named.Get(), namedIndex) || heldIndex != namedIndex)
         return false;
     const LockSays locks = AskLocks(held, named.Get());
-    return locks == LockSays::Same || (locks == LockSays::Unknown && SameVolume(held, named.Get()));
+    return locks == LockSays::Same || (locks == LockSays::Unknown && SameBySerial(held, named.Get()));
 }
 
 }  // namespace
