@@ -71,8 +71,6 @@ std::vector<std::wstring> PartNamesIn(const std::wstring& folder) {
     return names;
 }
 
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::wstring FromCodePage(UINT codePage, const char* text) {
     if (!text || !*text) return std::wstring();
     int length = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
@@ -251,7 +249,8 @@ std::vector<std::wstring> CDownManager::DeleteLeftoverParts(const std::wstring& 
         m_pWrapper->DelTempFile(param.get());
         // What the engine left is not its own or is still in use: it is no leftover of ours.
         const std::wstring path = Join(folder, name);
-        if (!PathExists(path + XLDL_TEMP_SUFFIX) && !PathExists(path + XLDL_RECORD_SUFFIX)) removed.push_back(name);
+        if (!DownloadPath::Exists(path + XLDL_TEMP_SUFFIX) && !DownloadPath::Exists(path + XLDL_RECORD_SUFFIX))
+            removed.push_back(name);
     }
     return removed;
 }

@@ -8,6 +8,9 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -61,6 +64,7 @@ struct XldlLibrary {
     XLTest_CompanionProcessId_t companionId = nullptr;
     XLTest_SetStallTimeout_t setStallTimeout = nullptr;
     XLTest_SetEndEvent_t setEndEvent = nullptr;
+    XLTest_SetStopGate_t setStopGate = nullptr;
 
     template <typename T>
     void Find(T& entry, const char* name) {
@@ -83,6 +87,7 @@ struct XldlLibrary {
         Find(companionId, "XLTest_CompanionProcessId");
         Find(setStallTimeout, "XLTest_SetStallTimeout");
         Find(setEndEvent, "XLTest_SetEndEvent");
+        Find(setStopGate, "XLTest_SetStopGate");
     }
     ~XldlLibrary() {
         if (module) FreeLibrary(module);
@@ -203,8 +208,8 @@ protected:
         return CreateAt(m_server.RootUrl() + path, fileName);
     }
 
-    XlTaskHandle CreateAt(const std::string& url, const std::wstring& fileName) {
-        XlTaskParam param = MakeParam(std::wstring(url.begin(), url.end()), fileName, m_folder.Path());
+    XlTaskHandle CreateAt(const std::string& url, const std::wstring& fileName, const std::wstring& folder = L"") {
+        XlTaskParam param = MakeParam(std::wstring(url.begin(), url.end()), fileName, folder.empty() ? m_folder.Path() : folder);
         return m_engine.createTask(&param);
     }
 
@@ -226,6 +231,11 @@ protected:
             return ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED;
         }, VxTest::kLoopbackWaitMs);
         return ended;
+    }
+
+    bool Ended(XlTaskHandle task) {
+        const int state = Query(task).state;
+        return state == XL_STATE_COMPLETE || state == XL_STATE_FAILED;
     }
 
     XlTaskInfo Query(XlTaskHandle task) {
@@ -1028,18 +1038,150 @@ TEST_F(XldlTest, EndEventIsSetOnlyOnceATransferHasEndedWithItsState) {
     EXPECT_TRUE(VxTest::PathExists(m_folder / name));
 }
 
-TEST_F(XldlTest, AFreshTaskIgnoresAPartLeftByAnother) {
-    const std::wstring name = L"StaleSetup.exe";
-    ASSERT_TRUE(VxTest::WriteWholeFile(m_folder / name + XLDL_TEMP_SUFFIX, "stale bytes of some other download"));
-    const std::string path = std::string(VxDemo::kInstallerPath) + "StaleSetup.exe";
-    XlTaskHandle task = Create(path, name);
+// A thread of the test's own that makes engine calls, so that the test can see whether they
+// come back while a transfer is kept stopping.
+class CallThread {
+public:
+    explicit CallThread(std::function<void()> calls) : m_calls(std::move(calls)) {
+        m_thread = CreateThread(nullptr, 0, &CallThread::Main, this, 0, nullptr);
+    }
+    ~CallThread() {
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
+    CallThread(const CallThread&) = delete;
+    CallThread& operator=(const CallThread&) = delete;
+    bool Returned() const { return WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0; }
+
+private:
+    static DWORD WINAPI Main(void* self) {
+        static_cast<CallThread*>(self)->m_calls();
+        return 0;
+    }
+    std::function<void()> m_calls;
+    HANDLE m_thread = nullptr;
+};
+
+// Keeps every stopping transfer from ending until Open; an auto-reset event, one transfer per set.
+class StopGate {
+public:
+    explicit StopGate(XldlLibrary& engine) : m_engine(engine) { m_engine.setStopGate(m_event); }
+    ~StopGate() {
+        m_engine.setStopGate(nullptr);
+        CloseHandle(m_event);
+    }
+    StopGate(const StopGate&) = delete;
+    StopGate& operator=(const StopGate&) = delete;
+    void Open() { SetEvent(m_event); }
+    // No more gate; and lets through a transfer already waiting at it, each time it is asked.
+    bool Lift(const std::function<bool()>& done) {
+        m_engine.setStopGate(nullptr);
+        return VxTest::PumpUntil([&] {
+            Open();
+            return done();
+        }, VxTest::kLoopbackWaitMs);
+    }
+
+private:
+    XldlLibrary& m_engine;
+    HANDLE m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+};
+
+TEST_F(XldlTest, AStartDuringAStopInProgressAndTheQueriesAnswerAtOnce) {
+    ASSERT_NE(nullptr, m_engine.setStopGate);
+    const std::wstring name = L"GatedSetup.exe";
+    XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "GatedSetup.exe", name);
     ASSERT_NE(0, task);
-    ASSERT_NE(0, m_engine.startTask(task));
-    ASSERT_TRUE(WaitForState(task, XL_STATE_COMPLETE));
-    EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / name) == ExpectedInstaller(name));
-    const VxDemo::RequestRecord* request = LastRequestFor(path);
-    ASSERT_NE(nullptr, request);
-    EXPECT_EQ(-1, request->rangeStart) << "no Range for a part the task did not write";
+    RunUntilHeld(task, name);
+    StopGate gate(m_engine);
+    ASSERT_NE(0, m_engine.stopTask(task));
+    int started = -1;
+    XlTaskInfo seen{};
+    {
+        CallThread start([&] { started = m_engine.startTask(task); });
+        EXPECT_TRUE(VxTest::PumpUntil([&] { return start.Returned(); }, VxTest::kLoopbackWaitMs))
+            << "XL_StartTask waited for the stopping transfer";
+        CallThread query([&] { m_engine.query(task, &seen); });
+        EXPECT_TRUE(VxTest::PumpUntil([&] { return query.Returned(); }, VxTest::kLoopbackWaitMs))
+            << "XL_QueryTaskInfoEx waited for the stopping transfer";
+        m_server.ReleaseHeld();
+        EXPECT_TRUE(gate.Lift([&] { return start.Returned() && query.Returned() && Ended(task); }));
+    }
+    EXPECT_EQ(1, started);
+    EXPECT_EQ(XL_STATE_STARTING, seen.state) << "the start shows at once";
+    EXPECT_EQ(XL_STATE_COMPLETE, Query(task).state) << "the stopped transfer began again by itself";
+    EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / name) == ExpectedInstaller(name)) << "byte-identical";
+}
+
+// Pause and resume again and again on four tasks while another thread asks for their states,
+// as the rows of the window do. Every stop is kept going until a round of queries has come
+// after it: an engine call that waits on a stopping transfer would never come back. Prints
+// the longest query.
+TEST_F(XldlTest, QueriesDuringAPauseAndResumeStormNeverWaitOnATransfer) {
+    ASSERT_NE(nullptr, m_engine.setStopGate);
+    const DWORD stormMs = sizeof(void*) == 4 ? 3000 : 10000;  // i686 runs emulated
+    const std::wstring names[] = {L"Storm0.exe", L"Storm1.exe", L"Storm2.exe", L"Storm3.exe"};
+    std::vector<XlTaskHandle> tasks;
+    for (const std::wstring& name : names) {
+        tasks.push_back(Create(std::string(VxDemo::kThrottledPath) + std::string(name.begin(), name.end()), name));
+        ASSERT_NE(0, tasks.back());
+        ASSERT_NE(0, m_engine.startTask(tasks.back()));
+    }
+    StopGate gate(m_engine);
+    volatile bool storming = true;
+    double longestMs = 0, longestIdleMs = 0;
+    long rounds = 0, switches = 0;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    auto since = [&](const LARGE_INTEGER& before) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return 1000.0 * static_cast<double>(now.QuadPart - before.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
+    {
+        CallThread queries([&] {
+            while (storming) {
+                for (XlTaskHandle task : tasks) {
+                    LARGE_INTEGER before;
+                    XlTaskInfo info{};
+                    QueryPerformanceCounter(&before);
+                    m_engine.query(task, &info);
+                    const double ms = since(before);
+                    if (ms > longestMs) longestMs = ms;
+                    // The same thread's longest gap with no call at all: what the machine's load
+                    // alone adds to a query's figure.
+                    QueryPerformanceCounter(&before);
+                    const double idleMs = since(before);
+                    if (idleMs > longestIdleMs) longestIdleMs = idleMs;
+                }
+                ++rounds;
+                gate.Open();
+            }
+        });
+        CallThread storm([&] {
+            const ULONGLONG end = GetTickCount64() + stormMs;
+            for (size_t i = 0; GetTickCount64() < end; ++i, ++switches) {
+                m_engine.stopTask(tasks[i % tasks.size()]);
+                m_engine.startTask(tasks[(i + 2) % tasks.size()]);
+            }
+            for (XlTaskHandle task : tasks) m_engine.startTask(task);
+        });
+        EXPECT_TRUE(VxTest::PumpUntil([&] { return storm.Returned(); }, stormMs + VxTest::kLoopbackWaitMs))
+            << "a pause or a resume waited for a stopping transfer";
+        storming = false;
+        EXPECT_TRUE(gate.Lift([&] {
+            bool ended = storm.Returned() && queries.Returned();
+            for (XlTaskHandle task : tasks) ended = ended && Ended(task);
+            return ended;
+        }));
+    }
+    std::printf("[ storm    ] %lu ms of pause and resume on 4 tasks: %ld switches, %ld query rounds, longest "
+                "XL_QueryTaskInfoEx %.2f ms (longest gap between two clock reads on that thread %.2f ms)\n",
+                static_cast<unsigned long>(stormMs), switches, rounds, longestMs, longestIdleMs);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        EXPECT_EQ(XL_STATE_COMPLETE, Query(tasks[i]).state) << i;
+        EXPECT_TRUE(VxTest::ReadWholeFile(m_folder / names[i]) == ExpectedInstaller(names[i])) << i;
+    }
 }
 
 struct BrokenCase {
@@ -1096,6 +1238,8 @@ TEST_F(XldlTest, CreateRefusesIncompleteParameters) {
         {L"ftp://127.0.0.1/a.exe", L"a.exe", m_folder.Path()},
         // The record "<name>.xltd.cfg" one character longer than a path takes.
         {wideUrl, L"a.exe", longFolder},
+        // A name in the system's object space, past every rule of a path.
+        {wideUrl, L"a.exe", L"\\??\\" + m_folder.Path()},
     };
     for (const auto& c : cases) {
         XlTaskParam param = MakeParam(c.url, c.name, c.folder);
@@ -1155,6 +1299,8 @@ enum class PartMeets {
     TaskNamedLikeIt,      // a task named "<name>.xltd" runs to its end during the pause
     SecondCopyCleanUp,    // a second copy's start-up clean-up during the pause
     HardLinkAtRestart,    // the task deleted, its part replaced by a hard link of the same size, a new task
+    FolderAsideInPause,   // the folder moved aside during a pause, and a decoy put at the part's path
+    FolderAsideInBody,    // the same while the body comes: the decoy meets the final rename
 };
 
 struct PartCase {
@@ -1179,8 +1325,25 @@ TEST_P(XldlPartFileTest, NothingButTheServersBytesCompleteAndNothingOutsideIsTou
     const bool gated = c.meets == PartMeets::GoneDuringResume;
     XlTaskHandle task = gated ? CreateAt(door.Url(), name) : Create(path, name);
     ASSERT_NE(0, task);
-    ASSERT_NE(0, m_engine.startTask(task));
-    ASSERT_NO_FATAL_FAILURE(PauseWhenHeld(task, name));
+    // A folder moved aside keeps the task's real part and record; a decoy of 24 bytes takes
+    // the part's old path (a Wine program may move a folder with files open in it).
+    const std::wstring aside = m_folder.Path() + L"-aside";
+    struct AsideRemoved {
+        const std::wstring& path;
+        ~AsideRemoved() { VxTest::ScratchFolder::RemoveTree(path); }
+    } asideRemoved{aside};
+    auto moveAside = [&] {
+        return MoveFileExW(m_folder.Path().c_str(), aside.c_str(), 0) && CreateDirectoryW(m_folder.Path().c_str(), nullptr) &&
+               VxTest::WriteWholeFile(part, "MZ decoy of twenty-four!");
+    };
+    if (c.meets == PartMeets::FolderAsideInBody) {
+        RunUntilHeld(task, name);
+        ASSERT_TRUE(moveAside());
+        m_server.ReleaseHeld();
+    } else {
+        ASSERT_NE(0, m_engine.startTask(task));
+        ASSERT_NO_FATAL_FAILURE(PauseWhenHeld(task, name));
+    }
 
     switch (c.meets) {
     case PartMeets::GoneDuringResume:
@@ -1221,6 +1384,12 @@ TEST_P(XldlPartFileTest, NothingButTheServersBytesCompleteAndNothingOutsideIsTou
         ASSERT_NE(0, task);
         ASSERT_NE(0, m_engine.startTask(task));
         break;
+    case PartMeets::FolderAsideInPause:
+        ASSERT_TRUE(moveAside());
+        ASSERT_NE(0, m_engine.startTask(task));
+        break;
+    case PartMeets::FolderAsideInBody:
+        break;
     }
     const int ended = WaitForEnd(task);
     ASSERT_TRUE(ended == XL_STATE_COMPLETE || ended == XL_STATE_FAILED) << ended;
@@ -1230,6 +1399,16 @@ TEST_P(XldlPartFileTest, NothingButTheServersBytesCompleteAndNothingOutsideIsTou
         EXPECT_FALSE(VxTest::PathExists(finalPath)) << "no file takes the final name";
     }
     EXPECT_TRUE(VxTest::ReadWholeFile(victim) == precious) << "the file outside the folder is as it was";
+    if (c.meets == PartMeets::FolderAsideInPause || c.meets == PartMeets::FolderAsideInBody) {
+        EXPECT_EQ("MZ decoy of twenty-four!", VxTest::ReadWholeFile(part)) << "the decoy is left as it was";
+        const int64_t kept =
+            c.meets == PartMeets::FolderAsideInPause ? half : static_cast<int64_t>(VxDemo::InstallerSize(name));
+        EXPECT_EQ(kept, FileSize(aside + L"\\" + name + XLDL_TEMP_SUFFIX)) << "the real part is kept";
+        // A whole part whose rename failed says so in its record: a restart resumes it.
+        ASSERT_NE(0, m_engine.deleteTask(task));  // lets the files go
+        const std::string record = VxTest::ReadWholeFile(aside + L"\\" + name + XLDL_RECORD_SUFFIX);
+        EXPECT_NE(std::string::npos, record.find("\npart=" + std::to_string(kept) + "\n")) << record;
+    }
     if (c.meets == PartMeets::SecondCopyCleanUp) {
         const VxDemo::RequestRecord* resumed = LastRequestFor(path);
         ASSERT_NE(nullptr, resumed);
@@ -1242,7 +1421,9 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlPartFileTest, ::testing::Values(
     PartCase{PartMeets::HardLinkDuringPause, "the part replaced by a hard link during a pause"},
     PartCase{PartMeets::TaskNamedLikeIt, "a task named like the part"},
     PartCase{PartMeets::SecondCopyCleanUp, "a second copy's clean-up during a pause"},
-    PartCase{PartMeets::HardLinkAtRestart, "a restart finds a hard link in place of its part"}),
+    PartCase{PartMeets::HardLinkAtRestart, "a restart finds a hard link in place of its part"},
+    PartCase{PartMeets::FolderAsideInPause, "the folder moved aside and a decoy put at the part during a pause"},
+    PartCase{PartMeets::FolderAsideInBody, "the folder moved aside and a decoy put at the part while the body comes"}),
     RowName<PartCase>);
 
 // What XL_DelTempFile finds beside a file name, and whether it may take it: the download
@@ -1264,70 +1445,122 @@ struct LeftoverCase {
     bool removed;
 };
 
-class XldlLeftoverTest : public XldlTest, public ::testing::WithParamInterface<LeftoverCase> {};
+// The same rule for a start-up's clean-up (XL_DelTempFile) and a task's start, which may take
+// only what the clean-up would: each row is arranged, then met by one or the other.
+class XldlLeftoverTest : public XldlTest, public ::testing::WithParamInterface<LeftoverCase> {
+protected:
+    // Leaves beside the finished "Kept.exe" what the row says, and a file outside the folder.
+    void Arrange() {
+        const LeftoverCase& c = GetParam();
+        // Wine makes no symbolic link: the build makes "unix-link\\Kept.exe.xltd" on the Unix
+        // side, leading to "unix-link-victim.bin" beside that folder.
+        m_unixLink = c.link && std::string(c.link) == "symbolic";
+        m_dir = m_unixLink ? VxTest::ExeDir() + L"\\unix-link" : m_folder.Path();
+        m_finalPath = m_dir + L"\\" + m_kept;
+        m_part = m_finalPath + XLDL_TEMP_SUFFIX;
+        m_record = m_finalPath + XLDL_RECORD_SUFFIX;
+        m_victim = m_unixLink ? VxTest::ExeDir() + L"\\unix-link-victim.bin" : m_outside / L"victim.bin";
+        // A record the engine wrote: a download stopped at the middle, its task deleted.
+        const std::wstring source = L"Source.exe";
+        XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "Source.exe", source);
+        ASSERT_NE(0, task);
+        RunUntilHeld(task, source);
+        ASSERT_NE(0, m_engine.deleteTask(task));
+        const std::string ownRecord = VxTest::ReadWholeFile(m_folder / source + XLDL_RECORD_SUFFIX);
+        ASSERT_FALSE(ownRecord.empty());
+        ASSERT_TRUE(VxTest::WriteWholeFile(m_victim, "precious"));
+        m_door.reset(new Doorway(m_server.RootUrl() + VxDemo::kHeldPath + "Kept.exe"));
+        if (c.holder == Holder::PausedTask || c.holder == Holder::ResumingTask || c.holder == Holder::DeletedTask) {
+            task = CreateAt(m_door->Url(), m_kept);
+            ASSERT_NE(0, task);
+            ASSERT_NE(0, m_engine.startTask(task));
+            ASSERT_NO_FATAL_FAILURE(PauseWhenHeld(task, m_kept));
+            if (c.holder == Holder::ResumingTask) {
+                m_door->Close();
+                ASSERT_NE(0, m_engine.startTask(task));
+                ASSERT_TRUE(VxTest::PumpUntil([&] { return m_door->Waiting() == 1; }, VxTest::kLoopbackWaitMs));
+            }
+            if (c.holder == Holder::DeletedTask) {
+                ASSERT_NE(0, m_engine.deleteTask(task));
+            }
+        } else {
+            if (c.link && std::string(c.link) == "hard") {
+                ASSERT_TRUE(CreateHardLinkW(m_part.c_str(), m_victim.c_str(), nullptr));
+            } else if (c.link) {
+                // Wine shows it as the plain file it leads to, with one name and no reparse point.
+                ASSERT_EQ("precious", VxTest::ReadWholeFile(m_part)) << "the build makes the link: build libs_tests again";
+            } else if (c.part) {
+                ASSERT_TRUE(VxTest::WriteWholeFile(m_part, "MZ part"));
+            }
+            if (c.record) {
+                ASSERT_TRUE(VxTest::WriteWholeFile(m_record, std::string(c.record) == "own" ? ownRecord : c.record));
+            }
+        }
+        ASSERT_TRUE(VxTest::WriteWholeFile(m_finalPath, "MZ finished"));
+        if (c.holder == Holder::OtherProgram) {
+            m_holder = CreateFileW(m_part.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, m_holder);
+        }
+    }
+    void TearDown() override {
+        if (m_holder != INVALID_HANDLE_VALUE) CloseHandle(m_holder);
+        m_door.reset();  // lets a request it keeps waiting go
+        XldlTest::TearDown();
+        if (m_unixLink) {  // the build's folder is left with its link alone
+            DeleteFileW(m_record.c_str());
+            DeleteFileW(m_finalPath.c_str());
+        }
+    }
+    // What stays when nothing was taken: everything as arranged.
+    void ExpectKeptUnlessRemoved() {
+        const LeftoverCase& c = GetParam();
+        if (m_holder != INVALID_HANDLE_VALUE) CloseHandle(m_holder);
+        m_holder = INVALID_HANDLE_VALUE;
+        EXPECT_EQ(c.part && !c.removed, VxTest::PathExists(m_part));
+        EXPECT_EQ(c.record && !c.removed, VxTest::PathExists(m_record));
+        EXPECT_EQ("precious", VxTest::ReadWholeFile(m_victim)) << "nor a file outside the folder";
+    }
+
+    const std::wstring m_kept = L"Kept.exe";
+    bool m_unixLink = false;
+    std::wstring m_dir, m_finalPath, m_part, m_record, m_victim;  // set by Arrange
+    VxTest::ScratchFolder m_outside;
+    std::unique_ptr<Doorway> m_door;
+    HANDLE m_holder = INVALID_HANDLE_VALUE;
+};
 
 TEST_P(XldlLeftoverTest, DelTempFileTakesOnlyTheEnginesOwnLeftoversThatNoOneHolds) {
     const LeftoverCase& c = GetParam();
     SCOPED_TRACE(c.why);
-    // A record the engine wrote: a download stopped at the middle, its task deleted.
-    const std::wstring source = L"Source.exe";
-    XlTaskHandle task = Create(std::string(VxDemo::kHeldPath) + "Source.exe", source);
-    ASSERT_NE(0, task);
-    RunUntilHeld(task, source);
-    ASSERT_NE(0, m_engine.deleteTask(task));
-    const std::string ownRecord = VxTest::ReadWholeFile(m_folder / source + XLDL_RECORD_SUFFIX);
-    ASSERT_FALSE(ownRecord.empty());
-
-    const std::wstring kept = L"Kept.exe", finalPath = m_folder / kept, part = finalPath + XLDL_TEMP_SUFFIX,
-                       record = finalPath + XLDL_RECORD_SUFFIX;
-    VxTest::ScratchFolder outside;
-    const std::wstring victim = outside / L"victim.bin";
-    ASSERT_TRUE(VxTest::WriteWholeFile(victim, "precious"));
-    Doorway door(m_server.RootUrl() + VxDemo::kHeldPath + "Kept.exe");
-    if (c.holder == Holder::PausedTask || c.holder == Holder::ResumingTask || c.holder == Holder::DeletedTask) {
-        task = CreateAt(door.Url(), kept);
-        ASSERT_NE(0, task);
-        ASSERT_NE(0, m_engine.startTask(task));
-        ASSERT_NO_FATAL_FAILURE(PauseWhenHeld(task, kept));
-        if (c.holder == Holder::ResumingTask) {
-            door.Close();
-            ASSERT_NE(0, m_engine.startTask(task));
-            ASSERT_TRUE(VxTest::PumpUntil([&] { return door.Waiting() == 1; }, VxTest::kLoopbackWaitMs));
-        }
-        if (c.holder == Holder::DeletedTask) {
-            ASSERT_NE(0, m_engine.deleteTask(task));
-        }
-    } else {
-        if (c.link && std::string(c.link) == "hard") {
-            ASSERT_TRUE(CreateHardLinkW(part.c_str(), victim.c_str(), nullptr));
-        } else if (c.link) {
-            CreateSymbolicLinkW(part.c_str(), victim.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-            const DWORD attributes = GetFileAttributesW(part.c_str());
-            // Wine's CreateSymbolicLinkW answers TRUE and makes nothing.
-            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                GTEST_SKIP() << "no symbolic link can be made here";
-        } else if (c.part) {
-            ASSERT_TRUE(VxTest::WriteWholeFile(part, "MZ part"));
-        }
-        if (c.record) {
-            ASSERT_TRUE(VxTest::WriteWholeFile(record, std::string(c.record) == "own" ? ownRecord : c.record));
-        }
-    }
-    ASSERT_TRUE(VxTest::WriteWholeFile(finalPath, "MZ finished"));
-    HANDLE holder = INVALID_HANDLE_VALUE;
-    if (c.holder == Holder::OtherProgram) {
-        holder = CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                             nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, holder);
-    }
-    XlTaskParam param = MakeParam(L"", kept, m_folder.Path() + L"\\");
+    ASSERT_NO_FATAL_FAILURE(Arrange());
+    XlTaskParam param = MakeParam(L"", m_kept, m_dir + L"\\");
     EXPECT_EQ(c.removed ? 1 : 0, m_engine.delTempFile(&param));
-    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
-    EXPECT_EQ(c.part && !c.removed, VxTest::PathExists(part));
-    EXPECT_EQ(c.record && !c.removed, VxTest::PathExists(record));
-    EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(finalPath)) << "the finished file is never touched";
-    EXPECT_EQ("precious", VxTest::ReadWholeFile(victim)) << "nor a file outside the folder";
-    door.Open();
+    ExpectKeptUnlessRemoved();
+    EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(m_finalPath)) << "the finished file is never touched";
+}
+
+// A fresh task of the same name (another URL) takes what the clean-up would take and completes;
+// anything else at its part's names makes it fail, and stays.
+TEST_P(XldlLeftoverTest, ATaskStartTakesOnlyWhatTheCleanUpWould) {
+    const LeftoverCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    ASSERT_NO_FATAL_FAILURE(Arrange());
+    const std::string path = std::string(VxDemo::kInstallerPath) + "Kept.exe";
+    XlTaskHandle task = CreateAt(m_server.RootUrl() + path, m_kept, m_dir);
+    ASSERT_NE(0, task);
+    ASSERT_NE(0, m_engine.startTask(task));
+    EXPECT_EQ(c.removed ? XL_STATE_COMPLETE : XL_STATE_FAILED, WaitForEnd(task));
+    if (c.removed) {
+        EXPECT_TRUE(VxTest::ReadWholeFile(m_finalPath) == ExpectedInstaller(m_kept)) << "byte-identical";
+        const VxDemo::RequestRecord* request = LastRequestFor(path);
+        ASSERT_NE(nullptr, request);
+        EXPECT_EQ(-1, request->rangeStart) << "no Range for a part the task did not write";
+        return;
+    }
+    ASSERT_NE(0, m_engine.deleteTask(task));
+    ExpectKeptUnlessRemoved();
+    EXPECT_EQ("MZ finished", VxTest::ReadWholeFile(m_finalPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XldlLeftoverTest, ::testing::Values(

@@ -24,6 +24,9 @@ constexpr size_t kLongestFolder = kLongestPath - kRecordSuffixLength - 1 - kInst
 
 inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// Whether anything (a file, a folder, a link) has this name.
+inline bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 inline std::wstring Join(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty() || IsSeparator(folder.back())) return folder + name;
     return folder + L"\\" + name;

@@ -15,6 +15,7 @@ constexpr size_t kBufferSize = 256 * 1024;
 
 std::atomic<DWORD> g_stallTimeoutMs{kStallTimeoutMs};
 std::atomic<HANDLE> g_endEvent{nullptr};
+std::atomic<HANDLE> g_stopGate{nullptr};
 
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -39,7 +40,10 @@ DownloadTask::DownloadTask(std::wstring url, std::wstring folder, std::wstring f
     m_history.push_back(m_state);
 }
 
-DownloadTask::~DownloadTask() { EndTransfer(); }
+DownloadTask::~DownloadTask() {
+    EndTransfer();
+    VxNet::Lock lock(m_lock);  // the job sets the idle event under the lock: it has left it now
+}
 
 void DownloadTask::SetStallTimeout(DWORD milliseconds) {
     g_stallTimeoutMs = milliseconds ? milliseconds : kStallTimeoutMs;
@@ -47,25 +51,34 @@ void DownloadTask::SetStallTimeout(DWORD milliseconds) {
 
 void DownloadTask::SetEndEvent(HANDLE event) { g_endEvent = event; }
 
+void DownloadTask::SetStopGate(HANDLE gate) { g_stopGate = gate; }
+
 bool DownloadTask::Start() {
     {
         VxNet::Lock lock(m_lock);
         if (m_state == XL_STATE_COMPLETE) return false;
-        if ((m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) && Transferring()) return true;
+        if (m_running) {
+            if ((m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) && !m_stopAsked) return true;
+            // Still stopping: the job first finishes writing its part, then begins again.
+            m_startAgain = true;
+            m_forcedFraction = -1.0f;
+            SetState(XL_STATE_STARTING);
+            return true;
+        }
+        ::ResetEvent(m_cancel.Get());
+        m_stopAsked = false;
+        m_forcedFraction = -1.0f;
+        SetState(XL_STATE_STARTING);
+        m_running = true;
+        ::ResetEvent(m_idle.Get());
     }
-    EndTransfer();  // a stopping transfer first finishes writing its part
+    // Outside the lock: the pool may make a thread, and queries go on meanwhile.
+    if (m_workers.Run(Work, this)) return true;
     VxNet::Lock lock(m_lock);
-    ::ResetEvent(m_cancel.Get());
-    m_stopAsked = false;
-    m_forcedFraction = -1.0f;
-    SetState(XL_STATE_STARTING);
-    ::ResetEvent(m_idle.Get());
-    if (!m_workers.Run(Work, this)) {
-        ::SetEvent(m_idle.Get());
-        SetState(XL_STATE_FAILED);
-        return false;
-    }
-    return true;
+    m_running = false;
+    ::SetEvent(m_idle.Get());
+    SetState(XL_STATE_FAILED);
+    return false;
 }
 
 bool DownloadTask::Stop() {
@@ -74,19 +87,24 @@ bool DownloadTask::Stop() {
     if (m_state == XL_STATE_DOWNLOADING || m_state == XL_STATE_STARTING) {
         SetState(XL_STATE_STOPPING);
         AskToStop();
+        m_startAgain = false;
         // A state set by the test hook has no transfer behind it to finish the stop.
-        if (!Transferring()) SetState(XL_STATE_PAUSED);
+        if (!m_running) SetState(XL_STATE_PAUSED);
         return true;
     }
     return m_state == XL_STATE_PAUSED || m_state == XL_STATE_STOPPING;
 }
 
+// Takes no lock: the figures are atomic, so a query never waits for a start, a stop or a
+// transfer that holds the lock (and may be waiting for the Wine server meanwhile).
 void DownloadTask::Query(XlTaskInfo& info) {
-    VxNet::Lock lock(m_lock);
-    info.state = m_state;
-    if (m_forcedFraction >= 0.0f) info.fraction = m_forcedFraction;
-    else if (m_state == XL_STATE_COMPLETE) info.fraction = 1.0f;
-    else if (m_total > 0) info.fraction = static_cast<float>(static_cast<double>(m_received) / static_cast<double>(m_total));
+    const int state = m_state;
+    const float forced = m_forcedFraction;
+    const int64_t received = m_received, total = m_total;
+    info.state = state;
+    if (forced >= 0.0f) info.fraction = forced;
+    else if (state == XL_STATE_COMPLETE) info.fraction = 1.0f;
+    else if (total > 0) info.fraction = static_cast<float>(static_cast<double>(received) / static_cast<double>(total));
     else info.fraction = 0.0f;
     size_t length = m_fileName.size() < 259 ? m_fileName.size() : 259;
     m_fileName.copy(info.fileName, length);
@@ -97,6 +115,7 @@ void DownloadTask::ForceState(int state, float fraction) {
     {
         VxNet::Lock lock(m_lock);
         AskToStop();
+        m_startAgain = false;
     }
     EndTransfer();
     VxNet::Lock lock(m_lock);
@@ -109,8 +128,6 @@ std::vector<int> DownloadTask::History() {
     return m_history;
 }
 
-bool DownloadTask::Transferring() const { return !VxNet::IsSignalled(m_idle.Get()); }
-
 void DownloadTask::EndTransfer() { ::WaitForSingleObject(m_idle.Get(), INFINITE); }
 
 void DownloadTask::SetState(int state) {
@@ -118,30 +135,51 @@ void DownloadTask::SetState(int state) {
     m_history.push_back(state);
 }
 
-// Setting the event is the job's last touch of the task: the task may be gone right after.
 void DownloadTask::Work(void* task) {
     DownloadTask* self = static_cast<DownloadTask*>(task);
-    HANDLE idle = self->m_idle.Get();
-    self->Run();
-    ::SetEvent(idle);
+    do self->Run();
+    while (self->RunAgain());
+}
+
+// The job's last look: a start that came meanwhile has it transfer again; otherwise it sets
+// the idle event under the lock, its last touch of the task (the destructor waits for both).
+bool DownloadTask::RunAgain() {
+    VxNet::Lock lock(m_lock);
+    if (!m_startAgain) {
+        m_running = false;
+        ::SetEvent(m_idle.Get());
+        return false;
+    }
+    m_startAgain = false;
+    ::ResetEvent(m_cancel.Get());
+    m_stopAsked = false;
+    return true;
 }
 
 void DownloadTask::Run() {
     Outcome outcome = Transfer();
+    HANDLE gate = g_stopGate.load();
+    if (gate && (outcome == Outcome::Stopped || VxNet::IsSignalled(m_cancel.Get()))) ::WaitForSingleObject(gate, INFINITE);
     if (outcome != Outcome::Complete) KeepPartLength();
+    bool renamed = true;
     {
         VxNet::Lock lock(m_lock);
         // The final name and the complete state appear together: no query sees one without the other.
-        if (outcome == Outcome::Complete && !TakeFinalName()) outcome = Outcome::Failed;
+        if (outcome == Outcome::Complete && !(renamed = TakeFinalName())) outcome = Outcome::Failed;
         if (outcome == Outcome::Complete) {
-            m_received = m_total;
+            m_received = m_total.load();
             SetState(XL_STATE_COMPLETE);
+            m_startAgain = false;
+        } else if (m_startAgain) {
+            return;  // already "starting" again: RunAgain takes it from here
         } else if (outcome == Outcome::Stopped || m_stopAsked) {
             SetState(XL_STATE_PAUSED);
         } else {
             SetState(XL_STATE_FAILED);
         }
     }
+    // A part whose rename failed is whole: its record says so, and a restart resumes it.
+    if (!renamed) KeepPartLength();
     if (HANDLE ended = g_endEvent.load()) ::SetEvent(ended);
     // The record is of no use once the file has its name. Deleting a file costs several
     // milliseconds under Wine, so it goes after the completion is out, not before.
@@ -152,7 +190,12 @@ DownloadTask::Outcome DownloadTask::Transfer() {
     // A part is resumed only with the record of the answer it came from, for this URL: a part
     // left by another download of the same name starts over. The record must also hold a
     // validator, after a pause as after a restart: a size alone cannot tell two versions apart.
-    // From the first start on, the task holds both files, so a pause resumes what it wrote.
+    // From the first start on, the task holds both files, so a pause resumes what it wrote,
+    // as long as their names still lead to them (a folder moved aside leaves other files there).
+    if (m_part.IsOpen() && !m_part.StillNamed()) {
+        Trace(L"the part's name no longer leads to the part held: " + m_url);
+        return Outcome::Failed;
+    }
     if (!m_part.IsOpen() && !m_part.TakeOver(m_url, m_kept) && !m_part.Create(m_kept = PartRecord{m_url})) {
         Trace(L"the part's name is held by another or is no plain file: " + m_url);
         return Outcome::Failed;

@@ -1,9 +1,11 @@
 // One engine task: a GET of one URL into "<folder>\<name>.xltd", renamed to "<folder>\<name>"
 // when every byte promised by the server has arrived. Beside the part, "<name>.xltd.cfg" keeps
 // what a resume needs to ask for the rest of the same version (PartRecord); the task holds both
-// from its first start on (PartFile), paused included. The transfer runs on its own thread;
-// queries read the last figures under a short lock and never wait on the network.
+// from its first start on (PartFile), paused included. The transfer runs on a thread of the
+// pool; no call waits for it: queries read the last figures under a short lock, and a start
+// that meets a transfer still stopping leaves it to that transfer to begin again.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ public:
     static void SetStallTimeout(DWORD milliseconds);
     // An event set whenever a transfer has ended (test hook); null for none.
     static void SetEndEvent(HANDLE event);
+    // An auto-reset event a transfer that was told to stop waits for before it ends (test
+    // hook); null for none.
+    static void SetStopGate(HANDLE gate);
 
 private:
     // StartOver: the part belongs to another version of the file than the server now has.
@@ -48,7 +53,7 @@ private:
     Outcome Attempt(int64_t have, PartRecord& kept);
     VxNet::IoResult OpenFollowingRedirects(VxNet::HttpGet& get, int64_t have, const std::string& ifRange);
     Outcome ReceiveBody(VxNet::HttpGet& get, int64_t offset, int64_t total, PartRecord& kept);
-    bool Transferring() const;
+    bool RunAgain();  // false once the job has let the task go
     void EndTransfer();  // waits for the transfer after it was told to stop
     void SetState(int state);  // caller holds the lock
     bool Progress(int64_t received, int64_t total, bool head);  // false once a stop was asked
@@ -62,17 +67,19 @@ private:
     PartFile m_part;
     PartRecord m_kept;
 
-    VxNet::CriticalSection m_lock;  // guards the figures below
-    int m_state = XL_STATE_PAUSED;
-    int64_t m_received = 0;
-    int64_t m_total = -1;
-    float m_forcedFraction = -1.0f;  // set by the test hook
+    VxNet::CriticalSection m_lock;  // guards the figures below; queries read the atomic ones without it
+    std::atomic<int> m_state{XL_STATE_PAUSED};
+    std::atomic<int64_t> m_received{0};
+    std::atomic<int64_t> m_total{-1};
+    std::atomic<float> m_forcedFraction{-1.0f};  // set by the test hook
     std::vector<int> m_history;
     bool m_stopAsked = false;  // set with m_cancel: the body sees it under the lock it takes anyway
+    bool m_running = false;    // a job of the pool has the task, from its start to its last look
+    bool m_startAgain = false; // a start came while the transfer was stopping
 
     VxNet::OwnedHandle m_cancel = VxNet::MakeManualEvent();
     WorkerPool& m_workers;  // not owned: the engine's
-    VxNet::OwnedHandle m_idle = VxNet::MakeManualEvent(true);  // set while no transfer runs
+    VxNet::OwnedHandle m_idle = VxNet::MakeManualEvent(true);  // set, with m_running cleared, by the job's last look
 };
 
 }  // namespace VxXl

@@ -1,5 +1,7 @@
 // The exports of xldl.dll. One engine per process: a table of tasks under one lock, the
-// companion and Winsock held between XL_Init and XL_UnInit. No thread starts in DllMain.
+// companion and Winsock held between XL_Init and XL_UnInit. No thread starts in DllMain. The
+// table's lock is held only to look a task up: a call then works on its task alone, so that no
+// call waits for another one's task (the one that drops a task last waits for its transfer).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -29,7 +31,7 @@ struct Engine {
     std::unique_ptr<VxNet::WinsockSession> winsock;
     Companion companion;
     WorkerPool workers;
-    std::map<XlTaskHandle, std::unique_ptr<DownloadTask>> tasks;
+    std::map<XlTaskHandle, std::shared_ptr<DownloadTask>> tasks;
     XlTaskHandle nextHandle = 1;  // handles are never reused
     std::set<XlTaskHandle> unanswered;  // test hook: queries of these answer nothing
     bool refuseStarts = false;          // test hook
@@ -105,9 +107,13 @@ bool IsPlainFileName(const std::wstring& name) {
            !EndsWithNoCase(name, XLDL_RECORD_SUFFIX);
 }
 
-// The folder is a path of the file system: not a device path ("\\.\", "\\?\"), and no folder
-// on the way is named like a device.
+// The folder is a path of the file system: not a device path ("\\.\", "\\?\", or "\??\", which
+// the system takes as a name in its own object space, past every rule of a path), and no
+// folder on the way is named like a device.
 bool IsPlainFolder(const std::wstring& folder) {
+    if (folder.size() >= 4 && DownloadPath::IsSeparator(folder[0]) && folder.compare(1, 2, L"??") == 0 &&
+        DownloadPath::IsSeparator(folder[3]))
+        return false;
     wchar_t full[MAX_PATH];
     const DWORD length = ::GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH) return false;
@@ -131,37 +137,9 @@ bool EnsureFolder(const std::wstring& folder) {
     return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-// The download folder is the user's: other programs keep files with these suffixes there, and
-// a task of this engine, in this process or another, holds its part and record for as long as
-// it lives. So a part and its record go only when the record is in this engine's own form and
-// neither file is open anywhere; both are opened for deletion without sharing, so no one opens
-// them meanwhile. Neither is opened through a link: a file that is a link, or has a name
-// elsewhere too, is none the engine made, and it stays. A part whose record is not the
-// engine's is never touched; a record without its part goes on the same terms.
-void RemoveOwnLeftover(const std::wstring& path) {
-    const std::wstring partPath = path + XLDL_TEMP_SUFFIX, recordPath = path + XLDL_RECORD_SUFFIX;
-    VxNet::OwnedHandle record = OpenExistingUnfollowed(recordPath, GENERIC_READ | DELETE, 0);
-    if (!record || !IsLoneFile(record.Get())) return;
-    std::string head(PartRecord::HeaderLength(), '\0');
-    DWORD read = 0;
-    if (!::ReadFile(record.Get(), &head[0], static_cast<DWORD>(head.size()), &read, nullptr)) return;
-    head.resize(read);
-    if (!PartRecord::IsOwnForm(head)) return;
-    VxNet::OwnedHandle part = OpenExistingUnfollowed(partPath, FILE_READ_ATTRIBUTES | DELETE, 0);
-    if (!part && ::GetLastError() != ERROR_FILE_NOT_FOUND) return;  // held, or not ours to delete
-    if (part && !IsLoneFile(part.Get())) return;
-    FILE_DISPOSITION_INFO dispose{TRUE};
-    // The part goes first (its handle closes first): a crash between the two leaves a record
-    // without its part, which the next clean-up takes, never a part without its record.
-    if (part && !::SetFileInformationByHandle(part.Get(), FileDispositionInfo, &dispose, sizeof(dispose))) return;
-    ::SetFileInformationByHandle(record.Get(), FileDispositionInfo, &dispose, sizeof(dispose));
-}
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-DownloadTask* FindTask(Engine& engine, XlTaskHandle handle) {
+std::shared_ptr<DownloadTask> FindTask(Engine& engine, XlTaskHandle handle) {
     auto found = engine.tasks.find(handle);
-    return found == engine.tasks.end() ? nullptr : found->second.get();
+    return found == engine.tasks.end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -194,7 +172,7 @@ int XLDL_CALL XL_Init(void) {
 
 int XLDL_CALL XL_UnInit(void) {
     Engine& engine = TheEngine();
-    std::map<XlTaskHandle, std::unique_ptr<DownloadTask>> ending;
+    std::map<XlTaskHandle, std::shared_ptr<DownloadTask>> ending;
     {
         VxNet::Lock lock(engine.lock);
         if (!engine.ready) return 0;
@@ -205,6 +183,7 @@ int XLDL_CALL XL_UnInit(void) {
     }
     DownloadTask::SetStallTimeout(0);
     DownloadTask::SetEndEvent(nullptr);
+    DownloadTask::SetStopGate(nullptr);
     for (auto& entry : ending) entry.second->Stop();
     ending.clear();  // each task waits for its transfer, which the stop has cut short
     engine.workers.Stop();
@@ -231,16 +210,24 @@ XlTaskHandle XLDL_CALL XL_CreateTask(const XlTaskParam* param) {
         return 0;
     }
     Engine& engine = TheEngine();
+    {
+        VxNet::Lock lock(engine.lock);
+        if (!engine.ready) return 0;
+    }
+    // The folder and the task are made outside the table's lock: the calls that only look a
+    // task up (each row's query) do not wait for the file system meanwhile.
+    if (!EnsureFolder(folder)) return 0;
+    std::shared_ptr<DownloadTask> made(new DownloadTask(url, folder, fileName, engine.workers));
     VxNet::Lock lock(engine.lock);
-    if (!engine.ready || !EnsureFolder(folder)) return 0;
+    if (!engine.ready) return 0;
     XlTaskHandle handle = engine.nextHandle++;
-    engine.tasks[handle].reset(new DownloadTask(url, folder, fileName, engine.workers));
+    engine.tasks[handle] = std::move(made);
     return handle;
 }
 
 int XLDL_CALL XL_DeleteTask(XlTaskHandle task) {
     Engine& engine = TheEngine();
-    std::unique_ptr<DownloadTask> removed;
+    std::shared_ptr<DownloadTask> removed;
     {
         VxNet::Lock lock(engine.lock);
         auto found = engine.tasks.find(task);
@@ -256,25 +243,34 @@ int XLDL_CALL XL_DeleteTask(XlTaskHandle task) {
 
 int XLDL_CALL XL_StartTask(XlTaskHandle task) {
     Engine& engine = TheEngine();
-    VxNet::Lock lock(engine.lock);
-    if (engine.refuseStarts) return 0;
-    DownloadTask* found = FindTask(engine, task);
+    std::shared_ptr<DownloadTask> found;
+    {
+        VxNet::Lock lock(engine.lock);
+        if (engine.refuseStarts) return 0;
+        found = FindTask(engine, task);
+    }
     return found && found->Start() ? 1 : 0;
 }
 
 int XLDL_CALL XL_StopTask(XlTaskHandle task) {
     Engine& engine = TheEngine();
-    VxNet::Lock lock(engine.lock);
-    DownloadTask* found = FindTask(engine, task);
+    std::shared_ptr<DownloadTask> found;
+    {
+        VxNet::Lock lock(engine.lock);
+        found = FindTask(engine, task);
+    }
     return found && found->Stop() ? 1 : 0;
 }
 
 int XLDL_CALL XL_QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info) {
     if (!info) return 0;
     Engine& engine = TheEngine();
-    VxNet::Lock lock(engine.lock);
-    if (engine.unanswered.count(task)) return 0;
-    DownloadTask* found = FindTask(engine, task);
+    std::shared_ptr<DownloadTask> found;
+    {
+        VxNet::Lock lock(engine.lock);
+        if (engine.unanswered.count(task)) return 0;
+        found = FindTask(engine, task);
+    }
     if (!found) {
         info->state = XL_STATE_NONE;
         info->fraction = 0.0f;
@@ -291,9 +287,13 @@ int XLDL_CALL XL_DelTempFile(const XlTaskParam* param) {
     if (!ReadField(param->fileName, 260, fileName) || !ReadField(param->saveFolder, 260, folder) ||
         !IsPlainFileName(fileName))
         return 0;
-    std::wstring path = DownloadPath::Join(folder, fileName);
-    RemoveOwnLeftover(path);
-    return Exists(path + XLDL_TEMP_SUFFIX) || Exists(path + XLDL_RECORD_SUFFIX) ? 0 : 1;
+    // The download folder is the user's: other programs keep files with these suffixes there,
+    // and a task of this engine, in this process or another, holds its part and record for as
+    // long as it lives.
+    const std::wstring path = DownloadPath::Join(folder, fileName);
+    const PartFile leftover(path + XLDL_TEMP_SUFFIX, path + XLDL_RECORD_SUFFIX);
+    leftover.RemoveLeftover();
+    return leftover.AnyNameTaken() ? 0 : 1;
 }
 
 int XLDL_CALL XL_QueryTaskInfo(void) { return 0; }
@@ -309,7 +309,7 @@ int XLDL_CALL XL_SetFileIdAndSize(void) { return 0; }
 int XLDL_CALL XLTest_SetTaskState(XlTaskHandle task, int state, float fraction) {
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
-    DownloadTask* found = FindTask(engine, task);
+    std::shared_ptr<DownloadTask> found = FindTask(engine, task);
     if (!found) return 0;
     found->ForceState(state, fraction);
     return 1;
@@ -318,7 +318,7 @@ int XLDL_CALL XLTest_SetTaskState(XlTaskHandle task, int state, float fraction) 
 int XLDL_CALL XLTest_StateHistory(XlTaskHandle task, int* states, int capacity) {
     Engine& engine = TheEngine();
     VxNet::Lock lock(engine.lock);
-    DownloadTask* found = FindTask(engine, task);
+    std::shared_ptr<DownloadTask> found = FindTask(engine, task);
     if (!found) return 0;
     std::vector<int> history = found->History();
     for (int i = 0; i < capacity && i < static_cast<int>(history.size()); ++i) states[i] = history[i];
@@ -348,6 +348,11 @@ int XLDL_CALL XLTest_SetStallTimeout(unsigned long milliseconds) {
 
 int XLDL_CALL XLTest_SetEndEvent(void* event) {
     DownloadTask::SetEndEvent(static_cast<HANDLE>(event));
+    return 1;
+}
+
+int XLDL_CALL XLTest_SetStopGate(void* gate) {
+    DownloadTask::SetStopGate(static_cast<HANDLE>(gate));
     return 1;
 }
 

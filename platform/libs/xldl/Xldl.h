@@ -108,7 +108,7 @@ typedef int(XLDL_CALL* XL_Unused_t)(void);
 #define XLDL_COMPANION L"download\\MiniThunderPlatform.exe"
 
 // Test hooks (exported under these names; the program never calls them). XL_UnInit ends
-// every refusal and restores the usual stall time.
+// every refusal and gate and restores the usual stall time.
 // Stops the task's transfer and makes it report the state and fraction until it is started,
 // stopped or deleted. 0 for an unknown task.
 typedef int(XLDL_CALL* XLTest_SetTaskState_t)(XlTaskHandle task, int state, float fraction);
@@ -128,6 +128,10 @@ typedef unsigned long(XLDL_CALL* XLTest_CompanionProcessId_t)(void);
 // has ended, right after its task turned complete, paused or failed; null: no more. Lets a
 // caller learn of the end without polling against the transfer.
 typedef int(XLDL_CALL* XLTest_SetEndEvent_t)(void* event);
+// `gate`, an auto-reset event the caller keeps open: every transfer that was told to stop
+// waits until the gate is set before it writes down its part and ends (one transfer per set);
+// null: no more. Lets a caller keep a stop in progress for as long as it needs.
+typedef int(XLDL_CALL* XLTest_SetStopGate_t)(void* gate);
 
 #ifdef __cplusplus
 }
