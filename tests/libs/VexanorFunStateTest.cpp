@@ -1,6 +1,7 @@
 // The state file of Vexanor_Fun.dll: installs, uninstalls, ignored updates and the download
 // history survive a restart; a damaged file is set aside with a log line and the library
 // starts again from the catalogue.
+#include "HoldingChild.h"
 #include "VexanorFunFixture.h"
 #include "WholeFile.h"
 
@@ -373,101 +374,20 @@ TEST_F(VexanorFunKeep, DISABLED_ChildMakesTheChangeAndWaitsToBeKilled) {
 
 // ---- another process busy with the files ------------------------------------------------------
 
-// "<role> <parent process id> <rounds> <path>", for the child that holds the files.
-const wchar_t kHolderVariable[] = L"VX_FUN_HOLDER";
-
 enum class HolderRole { Lock = 1, Journal = 2, Writer = 3 };
 
-struct HolderOrder {
-    bool given = false;
-    unsigned role = 0;
-    unsigned long parentId = 0;
-    unsigned rounds = 0;
-    std::wstring path;
-};
-
-HolderOrder OrderOfThisHolder() {
-    HolderOrder order;
-    wchar_t variable[MAX_PATH + 64] = {};
-    if (!GetEnvironmentVariableW(kHolderVariable, variable, MAX_PATH + 64)) return order;
-    int consumed = 0;
-    order.given = swscanf(variable, L"%u %lu %u %n", &order.role, &order.parentId, &order.rounds, &consumed) >= 3;
-    if (order.given) order.path = variable + consumed;
-    return order;
-}
-
-std::wstring HolderEventName(const wchar_t* what, DWORD parentId) {
-    return std::wstring(L"VxFunHolder") + what + L"-" + std::to_wstring(parentId);
-}
-
 // Another process of this program that holds the library's files (the child test below) until
-// it is let go: the shared lock, the journal kept open, or a writer of a whole file.
-class OtherProcess {
+// it is let go: the shared lock, the journal kept open, or a writer of a whole file, `rounds`
+// replacements of `path` once let go.
+class OtherProcess : public VxTest::HoldingChild {
 public:
-    OtherProcess(HolderRole role, unsigned rounds = 0, const std::wstring& path = std::wstring()) {
-        const DWORD self = GetCurrentProcessId();
-        m_ready = CreateEventW(nullptr, TRUE, FALSE, HolderEventName(L"Ready", self).c_str());
-        m_letGo = CreateEventW(nullptr, TRUE, FALSE, HolderEventName(L"LetGo", self).c_str());
-        const std::wstring order = std::to_wstring(static_cast<unsigned>(role)) + L" " + std::to_wstring(self) + L" " +
-                                   std::to_wstring(rounds) + L" " + path;
-        SetEnvironmentVariableW(kHolderVariable, order.c_str());
-        m_outputPath = VxTest::ExeDir() + L"\\holder-child.txt";
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE output = CreateFileW(m_outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                    CREATE_ALWAYS, 0, nullptr);
-        wchar_t program[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring command = L"\"" + std::wstring(program) +
-                               L"\" --gtest_filter=VexanorFunHolder.DISABLED_ChildHoldsTheFilesUntilLetGo"
-                               L" --gtest_also_run_disabled_tests";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = output;
-        m_started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &m_child) != FALSE;
-        SetEnvironmentVariableW(kHolderVariable, nullptr);
-        CloseHandle(output);
-        if (!m_started) return;
-        HANDLE either[] = {m_ready, m_child.hProcess};
-        m_holding = WaitForMultipleObjects(2, either, FALSE, kKillWaitMs) == WAIT_OBJECT_0;
+    explicit OtherProcess(HolderRole role, unsigned rounds = 0, const std::wstring& path = std::wstring())
+        : HoldingChild(L"VexanorFunHolder.DISABLED_ChildHoldsTheFilesUntilLetGo",
+                       std::to_wstring(static_cast<unsigned>(role)) + L" " + std::to_wstring(rounds) + L" " + path) {}
+    ::testing::AssertionResult Holds() const {
+        if (Holding()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the other process does not hold the files:\n" << Printed();
     }
-    ~OtherProcess() {
-        LetGo();
-        CloseHandle(m_ready);
-        CloseHandle(m_letGo);
-    }
-    OtherProcess(const OtherProcess&) = delete;
-    OtherProcess& operator=(const OtherProcess&) = delete;
-
-    // Ready and holding what it was asked to hold; else what it printed.
-    ::testing::AssertionResult Holding() const {
-        if (m_holding) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the other process does not hold the files:\n" << ReadFileBytes(m_outputPath);
-    }
-    // Lets go and waits for the end; the child's exit code (a writer's count of failed rounds).
-    DWORD LetGo() {
-        if (!m_started) return ~0u;
-        SetEvent(m_letGo);
-        if (WaitForSingleObject(m_child.hProcess, kKillWaitMs) != WAIT_OBJECT_0) TerminateProcess(m_child.hProcess, 9);
-        GetExitCodeProcess(m_child.hProcess, &m_exitCode);
-        CloseHandle(m_child.hThread);
-        CloseHandle(m_child.hProcess);
-        m_started = false;
-        return m_exitCode;
-    }
-    // Lets it go on without waiting for its end.
-    void Start() { SetEvent(m_letGo); }
-    std::string Printed() const { return ReadFileBytes(m_outputPath); }
-
-private:
-    HANDLE m_ready = nullptr;
-    HANDLE m_letGo = nullptr;
-    PROCESS_INFORMATION m_child{};
-    bool m_started = false;
-    bool m_holding = false;
-    DWORD m_exitCode = ~0u;
-    std::wstring m_outputPath;
 };
 
 double MillisecondsSince(const LARGE_INTEGER& start) {
@@ -506,7 +426,7 @@ TEST_F(VexanorFunKeep, AChangeWhileAnotherProcessHoldsTheFilesIsRefusedAndChange
     double longest = 0, longestQuery = 0;
     {
         OtherProcess holder(HolderRole::Lock);
-        ASSERT_TRUE(holder.Holding());
+        ASSERT_TRUE(holder.Holds());
         for (const KilledChange& c : changes) {
             SCOPED_TRACE(c.name);
             LARGE_INTEGER start;
@@ -542,7 +462,7 @@ TEST_F(VexanorFunKeep, AChangeOfAnotherProcessSurvivesFilesHeldAndLetGoDuringACh
     int answer = -1;
     {
         OtherProcess holder(HolderRole::Lock);
-        ASSERT_TRUE(holder.Holding());
+        ASSERT_TRUE(holder.Holds());
         HANDLE answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         std::thread change([&] {
             answer = changes[ignoreUpdate].change();
@@ -575,7 +495,7 @@ TEST_F(VexanorFunKeep, TheJournalStaysBoundedWhileAnotherProcessKeepsItOpen) {
     constexpr size_t kJournalBound = 64 * 1024;  // the library's
     const int offered = OfferedUpdate();
     OtherProcess holder(HolderRole::Journal);
-    ASSERT_TRUE(holder.Holding());
+    ASSERT_TRUE(holder.Holds());
     ASSERT_EQ(1, VxFunTest_HoldStateSaves(1));
     ASSERT_EQ(1, SoftLib::IgnoreUpdate(offered));
     const std::wstring installer = WriteInstaller(1002);
@@ -601,7 +521,7 @@ TEST_F(VexanorFunKeep, TwoWritersOfOneWholeFileAtOnce) {
     const std::wstring target = folder + L"\\shared.xml";
     constexpr unsigned kRounds = 60;
     OtherProcess writer(HolderRole::Writer, kRounds, target);
-    ASSERT_TRUE(writer.Holding());
+    ASSERT_TRUE(writer.Holds());
     writer.Start();
     unsigned failed = 0;
     for (unsigned round = 0; round < kRounds; ++round)
@@ -696,14 +616,14 @@ class VexanorFunHolder : public ::testing::Test {};
 // The child of the tests above: holds what its parent names until it is let go. Leaves the
 // library's files as they are: no reset.
 TEST_F(VexanorFunHolder, DISABLED_ChildHoldsTheFilesUntilLetGo) {
-    const HolderOrder order = OrderOfThisHolder();
-    if (!order.given) GTEST_SKIP() << "run by its parent only";
-    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, HolderEventName(L"Ready", order.parentId).c_str());
-    HANDLE letGo = OpenEventW(SYNCHRONIZE, FALSE, HolderEventName(L"LetGo", order.parentId).c_str());
-    ASSERT_NE(nullptr, ready);
-    ASSERT_NE(nullptr, letGo);
+    if (!VxTest::HoldingChild::IsChild()) GTEST_SKIP() << "run by its parent only";
+    unsigned role = 0, rounds = 0;
+    int consumed = 0;
+    const std::wstring order = VxTest::HoldingChild::Order();
+    ASSERT_GE(swscanf(order.c_str(), L"%u %u %n", &role, &rounds, &consumed), 2);
+    const std::wstring path = order.substr(static_cast<size_t>(consumed));
     HANDLE journal = INVALID_HANDLE_VALUE;
-    switch (static_cast<HolderRole>(order.role)) {
+    switch (static_cast<HolderRole>(role)) {
     case HolderRole::Lock: ASSERT_EQ(1, VxFunTest_HoldSharedLock(1)); break;
     case HolderRole::Journal:
         SoftLib::GetReadyFlags();  // the library is loaded, as in a second copy of the program
@@ -713,18 +633,17 @@ TEST_F(VexanorFunHolder, DISABLED_ChildHoldsTheFilesUntilLetGo) {
         break;
     case HolderRole::Writer: break;
     }
-    SetEvent(ready);
-    WaitForSingleObject(letGo, INFINITE);
+    VxTest::HoldingChild::ReadyAndWait();
     unsigned failed = 0;
-    for (unsigned round = 0; round < order.rounds; ++round) {
-        const VxWholeFile::Step step = VxWholeFile::Replace(order.path, std::string(16384 + round, 'C'));
+    for (unsigned round = 0; round < rounds; ++round) {
+        const VxWholeFile::Step step = VxWholeFile::Replace(path, std::string(16384 + round, 'C'));
         if (step != VxWholeFile::Step::Done) {
             ++failed;
             std::printf("round %u stopped at step %d (error %lu)\n", round, static_cast<int>(step), GetLastError());
         }
     }
     if (journal != INVALID_HANDLE_VALUE) CloseHandle(journal);
-    if (static_cast<HolderRole>(order.role) == HolderRole::Lock) VxFunTest_HoldSharedLock(0);
+    if (static_cast<HolderRole>(role) == HolderRole::Lock) VxFunTest_HoldSharedLock(0);
     std::fflush(stdout);
     ExitProcess(failed);
 }
