@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <iterator>
+#include <memory>
 
 #include "ActionRow.h"
 #include "AppPaths.h"
@@ -234,8 +235,24 @@ BOOL CSoftRowActions::InstallIfPresent(ActionRow& row) const
     const int nWord = m_style.bInstallWithDataWord ? row.DataWord() : 0;
     const int nSoftId = row.SoftId();
     const SoftTaskProc pfnDone = m_style.pfnInstallDone;
-    ChangeOrTellRefusal(OwnerOf(row), L"安装", [&] { return SoftLib::Install(strPath, nWord, nSoftId, pfnDone); });
+    auto install = [&] { return SoftLib::Install(strPath, nWord, nSoftId, pfnDone); };
+    // An installer not yet whole is refused for itself, as before; only a refusal of a whole
+    // one (another program holds the library's files) is for the user to try again.
+    if (InstallerIsWhole(nSoftId, strPath))
+        ChangeOrTellRefusal(OwnerOf(row), L"安装", install);
+    else
+        install();
     return TRUE;
+}
+
+BOOL CSoftRowActions::InstallerIsWhole(int nSoftId, const CString& strPath)
+{
+    std::unique_ptr<SoftInfo> info(new SoftInfo());
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!SoftLib::GetSoftInfo(nSoftId, info.get()) || !::GetFileAttributesExW(strPath, GetFileExInfoStandard, &data))
+        return FALSE;
+    const int64_t nSize = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return nSize == info->size ? TRUE : FALSE;
 }
 
 CDlgBase* CSoftRowActions::OwnerOf(ActionRow& row)

@@ -144,6 +144,8 @@ private:
     // Installs from the folder; a refusal is told over the row's window.
     BOOL InstallIfPresent(ActionRow& row) const;
     static CDlgBase* OwnerOf(ActionRow& row);
+    // The installer has the size the library's record gives it.
+    static BOOL InstallerIsWhole(int nSoftId, const CString& strPath);
 
     RowActionStyle m_style;
 };

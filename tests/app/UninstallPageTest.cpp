@@ -95,6 +95,16 @@ protected:
         return pPage ? pPage->GetControl(CString(name)) : nullptr;
     }
     CDuiGridCtrl* Grid() { return m_pPage->GetCurrentGrid(); }
+    // The page of the mixed catalogue shown and painted, with its three rows.
+    void ShowPageOfThreeRows()
+    {
+        auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");
+        pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
+        m_pPage->RefreshUninstallPage();
+        m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        VxTest::PumpPending();
+        ASSERT_EQ(Grid()->GetRowCount(), 3);
+    }
     void SelectCategory(int index)
     {
         Tabs()->SelectTab(index);
@@ -300,12 +310,7 @@ TEST_F(UninstallPage, AnEmptyCategoryListRemovesEveryTabAndALaterRefreshWorks)
 TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheShownPage)
 {
     ScopedCatalogue catalogue(MixedCatalogue());
-    auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");
-    pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
-    m_pPage->RefreshUninstallPage();
-    m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    VxTest::PumpPending();
-    ASSERT_EQ(Grid()->GetRowCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(ShowPageOfThreeRows());
     VxFunTest_SetCallbackMode(1, 0);
     for (int row : {0, 1}) {
         AppTest::HoverGridRow(Grid(), row);
@@ -339,12 +344,7 @@ TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheSho
 TEST_F(UninstallPage, ARefusedUninstallIsToldWithAWayToTryAgain)
 {
     ScopedCatalogue catalogue(MixedCatalogue());
-    auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");
-    pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
-    m_pPage->RefreshUninstallPage();
-    m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    VxTest::PumpPending();
-    ASSERT_EQ(Grid()->GetRowCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(ShowPageOfThreeRows());
     AppTest::RecordingShell shell;
     auto& record = AppTest::RecordingShell::Record();
     VxTest::HoldingChild holder(L"RefusedChange.DISABLED_ChildHoldsTheLibraryFiles", L"");

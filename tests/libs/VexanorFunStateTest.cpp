@@ -178,18 +178,9 @@ protected:
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
         HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                     CREATE_ALWAYS, 0, nullptr);
-        wchar_t program[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring command = L"\"" + std::wstring(program) +
-                               L"\" --gtest_filter=VexanorFunKeep.DISABLED_ChildMakesTheChangeAndWaitsToBeKilled"
-                               L" --gtest_also_run_disabled_tests";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = output;
         PROCESS_INFORMATION child{};
-        BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+        const bool started = VxTest::HoldingChild::StartOwnTest(
+            L"VexanorFunKeep.DISABLED_ChildMakesTheChangeAndWaitsToBeKilled", output, child);
         SetEnvironmentVariableW(kKilledChangeVariable, nullptr);
         CloseHandle(output);
         if (!started) {

@@ -37,17 +37,7 @@ public:
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
         HANDLE output = ::CreateFileW(m_outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                       CREATE_ALWAYS, 0, nullptr);
-        wchar_t program[MAX_PATH] = {};
-        ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + testName +
-                               L" --gtest_also_run_disabled_tests";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = output;
-        m_started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                     &m_child) != FALSE;
+        m_started = StartOwnTest(testName, output, m_child);
         ::SetEnvironmentVariableW(kOrderVariable, nullptr);
         if (output != INVALID_HANDLE_VALUE) ::CloseHandle(output);
         if (!m_started) return;
@@ -92,6 +82,23 @@ public:
         while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) printed.append(buffer, read);
         ::CloseHandle(file);
         return printed;
+    }
+
+    // Starts a test of this program by name in a new process whose output goes to `output`
+    // (inheritable); the process's handles are the caller's to close.
+    static bool StartOwnTest(const wchar_t* testName, HANDLE output, PROCESS_INFORMATION& child)
+    {
+        wchar_t program[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + testName +
+                               L" --gtest_also_run_disabled_tests";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+        return ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child) !=
+               FALSE;
     }
 
     // ---- In the child ------------------------------------------------------------------------

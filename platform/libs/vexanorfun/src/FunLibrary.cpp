@@ -87,6 +87,13 @@ std::wstring QueryText(const SoftQuery* query) {
                       FromField(query->keyword, 260).c_str());
 }
 
+const wchar_t kStateLostText[] = L"软件管理记录已损坏，无法恢复，已安装软件和下载记录已回到初始状态。";
+
+DWORD WINAPI ShowStateLost(void*) {
+    MessageBoxW(nullptr, kStateLostText, L"Vexanor", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    return 0;
+}
+
 // ": <why>" after a call's journal line when a change was refused.
 std::wstring RefusalText(const std::wstring& refusal) { return refusal.empty() ? std::wstring() : L": " + refusal; }
 
@@ -147,26 +154,26 @@ void FunLibrary::ReadStateLocked(const StateSaver::Turn& turn, bool keepState) {
 }
 
 void FunLibrary::TellStateLostLocked() {
-    static const wchar_t kText[] = L"软件管理记录已损坏，无法恢复，已安装软件和下载记录已回到初始状态。";
-    m_log.Line(std::wstring(L"told the user: ") + kText);
+    m_log.Line(std::wstring(L"told the user: ") + kStateLostText);
     if (m_quietNotices) return;
     // On a thread of its own: the box waits for the user, the caller and the library's thread
     // must not.
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-            MessageBoxW(nullptr, kText, L"Vexanor", MB_OK | MB_ICONWARNING | MB_TOPMOST);
-            return 0;
-        },
-        nullptr, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, &ShowStateLost, nullptr, 0, nullptr);
     if (thread) CloseHandle(thread);
 }
 
 FunLibrary::ChangeEnd FunLibrary::Transact(const std::function<bool(std::wstring& refusal)>& change,
                                            std::wstring& refusal) {
-    EnsureLoaded();
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        loaded = m_loaded;
+    }
+    if (!loaded) PrepareFiles();
+    // The one wait of the change: a first load is made in the same turn.
     StateSaver::Turn turn(m_saver);
     std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_loaded) LoadLocked(turn, true);
     if (!turn.Held()) {
         refusal = L"state files held by another process";
         m_log.Line(L"state files held by another process past the bound: the change is refused");

@@ -168,5 +168,6 @@ void StateJournal::KeepOnly(uint64_t sequence, const std::string& bytes) {
     uint64_t size = 0;
     const std::string record = RecordOf(sequence, bytes);
     if (!IsOpen() || !Size(size) || size == record.size()) return;
-    Rewrite(record);
+    // Not flushed: the state file, flushed, holds the record already.
+    if (WriteAt(0, record)) CutAt(record.size());
 }

@@ -129,8 +129,15 @@ StateSaver::Source StateSaver::Load(const Turn& turn, bool fresh, const Catalogu
     m_stale = !held;
     if (held && m_shared.Newest() < m_sequence) m_shared.SetNewest(m_sequence);
     if (damaged && !fromPrevious && !fromJournal) m_log.Line(L"no good state left: starting from the catalogue");
-    // The state file is to hold what was read from elsewhere.
-    if (held && (fromJournal || damaged)) KeepLocked(state);
+    // The state file is to hold what was read from elsewhere: a damaged one is replaced by a
+    // change of its own, one behind the journal catches up with the journal's newest record.
+    if (held && damaged) {
+        KeepLocked(state);
+    } else if (held && fromJournal) {
+        m_newest = newer;
+        m_written = fileSequence;
+        PostWriteLocked();
+    }
     const Source source = damaged && !fromPrevious && !fromJournal ? Source::Lost
                           : file == LibraryState::LoadResult::Missing && !fromJournal ? Source::Nothing
                                                                                         : Source::Files;
@@ -176,7 +183,10 @@ bool StateSaver::KeepLocked(const LibraryState& state) {
 
 bool StateSaver::WriteFileLocked(uint64_t sequence, const std::string& bytes) {
     VxWholeFile::Pending file(m_path);
-    if (file.Write(bytes) != VxWholeFile::Step::Done) return false;
+    return file.Write(bytes) == VxWholeFile::Step::Done && CommitLocked(file, sequence, bytes);
+}
+
+bool StateSaver::CommitLocked(VxWholeFile::Pending& file, uint64_t sequence, const std::string& bytes) {
     // Only a file that reads back whole is worth keeping: a damaged one must not push out the
     // good previous state.
     std::string current;
@@ -202,20 +212,34 @@ void StateSaver::PostWriteLocked() {
 }
 
 bool StateSaver::WriteNewest() {
+    uint64_t sequence = 0;
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_written >= m_sequence) return true;
+        sequence = m_sequence;
+        bytes = m_newest;
+    }
+    // Written and flushed outside the lock, in a temporary of its own: the turn only moves it
+    // in, so a change of another process or thread never waits for the disk.
+    VxWholeFile::Pending file(m_path);
+    if (file.Write(bytes) != VxWholeFile::Step::Done) {
+        m_log.Line(FormatText(L"state file not written (error %lu): the journal keeps the changes", GetLastError()));
+        return false;
+    }
     SharedSequence::Turn turn(m_shared);
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_written >= m_sequence) return true;
     if (!turn.Held()) {
         m_log.Line(L"state file not written, another process holds it: the journal keeps the changes");
         return false;
     }
-    // Another process kept a newer change; it writes the file, which must not go back to
-    // this older state.
-    if (m_shared.Newest() > m_sequence) {
-        m_written = m_sequence;
+    // A newer change, of another process or of this one, is written by its own save; the file
+    // must not go back to this older state.
+    if (m_shared.Newest() > sequence) {
+        m_written = std::max(m_written, sequence);
         return true;
     }
-    if (!WriteFileLocked(m_sequence, m_newest)) {
+    if (!CommitLocked(file, sequence, bytes)) {
         m_log.Line(FormatText(L"state file not written (error %lu): the journal keeps the changes", GetLastError()));
         return false;
     }

@@ -11,7 +11,7 @@
 // Other processes may load the library from the same folder: every change is one turn of the
 // lock they share (SharedSequence), waited for once with a bound; a turn not granted reads,
 // cuts, changes and writes nothing. The state file is written only by the process that kept
-// the newest change, in a turn of its own.
+// the newest change: its temporary outside the lock, the move in a turn of its own.
 #pragma once
 
 #include "Catalogue.h"
@@ -20,6 +20,7 @@
 #include "SharedSequence.h"
 #include "StateJournal.h"
 #include "TaskThread.h"
+#include "WholeFile.h"
 
 #include <cstdint>
 #include <mutex>
@@ -89,6 +90,8 @@ private:
     // Moves a damaged state file to the first free of its set-aside names (or over the oldest
     // when every one is taken); the name, or "" when it could not be moved.
     std::wstring SetAsideLocked();
+    // Under a held turn: moves a written temporary in, as WriteFileLocked does.
+    bool CommitLocked(VxWholeFile::Pending& file, uint64_t sequence, const std::string& bytes);
     // The state file's state into `state` and its number, or the previous one's.
     LibraryState::LoadResult ReadFileLocked(const std::wstring& path, const Catalogue& catalogue, LibraryState& state,
                                             uint64_t& sequence, std::wstring& error);
