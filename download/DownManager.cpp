@@ -156,7 +156,8 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     wmemcpy(record->szFilePath, target, MAX_PATH);
     // The library hears of the download before the engine can finish it, so a small file's
     // completion never meets a "downloading" state set after it.
-    SoftLib::SetSoftStatus(softId, 4);
+    if (!SoftLib::SetSoftStatus(softId, 4))
+        LogStep("StartDownload 3.1: the library refused to note the download of %d; it goes on", softId);
     ++m_nActive;
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
@@ -196,7 +197,8 @@ BOOL CDownManager::NotifyNewDownload(int softId) {
     event->type = 1;
     event->code = 2;
     event->softId = softId;
-    SoftLib::NotifyDownloadEvent(event.get());
+    if (!SoftLib::NotifyDownloadEvent(event.get()))
+        LogStep("NotifyNewDownload: the library refused to note the file of %d", softId);
     return TRUE;
 }
 
@@ -290,7 +292,13 @@ int CDownManager::PollFinished() {
         record->bActive = 0;
         --m_nActive;
         record->nState = 2;
-        SoftLib::Install(record->szFilePath, record->softInfo.recordWord, record->softInfo.softId, nullptr);
+        // Refused (another program holds the library's files), the download stays one to
+        // install: its row offers "Setup", and a refusal of that press is told to the user.
+        if (!SoftLib::Install(record->szFilePath, record->softInfo.recordWord, record->softInfo.softId, nullptr)) {
+            record->nSubState = SoftDownloaded;
+            LogStep("PollFinished: the library refused to install software %d; it waits for \"Setup\"",
+                    record->softInfo.softId);
+        }
     }
     return 1;
 }

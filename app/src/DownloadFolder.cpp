@@ -99,16 +99,10 @@ std::string SettingsDocument(const CString& folder)
 // The whole file goes to a temporary beside it, which then replaces it.
 bool WriteSettingsFile(const CString& path, const std::string& content, CString& reason)
 {
-    // Replacing through a rename would get past a read-only mark on some systems; the mark
-    // means the file must not change.
-    const DWORD attributes = ::GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-        reason = path + L" is read-only";
-        return false;
-    }
-    const CString temporary = path + L".tmp";
+    const CString temporary = L"a temporary file beside " + path;
     switch (VxWholeFile::Replace(path.GetString(), content)) {
     case VxWholeFile::Step::Done: return true;
+    case VxWholeFile::Step::Refused: reason = path + L" is read-only"; break;
     case VxWholeFile::Step::Create: reason = L"cannot create " + temporary; break;
     case VxWholeFile::Step::Write: reason.Format(L"cannot write %s (error %lu)", temporary.GetString(), ::GetLastError()); break;
     case VxWholeFile::Step::Move: reason.Format(L"cannot replace %s (error %lu)", path.GetString(), ::GetLastError()); break;

@@ -14,6 +14,7 @@
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
+#include "RefusedChange.h"
 #include "SoftListRows.h"
 
 namespace {
@@ -139,7 +140,7 @@ LRESULT CDuiHandlerDuiDownload::OnDuiMsgCleanList()
     for (const auto& entry : records)
         if (entry.second != nullptr && entry.second->nState == 0) theDownManager.DeleteDownload(entry.first);
     theDownManager.RemoveAllTaskRecords();
-    SoftLib::ClearDownloadList();
+    ChangeOrTellRefusal(m_pDlg, L"清空下载列表", [] { return SoftLib::ClearDownloadList(); });
     return 1;
 }
 

@@ -21,6 +21,7 @@
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
+#include "RefusedChange.h"
 #include "SoftListRows.h"
 
 CDuiHandlerDuiUninstall* UninstallPageInstance = nullptr;
@@ -382,7 +383,11 @@ LRESULT CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft()
         Trace("Zyv_Vexanor", "[%s(%d)] CDuiHandlerDuiUninstall::OnDuiMsgUninstallSoft=================", kUninstallSource, 420);
         return 1;
     }
-    if (GridRow* pRow = pGrid->GetRowInfo(pGrid->GetHoverRow()))
-        SoftLib::Uninstall(pRow->nData, 1, &CDuiHandlerDuiUninstall::OnUninstallDone);
+    if (GridRow* pRow = pGrid->GetRowInfo(pGrid->GetHoverRow())) {
+        const int nData = pRow->nData;
+        ChangeOrTellRefusal(m_pDlg, L"卸载", [nData] {
+            return SoftLib::Uninstall(nData, 1, &CDuiHandlerDuiUninstall::OnUninstallDone);
+        });
+    }
     return 1;
 }

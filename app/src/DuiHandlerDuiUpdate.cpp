@@ -17,6 +17,7 @@
 #include "DuiSystem.h"
 #include "DuiText.h"
 #include "DuiWkeView.h"
+#include "RefusedChange.h"
 #include "SoftListRows.h"
 
 CDuiHandlerDuiUpdate* UpdatePageInstance = nullptr;
@@ -146,8 +147,10 @@ LRESULT CDuiHandlerDuiUpdate::OnDuiMsgIgnore()
     if (pTree == nullptr) return 1;
     TreeActionRow row(*pTree, pTree->GetHoverNode());
     if (!row.Exists() || row.ControlCount() < kCellControls) return 1;
-    // The row stays until the next rebuild.
-    SoftLib::IgnoreUpdate(row.SoftId());
+    // The row stays until the next rebuild; one ignored already has nothing left to ignore.
+    const int nSoftId = row.SoftId();
+    if ((SoftLib::GetSoftStatus(nSoftId) & kSoftNewerVersion) == 0) return 1;
+    ChangeOrTellRefusal(m_pDlg, L"忽略更新", [nSoftId] { return SoftLib::IgnoreUpdate(nSoftId); });
     return 1;
 }
 

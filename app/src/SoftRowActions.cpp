@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <iterator>
+#include <memory>
 
 #include "ActionRow.h"
 #include "AppPaths.h"
@@ -12,6 +13,7 @@
 #include "DuiMyTreeCtrl.h"
 #include "DuiSystem.h"
 #include "ReadableFile.h"
+#include "RefusedChange.h"
 
 namespace {
 
@@ -230,8 +232,34 @@ BOOL CSoftRowActions::InstallIfPresent(ActionRow& row) const
 {
     const CString strPath = InstallerPath(row.InstallerName());
     if (!InstallerPresent(strPath)) return FALSE;
-    SoftLib::Install(strPath, m_style.bInstallWithDataWord ? row.DataWord() : 0, row.SoftId(), m_style.pfnInstallDone);
+    const int nWord = m_style.bInstallWithDataWord ? row.DataWord() : 0;
+    const int nSoftId = row.SoftId();
+    const SoftTaskProc pfnDone = m_style.pfnInstallDone;
+    auto install = [&] { return SoftLib::Install(strPath, nWord, nSoftId, pfnDone); };
+    // An installer not yet whole is refused for itself, as before; only a refusal of a whole
+    // one (another program holds the library's files) is for the user to try again.
+    if (InstallerIsWhole(nSoftId, strPath))
+        ChangeOrTellRefusal(OwnerOf(row), L"安装", install);
+    else
+        install();
     return TRUE;
+}
+
+BOOL CSoftRowActions::InstallerIsWhole(int nSoftId, const CString& strPath)
+{
+    std::unique_ptr<SoftInfo> info(new SoftInfo());
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!SoftLib::GetSoftInfo(nSoftId, info.get()) || !::GetFileAttributesExW(strPath, GetFileExInfoStandard, &data))
+        return FALSE;
+    const int64_t nSize = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return nSize == info->size ? TRUE : FALSE;
+}
+
+CDlgBase* CSoftRowActions::OwnerOf(ActionRow& row)
+{
+    for (int nSlot = 0; nSlot < SlotCount; ++nSlot)
+        if (CControlBase* pControl = row.Control(nSlot)) return pControl->GetParentDialog();
+    return nullptr;
 }
 
 BOOL CSoftRowActions::RunAction(const CString& strName, CDuiGridCtrl* pGrid) const
@@ -377,9 +405,12 @@ void CSoftRowActions::InstallFinished(ActionRow& row, const XlTaskInfo& info, co
                                 : row.InstallerName();
     // The finished-download poll of the other pages would install the same file again;
     // the manager's hand-over lets exactly one of them have it.
-    if (theDownManager.ClaimForInstall(nSoftId))
-        SoftLib::Install(InstallerPath(strFolder, strName), m_style.bInstallWithDataWord ? row.DataWord() : 0, nSoftId,
-                         m_style.pfnInstallDone);
+    // Refused (another program holds the library's files), the installer is handed back: the
+    // row offers "Setup", whose press tells the user if it is refused again.
+    if (theDownManager.ClaimForInstall(nSoftId) &&
+        !SoftLib::Install(InstallerPath(strFolder, strName), m_style.bInstallWithDataWord ? row.DataWord() : 0, nSoftId,
+                          m_style.pfnInstallDone))
+        theDownManager.ReturnClaim(nSoftId);
 }
 
 void CSoftRowActions::RefreshRow(ActionRow& row, const CString& strFolder) const

@@ -21,6 +21,7 @@
 
 class ActionRow;
 class CControlBase;
+class CDlgBase;
 class CDuiGridCtrl;
 class CDuiMyTreeCtrl;
 struct GridRow;
@@ -140,7 +141,11 @@ private:
     BOOL InstallerDecides(int nState) const;
     void InstallFinished(ActionRow& row, const XlTaskInfo& info, const CString& strFolder) const;
     void StartDownload(ActionRow& row) const;
+    // Installs from the folder; a refusal is told over the row's window.
     BOOL InstallIfPresent(ActionRow& row) const;
+    static CDlgBase* OwnerOf(ActionRow& row);
+    // The installer has the size the library's record gives it.
+    static BOOL InstallerIsWhole(int nSoftId, const CString& strPath);
 
     RowActionStyle m_style;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,8 @@ struct ShellRecord {
     std::vector<std::wstring> pickerStarts;  // BrowseInitialFolder when the picker opened
     BOOL pickerChoice = FALSE;
     std::wstring pickerPath;
+    int messageAnswer = IDOK;  // the button the message box answers with
+    std::function<void()> whenShown;  // what the user does while the box shows
 };
 
 class RecordingShell {
@@ -154,7 +157,8 @@ private:
     static int Message(CDlgBase*, const wchar_t* text, const wchar_t* caption, UINT type)
     {
         Record().messages.push_back(std::wstring(text) + L"|" + caption + L"|" + std::to_wstring(type));
-        return IDOK;
+        if (Record().whenShown) Record().whenShown();
+        return Record().messageAnswer;
     }
     static BOOL Open(const wchar_t* folder)
     {

@@ -12,6 +12,7 @@
 #include "DuiHandlerDuiUninstall.h"
 #include "DuiTabCtrl.h"
 #include "DuiText.h"
+#include "HoldingChild.h"
 #include "SoftListRows.h"
 
 namespace {
@@ -94,6 +95,16 @@ protected:
         return pPage ? pPage->GetControl(CString(name)) : nullptr;
     }
     CDuiGridCtrl* Grid() { return m_pPage->GetCurrentGrid(); }
+    // The page of the mixed catalogue shown and painted, with its three rows.
+    void ShowPageOfThreeRows()
+    {
+        auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");
+        pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
+        m_pPage->RefreshUninstallPage();
+        m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        VxTest::PumpPending();
+        ASSERT_EQ(Grid()->GetRowCount(), 3);
+    }
     void SelectCategory(int index)
     {
         Tabs()->SelectTab(index);
@@ -299,12 +310,7 @@ TEST_F(UninstallPage, AnEmptyCategoryListRemovesEveryTabAndALaterRefreshWorks)
 TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheShownPage)
 {
     ScopedCatalogue catalogue(MixedCatalogue());
-    auto* pMainTabs = m_window->Control<CDuiTabCtrl>(L"tabctrl.main");
-    pMainTabs->SelectTab(pMainTabs->FindTab(L"tab.uninstall"));
-    m_pPage->RefreshUninstallPage();
-    m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    VxTest::PumpPending();
-    ASSERT_EQ(Grid()->GetRowCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(ShowPageOfThreeRows());
     VxFunTest_SetCallbackMode(1, 0);
     for (int row : {0, 1}) {
         AppTest::HoverGridRow(Grid(), row);
@@ -333,6 +339,27 @@ TEST_F(UninstallPage, EndingsOnTheLibrarysThreadRebuildOnceOnTheNextTickOfTheSho
 
 // Changes of the library's installed programs while another page showed: the page shows them
 // when it is shown again, as a user opening it expects; without a change it stays as it was.
+// Another program holds the library's files: the uninstall is refused, the page says so in the
+// message box, and "重试" once the files are let go uninstalls.
+TEST_F(UninstallPage, ARefusedUninstallIsToldWithAWayToTryAgain)
+{
+    ScopedCatalogue catalogue(MixedCatalogue());
+    ASSERT_NO_FATAL_FAILURE(ShowPageOfThreeRows());
+    AppTest::RecordingShell shell;
+    auto& record = AppTest::RecordingShell::Record();
+    VxTest::HoldingChild holder(L"RefusedChange.DISABLED_ChildHoldsTheLibraryFiles", L"");
+    ASSERT_TRUE(holder.Holding()) << holder.Printed();
+    record.whenShown = [&] { holder.LetGo(); };
+    VxFunTest_ClearJournal();
+    AppTest::HoverGridRow(Grid(), 0);
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"UninstallSoft", 1, 0, 0), 1);
+    ASSERT_EQ(record.messages.size(), 1u);
+    EXPECT_EQ(record.messages[0].rfind(L"卸载未能完成", 0), 0u) << record.messages[0];
+    const std::wstring journal = UninstallJournal();
+    EXPECT_EQ(Occurrences(journal, L"state files held by another process"), 1) << journal;
+    EXPECT_EQ(Occurrences(journal, L") = 1, software "), 1) << "made when tried again\n" << journal;
+}
+
 struct ShownAgainCase {
     const char* name;
     std::vector<int> install;    // catalogue programs installed from outside the page

@@ -11,6 +11,7 @@
 #include "DuiHandlerDuiUpdate.h"
 #include "DuiMyTreeCtrl.h"
 #include "DuiText.h"
+#include "HoldingChild.h"
 #include "SoftPageKit.h"
 #include "wke.h"
 
@@ -245,6 +246,31 @@ TEST(UpdateContentPage, OpensFromAnEntryRowsNameAndBackHidesIt)
 }
 
 // ---- Row actions -----------------------------------------------------------------------------
+
+// Another program holds the library's files: ignoring is refused, the page says so in the
+// message box, and "取消" leaves the update offered; once the files are let go it is ignored.
+TEST(UpdateIgnoreRefused, IsToldAndTheUpdateStaysOffered)
+{
+    UpdatesWindow updates;
+    updates.Window().ShowMainTab(L"tab.update");
+    AppTest::RecordingShell shell;
+    auto& record = AppTest::RecordingShell::Record();
+    record.messageAnswer = IDCANCEL;
+    {
+        VxTest::HoldingChild holder(L"RefusedChange.DISABLED_ChildHoldsTheLibraryFiles", L"");
+        ASSERT_TRUE(holder.Holding()) << holder.Printed();
+        VxFunTest_ClearJournal();
+        EXPECT_EQ(updates.Press(kHeldId, L"ignore"), 1);
+        ASSERT_EQ(record.messages.size(), 1u);
+        EXPECT_EQ(record.messages[0].rfind(L"忽略更新未能完成", 0), 0u) << record.messages[0];
+        EXPECT_EQ(CountOf(Journal(), L"19 IgnoreUpdate(1002) = 0: state files held by another process"), 1) << Journal();
+        EXPECT_NE(SoftLib::GetSoftStatus(kHeldId) & kSoftNewerVersion, 0) << "still offered";
+    }
+    record.messages.clear();
+    EXPECT_EQ(updates.Press(kHeldId, L"ignore"), 1);
+    EXPECT_TRUE(record.messages.empty());
+    EXPECT_EQ(SoftLib::GetSoftStatus(kHeldId) & kSoftNewerVersion, 0) << "ignored";
+}
 
 class UpdateIgnore : public ::testing::TestWithParam<const wchar_t*> {};
 

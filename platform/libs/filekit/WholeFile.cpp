@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 namespace {
 
 class FileHandle {
@@ -26,46 +28,105 @@ private:
     HANDLE m_handle;
 };
 
-// Deletes the temporary of a failed step; the step's error stays the last error.
-VxWholeFile::Step Abandon(const std::wstring& temporary, VxWholeFile::Step step) {
-    const DWORD error = ::GetLastError();
-    ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(temporary.c_str());
-    ::SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
-    return step;
+// The process id tells two processes' temporaries apart, the number two of one process.
+std::wstring TemporaryFor(const std::wstring& path) {
+    static std::atomic<unsigned long> s_number{0};
+    return path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++s_number) + L".tmp";
 }
 
-VxWholeFile::Step MoveOver(const std::wstring& temporary, const std::wstring& path) {
-    if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Abandon(temporary, VxWholeFile::Step::Move);
-    return VxWholeFile::Step::Done;
+// A file that is open at the moment of the move (a reader, another writer's own move) cannot
+// be replaced under Wine whatever its sharing, nor without delete sharing under Windows: such
+// a hold lasts moments, so the move is tried again a few times before it counts as failed.
+bool MoveWithRetry(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    constexpr int kTries = 8;
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+        const DWORD error = ::GetLastError();
+        if (attempt == kTries || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) return false;
+        ::Sleep(static_cast<DWORD>(attempt * 4));
+        ::SetLastError(error);
+    }
+}
+
+bool Flush(const std::wstring& file) {
+    FileHandle handle(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    return handle.IsOpen() && ::FlushFileBuffers(handle.Get());
 }
 
 }  // namespace
 
 namespace VxWholeFile {
 
-Step FlushAndReplace(const std::wstring& temporary, const std::wstring& path) {
-    FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file.IsOpen()) return Abandon(temporary, Step::Write);
-    const bool flushed = ::FlushFileBuffers(file.Get()) != FALSE;
-    file.Close();
-    if (!flushed) return Abandon(temporary, Step::Write);
-    return MoveOver(temporary, path);
+bool MayReplace(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
 
-Step Replace(const std::wstring& path, const std::string& bytes) {
-    const std::wstring temporary = path + L".tmp";
-    FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+Pending::Pending(const std::wstring& path) : m_path(path), m_temporary(TemporaryFor(path)) {}
+
+Pending::~Pending() {
+    if (m_made) Abandon(Step::Done);
+}
+
+Step Pending::Abandon(Step step) {
+    const DWORD error = ::GetLastError();
+    if (m_made) {
+        ::SetFileAttributesW(m_temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(m_temporary.c_str());
+        m_made = false;
+    }
+    ::SetLastError(error != 0 || step == Step::Done ? error : ERROR_WRITE_FAULT);
+    return step;
+}
+
+Step Pending::Write(const std::string& bytes) {
+    if (!MayReplace(m_path)) return Step::Refused;
+    FileHandle file(::CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
     if (!file.IsOpen()) return Step::Create;  // what is in its place is not ours to delete
+    m_made = true;
     DWORD written = 0;
     const bool whole = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                        written == bytes.size() && ::FlushFileBuffers(file.Get());
     file.Close();
-    if (!whole) return Abandon(temporary, Step::Write);
-    return MoveOver(temporary, path);
+    return whole ? Step::Done : Abandon(Step::Write);
+}
+
+Step Pending::Fill(const std::function<bool(const std::wstring& temporary)>& make) {
+    if (!MayReplace(m_path)) return Step::Refused;
+    if (::GetFileAttributesW(m_temporary.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        ::SetLastError(ERROR_FILE_EXISTS);
+        return Step::Create;
+    }
+    m_made = true;  // whatever `make` leaves there is ours
+    if (!make(m_temporary)) return Abandon(Step::Write);
+    return Flush(m_temporary) ? Step::Done : Abandon(Step::Write);
+}
+
+Step Pending::Commit(const std::wstring& previous) {
+    if (!m_made) {
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return Step::Move;
+    }
+    // Without the old file (a first write) there is nothing to keep.
+    bool kept = !previous.empty() && MoveWithRetry(m_path, previous, MOVEFILE_REPLACE_EXISTING);
+    if (!previous.empty() && !kept && ::GetLastError() != ERROR_FILE_NOT_FOUND) return Abandon(Step::Move);
+    if (!MoveWithRetry(m_temporary, m_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        if (kept) ::MoveFileExW(previous.c_str(), m_path.c_str(), 0);  // the file as it was, back in its place
+        ::SetLastError(error);
+        return Abandon(Step::Move);
+    }
+    m_made = false;
+    return Step::Done;
+}
+
+Step Replace(const std::wstring& path, const std::string& bytes) {
+    Pending pending(path);
+    const Step written = pending.Write(bytes);
+    return written == Step::Done ? pending.Commit() : written;
 }
 
 }  // namespace VxWholeFile

@@ -65,22 +65,17 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
 
 // "Version.ini" is replaced whole or not at all: the new version goes into a copy beside it,
 // which is flushed and then moved over it. A read-only file, or a folder, in its place is left
-// as it is, as Windows refuses to replace it (Wine run as root would write it all the same).
+// as it is (the whole-file writer's rule).
 int ReplaceVersion(const std::wstring& ini, const std::wstring& version) {
-    const DWORD attributes = ::GetFileAttributesW(ini.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return ZYV_REPLACE_FAILED;
-    if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND) return ZYV_REPLACE_FAILED;
-    const std::wstring copy = ini + L".new";
-    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(copy.c_str());
-    bool made = (!exists || ::CopyFileW(ini.c_str(), copy.c_str(), FALSE))
-        && ::WritePrivateProfileStringW(L"ROOT", L"Version", version.c_str(), copy.c_str());
-    ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.c_str());  // the profile cache lets go of the copy
-    if (made && VxWholeFile::FlushAndReplace(copy, ini) == VxWholeFile::Step::Done) return 0;
-    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(copy.c_str());
-    return ZYV_REPLACE_FAILED;
+    VxWholeFile::Pending copy(ini);
+    const bool exists = ::GetFileAttributesW(ini.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const VxWholeFile::Step made = copy.Fill([&](const std::wstring& temporary) {
+        const bool written = (!exists || ::CopyFileW(ini.c_str(), temporary.c_str(), TRUE)) &&
+                             ::WritePrivateProfileStringW(L"ROOT", L"Version", version.c_str(), temporary.c_str());
+        ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, temporary.c_str());  // the profile cache lets go of the copy
+        return written;
+    });
+    return made == VxWholeFile::Step::Done && copy.Commit() == VxWholeFile::Step::Done ? 0 : ZYV_REPLACE_FAILED;
 }
 
 }  // namespace

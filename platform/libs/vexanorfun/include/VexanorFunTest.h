@@ -38,6 +38,11 @@ VEXANORFUN_API int VxFunTest_FireNotice(int softId, const wchar_t* path, int fro
 // journal beside it before its call answers.
 VEXANORFUN_API int VxFunTest_HoldStateSaves(int hold);
 
+// hold 1: the calling thread takes the lock that every process loading the library from this
+// folder shares around its changes (waiting as long as a change would), as another process
+// busy with the files would hold it; answers 1 when taken. hold 0 (on the same thread) lets go.
+VEXANORFUN_API int VxFunTest_HoldSharedLock(int hold);
+
 // Waits until the library's thread has nothing queued, no callback runs and the state file
 // holds every change; 1 when idle.
 VEXANORFUN_API int VxFunTest_WaitIdle(int timeoutMs);

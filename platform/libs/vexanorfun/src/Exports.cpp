@@ -105,6 +105,9 @@ int VxFunTest_FireNotice(int softId, const wchar_t* path, int fromOwnThread) {
 int VxFunTest_HoldStateSaves(int hold) {
     return Guarded(L"VxFunTest_HoldStateSaves", [&] { Lib().HoldStateSaves(hold != 0); return 1; });
 }
+int VxFunTest_HoldSharedLock(int hold) {
+    return Guarded(L"VxFunTest_HoldSharedLock", [&] { return Lib().HoldSharedLock(hold != 0) ? 1 : 0; });
+}
 int VxFunTest_WaitIdle(int timeoutMs) {
     return Guarded(L"VxFunTest_WaitIdle", [&] { return Lib().WaitIdle(timeoutMs) ? 1 : 0; });
 }

@@ -87,6 +87,16 @@ std::wstring QueryText(const SoftQuery* query) {
                       FromField(query->keyword, 260).c_str());
 }
 
+const wchar_t kStateLostText[] = L"软件管理记录已损坏，无法恢复，已安装软件和下载记录已回到初始状态。";
+
+DWORD WINAPI ShowStateLost(void*) {
+    MessageBoxW(nullptr, kStateLostText, L"Vexanor", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    return 0;
+}
+
+// ": <why>" after a call's journal line when a change was refused.
+std::wstring RefusalText(const std::wstring& refusal) { return refusal.empty() ? std::wstring() : L": " + refusal; }
+
 std::wstring PathText(const wchar_t* path) {
     return path ? std::wstring(path, wcsnlen(path, kMaxPathText)) : std::wstring(L"(null)");
 }
@@ -108,13 +118,24 @@ void FunLibrary::ReportFault(const wchar_t* entryPoint, const char* what) {
 
 // ---- loading and saving -------------------------------------------------------------------
 
-void FunLibrary::EnsureLoadedLocked() {
-    if (!m_loaded) LoadLocked(true);
-}
-
-void FunLibrary::LoadLocked(bool keepState) {
+void FunLibrary::PrepareFiles() {
     CreateDirectoryW(m_dataFolder.c_str(), nullptr);
     m_log.SetFile(m_dataFolder + L"\\VexanorFun.log");
+    m_saver.Attach(m_dataFolder + L"\\state.xml", m_dataFolder + L"\\state.journal");
+}
+
+void FunLibrary::EnsureLoaded() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_loaded) return;
+    }
+    PrepareFiles();
+    StateSaver::Turn turn(m_saver);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_loaded) LoadLocked(turn, true);
+}
+
+void FunLibrary::LoadLocked(const StateSaver::Turn& turn, bool keepState) {
     std::wstring error;
     if (!m_catalogue.Load(m_dataFolder + L"\\catalogue.xml", error))
         m_log.Line(L"catalogue not loaded: " + error);
@@ -124,50 +145,50 @@ void FunLibrary::LoadLocked(bool keepState) {
     m_asyncCallbacks = settings.asyncCallbacks;
     m_callbackDelayMs = settings.callbackDelayMs;
 
-    ReadStateLocked(keepState);
+    ReadStateLocked(turn, keepState);
     m_loaded = true;
 }
 
-void FunLibrary::ReadStateLocked(bool keepState) {
-    std::wstring error;
-    const std::wstring statePath = m_dataFolder + L"\\state.xml";
-    if (!keepState) DeleteFileW(statePath.c_str());
-    m_state.ResetToCatalogue(m_catalogue);
-    uint64_t sequence = 0;
-    const LibraryState::LoadResult loaded = m_state.Load(statePath, m_catalogue, error, sequence);
-    if (loaded == LibraryState::LoadResult::Damaged) {
-        std::wstring aside = statePath + L".damaged";
-        MoveFileExW(statePath.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
-        m_log.Line(L"state file damaged (" + error + L"), set aside as " + aside + L"; starting from the catalogue");
-        sequence = 0;
-    }
-    // Changes made after the file was last written are in the journal beside it.
-    std::string newer;
-    m_saver.Open(statePath, m_dataFolder + L"\\state.journal", !keepState, sequence, newer);
-    bool fromJournal = false;
-    if (!newer.empty()) {
-        LibraryState journalled;
-        uint64_t ignored = 0;
-        if (journalled.FromXml(newer, m_catalogue, error, ignored) == LibraryState::LoadResult::Loaded) {
-            m_state = journalled;
-            fromJournal = true;
-        } else {
-            m_log.Line(L"journal record not read (" + error + L"); the state file stands");
-        }
-    }
-    if (fromJournal || loaded == LibraryState::LoadResult::Damaged) m_saver.Rewrite(m_state);
+void FunLibrary::ReadStateLocked(const StateSaver::Turn& turn, bool keepState) {
+    if (m_saver.Load(turn, !keepState, m_catalogue, m_state) == StateSaver::Source::Lost) TellStateLostLocked();
 }
 
-void FunLibrary::CatchUpLocked(const StateSaver::ChangeTurn& turn) {
-    if (!turn.StateMoved()) return;
-    m_log.Line(L"another process changed the state: read again before this change");
-    ReadStateLocked(true);
+void FunLibrary::TellStateLostLocked() {
+    m_log.Line(std::wstring(L"told the user: ") + kStateLostText);
+    if (m_quietNotices) return;
+    // On a thread of its own: the box waits for the user, the caller and the library's thread
+    // must not.
+    HANDLE thread = CreateThread(nullptr, 0, &ShowStateLost, nullptr, 0, nullptr);
+    if (thread) CloseHandle(thread);
 }
 
-bool FunLibrary::KeepChangeLocked(const LibraryState& before) {
-    if (m_saver.Keep(m_state)) return true;
+FunLibrary::ChangeEnd FunLibrary::Transact(const std::function<bool(std::wstring& refusal)>& change,
+                                           std::wstring& refusal) {
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        loaded = m_loaded;
+    }
+    if (!loaded) PrepareFiles();
+    // The one wait of the change: a first load is made in the same turn.
+    StateSaver::Turn turn(m_saver);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_loaded) LoadLocked(turn, true);
+    if (!turn.Held()) {
+        refusal = L"state files held by another process";
+        m_log.Line(L"state files held by another process past the bound: the change is refused");
+        return ChangeEnd::Refused;
+    }
+    if (m_saver.Moved(turn)) {
+        m_log.Line(L"the state files changed since they were read: read again before this change");
+        ReadStateLocked(turn, true);
+    }
+    const LibraryState before = m_state;
+    if (!change(refusal)) return ChangeEnd::Unchanged;
+    if (m_saver.Keep(turn, m_state)) return ChangeEnd::Kept;
     m_state = before;
-    return false;
+    refusal = L"state file not written";
+    return ChangeEnd::Refused;
 }
 
 bool FunLibrary::TakeFailureLocked(int ordinal) {
@@ -182,8 +203,8 @@ int FunLibrary::InitLibrary(int reserved, int mode) {
     std::vector<HistoryEntry> history;
     int listMs = 0;
     {
+        EnsureLoaded();
         std::lock_guard<std::mutex> guard(m_lock);
-        EnsureLoadedLocked();
         bool first = !m_initialised;
         m_log.Journal(FormatText(L"21 InitLibrary(%d, %d) = 1%ls", reserved, mode, first ? L"" : L" (again)"));
         if (!first) return 1;
@@ -228,8 +249,8 @@ void FunLibrary::ReportHistory(const std::vector<HistoryEntry>& entries) {
 }
 
 int FunLibrary::SetServerUrl(const wchar_t* rootUrl) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int result = 0;
     if (rootUrl) {
         m_serverRoot.assign(rootUrl, wcsnlen(rootUrl, 1024));
@@ -262,8 +283,8 @@ int FunLibrary::ReadyFlagsLocked() const {
 }
 
 int FunLibrary::GetReadyFlags() {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int bits = ReadyFlagsLocked();
     m_log.Journal(FormatText(L"8 GetReadyFlags() = %d", bits), FunLog::Kind::Query);
     return bits;
@@ -272,8 +293,8 @@ int FunLibrary::GetReadyFlags() {
 // ---- lists -----------------------------------------------------------------------------------
 
 int FunLibrary::GetCategoryList(int kind, int reserved1, int reserved2, SoftCategoryList* list) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int result = 0;
     if (TakeFailureLocked(kOrdCategoryList) || !list) {
         result = 0;
@@ -351,8 +372,8 @@ std::vector<const CatalogueSoft*> FunLibrary::SearchLocked(const SoftQuery& quer
 }
 
 int FunLibrary::QuerySoftList(const SoftQuery* query, SoftPage* page) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int result = 0;
     if (!TakeFailureLocked(kOrdSoftList) && query && page && query->offset >= 0) {
         bool known = false;
@@ -378,8 +399,8 @@ int FunLibrary::QuerySoftList(const SoftQuery* query, SoftPage* page) {
 }
 
 int FunLibrary::QueryInstalledList(const SoftQuery* query, InstalledList* list) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int result = 0;
     if (!TakeFailureLocked(kOrdInstalledList) && query && list) {
         list->count = 0;
@@ -401,8 +422,8 @@ int FunLibrary::QueryInstalledList(const SoftQuery* query, InstalledList* list) 
 }
 
 int FunLibrary::QueryUpdateList(const SoftQuery* query, UpdatePage* page) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int result = 0;
     if (!TakeFailureLocked(kOrdUpdateList) && query && page) {
         page->count = 0;
@@ -424,8 +445,8 @@ int FunLibrary::QueryUpdateList(const SoftQuery* query, UpdatePage* page) {
 }
 
 int FunLibrary::GetSoftInfo(int softId, SoftInfo* info) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int result = 0;
     if (!TakeFailureLocked(kOrdSoftInfo) && info) {
         if (const CatalogueSoft* soft = m_catalogue.FindSoft(softId)) {
@@ -438,8 +459,8 @@ int FunLibrary::GetSoftInfo(int softId, SoftInfo* info) {
 }
 
 int FunLibrary::GetSoftStatus(int softId) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int status = 0;
     auto forced = m_forcedStatus.find(softId);
     if (forced != m_forcedStatus.end())
@@ -457,48 +478,47 @@ int FunLibrary::GetSoftStatus(int softId) {
 // ---- download history --------------------------------------------------------------------------
 
 int FunLibrary::SetSoftStatus(int softId, int status) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
-    StateSaver::ChangeTurn turn(m_saver);
-    CatchUpLocked(turn);
-    int result = 0;
-    // The program announces a new download with status 4; the history is all it changes.
-    if (softId != 0 && status == 4 && m_catalogue.FindSoft(softId)) {
-        LibraryState before = m_state;
-        m_state.NoteDownloadStart(softId);
-        result = KeepChangeLocked(before) ? 1 : 0;
-    }
-    m_log.Journal(FormatText(L"20 SetSoftStatus(%d, %d) = %d", softId, status, result));
+    std::wstring refusal;
+    const ChangeEnd end = Transact(
+        [&](std::wstring&) {
+            // The program announces a new download with status 4; the history is all it changes.
+            if (softId == 0 || status != 4 || !m_catalogue.FindSoft(softId)) return false;
+            m_state.NoteDownloadStart(softId);
+            return true;
+        },
+        refusal);
+    const int result = end == ChangeEnd::Kept ? 1 : 0;
+    m_log.Journal(FormatText(L"20 SetSoftStatus(%d, %d) = %d", softId, status, result) + RefusalText(refusal));
     return result;
 }
 
 int FunLibrary::NotifyDownloadEvent(const DownloadEvent* event) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
-    StateSaver::ChangeTurn turn(m_saver);
-    CatchUpLocked(turn);
-    int result = 0;
-    std::wstring path = event ? FromField(event->path, 260) : std::wstring();
-    if (event && event->type == 1 && event->code == 2 && event->softId != 0 && !path.empty()) {
-        LibraryState before = m_state;
-        m_state.NoteDownloadFile(event->softId, path);
-        result = KeepChangeLocked(before) ? 1 : 0;
-    }
+    std::wstring refusal;
+    const std::wstring path = event ? FromField(event->path, 260) : std::wstring();
+    const ChangeEnd end = Transact(
+        [&](std::wstring&) {
+            if (!event || event->type != 1 || event->code != 2 || event->softId == 0 || path.empty()) return false;
+            m_state.NoteDownloadFile(event->softId, path);
+            return true;
+        },
+        refusal);
+    const int result = end == ChangeEnd::Kept ? 1 : 0;
     m_log.Journal(event ? FormatText(L"17 NotifyDownloadEvent({%d, %d, %d, %ls}) = %d", event->type, event->code,
-                                     event->softId, path.c_str(), result)
+                                     event->softId, path.c_str(), result) + RefusalText(refusal)
                         : FormatText(L"17 NotifyDownloadEvent(null) = 0"));
     return result;
 }
 
 int FunLibrary::ClearDownloadList() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
-    StateSaver::ChangeTurn turn(m_saver);
-    CatchUpLocked(turn);
-    LibraryState before = m_state;
-    m_state.ClearHistory();
-    int result = KeepChangeLocked(before) ? 1 : 0;
-    m_log.Journal(FormatText(L"22 ClearDownloadList() = %d", result));
+    std::wstring refusal;
+    const ChangeEnd end = Transact(
+        [&](std::wstring&) {
+            m_state.ClearHistory();
+            return true;
+        },
+        refusal);
+    const int result = end == ChangeEnd::Kept ? 1 : 0;
+    m_log.Journal(FormatText(L"22 ClearDownloadList() = %d", result) + RefusalText(refusal));
     return result;
 }
 
@@ -506,35 +526,29 @@ int FunLibrary::ClearDownloadList() {
 
 int FunLibrary::Install(const wchar_t* installerPath, int recordWord, int softId, SoftTaskProc done) {
     int installedId = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        EnsureLoadedLocked();
-        StateSaver::ChangeTurn turn(m_saver);
-        CatchUpLocked(turn);
-        std::wstring path = installerPath ? PathText(installerPath) : std::wstring();
-        const CatalogueSoft* soft = m_catalogue.FindSoftByFileName(FileNameOf(path));
-        std::wstring refusal;
-        if (!soft)
-            refusal = L"no catalogue record names this installer";
-        else if (softId != 0 && softId != soft->id)
-            refusal = FormatText(L"installer belongs to software %d", soft->id);
-        else if (recordWord != 0 && recordWord != soft->recordWord)
-            refusal = FormatText(L"record word of software %d is %d", soft->id, soft->recordWord);
-        else if (!FileHasSize(path, soft->size))
-            refusal = FormatText(L"installer missing or not of %lld bytes", static_cast<long long>(soft->size));
-        if (refusal.empty()) {
+    std::wstring refusal;
+    const std::wstring path = installerPath ? PathText(installerPath) : std::wstring();
+    const ChangeEnd end = Transact(
+        [&](std::wstring& why) {
+            const CatalogueSoft* soft = m_catalogue.FindSoftByFileName(FileNameOf(path));
+            if (!soft)
+                why = L"no catalogue record names this installer";
+            else if (softId != 0 && softId != soft->id)
+                why = FormatText(L"installer belongs to software %d", soft->id);
+            else if (recordWord != 0 && recordWord != soft->recordWord)
+                why = FormatText(L"record word of software %d is %d", soft->id, soft->recordWord);
+            else if (!FileHasSize(path, soft->size))
+                why = FormatText(L"installer missing or not of %lld bytes", static_cast<long long>(soft->size));
+            if (!why.empty()) return false;
             // Simulated: the installer is checked, never run.
-            LibraryState before = m_state;
             m_state.MarkInstalled(soft->id);
-            if (KeepChangeLocked(before))
-                installedId = soft->id;
-            else
-                refusal = L"state file not written";
-        }
-        m_log.Journal(FormatText(L"14 Install(%ls, %d, %d, %ls) = %d%ls%ls", PathText(installerPath).c_str(), recordWord,
-                                 softId, done ? L"callback" : L"null", installedId ? 1 : 0,
-                                 refusal.empty() ? L"" : L": ", refusal.c_str()));
-    }
+            installedId = soft->id;
+            return true;
+        },
+        refusal);
+    if (end != ChangeEnd::Kept) installedId = 0;
+    m_log.Journal(FormatText(L"14 Install(%ls, %d, %d, %ls) = %d", PathText(installerPath).c_str(), recordWord, softId,
+                             done ? L"callback" : L"null", installedId ? 1 : 0) + RefusalText(refusal));
     if (!installedId) return 0;
     FinishTask(done, installedId, 1);
     return 1;
@@ -550,20 +564,18 @@ int FunLibrary::ResolveUninstallLocked(int dataWord) const {
 
 int FunLibrary::Uninstall(int dataWord, int mode, SoftTaskProc done) {
     int removedId = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        EnsureLoadedLocked();
-        StateSaver::ChangeTurn turn(m_saver);
-        CatchUpLocked(turn);
-        removedId = dataWord != 0 ? ResolveUninstallLocked(dataWord) : 0;
-        if (removedId) {
-            LibraryState before = m_state;
+    std::wstring refusal;
+    const ChangeEnd end = Transact(
+        [&](std::wstring&) {
+            removedId = dataWord != 0 ? ResolveUninstallLocked(dataWord) : 0;
+            if (!removedId) return false;
             m_state.MarkUninstalled(removedId);
-            if (!KeepChangeLocked(before)) removedId = 0;
-        }
-        m_log.Journal(FormatText(L"5 Uninstall(%d, %d, %ls) = %d, software %d", dataWord, mode,
-                                 done ? L"callback" : L"null", removedId ? 1 : 0, removedId));
-    }
+            return true;
+        },
+        refusal);
+    if (end != ChangeEnd::Kept) removedId = 0;
+    m_log.Journal(FormatText(L"5 Uninstall(%d, %d, %ls) = %d, software %d", dataWord, mode, done ? L"callback" : L"null",
+                             removedId ? 1 : 0, removedId) + RefusalText(refusal));
     if (!removedId) return 0;
     FinishTask(done, removedId, 1);
     return 1;
@@ -584,8 +596,8 @@ void FunLibrary::FinishTask(SoftTaskProc done, int softId, int result) {
 }
 
 int FunLibrary::RunSoft(int softId, int reserved) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     // Simulated: an installed program counts as opened; nothing is launched.
     int result = m_state.IsInstalled(softId) ? 1 : 0;
     m_log.Journal(FormatText(L"11 RunSoft(%d, %d) = %d", softId, reserved, result));
@@ -593,23 +605,22 @@ int FunLibrary::RunSoft(int softId, int reserved) {
 }
 
 int FunLibrary::IgnoreUpdate(int softId) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
-    StateSaver::ChangeTurn turn(m_saver);
-    CatchUpLocked(turn);
-    int result = 0;
-    if (m_state.OffersUpdate(softId)) {
-        LibraryState before = m_state;
-        m_state.Ignore(softId);
-        result = KeepChangeLocked(before) ? 1 : 0;
-    }
-    m_log.Journal(FormatText(L"19 IgnoreUpdate(%d) = %d", softId, result));
+    std::wstring refusal;
+    const ChangeEnd end = Transact(
+        [&](std::wstring&) {
+            if (!m_state.OffersUpdate(softId)) return false;
+            m_state.Ignore(softId);
+            return true;
+        },
+        refusal);
+    const int result = end == ChangeEnd::Kept ? 1 : 0;
+    m_log.Journal(FormatText(L"19 IgnoreUpdate(%d) = %d", softId, result) + RefusalText(refusal));
     return result;
 }
 
 int FunLibrary::SubmitFeedback(const wchar_t* version, const wchar_t* contact, const wchar_t* text) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     int result = 0;
     if (version && contact && text) {
         SYSTEMTIME now;
@@ -641,17 +652,25 @@ int FunLibrary::Reset(bool keepState) {
     m_saver.Hold(false);
     m_saver.WaitSaved(kSaveWaitMs);
     m_gate.Set(nullptr);
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_initialised = false;
-    m_initTick = 0;
-    m_forcedReadyBits = -1;
-    m_failNextQuery = -1;
-    m_forcedStatus.clear();
-    m_serverRoot.clear();
-    LoadLocked(keepState);
-    m_log.ClearJournal();
+    PrepareFiles();
+    bool read = false;
+    {
+        StateSaver::Turn turn(m_saver);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_initialised = false;
+        m_initTick = 0;
+        m_forcedReadyBits = -1;
+        m_failNextQuery = -1;
+        m_forcedStatus.clear();
+        m_serverRoot.clear();
+        m_quietNotices = true;
+        LoadLocked(turn, keepState);
+        m_log.ClearJournal();
+        read = !m_catalogue.Software().empty();
+    }
+    // The writer takes a turn of its own.
     m_saver.WaitSaved(kSaveWaitMs);
-    return m_catalogue.Software().empty() ? 0 : 1;
+    return read ? 1 : 0;
 }
 
 void FunLibrary::ForceReadyBits(int bits) {
@@ -660,8 +679,8 @@ void FunLibrary::ForceReadyBits(int bits) {
 }
 
 void FunLibrary::SetReadyDelays(int listMs, int homeMs) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     m_readyListMs = listMs < 0 ? 0 : listMs;
     m_readyHomeMs = homeMs < 0 ? 0 : homeMs;
 }
@@ -678,8 +697,8 @@ void FunLibrary::ForceSoftStatus(int softId, int status) {
 }
 
 void FunLibrary::SetCallbackMode(bool async, int delayMs) {
+    EnsureLoaded();
     std::lock_guard<std::mutex> guard(m_lock);
-    EnsureLoadedLocked();
     m_asyncCallbacks = async;
     m_callbackDelayMs = delayMs < 0 ? 0 : delayMs;
 }

@@ -10,6 +10,7 @@
 #include "TaskThread.h"
 #include "VexanorFun.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,6 +51,10 @@ public:
     int FireNotice(int softId, const wchar_t* path, bool fromOwnThread);
     bool WaitIdle(int timeoutMs);
     void HoldStateSaves(bool hold) { m_saver.Hold(hold); }
+    bool HoldSharedLock(bool hold) {
+        PrepareFiles();
+        return m_saver.HoldShared(hold);
+    }
     FunLog& Log() { return m_log; }
     std::wstring DataFolder() const { return m_dataFolder; }
 
@@ -59,17 +64,26 @@ public:
 private:
     FunLibrary();
 
-    // Each of these expects m_lock to be held.
-    void EnsureLoadedLocked();
-    void LoadLocked(bool keepState);
-    // The state file and the journal's newest record beyond it; keepState false empties both.
-    void ReadStateLocked(bool keepState);
-    // Held around each change, from the check of the state it changes to its Keep: reads the
-    // files again first when another process kept a change since they were read.
-    void CatchUpLocked(const StateSaver::ChangeTurn& turn);
-    // Keeps the change just made to m_state; one that cannot be kept is undone (back to
-    // `before`), so no caller is told of a change that a restart would not know.
-    bool KeepChangeLocked(const LibraryState& before);
+    // Makes the data folder and names the shared lock; no lock of the library is held.
+    void PrepareFiles();
+    // Loads the catalogue and the state on first use; no lock of the library is held.
+    void EnsureLoaded();
+    // Each of these expects m_lock to be held, taken after the turn.
+    void LoadLocked(const StateSaver::Turn& turn, bool keepState);
+    // The newest good state on disk; keepState false (under a held turn) empties the files.
+    void ReadStateLocked(const StateSaver::Turn& turn, bool keepState);
+    // Tells the user, once, that nothing they did could be read back.
+    void TellStateLostLocked();
+
+    // How one change went.
+    enum class ChangeEnd { Kept, Unchanged, Refused };
+    // One change as one transaction in one turn of the lock shared with other processes. The
+    // turn is waited for once, with a bound, before m_lock is taken, so the other threads'
+    // queries do not wait with it; not granted, nothing is read or changed and the change is
+    // refused. Granted, the files are read again when another process moved the state, then
+    // `change` changes m_state under m_lock (false: nothing to change, and `refusal` may say
+    // why), and the change is kept, or undone when it cannot be.
+    ChangeEnd Transact(const std::function<bool(std::wstring& refusal)>& change, std::wstring& refusal);
     bool TakeFailureLocked(int ordinal);
     int ReadyFlagsLocked() const;
     std::vector<const CatalogueSoft*> CategorySliceLocked(const SoftQuery& query, bool& known) const;
@@ -95,6 +109,7 @@ private:
     bool m_asyncCallbacks = false;
     int m_callbackDelayMs = 0;
     int m_failNextQuery = -1;
+    bool m_quietNotices = false;  // test hook: the user is told through the log alone
     std::map<int, int> m_forcedStatus;  // software id -> status
 
     CallbackGate m_gate;

@@ -20,28 +20,10 @@ void LibraryState::ResetToCatalogue(const Catalogue& catalogue) {
     m_history.clear();
 }
 
-LibraryState::LoadResult LibraryState::Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error,
-                                            uint64_t& sequence) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD failure = GetLastError();
-        if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) return LoadResult::Missing;
-        error = FormatText(L"cannot be opened (error %lu)", failure);
-        return LoadResult::Damaged;
-    }
-    std::string bytes;
-    char chunk[16384];
-    DWORD read = 0;
-    BOOL ok = TRUE;
-    while ((ok = ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) && read > 0) bytes.append(chunk, read);
-    DWORD failure = GetLastError();
-    CloseHandle(file);
-    if (!ok) {
-        error = FormatText(L"cannot be read (error %lu)", failure);
-        return LoadResult::Damaged;
-    }
-    return FromXml(bytes, catalogue, error, sequence);
+bool LibraryState::ReadsWhole(const std::string& bytes) {
+    pugi::xml_document document;
+    return document.load_buffer(bytes.data(), bytes.size()) &&
+           document.child(L"vexanorfunstate").attribute(L"version").as_int() == 1;
 }
 
 LibraryState::LoadResult LibraryState::FromXml(const std::string& bytes, const Catalogue& catalogue,

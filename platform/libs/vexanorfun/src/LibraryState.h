@@ -20,12 +20,13 @@ public:
     void ResetToCatalogue(const Catalogue& catalogue);
 
     enum class LoadResult { Loaded, Missing, Damaged };
-    // Reads the file; ids the catalogue does not know are dropped. A file that cannot be
-    // parsed or is not a state file answers Damaged and leaves the state untouched. `sequence`
-    // is the number of the change the file was written for (0 in a file of older builds).
-    LoadResult Load(const std::wstring& path, const Catalogue& catalogue, std::wstring& error, uint64_t& sequence);
-    // The same from the bytes of a state file.
+    // Reads the bytes of a state file; ids the catalogue does not know are dropped. Bytes that
+    // cannot be parsed or are not a state file answer Damaged and leave the state untouched.
+    // `sequence` is the number of the change the file was written for (0 in a file of older
+    // builds).
     LoadResult FromXml(const std::string& bytes, const Catalogue& catalogue, std::wstring& error, uint64_t& sequence);
+    // Whether the bytes are a whole state file, whatever catalogue reads them.
+    static bool ReadsWhole(const std::string& bytes);
     // The bytes of the state file (UTF-8 XML) for the change numbered `sequence`.
     std::string ToXml(uint64_t sequence) const;
 

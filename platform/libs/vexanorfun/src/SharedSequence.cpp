@@ -5,9 +5,10 @@
 namespace {
 
 // A change holds the lock for one journal write (or, without a journal, one rewrite of the
-// state file: milliseconds). A process holding it this long is stuck; its neighbour refuses
-// its own change rather than hang with it.
-constexpr DWORD kLockWaitMs = 10000;
+// state file), a save for two renames: milliseconds. A holder past this is busy with more than
+// a change (a backup, a stuck process); its neighbour refuses its own change rather than wait,
+// as the change may have been asked from a window's thread, which must not freeze.
+constexpr DWORD kLockWaitMs = 300;
 
 // The objects' names carry a hash of the guarded path: a path is too long for a name, and
 // two folders must not share a lock.
@@ -48,11 +49,11 @@ void SharedSequence::Close() {
     m_path.clear();
 }
 
-bool SharedSequence::Lock() {
-    if (!m_mutex) return true;
+SharedSequence::Grant SharedSequence::Lock() {
+    if (!m_mutex) return Grant::Granted;
     // An abandoned lock is granted: its holder ended, and the files say what it kept.
     const DWORD woken = WaitForSingleObject(m_mutex, kLockWaitMs);
-    return woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED;
+    return woken == WAIT_OBJECT_0 ? Grant::Granted : woken == WAIT_ABANDONED ? Grant::Abandoned : Grant::Refused;
 }
 
 void SharedSequence::Unlock() {

@@ -24,9 +24,11 @@ public:
     void Open(const std::wstring& guardedPath);
     void Close();
 
-    // Held by one thread of one process at a time; a thread may take it again. False when
-    // another process kept it past a bound (it hangs, or the machine is far too busy).
-    bool Lock();
+    // Held by one thread of one process at a time; a thread may take it again. Waited for
+    // once, with a bound: Refused when another process (or thread) kept it past it; Abandoned
+    // when granted after its holder ended without letting go, maybe in the middle of a write.
+    enum class Grant { Refused, Granted, Abandoned };
+    Grant Lock();
     void Unlock();
 
     // Both only while the lock is held.
@@ -36,17 +38,18 @@ public:
     // Holds the lock for a scope.
     class Turn {
     public:
-        explicit Turn(SharedSequence& shared) : m_shared(shared), m_held(shared.Lock()) {}
+        explicit Turn(SharedSequence& shared) : m_shared(shared), m_grant(shared.Lock()) {}
         ~Turn() {
-            if (m_held) m_shared.Unlock();
+            if (Held()) m_shared.Unlock();
         }
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
-        bool Held() const { return m_held; }
+        bool Held() const { return m_grant != Grant::Refused; }
+        bool Abandoned() const { return m_grant == Grant::Abandoned; }
 
     private:
         SharedSequence& m_shared;
-        bool m_held;
+        Grant m_grant;
     };
 
 private:

@@ -6,8 +6,8 @@ namespace {
 
 const char kRecordTag[] = "VXSTATE";
 
-// Records pile up only while the state file cannot be rewritten (it is emptied after each
-// rewrite), and the newest alone restores the state. Some tens of a usual state's records (one
+// Records pile up only while the state file cannot be rewritten (after each rewrite it holds
+// the newest alone), and the newest alone restores the state. Some tens of a usual state's records (one
 // to a few KB each): a replacement stays rare, and a start reads the journal at once.
 constexpr uint64_t kJournalBoundBytes = 64 * 1024;
 
@@ -85,44 +85,45 @@ bool ReadAll(HANDLE file, std::string& journal) {
 
 }  // namespace
 
-bool StateJournal::Open(const std::wstring& path, bool fresh, uint64_t after, std::string& newest) {
+bool StateJournal::Open(const std::wstring& path) {
     Close();
-    newest.clear();
-    m_end = 0;
-    m_last = 0;
-    m_path = path;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    m_file = file;
-    std::string journal;
-    if (!fresh && !ReadAll(m_file, journal)) {
-        DWORD error = GetLastError();
-        Close();
-        SetLastError(error);
-        return false;
-    }
-    size_t at = 0;
-    uint64_t sequence = 0;
-    std::string bytes;
-    while (at < journal.size() && ReadRecord(journal, at, sequence, bytes)) {
-        if (sequence > m_last) m_last = sequence;
-        if (sequence > after) newest.swap(bytes);
-    }
-    // Appends go after the last whole record, never after a damaged one, which would hide them.
-    if ((fresh || at != journal.size()) && !CutAt(at)) {
-        DWORD error = GetLastError();
-        Close();
-        SetLastError(error);
-        return false;
-    }
-    m_end = at;
-    return true;
+    m_file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    return IsOpen();
 }
 
 void StateJournal::Close() {
     if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
     m_file = INVALID_HANDLE_VALUE;
+}
+
+bool StateJournal::Read(uint64_t after, bool cut, std::string& newest, uint64_t& last) {
+    newest.clear();
+    last = 0;
+    if (!IsOpen()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    LARGE_INTEGER start{};
+    std::string journal;
+    if (!SetFilePointerEx(m_file, start, nullptr, FILE_BEGIN) || !ReadAll(m_file, journal)) return false;
+    size_t at = 0;
+    uint64_t sequence = 0;
+    std::string bytes;
+    while (at < journal.size() && ReadRecord(journal, at, sequence, bytes)) {
+        if (sequence > after && sequence > last) newest.swap(bytes);
+        if (sequence > last) last = sequence;
+    }
+    return !cut || at == journal.size() || CutAt(at);
+}
+
+bool StateJournal::Empty() { return IsOpen() && CutAt(0); }
+
+bool StateJournal::Size(uint64_t& size) const {
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(m_file, &length)) return false;
+    size = static_cast<uint64_t>(length.QuadPart);
+    return true;
 }
 
 bool StateJournal::CutAt(uint64_t offset) {
@@ -131,59 +132,42 @@ bool StateJournal::CutAt(uint64_t offset) {
     return SetFilePointerEx(m_file, position, nullptr, FILE_BEGIN) && SetEndOfFile(m_file);
 }
 
+bool StateJournal::WriteAt(uint64_t offset, const std::string& record) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD written = 0;
+    return SetFilePointerEx(m_file, position, nullptr, FILE_BEGIN) &&
+           WriteFile(m_file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
+           written == record.size();
+}
+
+bool StateJournal::Rewrite(const std::string& record) {
+    if (!WriteAt(0, record)) return false;
+    // Written, the record is kept; older records a failed cut leaves after it never win over it.
+    CutAt(record.size());
+    FlushFileBuffers(m_file);
+    return true;
+}
+
 bool StateJournal::Append(uint64_t sequence, const std::string& bytes) {
-    if (!IsOpen()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    uint64_t end = 0;
+    if (!IsOpen() || !Size(end)) {
+        SetLastError(IsOpen() ? GetLastError() : ERROR_INVALID_HANDLE);
         return false;
     }
     const std::string record = RecordOf(sequence, bytes);
-    if (m_end > 0 && m_end + record.size() > kJournalBoundBytes && ReplaceWith(record)) {
-        m_last = sequence;
-        return true;
-    }
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(m_end);
-    DWORD written = 0;
-    if (SetFilePointerEx(m_file, end, nullptr, FILE_BEGIN) &&
-        WriteFile(m_file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
-        written == record.size()) {
-        m_end += record.size();
-        if (sequence > m_last) m_last = sequence;
-        return true;
-    }
+    if (end > 0 && end + record.size() > kJournalBoundBytes) return Rewrite(record);
+    if (WriteAt(end, record)) return true;
     DWORD error = GetLastError();
-    CutAt(m_end);  // a part of the record is no record
+    CutAt(end);  // a part of the record is no record
     SetLastError(error ? error : ERROR_WRITE_FAULT);
     return false;
 }
 
-bool StateJournal::ReplaceWith(const std::string& record) {
-    const std::wstring temporary = m_path + L".new";
-    // Shared for deletion, so it can be renamed while open and serve as the journal after.
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool whole = WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
-                       written == record.size() && FlushFileBuffers(file);
-    // The old journal's handle goes first: the system does not replace a file held open.
-    if (whole) Close();
-    if (!whole || !MoveFileExW(temporary.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        CloseHandle(file);
-        DeleteFileW(temporary.c_str());
-        if (whole)  // the old journal stands: appends go on at its end
-            m_file = CreateFileW(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        return false;
-    }
-    m_file = file;
-    m_end = record.size();
-    return true;
-}
-
-void StateJournal::DropUpTo(uint64_t written) {
-    if (!IsOpen() || m_end == 0 || m_last > written) return;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(m_file, &size) || static_cast<uint64_t>(size.QuadPart) != m_end) return;
-    if (CutAt(0)) m_end = 0;
+void StateJournal::KeepOnly(uint64_t sequence, const std::string& bytes) {
+    uint64_t size = 0;
+    const std::string record = RecordOf(sequence, bytes);
+    if (!IsOpen() || !Size(size) || size == record.size()) return;
+    // Not flushed: the state file, flushed, holds the record already.
+    if (WriteAt(0, record)) CutAt(record.size());
 }

@@ -9,9 +9,13 @@
 // and "\n". A record cut short or damaged (the machine stopped in the middle of a write) ends
 // the journal: it and anything after it are cut off when the journal is opened.
 //
-// While the state file cannot be rewritten, records pile up; each is the whole state, so past
-// a bound the journal is replaced by one holding the newest record alone (a temporary file,
-// flushed, then moved over it), and a crash at any point leaves the old journal or the new.
+// Every process that loads the library from one folder keeps the journal open and writes it
+// only under their shared lock (SharedSequence): a record goes where the file ends then, not
+// where this process last left it. While the state file cannot be rewritten, records pile up;
+// each is the whole state, so past a bound the journal is rewritten in place with the newest
+// record alone (at its start, cut after it, flushed), which works whoever else holds it open.
+// Once the state file holds the newest record, the journal is rewritten the same way: it always
+// holds the newest state, which a damaged state file cannot take away.
 #pragma once
 
 #include <windows.h>
@@ -26,30 +30,32 @@ public:
     StateJournal(const StateJournal&) = delete;
     StateJournal& operator=(const StateJournal&) = delete;
 
-    // Opens the journal, creating it when needed, and cuts off a damaged tail. `fresh` empties
-    // it. `newest` gets the bytes of the newest record numbered above `after`, or stays empty.
-    // False (with the system's error) when the file cannot be opened.
-    bool Open(const std::wstring& path, bool fresh, uint64_t after, std::string& newest);
+    // Opens the journal, creating it when needed; false (with the system's error) when it
+    // cannot be opened.
+    bool Open(const std::wstring& path);
     void Close();
     bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
-    // The number of the last record read or appended; 0 for none.
-    uint64_t LastSequence() const { return m_last; }
 
-    // Appends one record whole; false (with the system's error) when it was not written, in
-    // which case the journal ends where it ended before.
+    // Reads every whole record: `newest` gets the bytes of the newest numbered above `after`
+    // (or stays empty), `last` the highest number (0 for none). With `cut` (only under the
+    // shared lock: another process may be writing the tail) a damaged tail is cut off, so the
+    // next record does not go after it, where it would be hidden. False when it cannot be read.
+    bool Read(uint64_t after, bool cut, std::string& newest, uint64_t& last);
+    // Drops every record.
+    bool Empty();
+    // Adds one record whole; false (with the system's error) when it was not written, in which
+    // case the journal holds what it held before (or, after a failed rewrite, nothing whole).
     bool Append(uint64_t sequence, const std::string& bytes);
-    // Empties the journal when the state file holds every record in it: its last record is
-    // numbered at most `written`, and no other writer made it longer since.
-    void DropUpTo(uint64_t written);
+    // Once the state file holds the record `sequence` and nothing is newer: the journal holds
+    // that record alone.
+    void KeepOnly(uint64_t sequence, const std::string& bytes);
 
 private:
+    bool Size(uint64_t& size) const;
+    bool WriteAt(uint64_t offset, const std::string& record);
     bool CutAt(uint64_t offset);
-    // Replaces the journal with one holding this record alone; false (the journal as it was)
-    // when it could not.
-    bool ReplaceWith(const std::string& record);
+    // The newest record alone, in place of every other.
+    bool Rewrite(const std::string& record);
 
-    std::wstring m_path;
     HANDLE m_file = INVALID_HANDLE_VALUE;  // owned
-    uint64_t m_end = 0;   // where the last record ends
-    uint64_t m_last = 0;
 };
