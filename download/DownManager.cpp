@@ -22,13 +22,6 @@ private:
     CRITICAL_SECTION& m_section;
 };
 
-const wchar_t* FileNameOfUrl(const wchar_t* url) {
-    const wchar_t* name = url;
-    for (const wchar_t* at = url; *at; ++at)
-        if (*at == L'\\' || *at == L'/') name = at + 1;
-    return name;
-}
-
 std::wstring FolderOf(const wchar_t* path) {
     std::wstring text = path;
     size_t slash = text.find_last_of(L"\\/");
@@ -48,6 +41,14 @@ DownTaskRecord* NewRecord() {
 }
 
 }  // namespace
+
+const wchar_t* CDownManager::InstallerNameOfUrl(const wchar_t* url) {
+    if (!url) return L"";
+    const wchar_t* name = url;
+    for (const wchar_t* at = url; *at; ++at)
+        if (*at == L'\\' || *at == L'/') name = at + 1;
+    return name;
+}
 
 CDownManager::CDownManager() {
     InitializeCriticalSection(&m_softLock);
@@ -88,7 +89,7 @@ BOOL CDownManager::GetTargetPath(const SoftInfo* info, wchar_t* path) {
     }
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
-    const std::wstring target = DownloadPath::In(folder, FileNameOfUrl(url));
+    const std::wstring target = DownloadPath::In(folder, InstallerNameOfUrl(url));
     if (target.empty()) {
         path[0] = 0;
         return FALSE;
@@ -141,12 +142,20 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
             RemoveTaskRecord(softId);
         }
     }
+    bool kept = false;
+    XlTaskHandle keptTask = 0;
     {
         SoftLock lock(m_softLock);
         if (DownTaskRecord* record = Find(softId)) {
-            LogStep("StartDownload 2.1: software %d keeps its download, task %d", softId, static_cast<int>(record->hTask));
-            return record->hTask;
+            kept = true;
+            keptTask = record->hTask;
         }
+    }
+    if (kept) {
+        LogStep("StartDownload 2.1: software %d keeps its download, task %d", softId, static_cast<int>(keptTask));
+        // Asked again after a failure: the kept part goes on from where it broke off.
+        if (IsFailedTask(keptTask)) ResumeDownload(softId);
+        return keptTask;
     }
     LogStep("StartDownload 3: new download of %d", softId);
     DownTaskRecord* record = NewRecord();
@@ -163,7 +172,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     // The engine writes where this record and every page look for the installer, whatever
     // its default folder says: the settings file may have changed since it was handed over.
     const std::wstring folder = FolderOf(target);
-    record->hTask = CreateTask(url, FileNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
+    record->hTask = CreateTask(url, InstallerNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
     XlTaskHandle task = record->hTask;
     LogStep("StartDownload 4: engine task %d in %ls", static_cast<int>(task), folder.c_str());
     {
@@ -200,18 +209,18 @@ BOOL CDownManager::NotifyNewDownload(int softId) {
     return TRUE;
 }
 
+// Looked for where it was saved: the folder setting may have changed since, and the installer
+// in the earlier folder is still the user's download.
 void CDownManager::CheckInstaller(int softId) {
-    std::unique_ptr<SoftInfo> info(new SoftInfo());
-    {
-        SoftLock lock(m_softLock);
-        DownTaskRecord* record = Find(softId);
-        if (!record) return;
-        *info = record->softInfo;
-    }
-    wchar_t target[MAX_PATH] = {};
-    GetTargetPath(info.get(), target);
+    const std::wstring target = GetInstallerPath(softId);
     // A file that cannot be opened now (held by a scanner) is still the download.
-    if (IsInstallerGone(target)) DeleteDownload(softId);
+    if (IsInstallerGone(target.c_str())) DeleteDownload(softId);
+}
+
+std::wstring CDownManager::GetInstallerPath(int softId) {
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    return record ? std::wstring(record->szFilePath, wcsnlen(record->szFilePath, MAX_PATH)) : std::wstring();
 }
 
 int CDownManager::SettleFromStatus(DownTaskRecord* record, int status) {
@@ -253,7 +262,10 @@ int CDownManager::GetSoftState(int softId) {
         case XL_STATE_COMPLETE:
             CheckInstaller(softId);
             return SoftDownloaded;
-        default:
+        case XL_STATE_FAILED:
+            NoteFailure(softId, info.fraction);
+            return SoftFailed;
+        default:  // the engine knows no such task
             RemoveTaskRecord(softId);
             return SoftNotDownloaded;
         }
@@ -372,8 +384,35 @@ int CDownManager::ResumeDownload(int softId) {
         DownTaskRecord* record = Find(softId);
         if (!record) return 0;
         task = record->hTask;
+        record->bFailureLogged = 0;  // a failure of the resumed transfer is logged again
     }
     return StartTask(task);
+}
+
+bool CDownManager::IsFailedTask(XlTaskHandle task) {
+    XlTaskInfo info;
+    std::memset(&info, 0, sizeof(info));
+    return task && QueryTaskInfoEx(task, &info) && info.state == XL_STATE_FAILED;
+}
+
+// Once per failure, in the local log: which download, how far it got, and what is kept. The
+// engine tells no more than that the transfer failed.
+void CDownManager::NoteFailure(int softId, float fraction) {
+    wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
+    wchar_t path[MAX_PATH] = {};
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record || record->bFailureLogged) return;
+        record->bFailureLogged = 1;
+        wmemcpy(url, record->softInfo.downloadUrl, std::size(record->softInfo.downloadUrl));
+        wmemcpy(path, record->szFilePath, MAX_PATH);
+        path[MAX_PATH - 1] = 0;
+    }
+    LogStep("Download failed: software %d at %d%% from %ls: the download engine gave up on the transfer (the server "
+            "went away, refused the request or cut the answer short); the part %ls%ls is kept and a resume goes on "
+            "from there",
+            softId, static_cast<int>(fraction * 100.0f), url, path, XLDL_TEMP_SUFFIX);
 }
 
 BOOL CDownManager::DeleteDownload(int softId) {

@@ -68,7 +68,7 @@ TEST_F(DownManagerTest, StateTable) {
     } cases[] = {
         {Engine, XL_STATE_PAUSED, false, 4, true, 0},   {Engine, XL_STATE_STOPPING, false, 4, true, 0},
         {Engine, XL_STATE_STARTING, false, 3, true, 0}, {Engine, XL_STATE_DOWNLOADING, false, 3, true, 0},
-        {Engine, XL_STATE_FAILED, false, 0, false, 0},  {Engine, XL_STATE_COMPLETE, true, 5, true, 0},
+        {Engine, XL_STATE_FAILED, false, SoftFailed, true, 0},  {Engine, XL_STATE_COMPLETE, true, 5, true, 0},
         {Engine, XL_STATE_COMPLETE, false, 5, false, 0}, {Handed, kSoftNotInstalled, true, 5, true, 1},
         {Handed, kSoftInstalled, true, 1, true, 2},     {Handed, kSoftNewerVersion, true, 2, true, 2},
         {Handed, 6, true, 6, true, 2},
