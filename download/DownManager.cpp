@@ -128,6 +128,17 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         return 0;
     }
     LogStep("StartDownload 1: software %d to %ls", softId, target);
+    // Asked again after a failure: the kept part goes on from where it broke off, not from 0.
+    XlTaskHandle failed = 0;
+    {
+        SoftLock lock(m_softLock);
+        if (DownTaskRecord* record = Find(softId)) failed = record->hTask;
+    }
+    if (IsFailedTask(failed)) {
+        LogStep("StartDownload 1.1: software %d resumes its failed download, task %d", softId, static_cast<int>(failed));
+        ResumeDownload(softId);
+        return failed;
+    }
     if (IsInstallerGone(target)) {
         LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
@@ -142,20 +153,12 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
             RemoveTaskRecord(softId);
         }
     }
-    bool kept = false;
-    XlTaskHandle keptTask = 0;
     {
         SoftLock lock(m_softLock);
         if (DownTaskRecord* record = Find(softId)) {
-            kept = true;
-            keptTask = record->hTask;
+            LogStep("StartDownload 2.1: software %d keeps its download, task %d", softId, static_cast<int>(record->hTask));
+            return record->hTask;
         }
-    }
-    if (kept) {
-        LogStep("StartDownload 2.1: software %d keeps its download, task %d", softId, static_cast<int>(keptTask));
-        // Asked again after a failure: the kept part goes on from where it broke off.
-        if (IsFailedTask(keptTask)) ResumeDownload(softId);
-        return keptTask;
     }
     LogStep("StartDownload 3: new download of %d", softId);
     DownTaskRecord* record = NewRecord();

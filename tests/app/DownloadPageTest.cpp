@@ -635,7 +635,16 @@ TEST_F(DownloadPage, ADownloadLandsWhereTheProgramLooksAfterTheSettingsChangedBe
 TEST_F(DownloadPage, ADownloadWhoseServerGoesAwayStaysListedAsFailedWithItsPart)
 {
     const std::wstring logFolder = VxTest::ExeDir() + L"\\log";
-    ::CreateDirectoryW(logFolder.c_str(), nullptr);
+    ASSERT_TRUE(::CreateDirectoryW(logFolder.c_str(), nullptr)) << "a log folder is left beside the tests";
+    // Gone again however the test ends: the other tests of the local log make their own.
+    struct LogFolderGoes {
+        std::wstring path;
+        ~LogFolderGoes()
+        {
+            theDownManager.SetLocalLog(nullptr);
+            VxTest::ScratchFolder::RemoveTree(path);
+        }
+    } logGoes{logFolder};
     theDownManager.SetLocalLog([](const char* line) { WriteLocalLog("%s", line); });
     const int id = NotInstalled(0);
     StartHeld(id);
@@ -678,8 +687,6 @@ TEST_F(DownloadPage, ADownloadWhoseServerGoesAwayStaysListedAsFailedWithItsPart)
     }, DownTest::kWaitMs)) << "the resumed transfer ran and failed again; state " << theDownManager.GetSoftState(id);
     EXPECT_EQ(RowIds(), std::vector<int>{id});
     EXPECT_TRUE(DownTest::FileExists(part));
-    theDownManager.SetLocalLog(nullptr);
-    VxTest::ScratchFolder::RemoveTree(logFolder);
 }
 
 // The folder is changed while a download runs, and the program starts again: the download is

@@ -480,4 +480,24 @@ TEST_F(DownManagerTest, DestroyedManagerWithdrawsItsCallback) {
     EXPECT_EQ(-1, VxFunTest_FireNotice(1001, L"C:\\x.exe", 0));
 }
 
+
+// A download the engine gave up on half-way is asked for again (下载 on a page, or 继续): the
+// same task goes on from its kept part, not from 0.
+TEST_F(DownManagerTest, AFailedDownloadAskedForAgainGoesOnFromItsPart) {
+    const int id = IdWithUrl(L"throttled", false);
+    ASSERT_NE(0, id);
+    std::unique_ptr<SoftInfo> info = HeldInfo(id);
+    const XlTaskHandle task = m_manager->StartDownload(info.get(), 0);
+    ASSERT_NE(0, task);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() > 0; }, kWaitMs));
+    ASSERT_EQ(1, SetTaskState(task, XL_STATE_FAILED, 0.5f));
+    ASSERT_EQ(SoftFailed, m_manager->GetSoftState(id));
+    ASSERT_TRUE(FileExists(TempOf(id)));
+    EXPECT_EQ(task, m_manager->StartDownload(info.get(), 0)) << "the same download";
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return ReadBytes(PathOf(id)) == Expected(NameOf(id)); }, kWaitMs));
+    const std::vector<VxDemo::RequestRecord> requests = m_server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_GT(requests.back().rangeStart, 0) << "resumed from the kept part";
+}
+
 }  // namespace
