@@ -133,6 +133,7 @@ BOOL CDownManager::Uninit() {
     m_pWrapper->UnInit();
     m_pWrapper.reset();
     m_engineTasks.clear();
+    m_failedTasks.clear();
     return TRUE;
 }
 
@@ -269,6 +270,7 @@ bool CDownManager::IsTaskFile(const std::wstring& folder, const std::wstring& na
 // Deletes the task and its temporary file; the engine names the file, the table the folder.
 void CDownManager::DeleteEngineTask(XlTaskHandle task, const wchar_t* engineFileName) {
     m_pWrapper->DeleteTask(task);
+    m_failedTasks.erase(task);
     auto found = m_engineTasks.find(task);
     if (found == m_engineTasks.end()) return;
     if (engineFileName && *engineFileName) {
@@ -306,10 +308,11 @@ void CDownManager::MonitorPass() {
             if (m_pNotify) m_pNotify(&task, XL_STATE_COMPLETE);
             entry = m_engineTasks.erase(entry);
         } else if (info.state == XL_STATE_FAILED) {
-            if (m_pNotify) m_pNotify(&task, XL_STATE_FAILED);
+            // Kept with its part: the user sees the failure and may resume the download.
+            if (m_failedTasks.insert(task).second && m_pNotify) m_pNotify(&task, XL_STATE_FAILED);
             ++entry;
-            DeleteEngineTask(task, info.fileName);
         } else {
+            m_failedTasks.erase(task);
             ++entry;
         }
     }
@@ -376,6 +379,7 @@ void CDownManager::CancelWatch(XlTaskHandle task) {
     if (!watched || !m_pWrapper) return;
     m_pWrapper->DeleteTask(task);
     m_engineTasks.erase(task);
+    m_failedTasks.erase(task);
 }
 
 void CDownManager::ForgetEndedWatches() {

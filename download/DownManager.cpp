@@ -22,13 +22,6 @@ private:
     CRITICAL_SECTION& m_section;
 };
 
-const wchar_t* FileNameOfUrl(const wchar_t* url) {
-    const wchar_t* name = url;
-    for (const wchar_t* at = url; *at; ++at)
-        if (*at == L'\\' || *at == L'/') name = at + 1;
-    return name;
-}
-
 std::wstring FolderOf(const wchar_t* path) {
     std::wstring text = path;
     size_t slash = text.find_last_of(L"\\/");
@@ -48,6 +41,14 @@ DownTaskRecord* NewRecord() {
 }
 
 }  // namespace
+
+const wchar_t* CDownManager::InstallerNameOfUrl(const wchar_t* url) {
+    if (!url) return L"";
+    const wchar_t* name = url;
+    for (const wchar_t* at = url; *at; ++at)
+        if (*at == L'\\' || *at == L'/') name = at + 1;
+    return name;
+}
 
 CDownManager::CDownManager() {
     InitializeCriticalSection(&m_softLock);
@@ -88,7 +89,7 @@ BOOL CDownManager::GetTargetPath(const SoftInfo* info, wchar_t* path) {
     }
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
-    const std::wstring target = DownloadPath::In(folder, FileNameOfUrl(url));
+    const std::wstring target = DownloadPath::In(folder, InstallerNameOfUrl(url));
     if (target.empty()) {
         path[0] = 0;
         return FALSE;
@@ -127,6 +128,17 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         return 0;
     }
     LogStep("StartDownload 1: software %d to %ls", softId, target);
+    // Asked again after a failure: the kept part goes on from where it broke off, not from 0.
+    XlTaskHandle failed = 0;
+    {
+        SoftLock lock(m_softLock);
+        if (DownTaskRecord* record = Find(softId)) failed = record->hTask;
+    }
+    if (IsFailedTask(failed)) {
+        LogStep("StartDownload 1.1: software %d resumes its failed download, task %d", softId, static_cast<int>(failed));
+        ResumeDownload(softId);
+        return failed;
+    }
     if (IsInstallerGone(target)) {
         LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
@@ -164,7 +176,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
     // The engine writes where this record and every page look for the installer, whatever
     // its default folder says: the settings file may have changed since it was handed over.
     const std::wstring folder = FolderOf(target);
-    record->hTask = CreateTask(url, FileNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
+    record->hTask = CreateTask(url, InstallerNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
     XlTaskHandle task = record->hTask;
     LogStep("StartDownload 4: engine task %d in %ls", static_cast<int>(task), folder.c_str());
     {
@@ -202,18 +214,18 @@ BOOL CDownManager::NotifyNewDownload(int softId) {
     return TRUE;
 }
 
+// Looked for where it was saved: the folder setting may have changed since, and the installer
+// in the earlier folder is still the user's download.
 void CDownManager::CheckInstaller(int softId) {
-    std::unique_ptr<SoftInfo> info(new SoftInfo());
-    {
-        SoftLock lock(m_softLock);
-        DownTaskRecord* record = Find(softId);
-        if (!record) return;
-        *info = record->softInfo;
-    }
-    wchar_t target[MAX_PATH] = {};
-    GetTargetPath(info.get(), target);
+    const std::wstring target = GetInstallerPath(softId);
     // A file that cannot be opened now (held by a scanner) is still the download.
-    if (IsInstallerGone(target)) DeleteDownload(softId);
+    if (IsInstallerGone(target.c_str())) DeleteDownload(softId);
+}
+
+std::wstring CDownManager::GetInstallerPath(int softId) {
+    SoftLock lock(m_softLock);
+    DownTaskRecord* record = Find(softId);
+    return record ? std::wstring(record->szFilePath, wcsnlen(record->szFilePath, MAX_PATH)) : std::wstring();
 }
 
 int CDownManager::SettleFromStatus(DownTaskRecord* record, int status) {
@@ -255,7 +267,10 @@ int CDownManager::GetSoftState(int softId) {
         case XL_STATE_COMPLETE:
             CheckInstaller(softId);
             return SoftDownloaded;
-        default:
+        case XL_STATE_FAILED:
+            NoteFailure(softId, info.fraction);
+            return SoftFailed;
+        default:  // the engine knows no such task
             RemoveTaskRecord(softId);
             return SoftNotDownloaded;
         }
@@ -380,8 +395,35 @@ int CDownManager::ResumeDownload(int softId) {
         DownTaskRecord* record = Find(softId);
         if (!record) return 0;
         task = record->hTask;
+        record->bFailureLogged = 0;  // a failure of the resumed transfer is logged again
     }
     return StartTask(task);
+}
+
+bool CDownManager::IsFailedTask(XlTaskHandle task) {
+    XlTaskInfo info;
+    std::memset(&info, 0, sizeof(info));
+    return task && QueryTaskInfoEx(task, &info) && info.state == XL_STATE_FAILED;
+}
+
+// Once per failure, in the local log: which download, how far it got, and what is kept. The
+// engine tells no more than that the transfer failed.
+void CDownManager::NoteFailure(int softId, float fraction) {
+    wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
+    wchar_t path[MAX_PATH] = {};
+    {
+        SoftLock lock(m_softLock);
+        DownTaskRecord* record = Find(softId);
+        if (!record || record->bFailureLogged) return;
+        record->bFailureLogged = 1;
+        wmemcpy(url, record->softInfo.downloadUrl, std::size(record->softInfo.downloadUrl));
+        wmemcpy(path, record->szFilePath, MAX_PATH);
+        path[MAX_PATH - 1] = 0;
+    }
+    LogStep("Download failed: software %d at %d%% from %ls: the download engine gave up on the transfer (the server "
+            "went away, refused the request or cut the answer short); the part %ls%ls is kept and a resume goes on "
+            "from there",
+            softId, static_cast<int>(fraction * 100.0f), url, path, XLDL_TEMP_SUFFIX);
 }
 
 BOOL CDownManager::DeleteDownload(int softId) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "DownloadPath.h"
@@ -30,6 +31,9 @@ enum SoftUiState {
     SoftDownloading = 3,
     SoftPaused = 4,
     SoftDownloaded = 5,
+    // The engine gave up (the server went away, refused or cut the body): the record and its
+    // part stay, and a resume goes on from where it broke off.
+    SoftFailed = 6,
 };
 
 struct DownTaskRecord {
@@ -37,6 +41,7 @@ struct DownTaskRecord {
     int bActive;          // still to be handed over for installation when complete
     int nState;           // 0 downloading, 1 handed over (library decides), 2 settled
     int nSubState;        // the answer in state 2
+    int bFailureLogged;   // the engine's failure of this download is in the log; a resume clears it
     wchar_t szFilePath[MAX_PATH];
     SoftInfo softInfo;
 };
@@ -103,6 +108,9 @@ public:
     int RemoveAllTaskRecords();
     int CountTasks(int kind);
     BOOL GetTaskRecord(int softId, DownTaskRecord* record);
+    // Where the record's installer is (or is being) saved, whatever the folder setting says
+    // now; "" without a record.
+    std::wstring GetInstallerPath(int softId);
     void CopyTaskMap(DownTaskMap& map);
     // FALSE (and an empty path) also when the engine cannot keep the installer there
     // (DownloadPath::In, the rule the pages' rows follow too).
@@ -112,6 +120,9 @@ public:
     void SetSubState(int softId, int value);
     void RefreshFromLibrary(int softId);
     int GetActiveCount() const { return m_nActive.load(); }
+
+    // An installer's file name: what follows the URL's last "/" (or "\\"), as the engine saves it.
+    static const wchar_t* InstallerNameOfUrl(const wchar_t* url);
 
     void SetDownloadFolderSource(DownloadFolderSource source) { m_folderSource = source; }
     void SetLocalLog(LocalLogSink sink) { m_localLog = sink; }
@@ -132,6 +143,8 @@ private:
     std::wstring DownloadFolder();
     DownTaskRecord* Find(int softId);
     int SettleFromStatus(DownTaskRecord* record, int status);
+    void NoteFailure(int softId, float fraction);
+    bool IsFailedTask(XlTaskHandle task);
     void LogStep(const char* format, ...);
     void CheckInstaller(int softId);
 
@@ -144,6 +157,7 @@ private:
     HANDLE m_hStop = nullptr;  // wakes the monitor and the watches at Uninit
     std::atomic<bool> m_bRunning{false};
     std::vector<std::shared_ptr<Watch>> m_watches;
+    std::unordered_set<XlTaskHandle> m_failedTasks;  // failures already told to the notify hook
 
     // Software layer, guarded by the software lock.
     DownTaskMap m_records;

@@ -17,16 +17,27 @@ bool IsReadableFile(const wchar_t* path) {
     return regular;
 }
 
+namespace {
+
+// Whether attributes that could not be read still leave something at the path.
+bool RefusalLeavesSomething(DWORD error) {
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME &&
+           error != ERROR_BAD_PATHNAME && error != ERROR_INVALID_DRIVE;
+}
+
+}  // namespace
+
+bool IsSomethingAt(const wchar_t* path) {
+    if (path == nullptr || path[0] == L'\0') return false;
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES || RefusalLeavesSomething(GetLastError());
+}
+
 bool IsInstallerGone(const wchar_t* path) {
     if (path == nullptr || path[0] == L'\0') return true;
     const DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // Only the system's "no such file" says the installer is gone; any other refusal (a
-        // file or share that does not answer now) says nothing about it.
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-               error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
-    }
+    // Only the system's "no such file" says the installer is gone; any other refusal (a file
+    // or share that does not answer now) says nothing about it.
+    if (attributes == INVALID_FILE_ATTRIBUTES) return !RefusalLeavesSomething(GetLastError());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
     // Attribute access is never refused for sharing, so a held file opens here; a device's
     // name ("nul", "com1") answers attributes too and is told apart by its type.

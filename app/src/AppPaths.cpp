@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include "DownloadPath.h"
+#include "ReadableFile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -41,24 +42,12 @@ BOOL PathExistsAs(const wchar_t* path, int wantFolder)
     return wantFolder ? isFolder : !isFolder;
 }
 
-namespace {
-
-// The answer of GetFileAttributesA read as presence: a file that is there but cannot be
-// asked about still exists; only "not found" means absent.
-BOOL AttributesSayPresent(DWORD attributes)
-{
-    if (attributes != INVALID_FILE_ATTRIBUTES) return TRUE;
-    const DWORD error = ::GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-}
-
-}  // namespace
-
 BOOL FileExistsA(const char* path)
 {
     // The attributes, not an open: a page asks this for every row's icon, and an open and a
-    // close cost far more than the question.
-    return path != nullptr && AttributesSayPresent(::GetFileAttributesA(path));
+    // close cost far more than the question. The manager's rule, asked with the wide path.
+    if (path == nullptr) return FALSE;
+    return IsSomethingAt(AnsiToWideString(path).c_str()) ? TRUE : FALSE;
 }
 
 BOOL ModuleFileExists(const wchar_t* relativePath)

@@ -64,6 +64,8 @@ std::optional<ReadFolder> s_readFolder;
 // used in place of a stored folder that cannot serve: it answers instead of the file until a
 // save succeeds.
 std::optional<CString> s_unsavedFolder;
+// Why the folder the user chose is not used in this run, while another stands in for it.
+CString s_standInReason;
 
 std::string Utf8Path(const CString& path)
 {
@@ -168,10 +170,19 @@ CString ParseDownloadPath(const CString& settingsPath)
 
 CString GetDownloadPath()
 {
-    const CString path = GetSettingsFilePath();
     {
         std::lock_guard<std::mutex> lock(s_folderLock);
         if (s_unsavedFolder) return *s_unsavedFolder;
+    }
+    return GetChosenDownloadPath();
+}
+
+CString GetChosenDownloadPath()
+{
+    const CString path = GetSettingsFilePath();
+    {
+        std::lock_guard<std::mutex> lock(s_folderLock);
+        if (s_unsavedFolder && s_standInReason.IsEmpty()) return *s_unsavedFolder;
     }
     // The stamp is taken before the parse: a write racing with the parse leaves a stamp that no
     // longer matches, so the next call reads again.
@@ -190,7 +201,7 @@ CString GetDownloadPath()
 BOOL SaveDownloadPath(const CString& folder)
 {
     const CString path = GetSettingsFilePath();
-    VX_TRACE(kFolderSource, 497, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::path[%S]", folder.GetString());
+    VX_TRACE(kFolderSource, 497, "download folder saved as [%S]", folder.GetString());
     CString reason;
     bool saved = false;
     try {
@@ -201,11 +212,13 @@ BOOL SaveDownloadPath(const CString& folder)
     if (saved) {
         std::lock_guard<std::mutex> lock(s_folderLock);
         s_unsavedFolder.reset();
+        s_standInReason.Empty();
         s_readFolder.reset();  // read back once from what was written
     } else {
         {
             std::lock_guard<std::mutex> lock(s_folderLock);
             s_unsavedFolder = folder;
+            s_standInReason.Empty();  // the user's newest choice is this one
         }
         VX_WARN(kFolderSource, 497, "cannot write %S: %S", path.GetString(), reason.GetString());
         s_pfnNotice(L"无法保存下载目录设置：" + path + L"\n" + reason + L"\n本次运行仍使用 " + folder);
@@ -215,14 +228,21 @@ BOOL SaveDownloadPath(const CString& folder)
     return saved ? TRUE : FALSE;
 }
 
-void UseDownloadPathForThisRun(const CString& folder)
+void UseDownloadPathForThisRun(const CString& folder, const CString& reason)
 {
     {
         std::lock_guard<std::mutex> lock(s_folderLock);
         s_unsavedFolder = folder;
+        s_standInReason = reason;
     }
     VX_TRACE(kFolderSource, 498, "this run downloads into [%S]; Setting.xml keeps its folder", folder.GetString());
     HandFolderToDownloads(folder);
+}
+
+CString GetDownloadPathStandInReason()
+{
+    std::lock_guard<std::mutex> lock(s_folderLock);
+    return s_unsavedFolder ? s_standInReason : CString();
 }
 
 BOOL PrepareDownloadFolder(const CString& folder, CString& refusal)
@@ -263,16 +283,13 @@ void GetDefaultDownloadFolder(CString& out)
         out.Format(L"%wsSoftDownLoad", AnsiToWideString(root).c_str());
         if (!IsExistingDirectory(out)) ::CreateDirectoryW(out, nullptr);
         out += L"\\";
-        VX_TRACE(kFolderSource, 464, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::m_sDownloadPath[%S]", out.GetString());
         if (key.hKey != nullptr) {
             const DWORD bytes = static_cast<DWORD>((out.GetLength() + 1) * sizeof(wchar_t));
             ::RegSetValueExW(key.hKey, L"DownLoadPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(out.GetString()),
                              bytes);
         }
     }
-    VX_TRACE(kFolderSource, 476, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::DownLoad:len[%d][%S]", out.GetLength(),
-             out.GetString());
-    VX_TRACE(kFolderSource, 477, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxDefaulteDir::path[%S]", out.GetString());
+    VX_TRACE(kFolderSource, 476, "default download folder [%S]", out.GetString());
 }
 
 BOOL IsExistingDirectory(const wchar_t* path)

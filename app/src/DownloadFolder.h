@@ -22,9 +22,15 @@ CString GetSettingsFilePath();
 // "Setting.xml"'s folder, or "" when it is missing, malformed or without the key. After a
 // failed save the folder that could not be saved answers until a save succeeds.
 CString GetDownloadPath();
-// The folder this run uses in place of a stored one that cannot serve: it answers instead of
-// the file, which keeps the user's folder, until a save succeeds. Handed to the download manager.
-void UseDownloadPathForThisRun(const CString& folder);
+// The folder the user chose: what "Setting.xml" holds, or a newer choice that could not be
+// saved; not the stand-in of a chosen folder that cannot serve.
+CString GetChosenDownloadPath();
+// The folder this run uses in place of a stored one that cannot serve, and why: it answers
+// instead of the file, which keeps the user's folder, until a save succeeds. Handed to the
+// download manager.
+void UseDownloadPathForThisRun(const CString& folder, const CString& reason);
+// Why the chosen folder is not used in this run; "" when it is.
+CString GetDownloadPathStandInReason();
 // The settings dialog's rule for a download folder: installers' paths below it fit what the
 // system takes, and it exists or can be made now. FALSE with the text telling the user why.
 BOOL PrepareDownloadFolder(const CString& folder, CString& refusal);

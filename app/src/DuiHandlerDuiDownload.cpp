@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "AppLog.h"
 #include "BusyScope.h"
@@ -20,19 +21,18 @@
 namespace {
 
 
-// The three tabs: their names, grids, caption and description texts and manager count kinds.
+// The three tabs: their names, grids, caption and description texts.
 struct DownloadTab {
     const wchar_t* tab;
     const wchar_t* grid;
     const wchar_t* caption;
     const wchar_t* description;
-    int countKind;
 };
 
 constexpr DownloadTab kTabs[] = {
-    {L"tab.all", L"gridctrl_all", L"全部软件(", L"全部软件共", 0},
-    {L"tab.downloading", L"gridctrl_downing", L"正在下载(", L"正在下载共", 1},
-    {L"tab.EndDownload", L"gridctrl_endDown", L"下载完成(", L"下载完成共", 2},
+    {L"tab.all", L"gridctrl_all", L"全部软件(", L"全部软件共"},
+    {L"tab.downloading", L"gridctrl_downing", L"正在下载(", L"正在下载共"},
+    {L"tab.EndDownload", L"gridctrl_endDown", L"下载完成(", L"下载完成共"},
 };
 
 const DownloadTab* TabOfGrid(const CString& strGrid)
@@ -40,6 +40,21 @@ const DownloadTab* TabOfGrid(const CString& strGrid)
     for (const DownloadTab& tab : kTabs)
         if (strGrid == tab.grid) return &tab;
     return nullptr;
+}
+
+// The one source of a tab's rows and of the counts beside them: the manager's records that
+// the tab's grid lists, in the records' order.
+std::vector<DownTaskRecord> RecordsOfGrid(const CString& strGrid)
+{
+    std::vector<DownTaskRecord> listed;
+    DownTaskMap records;
+    theDownManager.CopyTaskMap(records);
+    for (const auto& entry : records) {
+        DownTaskRecord record;
+        if (!theDownManager.GetTaskRecord(entry.first, &record)) continue;  // gone meanwhile
+        if (CDuiHandlerDuiDownload::GridListsState(strGrid, record.nState)) listed.push_back(record);
+    }
+    return listed;
 }
 
 }  // namespace
@@ -103,13 +118,7 @@ void CDuiHandlerDuiDownload::RefreshDownloadList()
     CDuiGridCtrl* pGrid = GetCurrentGrid();
     if (pGrid == nullptr) return;
     pGrid->ClearRows();
-    DownTaskMap records;
-    theDownManager.CopyTaskMap(records);
-    for (const auto& entry : records) {
-        const DownTaskRecord* pRecord = entry.second;
-        if (pRecord == nullptr || !GridListsState(pGrid->GetName(), pRecord->nState)) continue;
-        AddRecordRow(*pGrid, *pRecord);
-    }
+    for (const DownTaskRecord& record : RecordsOfGrid(pGrid->GetName())) AddRecordRow(*pGrid, record);
 }
 
 void CDuiHandlerDuiDownload::AddRecordRow(CDuiGridCtrl& grid, const DownTaskRecord& record)
@@ -118,10 +127,8 @@ void CDuiHandlerDuiDownload::AddRecordRow(CDuiGridCtrl& grid, const DownTaskReco
     const int nRow = CSoftListRows::AppendRow(grid, 1, info, ScorePictures::Stars);
     if (nRow < 0) return;
     int nStatus = SoftLib::GetSoftStatus(info.softId);
-    // The installer is looked for where the manager stores it, under the URL's file name.
-    wchar_t target[MAX_PATH] = {};
-    if (nStatus != kSoftInstalled && nStatus != kSoftNewerVersion && theDownManager.GetTargetPath(&info, target) &&
-        CSoftRowActions::InstallerPresent(target))
+    // The installer is looked for where the download saved it, whatever the folder is now.
+    if (nStatus != kSoftInstalled && nStatus != kSoftNewerVersion && CSoftRowActions::InstallerPresent(record.szFilePath))
         nStatus = FirstSetup;
     m_actions.AddCell(grid, nRow, nStatus, FALSE, L"");
 }
@@ -160,16 +167,19 @@ void CDuiHandlerDuiDownload::OnTimer(UINT uTimerID, const CString&)
     DuiSystem* pSystem = DuiSystem::GetInstance();
     auto* pMain = pSystem ? dynamic_cast<CDuiHandlerMain*>(pSystem->GetDuiHandlerAt(0)) : nullptr;
     if (pMain == nullptr) return;
+    CDuiGridCtrl* pGrid = GetCurrentGrid();
+    // The rows' states first: a finished download whose installer is gone leaves the manager.
+    if (pGrid != nullptr) m_actions.RefreshRows(pGrid);
+    // Every list follows its records: a download that finished since the list was built
+    // leaves the downloading list and joins the finished one, and one that left the manager
+    // leaves every list, so the rows agree with the counts beside them.
+    if (pGrid != nullptr && !ListsItsRecords(*pGrid)) {
+        RefreshDownloadList();
+        m_actions.RefreshRows(pGrid);
+    }
     pMain->SetDownloadCount(theDownManager.CountTasks(1));
     ShowCounts();
-    CDuiGridCtrl* pGrid = GetCurrentGrid();
-    if (pGrid == nullptr) return;
-    // The downloading and finished lists follow their records' states: a download that finished
-    // since the list was built leaves the one and joins the other, so the rows agree with the
-    // counts beside them. The whole list keeps its rows, each showing its record's state.
-    if (pGrid->GetName() != kTabs[0].grid && !ListsItsRecords(*pGrid)) RefreshDownloadList();
-    ShowDescription(*pGrid);
-    m_actions.RefreshRows(pGrid);
+    if (pGrid != nullptr) ShowDescription(*pGrid);
 }
 
 BOOL CDuiHandlerDuiDownload::ListsItsRecords(CDuiGridCtrl& grid)
@@ -178,11 +188,7 @@ BOOL CDuiHandlerDuiDownload::ListsItsRecords(CDuiGridCtrl& grid)
     for (int i = 0; i < grid.GetRowCount(); ++i)
         if (const GridRow* pRow = grid.GetRowInfo(i)) listed.insert(pRow->nSoftId);
     std::set<int> wanted;
-    DownTaskMap records;
-    theDownManager.CopyTaskMap(records);
-    for (const auto& entry : records)
-        if (entry.second != nullptr && GridListsState(grid.GetName(), entry.second->nState))
-            wanted.insert(entry.second->softInfo.softId);
+    for (const DownTaskRecord& record : RecordsOfGrid(grid.GetName())) wanted.insert(record.softInfo.softId);
     return listed == wanted;
 }
 
@@ -192,7 +198,7 @@ void CDuiHandlerDuiDownload::ShowCounts()
     if (pTabs == nullptr) return;
     for (const DownloadTab& tab : kTabs) {
         CString strCaption;
-        strCaption.Format(L"%s%d%s", tab.caption, theDownManager.CountTasks(tab.countKind), L")");
+        strCaption.Format(L"%s%d%s", tab.caption, static_cast<int>(RecordsOfGrid(tab.grid).size()), L")");
         pTabs->SetTabTitle(tab.tab, strCaption);
     }
 }
@@ -201,7 +207,7 @@ void CDuiHandlerDuiDownload::ShowDescription(const CDuiGridCtrl& grid)
 {
     CString strText, strMark;
     if (const DownloadTab* pTab = TabOfGrid(grid.GetName())) {
-        const int nCount = theDownManager.CountTasks(pTab->countKind);
+        const int nCount = static_cast<int>(RecordsOfGrid(pTab->grid).size());
         strText.Format(L"%s%d%s", pTab->description, nCount, L"款软件");
         strMark.Format(L"%d", nCount);
     }

@@ -251,8 +251,11 @@ void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& q
     query.count = nAvailable;
     SoftLib::QueryInstalledList(&query, &list);
     m_builtInstalled = InstalledKey(entries.get(), std::max(0, std::min(list.count, nAvailable)));
-    VX_TRACE(kUninstallSource, 336, "+++++++++++++>>>1CDuiHandlerDuiUninstall::OnDuiMsgTabCtrlSwitch Get[%d] Buf[%d]", list.count,
-             nWanted);
+    // One line when what is installed changed, not one per row or per rebuild of the same list.
+    if (m_builtInstalled != m_loggedInstalled) {
+        VX_TRACE(kUninstallSource, 336, "installed programs listed: %d of %d asked", list.count, nWanted);
+        m_loggedInstalled = m_builtInstalled;
+    }
     grid.ClearRows();
     // Every row first, then the controls they host: a grid already hosting controls takes
     // each new row far more slowly, and the rows and controls come out the same either way.
@@ -260,9 +263,6 @@ void CDuiHandlerDuiUninstall::FillInstalledRows(CDuiGridCtrl& grid, SoftQuery& q
     hosted.reserve(static_cast<size_t>(nAvailable));
     for (int i = 0; i < nAvailable; ++i) {
         const InstalledSoftInfo& entry = entries[i];
-        char name[kPathChars] = {};
-        WideToMultiByte(CSoftListRows::FieldText(entry.name), name, kPathChars, CP_OEMCP);
-        VX_TRACE(kUninstallSource, 345, "+++++++++++++2Index[%d] state[%d] Name[%s]", i, entry.flags, name);
         CString strPicture;
         const int nRow = AddInstalledRow(grid, i, entry, strPicture);
         if (nRow >= 0) hosted.emplace_back(nRow, strPicture);
@@ -283,7 +283,6 @@ int CDuiHandlerDuiUninstall::AddInstalledRow(CDuiGridCtrl& grid, int nSlot, cons
         cells.size = L"未知";
         cells.score = L"--";
         cells.picture = kUnknownPicture;
-        VX_TRACE(kUninstallSource, 372, "SoftName[%ws] path[%ws]", cells.name.GetString(), cells.icon.GetString());
     } else if (IsCatalogueEntry(entry)) {
         cells.id = L"id-1";
         cells.icon = CatalogueEntryIcon(entry);

@@ -71,6 +71,7 @@ private:
     BOOL m_bBuilt = FALSE;  // a build ran: the library had its lists
     std::vector<int> m_builtCategories;  // CategoriesKey of the last build
     std::vector<int> m_builtInstalled;  // InstalledKey of the last list of every installed program
+    std::vector<int> m_loggedInstalled;  // InstalledKey of the list the log last told of
 };
 
 // The page, for the completion callback and the main window; null while there is none.

@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "DlgBase.h"
+#include "DuiEvent.h"
 #include "DuiHandlerMain.h"
 #include "DuiSystem.h"
 #include "DuiWkeView.h"
@@ -43,14 +44,14 @@ void CDuiHandlerHome::OnTimer(UINT uTimerID, const CString&)
 LRESULT CDuiHandlerHome::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != 7)
+    if (uMsg != DUIMSG_MOUSEMOVE)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", L"CDuiHandlerHome",
                             uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
     if (strName == L"webkit_soft" && uMsg == DUIMSG_WEBNOTIFY && wParam == kUrlChanged) {
         if (CDuiHandlerMain* pMain = CDuiHandlerMain::Find()) pMain->ShowHomeBack();
         return 0;
     }
-    if (strName == L"button.back" && uMsg == 2) {
+    if (strName == L"button.back" && uMsg == DUIMSG_CLICK) {
         if (auto* pView = dynamic_cast<CDuiWkeView*>(GetControl(L"webkit_soft"))) {
             pView->GoBack();
             pView->SetCacheValid(TRUE, 0);

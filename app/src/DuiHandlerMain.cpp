@@ -5,6 +5,7 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
+#include "DuiEvent.h"
 #include "AppPaths.h"
 #include "CategoryStrip.h"
 #include "DlgBase.h"
@@ -126,7 +127,7 @@ void CDuiHandlerMain::CreateUpgradeDialog()
 LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT answer = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam)) return answer;
-    if (uMsg != 7)
+    if (uMsg != DUIMSG_MOUSEMOVE)
         DuiSystem::WriteLog(1, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", L"CDuiHandlerMain",
                             uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
 
@@ -135,43 +136,43 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, const CString& strName, UINT uMs
         return 1;
     }
     if (strName == L"skin.wnd") return OnDuiMsgSkin(uID, strName, uMsg, wParam, lParam);
-    if (strName == L"item_setting" && uMsg == 2) return OpenSettingsDialog(m_pDlg);
-    if (strName == L"item_aboutus" && uMsg == 2)
+    if (strName == L"item_setting" && uMsg == DUIMSG_CLICK) return OpenSettingsDialog(m_pDlg);
+    if (strName == L"item_aboutus" && uMsg == DUIMSG_CLICK)
         return OpenMenuDialog(L"dlg_aboutus", [](CDlgBase* pDlg) {
             auto* pHandler = new CDuiHandlerAboutUS;
             pHandler->SetDialog(pDlg);
             return pHandler;
         });
-    if (strName == L"item_setup" && uMsg == 2) {
+    if (strName == L"item_setup" && uMsg == DUIMSG_CLICK) {
         if (m_pUpgrade == nullptr) return 1;
         m_pUpgrade->SetState(CDuiHandlerUpgrade::kChecking);
         m_pUpgrade->CheckManually();
         m_pUpgrade->BringDialogToFront();
         return 1;
     }
-    if (strName == L"item_suggest" && uMsg == 2)
+    if (strName == L"item_suggest" && uMsg == DUIMSG_CLICK)
         return OpenMenuDialog(L"dlg_suggest", [](CDlgBase* pDlg) {
             auto* pHandler = new CDuiHandlerSuggest;
             pHandler->SetDialog(pDlg);
             return pHandler;
         });
-    if (strName == L"tray.icon" && uMsg == 1) {
+    if (strName == L"tray.icon" && uMsg == DUIMSG_PRESS) {
         DuiSystem::OpenDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
         return 1;
     }
-    if (strName == L"tabctrl.main" && uMsg == 1) return OnMainTabSwitch();
-    if (strName == L"edit-search" && (uMsg == 1 || uMsg == 13)) return OnDuiMsgSearch(uID, strName, uMsg, wParam, lParam);
-    if (uMsg == 7) return 1;
-    if (strName == L"button.back" && uMsg == 2) return OnBack();
-    if (strName == L"button.min1" && uMsg == 2) {
+    if (strName == L"tabctrl.main" && uMsg == DUIMSG_PRESS) return OnMainTabSwitch();
+    if (strName == L"edit-search" && (uMsg == DUIMSG_PRESS || uMsg == DUIMSG_KEYDOWN)) return OnDuiMsgSearch(uID, strName, uMsg, wParam, lParam);
+    if (uMsg == DUIMSG_MOUSEMOVE) return 1;
+    if (strName == L"button.back" && uMsg == DUIMSG_CLICK) return OnBack();
+    if (strName == L"button.min1" && uMsg == DUIMSG_CLICK) {
         if (m_pDlg && m_pDlg->GetSafeHwnd()) m_pDlg->ShowWindow(SW_MINIMIZE);
         return 1;
     }
-    if (strName == L"button.close1" && uMsg == 2) {
+    if (strName == L"button.close1" && uMsg == DUIMSG_CLICK) {
         if (m_pDlg && m_pDlg->GetSafeHwnd()) ::PostMessageW(m_pDlg->GetSafeHwnd(), WM_USER + 5, 2, 0);
         return 1;
     }
-    if (uMsg == 9) {
+    if (uMsg == DUIMSG_LDOWN) {
         const int nNumber = _wtoi(strName);
         if (nNumber >= 11 && nNumber <= 20 && strName == CString(std::to_wstring(nNumber).c_str())) return 1;
     }
@@ -328,7 +329,7 @@ LRESULT CDuiHandlerMain::OnDuiMsgSearch(UINT, const CString&, UINT uMsg, WPARAM 
     auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
     auto* pEdit = dynamic_cast<CDuiEditBase*>(DialogControl(L"edit-search"));
     if (pMainTabs == nullptr || pEdit == nullptr) return 1;
-    if (uMsg == 13 && (wParam != VK_RETURN || !pEdit->HasFocus())) return 0;
+    if (uMsg == DUIMSG_KEYDOWN && (wParam != VK_RETURN || !pEdit->HasFocus())) return 0;
     const CString strKeyword = pEdit->GetCurrentText();
     const SoftQuery query = CSoftListRows::MakeQuery(2, 0, 0, 0, strKeyword);
     std::unique_ptr<SoftPage> page = CSoftListRows::NewPage();

@@ -12,10 +12,16 @@
 #include "DuiSystem.h"
 #include "ShellCalls.h"
 
+// The user's own choice, also when this run downloads elsewhere because it cannot serve: a
+// 确定 must not overwrite it with the stand-in unasked. The note says why it is not used.
 void CDuiHandlerSetting::OnInit()
 {
-    if (CControlBase* pEdit = GetControl(L"edit.path"))
-        if (auto* pText = dynamic_cast<CControlBaseFont*>(pEdit)) pText->SetTitle(GetDownloadPath());
+    if (auto* pText = dynamic_cast<CControlBaseFont*>(GetControl(L"edit.path"))) pText->SetTitle(GetChosenDownloadPath());
+    const CString strReason = GetDownloadPathStandInReason();
+    if (auto* pNote = dynamic_cast<CControlBaseFont*>(GetControl(L"text.path_note"))) {
+        pNote->SetTitle(strReason);
+        pNote->SetVisible(!strReason.IsEmpty());
+    }
 }
 
 LRESULT CDuiHandlerSetting::OnDuiMessage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -75,7 +81,7 @@ BOOL CDuiHandlerSetting::SaveChosenFolder(const CString& folder)
 {
     CString refusal;
     if (!PrepareDownloadFolder(folder, refusal)) {
-        AppShell().pfnMessageBox(m_pDlg, refusal, L"提示", MB_OK);
+        AppShell().pfnMessageBox(m_pDlg, refusal, L"提示", MB_OK | MB_ICONWARNING);
         return FALSE;
     }
     SaveDownloadPath(folder);
@@ -136,7 +142,7 @@ void OpenDownloadFolder(CDlgBase* pOwner)
     if (IsExistingDirectory(folder))
         AppShell().pfnOpenFolder(folder);
     else
-        AppShell().pfnMessageBox(pOwner, L"目录未创建。", L"提示", MB_OK);
+        AppShell().pfnMessageBox(pOwner, L"目录未创建。", L"提示", MB_OK | MB_ICONWARNING);
 }
 
 LRESULT OpenSettingsDialog(CDlgBase* pOwner)

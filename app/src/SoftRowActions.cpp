@@ -37,6 +37,9 @@ const SlotControl kSlotControls[SlotCount] = {
     {L"button", L"SetupSoft", L"-103, 20, -13, 52", L"skins\\Vexanor\\default\\ONE_KEY_SETUP.png"},
 };
 
+// Where the per-cent text stood: the download broke off and waits to be resumed.
+const wchar_t kFailedText[] = L"下载失败";
+
 const wchar_t* const kActionNames[] = {L"SetupSoft", L"OpenSoft",    L"Setup",     L"UpdateSoft",
                                        L"PauseUpdate", L"StartUpdate", L"DelUpdate", L"OneUpdateSoft"};
 
@@ -110,7 +113,6 @@ RowActionStyle CSoftRowActions::DownloadsStyle()
     style.nNewerVersionSlot = SlotState;
     style.bResetProgressOnDelete = TRUE;
     style.bLoadIcons = FALSE;
-    style.bInstallerNameFromEngine = TRUE;
     return style;
 }
 
@@ -179,9 +181,7 @@ CControlBase* CSoftRowActions::CellControl(CDuiGridCtrl& grid, int nRow, int nSl
 
 CString CSoftRowActions::InstallerFileName(const wchar_t* lpszUrl)
 {
-    wchar_t name[kPathChars] = {};
-    GetFileNameFromPath(lpszUrl, name);
-    return name;
+    return CDownManager::InstallerNameOfUrl(lpszUrl);
 }
 
 CString CSoftRowActions::InstallerPath(const CString& strFileName)
@@ -228,9 +228,17 @@ void CSoftRowActions::StartDownload(ActionRow& row) const
     theDownManager.StartDownloadById(row.SoftId(), 1);
 }
 
+CString CSoftRowActions::RowInstallerPath(ActionRow& row, const CString& strFolder)
+{
+    // A download of the manager's lies where it was saved, also after the folder changed.
+    const std::wstring recorded = theDownManager.GetInstallerPath(row.SoftId());
+    if (!recorded.empty()) return recorded.c_str();
+    return InstallerPath(strFolder, row.InstallerName());
+}
+
 BOOL CSoftRowActions::InstallIfPresent(ActionRow& row) const
 {
-    const CString strPath = InstallerPath(row.InstallerName());
+    const CString strPath = RowInstallerPath(row, GetDownloadPath());
     if (!InstallerPresent(strPath)) return FALSE;
     const int nWord = m_style.bInstallWithDataWord ? row.DataWord() : 0;
     const int nSoftId = row.SoftId();
@@ -335,6 +343,13 @@ CellLook CSoftRowActions::LookFor(int nState, BOOL bInstallerPresent) const
         look.bPercent = !m_style.bPausedKeepsPercent;
         look.bKeepProgress = m_style.bPausedKeepsPercent;
         break;
+    case SoftFailed:
+        // Resumable from its kept part, or deleted; the band shows how far it got.
+        shown[0] = SlotStartUpdate;
+        shown[1] = SlotDelUpdate;
+        look.bKeepProgress = TRUE;
+        look.bFailed = TRUE;
+        break;
     case SoftDownloaded: shown[0] = InstallerDecides(nState) ? nByInstaller : SlotSetup; break;
     case SoftNotDownloaded: shown[0] = InstallerDecides(nState) ? nByInstaller : m_style.nNotDownloadedSlot; break;
     case SoftInstalled:
@@ -389,7 +404,7 @@ void CSoftRowActions::SetPercent(CControlBase* pText, float fFraction) const
     ShowPercent(pText, TRUE);
 }
 
-void CSoftRowActions::InstallFinished(ActionRow& row, const XlTaskInfo& info, const CString& strFolder) const
+void CSoftRowActions::InstallFinished(ActionRow& row, const CString& strFolder) const
 {
     const int nSoftId = row.SoftId();
     if (m_style.finished == FinishedHandOver::MarkForPoll) {
@@ -397,18 +412,12 @@ void CSoftRowActions::InstallFinished(ActionRow& row, const XlTaskInfo& info, co
         return;
     }
     if (!theDownManager.IsDownloading(nSoftId)) return;
-    // An installer the library announced has no engine task and so no engine file name:
-    // the row's own name stands in.
-    const size_t nEngineName = wcsnlen(info.fileName, std::size(info.fileName));
-    const CString strName = m_style.bInstallerNameFromEngine && nEngineName > 0
-                                ? CString(info.fileName, static_cast<int>(nEngineName))
-                                : row.InstallerName();
     // The finished-download poll of the other pages would install the same file again;
     // the manager's hand-over lets exactly one of them have it.
     // Refused (another program holds the library's files), the installer is handed back: the
     // row offers "Setup", whose press tells the user if it is refused again.
     if (theDownManager.ClaimForInstall(nSoftId) &&
-        !SoftLib::Install(InstallerPath(strFolder, strName), m_style.bInstallWithDataWord ? row.DataWord() : 0, nSoftId,
+        !SoftLib::Install(RowInstallerPath(row, strFolder), m_style.bInstallWithDataWord ? row.DataWord() : 0, nSoftId,
                           m_style.pfnInstallDone))
         theDownManager.ReturnClaim(nSoftId);
 }
@@ -424,17 +433,20 @@ void CSoftRowActions::RefreshRow(ActionRow& row, const CString& strFolder) const
     XlTaskInfo info{};
     info.state = 2;
     theDownManager.QueryDownloadInfo(nSoftId, &info);
-    const BOOL bPresent = InstallerDecides(nState) && InstallerPresent(InstallerPath(strFolder, row.InstallerName()));
+    const BOOL bPresent = InstallerDecides(nState) && InstallerPresent(RowInstallerPath(row, strFolder));
     const CellLook look = LookFor(nState, bPresent);
     if (!look.bKnown) return;
     ApplyLook(row, look.slots);
-    if (look.bPercent) {
+    if (look.bFailed) {
+        SetTitleOf(pPercent, kFailedText);
+        ShowPercent(pPercent, TRUE);
+    } else if (look.bPercent) {
         row.SetProgress(PercentOf(info.fraction));
         SetPercent(pPercent, info.fraction);
     } else if (!look.bKeepProgress) {
         row.SetProgress(0);
     }
-    if (nState == SoftDownloaded) InstallFinished(row, info, strFolder);
+    if (nState == SoftDownloaded) InstallFinished(row, strFolder);
 }
 
 void CSoftRowActions::RefreshRows(CDuiGridCtrl* pGrid) const

@@ -68,7 +68,6 @@ struct RowActionStyle {
     BOOL bDisablePercent = TRUE;         // the per-cent text is also disabled while hidden
     BOOL bResetProgressOnDelete = FALSE;
     BOOL bLoadIcons = TRUE;              // the tick loads each row's icon once
-    BOOL bInstallerNameFromEngine = FALSE;  // a finished download's installer: the engine's file name
     SoftTaskProc pfnInstallDone = nullptr;  // handed to SoftLib::Install
 };
 
@@ -81,6 +80,7 @@ struct CellLook {
     SlotLook slots[SlotCount] = {};
     BOOL bPercent = FALSE;  // the per-cent text follows the engine's fraction (states 3 and 4)
     BOOL bKeepProgress = FALSE;  // the progress band stays as it was
+    BOOL bFailed = FALSE;  // the per-cent text says that the download failed
 };
 
 class CSoftRowActions {
@@ -129,6 +129,9 @@ public:
     // with the wide path, which every name in the folder has.
     static BOOL InstallerPresent(const CString& strPath);
     static CString InstallerFileName(const wchar_t* lpszUrl);
+    // A row's installer: where the download manager saved it when it has a record of it, else
+    // under the row's name in the folder.
+    static CString RowInstallerPath(ActionRow& row, const CString& strFolder);
 
     // The controls of a row's cell 4, null where a position is missing.
     static CControlBase* CellControl(CDuiGridCtrl& grid, int nRow, int nSlot);
@@ -139,7 +142,7 @@ private:
     void SetPercent(CControlBase* pText, float fFraction) const;
     void ShowPercent(CControlBase* pText, BOOL bShow) const;
     BOOL InstallerDecides(int nState) const;
-    void InstallFinished(ActionRow& row, const XlTaskInfo& info, const CString& strFolder) const;
+    void InstallFinished(ActionRow& row, const CString& strFolder) const;
     void StartDownload(ActionRow& row) const;
     // Installs from the folder; a refusal is told over the row's window.
     BOOL InstallIfPresent(ActionRow& row) const;

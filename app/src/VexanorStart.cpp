@@ -16,16 +16,33 @@ namespace {
 std::mutex s_noticeLock;
 CString s_folderNotice;  // guarded by s_noticeLock
 
+void KeepNotice(const CString& strNotice)
+{
+    std::lock_guard<std::mutex> lock(s_noticeLock);
+    s_folderNotice = strNotice;
+}
+
+// The default folder is checked by the rule a chosen one is: one that cannot serve either is
+// told, so the user learns why every download fails and where to change it.
+BOOL DefaultFolderServes(const CString& strDefault, CString& strRefusal)
+{
+    if (PrepareDownloadFolder(strDefault, strRefusal)) return TRUE;
+    VX_WARN("Vexanor", 112, "the default download folder [%S] cannot serve either", strDefault.GetString());
+    return FALSE;
+}
+
 }  // namespace
 
 CString SettleDownloadFolder()
 {
     CString strFolder = L" ";
     const CString strStored = GetDownloadPath();
+    CString strDefaultRefusal;
     if (strStored.IsEmpty()) {
-        VX_TRACE("Vexanor", 108, "=====>xxxxxxxxxxxxxxxxxxxxxxxxxCVexanorApp::InitInstance[%S]", strFolder.GetString());
+        VX_TRACE("Vexanor", 108, "no download folder stored, the default is computed");
         GetDefaultDownloadFolder(strFolder);
         SaveDownloadPath(strFolder);
+        if (!DefaultFolderServes(strFolder, strDefaultRefusal)) KeepNotice(strDefaultRefusal);
         return strFolder;
     }
     CString strRefusal;
@@ -33,12 +50,17 @@ CString SettleDownloadFolder()
     // Every download would fail there; the user's choice is kept for when it can serve again
     // (a drive plugged back in) or until they choose another.
     GetDefaultDownloadFolder(strFolder);
-    UseDownloadPathForThisRun(strFolder);
+    const BOOL bDefaultServes = DefaultFolderServes(strFolder, strDefaultRefusal);
+    const CString strWhy = DownloadPath::FolderFitsInstallers(strStored.GetString()) ? L"无法创建该目录" : L"路径太长";
+    UseDownloadPathForThisRun(strFolder, L"此目录现在无法使用（" + strWhy + L"），本次运行的下载保存到默认目录：" + strFolder);
     VX_WARN("Vexanor", 110, "stored download folder [%S] cannot serve, this run uses [%S]", strStored.GetString(),
             strFolder.GetString());
-    std::lock_guard<std::mutex> lock(s_noticeLock);
-    s_folderNotice = strRefusal + L"\n\n本次运行的下载将保存到默认目录：" + strFolder +
-                     L"\n设置中的下载目录保持不变，可在“设置”中另选目录。";
+    CString strNotice = strRefusal + L"\n\n本次运行的下载将保存到默认目录：" + strFolder;
+    if (bDefaultServes)
+        strNotice += L"\n设置中的下载目录保持不变，可在“设置”中另选目录。";
+    else
+        strNotice += L"\n但默认目录也无法使用：" + strDefaultRefusal;
+    KeepNotice(strNotice);
     return strFolder;
 }
 

@@ -40,19 +40,6 @@ void DrawRun(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus:
     graphics.DrawString(strText, strText.GetLength(), &font, Gdiplus::PointF(x, y), &format, &brush);
 }
 
-// Height of the lines GDI+ lays the text out in at that width: the layout DrawString follows.
-int LayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nWidth, const CString& strText)
-{
-    DuiButtonFace::CountLaidOut(strText.GetLength());
-    Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
-    Gdiplus::Graphics graphics(&bitmap);
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    Gdiplus::RectF rcBounds;
-    graphics.MeasureString(strText, strText.GetLength(), &font,
-                           Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(nWidth), 0), &format, &rcBounds);
-    return static_cast<int>(std::ceil(rcBounds.Height));
-}
-
 bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 
 // The title up to the bound, what is cut ending in "…".
@@ -333,7 +320,7 @@ CString CDuiText::ShownTitle(const Gdiplus::Font& font, const Gdiplus::StringFor
     for (int nLength = kFirstShownRun; nLength < strCut.GetLength(); nLength *= 2) {
         const int nStart = IsHighSurrogate(strCut[nLength - 1]) ? nLength - 1 : nLength;
         const CString strStart = strCut.Left(nStart);
-        if (LayoutHeight(font, format, inputs.nWidth, strStart) > nRoom) return strStart;
+        if (GetTextLayoutHeight(font, format, inputs.nWidth, strStart) > nRoom) return strStart;
     }
     return strCut;
 }
@@ -359,7 +346,7 @@ int CDuiText::MeasureTextHeight()
             // the wrapped lines): the lines DrawString lays out must all fit as well.
             DuiButtonFace::CountLaidOut(strShown.GetLength());
             nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(font, &format, inputs.nWidth, strShown).cy),
-                                   LayoutHeight(font, format, inputs.nWidth, strShown));
+                                   GetTextLayoutHeight(font, format, inputs.nWidth, strShown));
         }
     }
     m_measuredInputs = std::move(inputs);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "ButtonFace.h"
+
 namespace {
 
 // ---- Nine-part frame ----
@@ -323,6 +325,19 @@ CSize GetTextBoundsInWidth(const Gdiplus::Font& font, const Gdiplus::StringForma
     int nLine = roundUpByTwo(font.GetHeight(0.0f));
     int nText = roundUpByTwo(bounds.Height);
     return CSize(RoundUpWidth(bounds.Width), nText > nLine ? nText + 5 : nLine + 1);
+}
+
+int GetTextLayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nWidth,
+                        const CString& strText)
+{
+    DuiButtonFace::CountLaidOut(strText.GetLength());
+    Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(&bitmap);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::RectF rcBounds;
+    graphics.MeasureString(strText, strText.GetLength(), &font,
+                           Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(nWidth), 0), &format, &rcBounds);
+    return static_cast<int>(std::ceil(rcBounds.Height));
 }
 
 CSize GetSingleLineTextBounds(const Gdiplus::Font& font, LPCTSTR lpszText)

@@ -100,6 +100,9 @@ CSize GetTextBounds(const Gdiplus::Font& font, const Gdiplus::StringFormat* pFor
 CSize GetTextBoundsInWidth(const Gdiplus::Font& font, const Gdiplus::StringFormat* pFormat, int nWidth,
                            LPCTSTR lpszText);
 CSize GetSingleLineTextBounds(const Gdiplus::Font& font, LPCTSTR lpszText);
+// Height of the lines GDI+ lays the text out in at that width: the layout DrawString follows.
+int GetTextLayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, int nWidth,
+                        const CString& strText);
 
 // Offset of an inner box inside an outer one, and the inner box's top-left inside a rectangle.
 CPoint GetAlignOffset(const CSize& sizeOuter, const CSize& sizeInner, UINT uHAlign, UINT uVAlign);

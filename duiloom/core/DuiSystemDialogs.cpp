@@ -2,8 +2,11 @@
 #include "DuiSystem.h"
 
 #include <algorithm>
+#include <cwchar>
 
+#include "ButtonFace.h"
 #include "ControlBaseFont.h"
+#include "DuiDraw.h"
 #include "DuiEvent.h"
 #include "DuiPathText.h"
 #include "IDuiDialogWindow.h"
@@ -76,6 +79,70 @@ UINT ResolveTemplateId(IDuiWindowFactory& windows, CDuiObject* pParent, UINT nID
     if (nIDTemplate == 0) nIDTemplate = nProcessDefault;
     if (nProcessDefault == 0) nProcessDefault = nIDTemplate;
     return nIDTemplate;
+}
+
+// The skin's box text as its XML describes it: the font, and a place whose right and bottom
+// edges hold to the box's (negative "pos" values), so that a larger box gives the text room.
+struct BoxTextPlace {
+    int nBoxWidth = 0, nBoxHeight = 0;
+    int nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;  // margins to the box's edges
+    CString strFace;
+    int nFontSize = 12;
+    int nFontStyle = 0;
+};
+
+BOOL ReadBoxTextPlace(DuiSystem& system, BoxTextPlace& place)
+{
+    DuiXmlDocument xmlDoc;
+    if (!system.LoadXmlFile(xmlDoc, system.GetXmlFile(kMessageBoxXml))) return FALSE;
+    const pugi::xml_node dlg = xmlDoc.GetDocumentElement().GetTreeRoot().child(IDuiDialogWindow::kTag);
+    const pugi::xml_node text = dlg.find_node([](pugi::xml_node node) {
+        return wcscmp(node.attribute(L"name").value(), L"msgbox.text") == 0;
+    });
+    int nRight = 0, nBottom = 0;
+    if (!text || swscanf(text.attribute(L"pos").value(), L"%d,%d,%d,%d", &place.nLeft, &place.nTop, &nRight,
+                         &nBottom) != 4 ||
+        nRight >= 0 || nBottom >= 0)
+        return FALSE;  // a fixed place: a larger box would not show more of the text
+    place.nRight = -nRight;
+    place.nBottom = -nBottom;
+    place.nBoxWidth = dlg.attribute(L"width").as_int();
+    place.nBoxHeight = dlg.attribute(L"height").as_int();
+    DuiFontInfo font;
+    if (system.GetFont(text.attribute(L"font").value(), font)) {
+        place.strFace = font.strFont;
+        place.nFontSize = font.nFontSize;
+        place.nFontStyle = font.nFontStyle;
+    }
+    if (const pugi::xml_attribute size = text.attribute(L"fontwidth")) place.nFontSize = size.as_int();
+    return place.nBoxWidth > 0 && place.nBoxHeight > 0;
+}
+
+// The box's size for its text: as the skin draws it when the text fits, else wider, up to half
+// the work area (a box over a dialog, not over the screen), and then taller, up to the work
+// area, with the text wrapped; a long path breaks between its characters. Measured with the
+// text's own font as the text control measures it (the glyphs' and the layout's height), plus a
+// line to spare.
+CSize MessageBoxSizeFor(DuiSystem& system, LPCTSTR lpszText)
+{
+    BoxTextPlace place;
+    if (lpszText == nullptr || *lpszText == L'\0' || !ReadBoxTextPlace(system, place)) return CSize(0, 0);
+    CRect rcWork;
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0)) rcWork.SetRect(0, 0, 1024, 768);
+    const std::unique_ptr<Gdiplus::Font> font =
+        DuiButtonFace::CreateTitleFont(place.strFace, place.nFontSize, place.nFontStyle);
+    Gdiplus::StringFormat format;
+    const int nMargins = place.nLeft + place.nRight;
+    const int nLongest = GetTextBounds(*font, &format, lpszText).cx + 2;
+    const int nWidest = std::max(place.nBoxWidth, rcWork.Width() / 2 - 2);
+    const int nTextWidth = std::clamp(nLongest, place.nBoxWidth - nMargins, nWidest - nMargins);
+    const int nLine = GetTextBounds(*font, &format, L"Ag").cy;
+    const int nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(*font, &format, nTextWidth, lpszText).cy),
+                                     GetTextLayoutHeight(*font, format, nTextWidth, lpszText)) +
+                            nLine;
+    const int nHeight = std::clamp(place.nTop + nTextHeight + place.nBottom, place.nBoxHeight,
+                                   std::max(place.nBoxHeight, rcWork.Height()));
+    return CSize(nTextWidth + nMargins, nHeight);
 }
 
 }  // namespace
@@ -244,6 +311,11 @@ INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR
                                 i == nButtonSet ? L"1" : L"0");
     }
     windows.AddControlValue(pDlg, L"msgbox.icon", L"image", GetMessageIconName(uType));
+    if (nWidth == 0 && nHeight == 0) {
+        const CSize size = MessageBoxSizeFor(*Live(), lpszText);
+        nWidth = size.cx;
+        nHeight = size.cy;
+    }
     if (nWidth != 0) windows.AddControlValue(pDlg, L"", L"width", DecimalText(nWidth));
     if (nHeight != 0) windows.AddControlValue(pDlg, L"", L"height", DecimalText(nHeight));
     const INT_PTR nResult = Live()->RunModalDialog(pDlg);

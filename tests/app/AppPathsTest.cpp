@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AppPaths.h"
+#include "ReadableFile.h"
 
 namespace {
 
@@ -157,6 +158,22 @@ TEST(FileExists, ModuleRelativePathsAndMissingFiles)
     EXPECT_FALSE(ModuleFileExists(L"no-such-file.bin"));
     EXPECT_FALSE(ModuleFileExists(nullptr));
     EXPECT_FALSE(FileExistsA("Z:\\no\\such\\folder\\file"));
+}
+
+// The pages' "is something there" and the download manager's agree on every path that is not a
+// folder: a name or drive the system refuses is nothing there for both.
+TEST(FileExists, ThePagesAndTheManagerAnswerAlike)
+{
+    wchar_t module[kPathChars] = {};
+    GetModuleDir(module);
+    const std::string folder = CStringA(module).GetString();
+    for (const std::string& path : {folder + "\\app_tests.exe", folder + "\\no-such-file.exe",
+                                    folder + "\\a<b>.exe", folder + "\\a|b.exe", folder + "\\what?.exe",
+                                    std::string("1:\\setup.exe"), std::string("Q:\\setup.exe"),
+                                    std::string("\\\\?\\") + folder + "\\a\"b.exe"}) {
+        const bool manager = !IsInstallerGone(AnsiToWideString(path).c_str());
+        EXPECT_EQ(FileExistsA(path.c_str()) != FALSE, manager) << path;
+    }
 }
 
 }  // namespace

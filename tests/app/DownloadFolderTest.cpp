@@ -274,6 +274,38 @@ TEST_F(SettingsFile, AStoredFolderThatCannotServeIsKeptAndTheDefaultUsedForThisR
     ::RemoveDirectoryW(existingLong);
 }
 
+// The default folder that stands in is checked by the same rule: when it cannot serve either
+// (here it would lie below a file), the user is told so, once, whether a stored folder failed
+// first or none was stored.
+TEST_F(SettingsFile, ADefaultFolderThatCannotServeEitherIsTold)
+{
+    wchar_t module[kPathChars] = {};
+    GetModuleDir(module);
+    const std::wstring unusable = std::wstring(module) + L"\\app_tests.exe\\downloads\\";
+    struct Case {
+        const char* name;
+        CString stored;  // "" : no Setting.xml
+    };
+    for (const Case& c : {Case{"a stored folder too long", CString(L"C:\\") + std::wstring(190, L'l').c_str()},
+                          Case{"nothing stored", CString()}}) {
+        SCOPED_TRACE(c.name);
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, DefaultFolderRegistryKey(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"DownLoadPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(unusable.c_str()),
+                         static_cast<DWORD>((unusable.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+        SaveDownloadPath(L"");
+        ::DeleteFileW(GetSettingsFilePath());
+        if (!c.stored.IsEmpty()) ASSERT_TRUE(SaveDownloadPath(c.stored));
+        EXPECT_STREQ(SettleDownloadFolder().GetString(), unusable.c_str());
+        const CString notice = TakeDownloadFolderNotice();
+        EXPECT_NE(notice.Find(L"无法创建下载目录：" + CString(unusable.c_str())), -1) << CStringA(notice).GetString();
+        EXPECT_TRUE(TakeDownloadFolderNotice().IsEmpty()) << "told once";
+    }
+}
+
 TEST_F(SettingsFile, AStoredFolderThatIsMissingIsMadeAsTheDialogWould)
 {
     wchar_t module[kPathChars] = {};

@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadPercent,
 
 // The states a row reaches besides downloading, each from a row the tick showed at 45 %: the
 // buttons left shown (every other one hidden and disabled), the progress and the per-cent text.
-enum class Reach { RecordGone, RecordGoneNewerVersion, Paused, InstallerAnnounced };
+enum class Reach { RecordGone, RecordGoneNewerVersion, Paused, Failed, InstallerAnnounced };
 
 struct RowStateCase {
     const char* name;
@@ -332,6 +332,7 @@ TEST_P(DownloadRowState, ShowsTheButtonsOfItsState)
     case Reach::RecordGone:
     case Reach::RecordGoneNewerVersion: theDownManager.DeleteDownload(id); break;
     case Reach::Paused: ASSERT_EQ(SetTaskState(task, XL_STATE_PAUSED, 0.2f), 1); break;
+    case Reach::Failed: ASSERT_EQ(SetTaskState(task, XL_STATE_FAILED, 0.2f), 1); break;
     case Reach::InstallerAnnounced:
         theDownManager.DeleteDownload(id);
         RegisterFile(id);
@@ -340,6 +341,13 @@ TEST_P(DownloadRowState, ShowsTheButtonsOfItsState)
     ASSERT_EQ(theDownManager.GetSoftState(id), c.state);
     VxFunTest_ClearJournal();
     Tick();
+    if (c.shown.empty()) {
+        // A download that left the manager leaves the list, which the counts beside it follow.
+        EXPECT_TRUE(RowIds().empty());
+        EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.all"))->strTitle.GetString(), L"全部软件(0)");
+        VxFunTest_ForceSoftStatus(id, -1);
+        return;
+    }
     for (int slot = 0; slot < 8; ++slot) {
         if (slot == SlotPercent) continue;
         const bool shown = std::find(c.shown.begin(), c.shown.end(), slot) != c.shown.end();
@@ -351,9 +359,6 @@ TEST_P(DownloadRowState, ShowsTheButtonsOfItsState)
         EXPECT_STREQ(dynamic_cast<CControlBaseFont*>(Cell(0, SlotPercent))->GetTitle().GetString(), c.percent);
     }
     EXPECT_EQ(m_pPage->GetCurrentGrid()->GetRowInfo(0)->nProgress, c.progress);
-    if (c.reach == Reach::RecordGoneNewerVersion) {
-        EXPECT_STREQ(Cell(0, SlotState)->GetName().GetString(), L"UpdateSoft");
-    }
     ASSERT_EQ(VxFunTest_WaitIdle(5000), 1);
     EXPECT_EQ(CountOf(Journal(), L"14 Install("), 0) << "no state here installs unasked";
     VxFunTest_ForceSoftStatus(id, -1);
@@ -361,9 +366,10 @@ TEST_P(DownloadRowState, ShowsTheButtonsOfItsState)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadRowState,
-    ::testing::Values(RowStateCase{"not_downloaded", Reach::RecordGone, SoftNotDownloaded, {SlotSetup}, nullptr, 0},
-                      RowStateCase{"newer_version", Reach::RecordGoneNewerVersion, SoftUpdatable, {SlotState}, nullptr, 0},
+    ::testing::Values(RowStateCase{"not_downloaded", Reach::RecordGone, SoftNotDownloaded, {}, nullptr, 0},
+                      RowStateCase{"newer_version", Reach::RecordGoneNewerVersion, SoftUpdatable, {}, nullptr, 0},
                       RowStateCase{"paused", Reach::Paused, SoftPaused, {SlotDelUpdate, SlotStartUpdate}, L"20%", 20},
+                      RowStateCase{"failed", Reach::Failed, SoftFailed, {SlotDelUpdate, SlotStartUpdate}, L"下载失败", 45},
                       RowStateCase{"downloaded", Reach::InstallerAnnounced, SoftDownloaded, {SlotSetup}, nullptr, 0}),
     [](const ::testing::TestParamInfo<RowStateCase>& info) { return std::string(info.param.name); });
 
@@ -510,7 +516,7 @@ TEST_F(DownloadPage, OpenPathOpensAnExistingFolderOrTellsTheUser)
     EXPECT_EQ(RecordingShell::Record().opened, std::vector<std::wstring>{m_folder});
     ASSERT_TRUE(SaveDownloadPath(L"Q:\\nowhere\\"));
     EXPECT_EQ(m_pPage->OnDuiMessage(0, L"openpath.download", 2, 0, 0), 1);
-    EXPECT_EQ(RecordingShell::Record().messages, std::vector<std::wstring>{L"目录未创建。|提示|0"});
+    EXPECT_EQ(RecordingShell::Record().messages, std::vector<std::wstring>{L"目录未创建。|提示|48"});
 }
 
 // Ends the settings dialog from inside its modal run.
@@ -619,6 +625,102 @@ TEST_F(DownloadPage, ADownloadLandsWhereTheProgramLooksAfterTheSettingsChangedBe
     EXPECT_TRUE(DownTest::ReadBytes(other / NameOf(id)) == Expected(NameOf(id)));
     EXPECT_FALSE(DownTest::FileExists(PathOf(id)));
     EXPECT_EQ(SoftLib::GetSoftStatus(id), kSoftInstalled) << CStringA(Journal().c_str()).GetString();
+}
+
+
+// The server goes away in the middle of a download (stopped while it holds the body half-way):
+// the row stays, says that the download failed and offers 继续 and delete; the part is kept and
+// the local log says what happened, once. 继续 asks the engine to go on from the part: with the
+// server still away it fails again, and says so again.
+TEST_F(DownloadPage, ADownloadWhoseServerGoesAwayStaysListedAsFailedWithItsPart)
+{
+    const std::wstring logFolder = VxTest::ExeDir() + L"\\log";
+    ASSERT_TRUE(::CreateDirectoryW(logFolder.c_str(), nullptr)) << "a log folder is left beside the tests";
+    // Gone again however the test ends: the other tests of the local log make their own.
+    struct LogFolderGoes {
+        std::wstring path;
+        ~LogFolderGoes()
+        {
+            theDownManager.SetLocalLog(nullptr);
+            VxTest::ScratchFolder::RemoveTree(path);
+        }
+    } logGoes{logFolder};
+    theDownManager.SetLocalLog([](const char* line) { WriteLocalLog("%s", line); });
+    const int id = NotInstalled(0);
+    StartHeld(id);
+    ShowPage();
+    SelectTab(L"tab.all");
+    const std::wstring part = PathOf(id) + XLDL_TEMP_SUFFIX;
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() > 0; }, DownTest::kWaitMs));
+    m_server.Stop();
+    // A connection to a port nobody listens on is given up after the stall time under Wine.
+    auto stallTime = DownTest::EngineHook<XLTest_SetStallTimeout_t>("XLTest_SetStallTimeout");
+    ASSERT_NE(stallTime, nullptr);
+    stallTime(2000);
+    const std::wstring failed = L"Download failed: software " + std::to_wstring(id) + L" at ";
+    auto log = [&] { return Utf8ToWideString(DownTest::ReadBytes(logFolder + L"\\Vexanor_exe.log")); };
+    auto settled = [&] {
+        Tick();
+        return theDownManager.GetSoftState(id) != SoftDownloading;
+    };
+    ASSERT_TRUE(VxTest::PumpUntil(settled, DownTest::kWaitMs));
+    // The failure must not undo itself on the ticks after.
+    for (int i = 0; i < 3; ++i) Tick();
+    Redraw();
+    VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_download_failed");
+
+    ASSERT_EQ(RowIds(), std::vector<int>{id}) << "the failed download keeps its row";
+    EXPECT_STREQ(Tabs()->GetTab(Tabs()->FindTab(L"tab.all"))->strTitle.GetString(), L"全部软件(1)");
+    EXPECT_TRUE(Shown(0, SlotStartUpdate));
+    EXPECT_TRUE(Shown(0, SlotDelUpdate));
+    EXPECT_FALSE(Shown(0, SlotPauseUpdate));
+    ASSERT_TRUE(Shown(0, SlotPercent));
+    EXPECT_STREQ(dynamic_cast<CControlBaseFont*>(Cell(0, SlotPercent))->GetTitle().GetString(), L"下载失败");
+    EXPECT_TRUE(DownTest::FileExists(part)) << "the part is kept";
+    EXPECT_EQ(CountOf(log(), failed), 1) << "once, with its reason";
+
+    AppTest::HoverGridRow(m_pPage->GetCurrentGrid(), 0);
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"StartUpdate", 1, 0, 0), 1);
+    EXPECT_TRUE(VxTest::PumpUntil([&] {
+        Tick();
+        return CountOf(log(), failed) == 2;
+    }, DownTest::kWaitMs)) << "the resumed transfer ran and failed again; state " << theDownManager.GetSoftState(id);
+    EXPECT_EQ(RowIds(), std::vector<int>{id});
+    EXPECT_TRUE(DownTest::FileExists(part));
+}
+
+// The folder is changed while a download runs, and the program starts again: the download is
+// installed from where it was saved, and a finished one in the earlier folder stays listed with
+// counts that match the rows.
+TEST_F(DownloadPage, DownloadsSavedBeforeTheFolderChangedStayWhereTheyAreAndCountsMatchRows)
+{
+    const int running = NotInstalled(0), earlier = NotInstalled(1);
+    StartHeld(running);
+    ShowPage();
+    SelectTab(L"tab.all");
+    VxTest::ScratchFolder other;
+    ASSERT_TRUE(SaveDownloadPath(other.Path().c_str()));
+    m_server.ReleaseHeld();
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        Tick();
+        return CountOf(Journal(), L"14 Install(") > 0;
+    }, DownTest::kWaitMs)) << CStringA(Journal().c_str()).GetString();
+    ASSERT_EQ(VxFunTest_WaitIdle(5000), 1);
+    EXPECT_EQ(CountOf(Journal(), L"14 Install(" + PathOf(running)), 1) << CStringA(Journal().c_str()).GetString();
+
+    // The next start: the library announces the installer it knows of, in the earlier folder.
+    theDownManager.RemoveAllTaskRecords();
+    RegisterFile(earlier);
+    for (const wchar_t* tab : {L"tab.all", L"tab.EndDownload"}) {
+        SelectTab(tab);
+        Tick();
+        Tick();
+        const CString caption = Tabs()->GetTab(Tabs()->FindTab(tab))->strTitle;
+        EXPECT_EQ(RowIds(), std::vector<int>{earlier}) << CStringA(tab).GetString();
+        CString expected;
+        expected.Format(L"(%d)", static_cast<int>(RowIds().size()));
+        EXPECT_NE(caption.Find(expected), -1) << CStringA(caption).GetString();
+    }
 }
 
 }  // namespace

@@ -406,7 +406,7 @@ TEST(ActionInstallerPath, TheRowsAndTheDownloadManagerNameTheSamePath)
 
 TEST(ActionCellLookOther, AnUnknownStateChangesNothing)
 {
-    EXPECT_FALSE(CSoftRowActions(CSoftRowActions::LibraryStyle(nullptr)).LookFor(6, FALSE).bKnown);
+    EXPECT_FALSE(CSoftRowActions(CSoftRowActions::LibraryStyle(nullptr)).LookFor(7, FALSE).bKnown);
     EXPECT_FALSE(CSoftRowActions(CSoftRowActions::SearchStyle()).LookFor(-1, TRUE).bKnown);
 }
 

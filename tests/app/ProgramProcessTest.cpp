@@ -277,7 +277,7 @@ TEST(ProgramProcess, StartsInOrderShowsItsWindowAndShutsDownInOrder)
     ExpectInOrder(funLog, {"16 SetDownloadEventCallback(callback)", "21 InitLibrary(0, 2)",
                            "1 SetServerUrl(http://127.0.0.1:9/)"});
     // The engine's line ("[Vexanor(120)]", its start succeeded) comes before the main handler's.
-    ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "DefaulteDir::path", "[Vexanor(120)]",
+    ExpectInOrder(program.BrLog(), {"CVexanorApp::InitInstance", "default download folder [", "[Vexanor(120)]",
                                     "CDuiHandlerMain::OnInit", "CDuiHandlerHome::OnInit"});
     EXPECT_LE(TimeOfLine(funLog, "16 SetDownloadEventCallback(callback)"),
               TimeOfLine(program.BrLog(), "CVexanorApp::InitInstance"));

@@ -12,6 +12,8 @@
 #include "DuiHandlerSetting.h"
 #include "ScratchFolder.h"
 #include "ShellCalls.h"
+#include "DuiText.h"
+#include "VexanorStart.h"
 
 namespace {
 
@@ -163,7 +165,7 @@ TEST_P(RefusedFolder, SureTellsTheUserSavesNothingAndStaysOpen)
     Press(L"button.sure");
     EXPECT_STREQ(GetDownloadPath().GetString(), saved.GetString());
     EXPECT_EQ(g_shell.messages,
-              std::vector<std::wstring>{(L"无法创建下载目录：" + folder + L"\n请选择其他目录。|提示|0").GetString()});
+              std::vector<std::wstring>{(L"无法创建下载目录：" + folder + L"\n请选择其他目录。|提示|48").GetString()});
     MSG msg{};
     EXPECT_FALSE(::PeekMessageW(&msg, m_pDlg->GetSafeHwnd(), WM_USER + 5, WM_USER + 5, PM_REMOVE));
 }
@@ -190,7 +192,7 @@ TEST_F(SettingDialog, SureTakesTheLongestFolderAndRefusesOneCharacterMore)
     EXPECT_FALSE(IsExistingDirectory(over));
     EXPECT_EQ(g_shell.messages,
               std::vector<std::wstring>{(L"下载目录的路径太长：" + over +
-                                         L"\n安装包的路径会超出系统允许的长度，请选择不超过 185 个字符的目录。|提示|0")
+                                         L"\n安装包的路径会超出系统允许的长度，请选择不超过 185 个字符的目录。|提示|48")
                                             .GetString()});
     MSG msg{};
     EXPECT_FALSE(::PeekMessageW(&msg, m_pDlg->GetSafeHwnd(), WM_USER + 5, WM_USER + 5, PM_REMOVE));
@@ -210,7 +212,7 @@ TEST_F(SettingDialog, OpenDirOnASavedFolderThatIsGoneTellsTheUser)
     Open();
     EXPECT_EQ(Click(L"opendir"), 1);
     EXPECT_TRUE(g_shell.opened.empty());
-    EXPECT_EQ(g_shell.messages, std::vector<std::wstring>{L"目录未创建。|提示|0"});
+    EXPECT_EQ(g_shell.messages, std::vector<std::wstring>{L"目录未创建。|提示|48"});
 }
 
 TEST_F(SettingDialog, DefaultMakesTheStoredDefaultFolderWhenItIsGone)
@@ -313,6 +315,53 @@ BOOL CALLBACK NoteOpenedWindow(HWND hWnd, LPARAM)
     return FALSE;
 }
 
+// What a framework message box shows, as drawn on the screen.
+struct BoxLook {
+    bool bWholeText = false;  // the text laid out fits its place: nothing cut, no bar
+    int nAmber = 0, nGreen = 0;  // the sign's pixels: the warning's amber, the success tick's green
+    int nInkRows = 0;  // rows of the text's place with dark pixels
+    int nLowestInk = 0, nBottom = 0;  // the lowest such row, and the place's bottom
+};
+BoxLook g_boxLook;
+const wchar_t* g_pszBoxPng = L"app_msgbox";
+
+void NoteBoxLook(CDlgBase& box)
+{
+    g_boxLook = BoxLook{};
+    const HWND hWnd = box.GetSafeHwnd();
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::SaveWindowPng(hWnd, g_pszBoxPng);
+    const VxTest::Capture capture = VxTest::Capture::FromWindow(hWnd);
+    auto* pText = dynamic_cast<CDuiText*>(box.GetControl(L"msgbox.text"));
+    CControlBase* pIcon = box.GetControl(L"msgbox.icon");
+    if (pText == nullptr || pIcon == nullptr || capture.IsEmpty()) return;
+    const CRect rcText = pText->GetRect();
+    CRect rcClient;
+    ::GetClientRect(hWnd, &rcClient);
+    g_boxLook.bWholeText = pText->GetContentHeight() <= rcText.Height() && rcClient.PtInRect(rcText.TopLeft()) &&
+                           rcText.bottom <= rcClient.bottom && rcText.right <= rcClient.right;
+    const CRect rcIcon = pIcon->GetRect();
+    for (int y = rcIcon.top; y < rcIcon.bottom; ++y)
+        for (int x = rcIcon.left; x < rcIcon.right; ++x) {
+            const COLORREF c = capture.Pixel(x, y);
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            if (r > 200 && g > 120 && g < 210 && b < 90) ++g_boxLook.nAmber;
+            if (g > 140 && r < 120 && b < 140) ++g_boxLook.nGreen;
+        }
+    // The lowest row with ink: a last line cut by the text's place reaches its bottom edge.
+    g_boxLook.nInkRows = 0;
+    for (int y = rcText.top; y < rcText.bottom; ++y)
+        for (int x = rcText.left; x < rcText.right; ++x) {
+            const COLORREF c = capture.Pixel(x, y);
+            if (GetRValue(c) < 120 && GetGValue(c) < 120 && GetBValue(c) < 120) {
+                g_boxLook.nLowestInk = y;
+                ++g_boxLook.nInkRows;
+                break;
+            }
+        }
+    g_boxLook.nBottom = rcText.bottom;
+}
+
 void CALLBACK EndOpenedWindow(HWND, UINT, UINT_PTR uTimer, DWORD)
 {
     if (g_opened.hWnd != nullptr) return;
@@ -321,6 +370,7 @@ void CALLBACK EndOpenedWindow(HWND, UINT, UINT_PTR uTimer, DWORD)
     ::KillTimer(nullptr, uTimer);
     CDlgBase* pBox = DuiSystem::GetInstance()->FindDuiDialog(L"dlg_msgbox");
     g_opened.bFramework = pBox != nullptr && pBox->GetSafeHwnd() == g_opened.hWnd;
+    if (g_opened.bFramework) NoteBoxLook(*pBox);
     if (g_opened.bFramework)
         pBox->EndWithOk();
     else
@@ -366,6 +416,62 @@ TEST_F(SettingDialogOwnWindows, ATooLongFolderIsRefusedInTheProgramsOwnBoxOverTh
     EXPECT_TRUE(g_opened.bFramework) << "the framework's message box";
     EXPECT_EQ(g_opened.hOwner, m_pDlg->GetSafeHwnd());
     EXPECT_LT(g_opened.rc.Width(), ::GetSystemMetrics(SM_CXSCREEN) / 2) << g_opened.rc.Width();
+    // The refusal is whole (its reason and its limit after the long folder) under a warning sign.
+    EXPECT_TRUE(g_boxLook.bWholeText);
+    EXPECT_GT(g_boxLook.nInkRows, 15);
+    EXPECT_LT(g_boxLook.nLowestInk, g_boxLook.nBottom - 4) << "the last line is not cut";
+    EXPECT_GT(g_boxLook.nAmber, 100) << "a warning sign";
+    EXPECT_EQ(g_boxLook.nGreen, 0) << "no success tick";
+}
+
+// The start-up notice about a stored folder that cannot serve, over the main window as the
+// program shows it: whole, under a warning sign.
+TEST_F(SettingDialogOwnWindows, TheStartUpNoticeOfAnUnusableFolderIsWholeUnderAWarningSign)
+{
+    SetDriveQueries(&kDriveC);
+    ASSERT_TRUE(SaveDownloadPath((L"C:\\" + std::wstring(200, L'l') + L"\\").c_str()));
+    SettleDownloadFolder();
+    const CString strNotice = TakeDownloadFolderNotice();
+    ASSERT_FALSE(strNotice.IsEmpty());
+    g_opened = OpenedOver{};
+    g_opened.known[0] = m_pDlg->GetSafeHwnd();
+    g_pszBoxPng = L"app_msgbox_start_notice";
+    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 50, &EndOpenedWindow);
+    DuiSystem::ShowMessageBox(m_window->Dialog(), strNotice, L"提示", MB_OK | MB_ICONWARNING);
+    ::KillTimer(nullptr, uTimer);
+    g_pszBoxPng = L"app_msgbox";
+    ASSERT_TRUE(g_opened.bFramework);
+    EXPECT_TRUE(g_boxLook.bWholeText);
+    EXPECT_GT(g_boxLook.nInkRows, 15);
+    EXPECT_LT(g_boxLook.nLowestInk, g_boxLook.nBottom - 4) << "the last line is not cut";
+    EXPECT_GT(g_boxLook.nAmber, 100);
+    CRect rcWork;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0);
+    EXPECT_LE(g_opened.rc.Height(), rcWork.Height());
+}
+
+// A stored folder that cannot serve is what the dialog shows, with why this run downloads
+// elsewhere: pressing 确定 must not put the stand-in over the user's choice unasked.
+TEST_F(SettingDialog, ShowsTheStoredFolderThatCannotServeAndWhy)
+{
+    SetDriveQueries(&kDriveC);
+    const CString stored = (L"C:\\" + std::wstring(200, L's') + L"\\").c_str();
+    ASSERT_TRUE(SaveDownloadPath(stored));
+    const CString used = SettleDownloadFolder();
+    TakeDownloadFolderNotice();
+    ASSERT_STRNE(used.GetString(), stored.GetString());
+    Open();
+    EXPECT_STREQ(EditText().GetString(), stored.GetString());
+    auto* pNote = dynamic_cast<CControlBaseFont*>(m_pDlg->GetControl(L"text.path_note"));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_TRUE(pNote->GetVisible());
+    EXPECT_NE(pNote->GetTitle().Find(L"路径太长"), -1) << CStringA(pNote->GetTitle()).GetString();
+    EXPECT_NE(pNote->GetTitle().Find(used), -1);
+    m_pDlg->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    VxTest::SaveWindowPng(m_pDlg->GetSafeHwnd(), L"app_setting_unusable_folder");
+    const std::string settings = VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath()));
+    Click(L"button.sure");
+    EXPECT_EQ(VxTest::ReadWholeFile(std::wstring(GetSettingsFilePath())), settings) << "the choice stays";
 }
 
 TEST_F(SettingDialogOwnWindows, TheFolderChooserIsOwnedByTheDialogAndOpensOverIt)

@@ -2,12 +2,15 @@
 // catalogues written by the tests.
 #include <gtest/gtest.h>
 
+#include "BrLog.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "AppGlobals.h"
 #include "AppTestKit.h"
+#include "ScratchFolder.h"
 #include "DuiGridCtrl.h"
 #include "DuiHandlerDuiUninstall.h"
 #include "DuiTabCtrl.h"
@@ -431,6 +434,35 @@ TEST_F(UninstallPage, DemoCataloguePicture)
     m_window->Dialog()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     VxTest::PumpPending();
     EXPECT_FALSE(VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_uninstall_page").empty());
+}
+
+
+// The program's log says what a support engineer needs once, not a line per row: a list of
+// the demo's installed programs built twice writes one line, once.
+TEST_F(UninstallPage, BuildingTheInstalledListLogsOneLineNotOnePerRow)
+{
+    VxTest::ScratchFolder scratch;
+    const std::wstring logFile = scratch / L"uninstall-page.log";
+    ASSERT_EQ(InitLog(CStringA(logFile.c_str()).GetString(), "Vexanor", 0), 1);
+    m_pPage->RefreshUninstallPage();
+    m_pPage->RefreshUninstallPage();
+    const int nRows = Grid() != nullptr ? Grid()->GetRowCount() : 0;
+    // Lets the file go; the log library keeps one file open until the process ends.
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    InitLog(CStringA((std::wstring(temp) + L"vx-app-tests-after.log").c_str()).GetString(), "Vexanor", 0);
+    std::string log;
+    if (FILE* in = _wfopen(logFile.c_str(), L"rb")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), in)) > 0;) log.append(buffer, n);
+        fclose(in);
+    }
+    ASSERT_GT(nRows, 5);
+    int nLines = 0;
+    for (size_t at = log.find("DuiHandlerDuiUninstall"); at != std::string::npos;
+         at = log.find("DuiHandlerDuiUninstall", at + 1))
+        ++nLines;
+    EXPECT_LE(nLines, 1) << nRows << " rows\n" << log.substr(0, 2000);
 }
 
 }  // namespace

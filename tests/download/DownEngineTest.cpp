@@ -60,18 +60,19 @@ TEST(DownEngineBare, MissingCompanionFailsInitAndKeepsTheProgramFolder) {
     EXPECT_TRUE(manager.Uninit());
 }
 
-TEST_F(DownEngineTest, MonitorForgetsACompleteTaskAndDeletesAFailedOne) {
+// A failed task is the user's download still: kept with its part, so that it can be resumed.
+TEST_F(DownEngineTest, MonitorForgetsACompleteTaskAndKeepsAFailedOneWithItsPart) {
     std::wstring good = L"monitor-good.exe", bad = L"monitor-bad.exe";
     XlTaskHandle done = m_manager->CreateTask((m_server.RootUrlW() + L"download/" + good).c_str(), good.c_str(), nullptr);
     XlTaskHandle failed =
         m_manager->CreateTask((m_server.RootUrlW() + L"download/dropped/" + bad).c_str(), bad.c_str(), nullptr);
     ASSERT_NE(0, done);
     ASSERT_NE(0, failed);
-    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountEngineTasks() == 0; }, kWaitMs));
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountEngineTasks() == 1 && StateOf(failed) == XL_STATE_FAILED; },
+                                  kWaitMs));
     EXPECT_EQ(XL_STATE_COMPLETE, StateOf(done)) << "a complete task stays in the engine";
-    EXPECT_EQ(XL_STATE_NONE, StateOf(failed)) << "a failed task is deleted";
     EXPECT_EQ(Expected(good), ReadBytes(m_folder + L"\\" + good));
-    EXPECT_FALSE(FileExists(m_folder + L"\\" + bad + XLDL_TEMP_SUFFIX));
+    EXPECT_TRUE(FileExists(m_folder + L"\\" + bad + XLDL_TEMP_SUFFIX)) << "the failed task's part is kept";
 }
 
 // Leftovers the engine wrote in a run that ended without it go, a record whose part is gone
@@ -181,9 +182,15 @@ TEST_F(DownEngineTest, CreateTaskRefusesPathsThatDoNotFitAndTouchesNothing) {
     EXPECT_EQ(m_folder, m_manager->GetSavePath());
 }
 
+// The failures the monitor reported, task by task.
+std::vector<XlTaskHandle> g_failedNotices;
+void NoteFailedTask(XlTaskHandle* task, int state) {
+    if (state == XL_STATE_FAILED) g_failedNotices.push_back(*task);
+}
+
 TEST_F(DownEngineTest, AnUnansweredQueryInheritsNothingFromTheTaskBefore) {
     // The silent task sits between two failing ones in the table, so a status block left over
-    // from either would have the monitor delete it as failed.
+    // from either would have the monitor take it for failed.
     std::wstring names[] = {L"failing-1.exe", L"silent.exe", L"failing-2.exe"};
     XlTaskHandle tasks[3] = {};
     for (int i = 0; i < 3; ++i) {
@@ -191,15 +198,25 @@ TEST_F(DownEngineTest, AnUnansweredQueryInheritsNothingFromTheTaskBefore) {
                                          names[i].c_str(), nullptr);
         ASSERT_NE(0, tasks[i]);
     }
+    g_failedNotices.clear();
+    m_manager->SetTaskNotify(&NoteFailedTask);
     ASSERT_EQ(1, SetQueryAnswered(tasks[1], 0));
     ASSERT_EQ(1, SetTaskState(tasks[0], XL_STATE_FAILED, 0.0f));
     ASSERT_EQ(1, SetTaskState(tasks[2], XL_STATE_FAILED, 0.0f));
-    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_manager->CountEngineTasks() <= 1; }, kWaitMs));
-    EXPECT_EQ(1u, m_manager->CountEngineTasks()) << "the unanswered task is still looked after";
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        Poco::Mutex::ScopedLock lock(EngineMutex);
+        return g_failedNotices.size() >= 2;
+    }, kWaitMs));
+    m_manager->SetTaskNotify(nullptr);
+    std::vector<XlTaskHandle> noticed = g_failedNotices;
+    std::sort(noticed.begin(), noticed.end());
+    std::vector<XlTaskHandle> failing{tasks[0], tasks[2]};
+    std::sort(failing.begin(), failing.end());
+    EXPECT_EQ(noticed, failing) << "the unanswered task was not taken for failed";
+    EXPECT_EQ(3u, m_manager->CountEngineTasks()) << "failed tasks are kept with their parts";
     ASSERT_EQ(1, SetQueryAnswered(tasks[1], 1));
-    EXPECT_NE(XL_STATE_NONE, StateOf(tasks[1])) << "and was not deleted";
-    EXPECT_EQ(XL_STATE_NONE, StateOf(tasks[0]));
-    EXPECT_EQ(XL_STATE_NONE, StateOf(tasks[2]));
+    EXPECT_NE(XL_STATE_NONE, StateOf(tasks[1]));
+    EXPECT_EQ(XL_STATE_FAILED, StateOf(tasks[0]));
 }
 
 TEST_F(DownEngineTest, ARefusedStartIsAFailureAndLeavesNoTask) {

@@ -68,7 +68,7 @@ TEST_F(DownManagerTest, StateTable) {
     } cases[] = {
         {Engine, XL_STATE_PAUSED, false, 4, true, 0},   {Engine, XL_STATE_STOPPING, false, 4, true, 0},
         {Engine, XL_STATE_STARTING, false, 3, true, 0}, {Engine, XL_STATE_DOWNLOADING, false, 3, true, 0},
-        {Engine, XL_STATE_FAILED, false, 0, false, 0},  {Engine, XL_STATE_COMPLETE, true, 5, true, 0},
+        {Engine, XL_STATE_FAILED, false, SoftFailed, true, 0},  {Engine, XL_STATE_COMPLETE, true, 5, true, 0},
         {Engine, XL_STATE_COMPLETE, false, 5, false, 0}, {Handed, kSoftNotInstalled, true, 5, true, 1},
         {Handed, kSoftInstalled, true, 1, true, 2},     {Handed, kSoftNewerVersion, true, 2, true, 2},
         {Handed, 6, true, 6, true, 2},
@@ -478,6 +478,26 @@ TEST_F(DownManagerTest, DestroyedManagerWithdrawsItsCallback) {
     m_manager->Uninit();
     m_manager.reset();
     EXPECT_EQ(-1, VxFunTest_FireNotice(1001, L"C:\\x.exe", 0));
+}
+
+
+// A download the engine gave up on half-way is asked for again (下载 on a page, or 继续): the
+// same task goes on from its kept part, not from 0.
+TEST_F(DownManagerTest, AFailedDownloadAskedForAgainGoesOnFromItsPart) {
+    const int id = IdWithUrl(L"throttled", false);
+    ASSERT_NE(0, id);
+    std::unique_ptr<SoftInfo> info = HeldInfo(id);
+    const XlTaskHandle task = m_manager->StartDownload(info.get(), 0);
+    ASSERT_NE(0, task);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() > 0; }, kWaitMs));
+    ASSERT_EQ(1, SetTaskState(task, XL_STATE_FAILED, 0.5f));
+    ASSERT_EQ(SoftFailed, m_manager->GetSoftState(id));
+    ASSERT_TRUE(FileExists(TempOf(id)));
+    EXPECT_EQ(task, m_manager->StartDownload(info.get(), 0)) << "the same download";
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return ReadBytes(PathOf(id)) == Expected(NameOf(id)); }, kWaitMs));
+    const std::vector<VxDemo::RequestRecord> requests = m_server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_GT(requests.back().rangeStart, 0) << "resumed from the kept part";
 }
 
 }  // namespace
