@@ -53,8 +53,6 @@ int LayoutHeight(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
     return static_cast<int>(std::ceil(rcBounds.Height));
 }
 
-bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
-
 // The title up to the bound, what is cut ending in "…".
 CString CutTitleOf(const CString& strTitle)
 {
@@ -318,7 +316,7 @@ int CDuiText::TextWidth() const
 CDuiText::LayoutInputs CDuiText::CurrentLayoutInputs() const
 {
     const FontInputs font{m_strFont, m_nFontWidth, m_nFontStyle};
-    const int nRoom = m_bScrollImageSet ? 0 : std::max(m_rc.Height(), 1);
+    const int nRoom = (m_bScrollImageSet || m_bWheeled) ? 0 : std::max(m_rc.Height(), 1);
     return LayoutInputs{m_strTitle, font, m_uAlignment, m_uVAlignment, TextWidth(), nRoom, FindMark() >= 0};
 }
 
@@ -331,8 +329,7 @@ CString CDuiText::ShownTitle(const Gdiplus::Font& font, const Gdiplus::StringFor
     // what the whole title does, and costs what is shown rather than what is kept.
     const int nRoom = inputs.nRoom + static_cast<int>(std::ceil(font.GetHeight(0.0f)));
     for (int nLength = kFirstShownRun; nLength < strCut.GetLength(); nLength *= 2) {
-        const int nStart = IsHighSurrogate(strCut[nLength - 1]) ? nLength - 1 : nLength;
-        const CString strStart = strCut.Left(nStart);
+        const CString strStart = strCut.Left(DuiWholeCharCut(strCut, nLength));
         if (LayoutHeight(font, format, inputs.nWidth, strStart) > nRoom) return strStart;
     }
     return strCut;
@@ -597,6 +594,12 @@ BOOL CDuiText::OnScroll(BOOL, UINT nFlags, CPoint)
 {
     CDuiScrollVertical* pBar = GetScrollBar();
     if (pBar == nullptr || !pBar->IsControlVisible()) return FALSE;
+    if (!m_bWheeled) {
+        // Its unseen bar scrolls it too: the wheel reaches the end of what it keeps, not the end
+        // of the lines it showed.
+        m_bWheeled = true;
+        GetContentHeight();
+    }
     if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) UpdateControl(TRUE);
     return TRUE;
 }
