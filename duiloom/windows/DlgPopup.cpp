@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr UINT kPopupAnimationElapse = 30;  // ms
 constexpr UINT kCloseButtonID = 902;
 const wchar_t kCloseButtonName[] = L"button.close";
 
@@ -301,7 +300,7 @@ int CDlgPopup::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CRect rcClient;
     GetClientRect(&rcClient);
     InitPopup(rcClient);
-    m_uTimerAnimation = SetTimer(kPopupAnimationElapse);
+    StartAnimationTicks();
     m_bInit = TRUE;
     return 0;
 }
@@ -318,7 +317,7 @@ void CDlgPopup::OnDestroy()
 {
     CWnd::OnDestroy();
     KillAllTimers();
-    m_uTimerAnimation = 0;
+    ForgetAnimationTicks();
 }
 
 // ---- Closing ------------------------------------------------------------------------------------
@@ -401,9 +400,9 @@ LRESULT CDlgPopup::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM l
 
 void CDlgPopup::OnTimer(UINT uTimerID)
 {
-    if (uTimerID != m_uTimerAnimation) return;
+    if (uTimerID == 0 || uTimerID != m_uTimerAnimation) return;
     EnterDispatch();
-    TickControls();
+    TickAnimation(uTimerID);
     LeaveDispatch();  // may delete this object
 }
 
