@@ -535,10 +535,15 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     runFormat.SetLineAlignment(Gdiplus::StringAlignmentNear);
 
     const CString strBefore = m_strTitle.Left(nMark);
-    const CString strAfter = m_strTitle.Mid(nMark + m_strMark.GetLength());
     const int nBeforeWidth = strBefore.IsEmpty() ? 0 : GetTextBounds(font, &runFormat, strBefore).cx;
     const int nMarkWidth = GetTextBounds(font, &runFormat, m_strMark).cx;
     const int x0 = TextLeft();
+    // The line is not wrapped: what follows the mark ends in "…" at the control's edge, as a
+    // button's title does, rather than run past it.
+    const int nAfterLeft = x0 + nBeforeWidth + nMarkWidth + 2 * kRunGap;
+    CSize sizeAfter;
+    const CString strAfter = DuiButtonFace::FitTitle(font, runFormat, m_strTitle.Mid(nMark + m_strMark.GetLength()),
+                                                     std::max(x0 + TextWidth() - nAfterLeft, 0), sizeAfter);
     struct Run {
         const CString& strText;
         int x;
@@ -547,7 +552,7 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     const Run runs[] = {
         {strBefore, x0, m_clrText},
         {m_strMark, x0 + nBeforeWidth + kRunGap, m_clrMark},
-        {strAfter, x0 + nBeforeWidth + nMarkWidth + 2 * kRunGap, m_clrText},
+        {strAfter, nAfterLeft, m_clrText},
     };
     for (const Run& run : runs) {
         const auto x = static_cast<Gdiplus::REAL>(run.x);
