@@ -69,22 +69,21 @@ TEST_F(IdlePage, TheHomePageAndTheLibraryAtRestComposeNothingAndWalkNoControls)
     auto* pView = dynamic_cast<CDuiWkeView*>(window.Dialog()->GetControl(L"webkit_soft"));
     ASSERT_NE(nullptr, pView);
     ASSERT_TRUE(VxTest::PumpUntil([&] { return pView->GetWebView() && pView->GetWebView()->isLoadComplete(); }));
-    // What the first paints and the page's first ticks settle.
-    RestWindowFor(500);
-    const RestFigures home = RestWindowFor(2000);
-    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_idle_home");
-    ReportIdle("home", home);
-    EXPECT_EQ(0, home.llCompositions);
-    EXPECT_EQ(0, home.llTicksOffered);
-
     auto* pTabs = window.Control<CDuiTabCtrl>(L"tabctrl.main");
-    pTabs->SelectTab(pTabs->FindTab(L"tab.treasury"));
-    RestWindowFor(500);
-    const RestFigures library = RestWindowFor(2000);
-    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_idle_library");
-    ReportIdle("library", library);
-    EXPECT_EQ(0, library.llCompositions);
-    EXPECT_EQ(0, library.llTicksOffered);
+    const struct {
+        const char* name;
+        const wchar_t* tab;
+    } pages[] = {{"home", L"tab.home"}, {"library", L"tab.treasury"}};
+    for (const auto& page : pages) {
+        pTabs->SelectTab(pTabs->FindTab(page.tab));
+        // What the first paints and the page's first ticks settle.
+        RestWindowFor(500);
+        const RestFigures rest = RestWindowFor(2000);
+        VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_idle_" + std::wstring(CString(page.name)));
+        ReportIdle(page.name, rest);
+        EXPECT_EQ(0, rest.llCompositions) << page.name;
+        EXPECT_EQ(0, rest.llTicksOffered) << page.name;
+    }
 }
 
 }  // namespace
