@@ -45,15 +45,14 @@ int GridActionRow::DataWord() const { return m_pRow ? m_pRow->nData : 0; }
 
 CString GridActionRow::InstallerName() const { return m_pRow ? m_pRow->strSoftName : CString(); }
 
-void GridActionRow::SetProgress(int nPercent)
+BOOL GridActionRow::SetProgress(int nPercent)
 {
-    if (m_pRow) m_pRow->nProgress = nPercent;
+    if (m_pRow == nullptr || m_pRow->nProgress == nPercent) return FALSE;
+    m_pRow->nProgress = nPercent;
+    return TRUE;
 }
 
-void GridActionRow::LoadIconOnce()
-{
-    if (m_pRow) LoadRowIconOnce(*m_pRow);
-}
+BOOL GridActionRow::LoadIconOnce() { return m_pRow ? LoadRowIconOnce(*m_pRow) : FALSE; }
 
 void GridActionRow::Repaint() { m_grid.UpdateControl(TRUE, FALSE); }
 
@@ -82,9 +81,11 @@ CString TreeActionRow::InstallerName() const
     return m_pNode ? CSoftRowActions::InstallerFileName(m_pNode->strDownloadUrl) : CString();
 }
 
-void TreeActionRow::SetProgress(int nPercent)
+BOOL TreeActionRow::SetProgress(int nPercent)
 {
-    if (m_pNode) m_pNode->nProgress = nPercent;
+    if (m_pNode == nullptr || m_pNode->nProgress == nPercent) return FALSE;
+    m_pNode->nProgress = nPercent;
+    return TRUE;
 }
 
 void TreeActionRow::Repaint() { m_tree.UpdateControl(TRUE, FALSE); }

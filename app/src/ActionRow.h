@@ -25,9 +25,10 @@ public:
     virtual int SoftId() const = 0;
     virtual int DataWord() const = 0;
     virtual CString InstallerName() const = 0;
-    virtual void SetProgress(int nPercent) = 0;
+    // Both answer whether the row looks different now.
+    virtual BOOL SetProgress(int nPercent) = 0;
     // The row's icon from its path, once, where the list loads icons late.
-    virtual void LoadIconOnce() {}
+    virtual BOOL LoadIconOnce() { return FALSE; }
     // Repaints the list the row belongs to.
     virtual void Repaint() = 0;
 };
@@ -45,8 +46,8 @@ public:
     int SoftId() const override;
     int DataWord() const override;
     CString InstallerName() const override;
-    void SetProgress(int nPercent) override;
-    void LoadIconOnce() override;
+    BOOL SetProgress(int nPercent) override;
+    BOOL LoadIconOnce() override;
     void Repaint() override;
 
     GridRow* Row() const { return m_pRow; }
@@ -71,7 +72,7 @@ public:
     int SoftId() const override;
     int DataWord() const override;
     CString InstallerName() const override;
-    void SetProgress(int nPercent) override;
+    BOOL SetProgress(int nPercent) override;
     void Repaint() override;
 
     MyTreeNode* Node() const { return m_pNode; }

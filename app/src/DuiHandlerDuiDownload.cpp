@@ -199,7 +199,9 @@ void CDuiHandlerDuiDownload::ShowCounts()
     for (const DownloadTab& tab : kTabs) {
         CString strCaption;
         strCaption.Format(L"%s%d%s", tab.caption, static_cast<int>(RecordsOfGrid(tab.grid).size()), L")");
-        pTabs->SetTabTitle(tab.tab, strCaption);
+        // Every tick: a count that stayed asks for no repaint.
+        const TabItem* pItem = pTabs->GetTab(pTabs->FindTab(tab.tab));
+        if (pItem == nullptr || pItem->strTitle != strCaption) pTabs->SetTabTitle(tab.tab, strCaption);
     }
 }
 
@@ -213,6 +215,6 @@ void CDuiHandlerDuiDownload::ShowDescription(const CDuiGridCtrl& grid)
     }
     auto* pText = dynamic_cast<CDuiText*>(GetControl(L"describe.download"));
     if (pText == nullptr) return;
-    pText->SetTitle(strText);
+    SetTitleOf(pText, strText);
     pText->SetMarkText(strMark, Gdiplus::Color(CSoftListRows::kCountMark), 0);
 }

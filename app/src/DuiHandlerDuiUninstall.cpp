@@ -325,6 +325,9 @@ void CDuiHandlerDuiUninstall::RefreshUninstallPage()
     SoftLib::GetCategoryList(4, 0, 0, list.get());
     auto* pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
     if (pTabs == nullptr) return;
+    // The category the user chose stays chosen while it is still listed.
+    const TabItem* pChosen = pTabs->GetTab(pTabs->GetSelectedTab());
+    const int nChosenCategory = pChosen != nullptr ? pChosen->nData1 : 0;
     if (CDuiGridCtrl* pGrid = GetCurrentGrid()) pGrid->ClearRows();
     RebuildCategoryTabs(*pTabs, *list);
     m_bBuilt = TRUE;
@@ -333,7 +336,9 @@ void CDuiHandlerDuiUninstall::RefreshUninstallPage()
 
     pTabs = dynamic_cast<CDuiTabCtrl*>(GetControl(L"tabctrl.uninstall"));
     if (pTabs == nullptr) return;
-    if (pTabs->GetSelectedTab() != 0) pTabs->SelectTab(0);
+    const int nSelect = ChosenTabIndex(*pTabs, nChosenCategory);
+    CategoryStrip::ShowPage(*pTabs, nSelect - nSelect % kTabsPerPage);
+    if (pTabs->GetSelectedTab() != nSelect) pTabs->SelectTab(nSelect);
     TabItem* pTab = pTabs->GetTab(pTabs->GetSelectedTab());
     CDuiGridCtrl* pGrid = GetCurrentGrid();
     if (pTab == nullptr || pGrid == nullptr) return;
@@ -341,8 +346,15 @@ void CDuiHandlerDuiUninstall::RefreshUninstallPage()
 
     const int nFirst = CategoryStrip::FirstShownTab(*pTabs);
     pPageDown->SetDisable(pTabs->GetTabCount() - nFirst < kTabsPerPage);
-    pPageUp->SetDisable(TRUE);
+    pPageUp->SetDisable(nFirst == 0);
     pGrid->UpdateControl(FALSE, FALSE);
+}
+
+int CDuiHandlerDuiUninstall::ChosenTabIndex(CDuiTabCtrl& tabs, int nCategoryId)
+{
+    for (int i = 0; nCategoryId != 0 && i < tabs.GetTabCount(); ++i)
+        if (const TabItem* pTab = tabs.GetTab(i); pTab != nullptr && pTab->nData1 == nCategoryId) return i;
+    return 0;
 }
 
 void CDuiHandlerDuiUninstall::RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftCategoryList& list)

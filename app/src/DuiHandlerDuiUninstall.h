@@ -58,6 +58,8 @@ private:
     // The row of one entry without its hosted controls: its index and score picture, -1 for
     // an entry that gets no row.
     int AddInstalledRow(CDuiGridCtrl& grid, int nSlot, const InstalledSoftInfo& entry, CString& strPicture);
+    // The index of the tab of that category, 0 when none is.
+    static int ChosenTabIndex(CDuiTabCtrl& tabs, int nCategoryId);
     void RebuildCategoryTabs(CDuiTabCtrl& tabs, const SoftCategoryList& list);
     // What a build shows of the library's state: each category with its counts, and the
     // installed programs (id and kind) in the library's order.

@@ -480,6 +480,9 @@ BOOL CDuiHandlerMain::SetDownloadCount(int nCount)
     auto* pMainTabs = dynamic_cast<CDuiTabCtrl*>(DialogControl(L"tabctrl.main"));
     auto* pBadge = dynamic_cast<CControlBaseFont*>(DialogControl(L"button.downcount"));
     if (pMainTabs == nullptr || pBadge == nullptr) return 0;
+    // Asked on every tick of the downloads page: the same count repaints nothing.
+    if (nCount == m_nShownDownloadCount) return 1;
+    m_nShownDownloadCount = nCount;
     if (nCount == 0) {
         pMainTabs->SetTabImage(L"tab.download", L"skins\\Vexanor\\icon\\qeld_ico_17.png");
         pBadge->SetTitle(L"");

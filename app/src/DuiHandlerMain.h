@@ -75,6 +75,7 @@ private:
     CDlgBase* m_pDlg = nullptr;
     CDuiHandlerUpgrade* m_pUpgrade = nullptr;  // not owned: registered with the framework
     UINT m_uTimerID = 0;
+    int m_nShownDownloadCount = -1;  // the badge's count, -1 before the first
     UINT m_uFlags = 0;  // bit 0: the category tabs are built
     BOOL m_bUpgradeDialogLater = FALSE;
     std::function<void()> m_startGate;

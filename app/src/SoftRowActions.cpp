@@ -62,26 +62,36 @@ CControlBase* MakeCellControl(const wchar_t* lpszTag, const CString& strName, co
     return pControl;
 }
 
-void SetTitleOf(CControlBase* pControl, const CString& strTitle)
+// The pages set their rows' controls on every tick: only a change asks for a repaint.
+void SetHideOf(CControlBase* pControl, BOOL bHide)
 {
-    if (auto* pText = dynamic_cast<CControlBaseFont*>(pControl)) pText->SetTitle(strTitle);
+    if ((pControl->GetHide() ? TRUE : FALSE) != (bHide ? TRUE : FALSE)) pControl->SetHide(bHide);
 }
 
 }  // namespace
 
+BOOL SetTitleOf(CControlBase* pControl, const CString& strTitle)
+{
+    auto* pText = dynamic_cast<CControlBaseFont*>(pControl);
+    if (pText == nullptr || pText->GetTitle() == strTitle) return FALSE;
+    pText->SetTitle(strTitle);
+    return TRUE;
+}
+
 void ShowControl(CControlBase* pControl, BOOL bShow)
 {
     if (pControl == nullptr) return;
-    pControl->SetHide(!bShow);
+    SetHideOf(pControl, !bShow);
     pControl->SetDisable(!bShow);
 }
 
-void LoadRowIconOnce(GridRow& row)
+BOOL LoadRowIconOnce(GridRow& row)
 {
-    if (row.strIconPath.IsEmpty() || !ModuleFileExists(row.strIconPath)) return;
+    if (row.strIconPath.IsEmpty() || !ModuleFileExists(row.strIconPath)) return FALSE;
     row.leftPicture.Release();
     row.leftPicture.Load(row.strIconPath, FALSE);
     row.strIconPath.Empty();
+    return TRUE;
 }
 
 // ---- Styles ----------------------------------------------------------------------------------
@@ -388,7 +398,7 @@ void CSoftRowActions::ShowPercent(CControlBase* pText, BOOL bShow) const
     if (m_style.bDisablePercent)
         ShowControl(pText, bShow);
     else
-        pText->SetHide(!bShow);
+        SetHideOf(pText, !bShow);
 }
 
 void CSoftRowActions::SetPercent(CControlBase* pText, float fFraction) const
@@ -422,12 +432,12 @@ void CSoftRowActions::InstallFinished(ActionRow& row, const CString& strFolder) 
         theDownManager.ReturnClaim(nSoftId);
 }
 
-void CSoftRowActions::RefreshRow(ActionRow& row, const CString& strFolder) const
+BOOL CSoftRowActions::RefreshRow(ActionRow& row, const CString& strFolder) const
 {
-    if (!row.Exists()) return;
-    if (m_style.bLoadIcons) row.LoadIconOnce();
+    if (!row.Exists()) return FALSE;
+    BOOL bChanged = m_style.bLoadIcons && row.LoadIconOnce();
     CControlBase* pPercent = row.Control(SlotPercent);
-    if (pPercent == nullptr) return;
+    if (pPercent == nullptr) return bChanged;
     const int nSoftId = row.SoftId();
     const int nState = theDownManager.GetSoftState(nSoftId);
     XlTaskInfo info{};
@@ -435,38 +445,42 @@ void CSoftRowActions::RefreshRow(ActionRow& row, const CString& strFolder) const
     theDownManager.QueryDownloadInfo(nSoftId, &info);
     const BOOL bPresent = InstallerDecides(nState) && InstallerPresent(RowInstallerPath(row, strFolder));
     const CellLook look = LookFor(nState, bPresent);
-    if (!look.bKnown) return;
+    if (!look.bKnown) return bChanged;
     ApplyLook(row, look.slots);
     if (look.bFailed) {
-        SetTitleOf(pPercent, kFailedText);
+        if (SetTitleOf(pPercent, kFailedText)) bChanged = TRUE;
         ShowPercent(pPercent, TRUE);
     } else if (look.bPercent) {
-        row.SetProgress(PercentOf(info.fraction));
+        if (row.SetProgress(PercentOf(info.fraction))) bChanged = TRUE;
         SetPercent(pPercent, info.fraction);
     } else if (!look.bKeepProgress) {
-        row.SetProgress(0);
+        if (row.SetProgress(0)) bChanged = TRUE;
     }
     if (nState == SoftDownloaded) InstallFinished(row, strFolder);
+    return bChanged;
 }
 
 void CSoftRowActions::RefreshRows(CDuiGridCtrl* pGrid) const
 {
     if (pGrid == nullptr) return;
     const CString strFolder = GetDownloadPath();
+    BOOL bChanged = FALSE;
     for (int nRow = 0; pGrid->GetRowAt(static_cast<UINT>(nRow)) != nullptr; ++nRow) {
         GridActionRow row(*pGrid, nRow);
-        RefreshRow(row, strFolder);
+        if (RefreshRow(row, strFolder)) bChanged = TRUE;
     }
-    pGrid->UpdateControl(TRUE, FALSE);
+    // Rows that look as they did cost no repaint: this runs on every tick of a page at rest.
+    if (bChanged) pGrid->UpdateControl(TRUE, FALSE);
 }
 
 void CSoftRowActions::RefreshRows(CDuiMyTreeCtrl* pTree) const
 {
     if (pTree == nullptr) return;
     const CString strFolder = GetDownloadPath();
+    BOOL bChanged = FALSE;
     for (int nIndex = 0; nIndex < pTree->GetNodeCount(); ++nIndex) {
         TreeActionRow row(*pTree, nIndex);
-        RefreshRow(row, strFolder);
+        if (RefreshRow(row, strFolder)) bChanged = TRUE;
     }
-    pTree->UpdateControl(TRUE, FALSE);
+    if (bChanged) pTree->UpdateControl(TRUE, FALSE);
 }

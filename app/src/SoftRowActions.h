@@ -114,7 +114,8 @@ public:
     // an action cell (the group rows) are passed over.
     void RefreshRows(CDuiGridCtrl* pGrid) const;
     void RefreshRows(CDuiMyTreeCtrl* pTree) const;
-    void RefreshRow(ActionRow& row, const CString& strFolder) const;
+    // Answers whether the row's own drawing changed (its hosted controls ask for themselves).
+    BOOL RefreshRow(ActionRow& row, const CString& strFolder) const;
     // The engine's fraction as a whole per cent: truncated, never above 100.
     static int PercentOf(float fFraction);
 
@@ -155,6 +156,9 @@ private:
 
 // Shows (visible and enabled) or hides (hidden and disabled) a control, as every page does.
 void ShowControl(CControlBase* pControl, BOOL bShow);
+// The title of a font-bearing control; the same title again asks for no repaint.
+// Whether the title changed: an unchanged one asks for no repaint.
+BOOL SetTitleOf(CControlBase* pControl, const CString& strTitle);
 // Loads the row's icon once from its path below the program folder; a missing file is tried
 // again on the next call.
-void LoadRowIconOnce(GridRow& row);
+BOOL LoadRowIconOnce(GridRow& row);  // whether it loaded one

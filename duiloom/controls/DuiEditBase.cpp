@@ -297,10 +297,41 @@ BOOL CDuiEditBase::PtInSmallImage(CPoint point) const
 
 void CDuiEditBase::DrawControl(CDC& dc, CRect)
 {
+    {
+        Gdiplus::Graphics graphics(dc.GetSafeHdc());
+        DrawFrame(graphics);
+        DrawSideImages(graphics);
+    }
+    if (DrawShownPicture(dc)) return;
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
-    DrawFrame(graphics);
-    DrawSideImages(graphics);
     DrawTitleText(graphics, dc.GetSafeHdc());
+}
+
+void CDuiEditBase::KeepShownPicture()
+{
+    m_shownPicture.Release();
+    if (!m_bMultiLine || m_bPassword || !HasNativeWindow() || !m_pEdit->IsWindowVisible()) return;
+    CRect rcWindow;
+    m_pEdit->GetWindowRect(&rcWindow);
+    CWindowDC dcNative(m_pEdit.get());
+    if (!m_shownPicture.Recreate(&dcNative, rcWindow.Width(), rcWindow.Height())) return;
+    ::HideCaret(m_pEdit->GetSafeHwnd());  // the focus is leaving: no caret in what stays shown
+    m_shownPicture.dc.BitBlt(0, 0, rcWindow.Width(), rcWindow.Height(), &dcNative, 0, 0, SRCCOPY);
+    m_rcPictured = NativeEditRect();
+    m_strPictured = GetCurrentText();
+}
+
+BOOL CDuiEditBase::DrawShownPicture(CDC& dc)
+{
+    // Only what the native window showed of this very title, where it lay.
+    if (!m_shownPicture.HasBitmap() || m_bEditing || m_strTitle != m_strPictured ||
+        m_rcPictured != NativeEditRect() || m_shownPicture.size != m_rcPictured.Size())
+        return FALSE;
+    CRect rcShown = m_rcPictured;
+    // Drawn in the control's own coordinates, as the rest of its face.
+    rcShown.MoveToXY(m_rcText.left, m_rcText.top + 2);
+    dc.BitBlt(rcShown.left, rcShown.top, rcShown.Width(), rcShown.Height(), &m_shownPicture.dc, 0, 0, SRCCOPY);
+    return TRUE;
 }
 
 void CDuiEditBase::DrawFrame(Gdiplus::Graphics& graphics)
@@ -480,6 +511,7 @@ BOOL CDuiEditBase::OnFocusChange(BOOL bFocus)
         SetLook(SMALL_NORMAL, EDIT_NORMAL);
         const CString strShown = m_strTitle;
         const BOOL bWasShown = HasNativeWindow() && m_pEdit->IsWindowVisible();
+        KeepShownPicture();
         HideEditWnd();
         // What was typed is drawn from now on, also when the look and the title stay as they
         // were: the pointer leaving the field has already given it the normal look, a handler
@@ -637,6 +669,10 @@ CRect CDuiEditBase::NativeEditRect()
 DWORD CDuiEditBase::NativeEditStyle() const
 {
     DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    // The bars from the start: an edit keeps its bars' thumbs in step only with the styles it
+    // was made with, not with a bar shown later.
+    if (m_bVScroll) dwStyle |= WS_VSCROLL;
+    if (m_bHScroll) dwStyle |= WS_HSCROLL;
     if (m_bMultiLine) dwStyle |= ES_MULTILINE;
     if (m_bWantReturn) dwStyle |= ES_WANTRETURN;
     if (m_bAutoHScroll) dwStyle |= ES_AUTOHSCROLL;

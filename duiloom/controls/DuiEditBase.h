@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ControlBaseFont.h"
+#include "vx/MemoryCanvas.h"
 
 class CDuiEditBase : public CControlBaseFont {
 public:
@@ -157,6 +158,9 @@ protected:
     Gdiplus::Color m_clrTooltip;  // the placeholder ("tip") text
     std::shared_ptr<CFont> m_pEditFont;  // shared with every edit of the same font: the native edit's
     std::unique_ptr<CEdit> m_pEdit;  // owned: the native edit, or null
+    vx::MemoryCanvas m_shownPicture;  // the native window's last picture, or empty
+    CString m_strPictured;  // the title that picture shows
+    CRect m_rcPictured;  // where the native window lay, in the host's coordinates
 
 private:
     void InitEditDefaults();
@@ -189,6 +193,10 @@ private:
     void DrawFrame(Gdiplus::Graphics& graphics);
     void DrawSideImages(Gdiplus::Graphics& graphics);
     void DrawTitleText(Gdiplus::Graphics& graphics, HDC hdc);
+    // A box of several lines left by the focus shows what its native window showed last (its
+    // wrap, the lines in view and the bar), kept while the title is the one typed.
+    void KeepShownPicture();
+    BOOL DrawShownPicture(CDC& dc);
     void ApplyNativeTextColor();
     // The native font is made again from the new face and size; a native edit takes it at once.
     void OnFontChanged() override;

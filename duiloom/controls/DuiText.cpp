@@ -40,7 +40,6 @@ void DrawRun(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus:
     graphics.DrawString(strText, strText.GetLength(), &font, Gdiplus::PointF(x, y), &format, &brush);
 }
 
-bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 
 // The title up to the bound, what is cut ending in "…".
 CString CutTitleOf(const CString& strTitle)
@@ -305,7 +304,7 @@ int CDuiText::TextWidth() const
 CDuiText::LayoutInputs CDuiText::CurrentLayoutInputs() const
 {
     const FontInputs font{m_strFont, m_nFontWidth, m_nFontStyle};
-    const int nRoom = m_bScrollImageSet ? 0 : std::max(m_rc.Height(), 1);
+    const int nRoom = (m_bScrollImageSet || m_bWheeled) ? 0 : std::max(m_rc.Height(), 1);
     return LayoutInputs{m_strTitle, font, m_uAlignment, m_uVAlignment, TextWidth(), nRoom, FindMark() >= 0};
 }
 
@@ -318,8 +317,7 @@ CString CDuiText::ShownTitle(const Gdiplus::Font& font, const Gdiplus::StringFor
     // what the whole title does, and costs what is shown rather than what is kept.
     const int nRoom = inputs.nRoom + static_cast<int>(std::ceil(font.GetHeight(0.0f)));
     for (int nLength = kFirstShownRun; nLength < strCut.GetLength(); nLength *= 2) {
-        const int nStart = IsHighSurrogate(strCut[nLength - 1]) ? nLength - 1 : nLength;
-        const CString strStart = strCut.Left(nStart);
+        const CString strStart = strCut.Left(DuiWholeCharCut(strCut, nLength));
         if (GetTextLayoutHeight(font, format, inputs.nWidth, strStart) > nRoom) return strStart;
     }
     return strCut;
@@ -531,10 +529,15 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     runFormat.SetLineAlignment(Gdiplus::StringAlignmentNear);
 
     const CString strBefore = m_strTitle.Left(nMark);
-    const CString strAfter = m_strTitle.Mid(nMark + m_strMark.GetLength());
     const int nBeforeWidth = strBefore.IsEmpty() ? 0 : GetTextBounds(font, &runFormat, strBefore).cx;
     const int nMarkWidth = GetTextBounds(font, &runFormat, m_strMark).cx;
     const int x0 = TextLeft();
+    // The line is not wrapped: what follows the mark ends in "…" at the control's edge, as a
+    // button's title does, rather than run past it.
+    const int nAfterLeft = x0 + nBeforeWidth + nMarkWidth + 2 * kRunGap;
+    CSize sizeAfter;
+    const CString strAfter = DuiButtonFace::FitTitle(font, runFormat, m_strTitle.Mid(nMark + m_strMark.GetLength()),
+                                                     std::max(x0 + TextWidth() - nAfterLeft, 0), sizeAfter);
     struct Run {
         const CString& strText;
         int x;
@@ -543,7 +546,7 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     const Run runs[] = {
         {strBefore, x0, m_clrText},
         {m_strMark, x0 + nBeforeWidth + kRunGap, m_clrMark},
-        {strAfter, x0 + nBeforeWidth + nMarkWidth + 2 * kRunGap, m_clrText},
+        {strAfter, nAfterLeft, m_clrText},
     };
     for (const Run& run : runs) {
         const auto x = static_cast<Gdiplus::REAL>(run.x);
@@ -590,6 +593,12 @@ BOOL CDuiText::OnScroll(BOOL, UINT nFlags, CPoint)
 {
     CDuiScrollVertical* pBar = GetScrollBar();
     if (pBar == nullptr || !pBar->IsControlVisible()) return FALSE;
+    if (!m_bWheeled) {
+        // Its unseen bar scrolls it too: the wheel reaches the end of what it keeps, not the end
+        // of the lines it showed.
+        m_bWheeled = true;
+        GetContentHeight();
+    }
     if (pBar->ScrollRows(nFlags == 1 ? 1 : -1)) UpdateControl(TRUE);
     return TRUE;
 }

@@ -136,7 +136,7 @@ private:
     LayoutInputs CurrentLayoutInputs() const;
     int MeasureTextHeight();
     // What of the title is measured and drawn: up to the cut, and without a bar only the lines
-    // the control shows and one more.
+    // the control shows and one more, until the wheel first scrolls it.
     CString ShownTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format, const LayoutInputs& inputs) const;
 
     // Text setup shared by measuring and drawing; the font is made again only for another face,
@@ -184,6 +184,7 @@ private:
 
     CDuiScrollVertical* m_pScrollBar = nullptr;  // not owned: the child list owns it
     BOOL m_bScrollImageSet = FALSE;
+    bool m_bWheeled = false;  // laid out whole since the wheel first scrolled it
     int m_nScrollWidth = 8;
     BOOL m_bHoverColorSet = FALSE;
     BOOL m_bShadowColorSet = FALSE;

@@ -114,7 +114,7 @@ CString FitTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
     };
     // The longest start that fits with the mark: widths grow with the length, so halve.
     int nLow = DuiLongestFitting(0, std::min(nFitting, nLength - 1), fits);
-    if (nLow > 0 && strTitle[nLow - 1] >= 0xD800 && strTitle[nLow - 1] <= 0xDBFF) --nLow;
+    nLow = DuiWholeCharCut(strTitle, nLow);
     CString strStart = strTitle.Left(nLow);
     strStart.TrimRight();
     strStart += kEllipsis;

@@ -9,6 +9,7 @@
 
 #include "DuiLogWriter.h"
 #include "DuiSystem.h"
+#include "DuiTextConvert.h"
 
 struct CDuiLoadBudget::Load {
     long long llElements = 0;
@@ -109,7 +110,7 @@ BOOL CDuiLoadBudget::KeepText(CString& strText)
     if (t_pLoad == nullptr || nLength == 0 || ChargeText(nLength)) return TRUE;
     int nLeft = static_cast<int>(std::max(0LL, kDuiMaxLoadTextChars - t_pLoad->llTextChars - 1));
     // Half a surrogate pair is not a character to show.
-    if (nLeft > 0 && strText[nLeft - 1] >= 0xD800 && strText[nLeft - 1] <= 0xDBFF) --nLeft;
+    nLeft = DuiWholeCharCut(strText, nLeft);
     // A copy, not a truncation: the cut text gives its memory back.
     strText = strText.Left(nLeft) + L'\x2026';
     t_pLoad->llTextChars += nLeft + 1;

@@ -241,11 +241,21 @@ void CDuiWkeView::StopLoading()
 
 bool CDuiWkeView::CanGoBack() { return m_pWebView != nullptr && m_pWebView->canGoBack(); }
 
-bool CDuiWkeView::GoBack() { return m_pWebView != nullptr && m_pWebView->goBack(); }
+bool CDuiWkeView::GoBack()
+{
+    const bool bWent = m_pWebView != nullptr && m_pWebView->goBack();
+    Render();
+    return bWent;
+}
 
 bool CDuiWkeView::CanGoForward() { return m_pWebView != nullptr && m_pWebView->canGoForward(); }
 
-bool CDuiWkeView::GoForward() { return m_pWebView != nullptr && m_pWebView->goForward(); }
+bool CDuiWkeView::GoForward()
+{
+    const bool bWent = m_pWebView != nullptr && m_pWebView->goForward();
+    Render();
+    return bWent;
+}
 
 CString CDuiWkeView::GetTitle() { return m_pWebView != nullptr ? CString(m_pWebView->title()) : CString(); }
 
@@ -302,7 +312,9 @@ BOOL CDuiWkeView::OnKeyDown(UINT nChar, UINT, UINT nModifier)
 
 BOOL CDuiWkeView::OnTimerTick()
 {
-    if (!m_bIsVisible || !m_bCreated || m_hNativeWnd == nullptr) return FALSE;
+    if (!m_bIsVisible || !m_bCreated || m_hNativeWnd == nullptr || m_pWebView == nullptr) return FALSE;
+    // Only a page changed since its last picture is drawn: one at rest keeps no tick running.
+    if (!m_pWebView->isDirty()) return FALSE;
     ::SendMessageW(m_hNativeWnd, WM_TIMER, 0, 0);
     return TRUE;
 }

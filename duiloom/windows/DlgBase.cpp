@@ -25,7 +25,6 @@ const UINT kInstanceMessage = ::RegisterWindowMessageW(DUI_INSTANCE_MESSAGE_NAME
 constexpr DWORD kRemovedStyle = WS_CAPTION;
 constexpr DWORD kAddedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
                               WS_MAXIMIZEBOX | 0x8;
-constexpr UINT kAnimationElapse = 30;
 constexpr wchar_t kFramePicturePos[] = L"0,0,-0,-0";
 
 template <typename Match>
@@ -347,7 +346,7 @@ BOOL CDlgBase::OnInitDialog()
     }
     AttachShadow();
 
-    m_uTimerAnimation = SetTimer(kAnimationElapse);
+    StartAnimationTicks();
     m_bInit = TRUE;
     if (CDuiHandler* pHandler = GetDuiHandler()) pHandler->OnInit();
     return TRUE;

@@ -182,7 +182,10 @@ public:
     LRESULT OnButtonSkin(UINT uMsg, WPARAM wParam, LPARAM lParam);
     // 0 turns auto-close off; bHide hides the window instead of ending the dialog.
     void SetAutoCloseTimer(UINT uDelayTime, BOOL bHideWnd = FALSE);
+    // The running animation tick (0 at rest), and whether the window still takes ticks (until
+    // it ends).
     UINT GetAnimationTimer() const { return m_uTimerAnimation; }
+    BOOL TakesAnimationTicks() const { return m_bAnimationTicks; }
     UINT GetAutoCloseTimer() const { return m_uTimerAutoClose; }
     // Top-left corner of a tray menu opened at its own rectangle rcMenu (placed at the cursor):
     // above the cursor, left of it near the right edge of the screen, never above the top.
@@ -287,7 +290,6 @@ private:
     CString m_strXmlFile;  // file, "xml:" name or xml-table name
     CString m_strXmlContent;  // the "dlg" XML as text, used when the file gives nothing
     DWORD m_dwCreateThreadID;
-    UINT m_uTimerAnimation = 0;  // the 30 ms animation tick
     UINT m_uTimerAutoClose = 0;  // 0 while no auto-close timer runs
     BOOL m_bResize = FALSE;
     CString m_strTitle;

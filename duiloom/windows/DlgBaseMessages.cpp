@@ -76,7 +76,7 @@ LRESULT CDlgBase::OnEndDialogMessage(WPARAM wParam, LPARAM)
                         CDuiDrawBuffer::GetKeptBytes());
     // The handler timers of the main window end with it.
     KillAllTimers();
-    m_uTimerAnimation = 0;
+    ForgetAnimationTicks();
     m_uTimerAutoClose = 0;
     if (wParam == IDOK) {
         OnOK();
@@ -96,7 +96,7 @@ void CDlgBase::OnDestroy()
 {
     CDialog::OnDestroy();
     KillAllTimers();
-    m_uTimerAnimation = 0;
+    ForgetAnimationTicks();
     m_uTimerAutoClose = 0;
 }
 
@@ -171,10 +171,8 @@ void CDlgBase::OnSkin()
 
 void CDlgBase::OnTimer(UINT uTimerID)
 {
-    if (uTimerID == 0) return;
-    if (uTimerID == m_uTimerAnimation) {
-        TickControls();
-    } else if (uTimerID == m_uTimerAutoClose) {
+    if (uTimerID == 0 || TickAnimation(uTimerID)) return;
+    if (uTimerID == m_uTimerAutoClose) {
         StopAutoCloseTimer();
         if (m_bAutoHide) {
             ShowWindow(SW_HIDE);

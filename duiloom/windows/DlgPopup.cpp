@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kPopupAnimationElapse = 30;  // ms
 constexpr UINT kCloseButtonID = 902;
 const wchar_t kCloseButtonName[] = L"button.close";
 
@@ -298,7 +297,7 @@ int CDlgPopup::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CRect rcClient;
     GetClientRect(&rcClient);
     InitPopup(rcClient);
-    m_uTimerAnimation = SetTimer(kPopupAnimationElapse);
+    StartAnimationTicks();
     m_bInit = TRUE;
     return 0;
 }
@@ -315,7 +314,7 @@ void CDlgPopup::OnDestroy()
 {
     CWnd::OnDestroy();
     KillAllTimers();
-    m_uTimerAnimation = 0;
+    ForgetAnimationTicks();
 }
 
 // ---- Closing ------------------------------------------------------------------------------------
@@ -398,9 +397,9 @@ LRESULT CDlgPopup::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM l
 
 void CDlgPopup::OnTimer(UINT uTimerID)
 {
-    if (uTimerID != m_uTimerAnimation) return;
+    if (uTimerID == 0 || uTimerID != m_uTimerAnimation) return;
     EnterDispatch();
-    TickControls();
+    TickAnimation(uTimerID);
     LeaveDispatch();  // may delete this object
 }
 

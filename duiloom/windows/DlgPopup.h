@@ -205,7 +205,6 @@ protected:
     int m_nTranslucent = 255;
     BOOL m_bCreated = FALSE;  // WM_CREATE ran; nothing is painted before
     BOOL m_bAutoClose = TRUE;
-    UINT m_uTimerAnimation = 0;
     CString m_strXmlFile;
     CString m_strXmlContent;
 

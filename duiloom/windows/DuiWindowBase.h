@@ -38,6 +38,43 @@ protected:
     CWnd* GetHostWnd() override { return this; }
     const CWnd* GetHostWnd() const override { return this; }
 
+    // ---- The animation tick -------------------------------------------------------------------
+    // It runs only while something may animate: a change asked for or a paint starts it (a
+    // control that starts to animate asks for a repaint), and a tick that changed nothing, or
+    // found the window hidden or minimised, stops it. A window at rest runs no timer.
+    void WakeAnimation() override
+    {
+        if (m_uTimerAnimation == 0 && m_bAnimationTicks && this->GetSafeHwnd() != nullptr)
+            m_uTimerAnimation = SetTimer(kAnimationElapse);
+    }
+    void StartAnimationTicks()
+    {
+        m_bAnimationTicks = TRUE;
+        WakeAnimation();
+    }
+    void StopAnimationTicks()
+    {
+        if (m_uTimerAnimation != 0) KillTimer(m_uTimerAnimation);
+        m_uTimerAnimation = 0;
+    }
+    // The controls' tick; answers whether the id was the animation tick's.
+    BOOL TickAnimation(UINT uTimerID)
+    {
+        if (uTimerID == 0 || uTimerID != m_uTimerAnimation) return FALSE;
+        if (!TickControls()) StopAnimationTicks();
+        return TRUE;
+    }
+    // The timers are gone with the window: the tick is not started again.
+    void ForgetAnimationTicks()
+    {
+        m_bAnimationTicks = FALSE;
+        m_uTimerAnimation = 0;
+    }
+
+    static constexpr UINT kAnimationElapse = 30;  // ms
+    UINT m_uTimerAnimation = 0;
+    BOOL m_bAnimationTicks = FALSE;  // from the window's start to its end
+
     DECLARE_MESSAGE_MAP()
 };
 

@@ -2,6 +2,7 @@
 // control changed, and the paint buffer with its hand-over to a layered window.
 #include "DuiWindowHost.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "DuiWindowServices.h"
@@ -201,13 +202,29 @@ CControlBase* CDuiWindowHost::SetControlDisableById(UINT uControlID, BOOL bDisab
     return SetControlDisable(GetControlById(uControlID), bDisable);
 }
 
-void CDuiWindowHost::TickControls()
+namespace {
+std::atomic<long long> s_llTicksOffered{0};
+std::atomic<long long> s_llCompositions{0};
+}  // namespace
+
+long long CDuiWindowHost::GetTicksOffered() { return s_llTicksOffered.load(); }
+
+long long CDuiWindowHost::GetCompositions() { return s_llCompositions.load(); }
+
+BOOL CDuiWindowHost::TickControls()
 {
+    const CWnd* pWnd = GetHostWnd();
+    // Nothing of a hidden or minimised window is seen: its animations wait.
+    if (pWnd->GetSafeHwnd() == nullptr || !pWnd->IsWindowVisible() || pWnd->IsIconic()) return FALSE;
+    ++s_llTicksOffered;
     CControlBase::BeginAnimationTick();
+    BOOL bChanged = FALSE;
     // By index: a tick may change the lists.
     for (ControlList* pList : m_inputOrder) {
-        for (size_t i = 0; i < pList->size(); ++i) (*pList)[i]->DispatchTimerTick();
+        for (size_t i = 0; i < pList->size(); ++i)
+            if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
+    return bChanged;
 }
 
 // ---- Repainting ---------------------------------------------------------------------------------
@@ -286,14 +303,17 @@ void CDuiWindowHost::MarkChanged(LPCRECT lpRect)
 void CDuiWindowHost::InvalidateChanged(LPCRECT lpRect, BOOL bErase)
 {
     MarkChanged(lpRect);
+    WakeAnimation();
     CWnd* pWnd = GetHostWnd();
     if (pWnd->m_hWnd != nullptr) pWnd->InvalidateRect(lpRect, bErase);
 }
 
 BOOL CDuiWindowHost::TakeChangedRect(const CRect& rcClient, CRect& rcChanged)
 {
+    WakeAnimation();
     const BOOL bChanged = rcChanged.IntersectRect(&m_rcChanged, &rcClient);
     m_rcChanged.SetRectEmpty();
+    if (bChanged) ++s_llCompositions;
     return bChanged;
 }
 

@@ -37,6 +37,11 @@ public:
     // invalidates the change and those controls.
     LRESULT OnChildUpdate(CRect rcUpdate, BOOL bRebuild, CControlBase* pControl) override;
 
+    // Test hooks: the windows' animation ticks offered to their controls, and their
+    // compositions (paints that drew controls again), since the process started.
+    static long long GetTicksOffered();
+    static long long GetCompositions();
+
     // The object the window was opened for; may be null.
     CDuiObject* GetParentObject() const { return m_pParentObject; }
     void SetParentObject(CDuiObject* pParentObject) { m_pParentObject = pParentObject; }
@@ -116,8 +121,11 @@ protected:
     void AddChromeLayer(ControlList* pControls, ControlList* pAreas);
     // Deletes every control of every list (the hot and focus controls are forgotten first).
     void DeleteControls();
-    // Offers the animation tick to the controls (not the backgrounds), chrome first.
-    void TickControls();
+    // Offers the animation tick to the controls (not the backgrounds), chrome first; answers
+    // whether any of them changed.
+    BOOL TickControls();
+    // Starts the animation tick when it is not running (a window that has one overrides it).
+    virtual void WakeAnimation() {}
 
     // ---- Routing steps the window's own handlers use -----------------------------------------
     void RouteMouseMove(UINT nFlags, CPoint point);

@@ -169,8 +169,9 @@ void ExpectDrawnAtRest(CDlgBase& dlg, const wchar_t* lpszName)
     ASSERT_FALSE(capture.IsEmpty());
     const CRect rc = pEdit->GetRect();
     const CString strName(lpszName);
-    EXPECT_TRUE(VxTest::ColorNear(RGB(255, 255, 255), capture.Pixel(rc.right - 5, rc.bottom - 5), 6))
-        << CStringA(strName).GetString() << ": field " << std::hex << capture.Pixel(rc.right - 5, rc.bottom - 5);
+    // At the left: a box of several lines keeps its bar at the right.
+    EXPECT_TRUE(VxTest::ColorNear(RGB(255, 255, 255), capture.Pixel(rc.left + 5, rc.bottom - 5), 6))
+        << CStringA(strName).GetString() << ": field " << std::hex << capture.Pixel(rc.left + 5, rc.bottom - 5);
     // The rim is grey, not the blue of the field being edited (nor missing).
     const COLORREF rim = capture.Pixel(rc.right - 1, rc.CenterPoint().y);
     EXPECT_TRUE(GetRValue(rim) < 235 && std::abs(GetRValue(rim) - GetGValue(rim)) <= 16 &&
@@ -280,6 +281,43 @@ TEST(FeedbackDialog, TheTextBoxScrollsAndKeepsEverythingTypedUpToItsLimit)
         EXPECT_EQ(strKept.GetLength(), c.kept) << c.chars;
         EXPECT_TRUE(bBar) << c.chars << ": the box shows a vertical scroll bar";
     }
+}
+
+// A box of several lines typed past its last shown line: its bar's thumb follows the view to
+// the end, and when the focus leaves it looks as it did while typed in (the same wrap, the same
+// lines in view, the bar), not drawn again from its first line.
+TEST(FeedbackDialog, TheTextBoxKeepsItsViewItsThumbAndItsWrapWhenTheFocusLeaves)
+{
+    std::wstring text;
+    for (int i = 0; i < 3000; ++i) text += (i % 50 == 49) ? L' ' : static_cast<wchar_t>(L'a' + i % 26);
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    SCROLLINFO bar = {sizeof(SCROLLINFO), SIF_ALL};
+    int nFirstLine = -1, nDiffering = -1;
+    CRect rcNative;
+    RunDialog<CDuiHandlerSuggest>(window, L"dlg_suggest", [&](CDlgBase& dlg) {
+        ClickControl(dlg, L"edit.suggest");
+        Type(text.c_str());
+        HWND hEdit = ::GetFocus();
+        ::GetScrollInfo(hEdit, SB_VERT, &bar);
+        nFirstLine = static_cast<int>(::SendMessageW(hEdit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        ::GetWindowRect(hEdit, &rcNative);
+        ::MapWindowPoints(nullptr, dlg.GetSafeHwnd(), reinterpret_cast<POINT*>(&rcNative), 2);
+        const VxTest::Capture typed = VxTest::Capture::FromWindow(dlg.GetSafeHwnd());
+        VxTest::SaveWindowPng(dlg.GetSafeHwnd(), L"app_feedback_box_typed");
+        ClickControl(dlg, L"edit.qq");
+        const VxTest::Capture left = VxTest::Capture::FromWindow(dlg.GetSafeHwnd());
+        VxTest::SaveWindowPng(dlg.GetSafeHwnd(), L"app_feedback_box_left");
+        nDiffering = 0;
+        for (int y = rcNative.top; y < rcNative.bottom; ++y)
+            for (int x = rcNative.left; x < rcNative.right; ++x)
+                if (!VxTest::ColorNear(typed.Pixel(x, y), left.Pixel(x, y), 8)) ++nDiffering;
+    });
+    EXPECT_GT(nFirstLine, 0) << "the view shows the end";
+    EXPECT_GT(bar.nPos, 0) << "the thumb follows the view";
+    EXPECT_GE(bar.nPos + static_cast<int>(bar.nPage), bar.nMax) << "the thumb at the end";
+    // Only the caret may differ: one column of a line's height.
+    EXPECT_LE(nDiffering, 2 * 24) << "of " << rcNative.Width() * rcNative.Height();
 }
 
 TEST(AboutDialogOk, ClosesTheDialog)

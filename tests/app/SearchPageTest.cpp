@@ -71,6 +71,39 @@ protected:
     CatalogueWindow m_window;
 };
 
+// A query longer than the result line: the line ends in "…" (three dots on the baseline) at
+// its right edge instead of running on with the query's letters.
+TEST_F(SearchResults, ALongQueryEndsTheResultLineInAnEllipsisAtItsEdge)
+{
+    Search(CString(L'x', 500));
+    m_window.Redraw();
+    auto* pLine = m_window.Control<CDuiText>(L"describe_search");
+    ASSERT_NE(pLine, nullptr);
+    const VxTest::Capture shot = VxTest::Capture::FromWindow(m_window.Dialog()->GetSafeHwnd());
+    VxTest::SaveWindowPng(m_window.Dialog()->GetSafeHwnd(), L"app_search_long_query");
+    const CRect rc = pLine->GetRect();
+    // The rows with ink in the last columns of the line: the dots fill two or three, letters more.
+    int nInkRows = 0, nInkColumns = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        bool bInk = false;
+        for (int x = rc.right - 20; x < rc.right; ++x) {
+            const COLORREF px = shot.Pixel(x, y);
+            if (GetRValue(px) < 0xA0 && GetGValue(px) < 0xA0 && GetBValue(px) < 0xB0) bInk = true;
+        }
+        if (bInk) ++nInkRows;
+    }
+    for (int x = rc.right - 20; x < rc.right; ++x)
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            const COLORREF px = shot.Pixel(x, y);
+            if (GetRValue(px) < 0xA0 && GetGValue(px) < 0xA0 && GetBValue(px) < 0xB0) {
+                ++nInkColumns;
+                break;
+            }
+        }
+    EXPECT_GT(nInkColumns, 0) << "the line reaches its edge";
+    EXPECT_LE(nInkRows, 3) << "only the ellipsis' dots near the edge";
+}
+
 TEST_F(SearchResults, EnterInTheBoxShowsTheFirstPage)
 {
     ASSERT_EQ(Search(L"Gamma"), 1);

@@ -368,7 +368,7 @@ struct ShownAgainCase {
     std::vector<int> install;    // catalogue programs installed from outside the page
     std::vector<int> uninstall;  // removed without the page's completion
     std::vector<std::wstring> rowIds;
-    int selected;  // the category tab selected after the switch back
+    int selected;  // the category tab selected after the switch back: the one chosen before
 };
 
 class UninstallShownAgain : public UninstallPage, public ::testing::WithParamInterface<ShownAgainCase> {};
@@ -418,9 +418,9 @@ TEST_P(UninstallShownAgain, FollowsTheLibrarysInstalledPrograms)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UninstallShownAgain,
-    ::testing::Values(ShownAgainCase{"installed", {1003}, {}, {L"1001", L"1002", L"1003"}, 0},
-                      ShownAgainCase{"removed", {}, {1001}, {L"1002"}, 0},
-                      ShownAgainCase{"one_for_another", {1003}, {1001}, {L"1002", L"1003"}, 0},
+    ::testing::Values(ShownAgainCase{"installed", {1003}, {}, {L"1001", L"1002", L"1003"}, 1},
+                      ShownAgainCase{"removed", {}, {1001}, {L"1002"}, 1},
+                      ShownAgainCase{"one_for_another", {1003}, {1001}, {L"1002", L"1003"}, 1},
                       ShownAgainCase{"unchanged", {}, {}, {L"1001", L"1002"}, 1}),
     [](const ::testing::TestParamInfo<ShownAgainCase>& info) { return std::string(info.param.name); });
 

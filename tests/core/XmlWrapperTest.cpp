@@ -202,7 +202,10 @@ TEST(TextConvertTest, SurrogatePairsAreWalkedAndCutWhole)
         int length;
         int cut;
     } cuts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 5}};
-    for (const auto& c : cuts) EXPECT_EQ(c.cut, DuiWholeCharCut(L"ab\xD83D\xDE00c", c.length)) << c.length;
+    // Separate literals: a hex escape runs on through every hex digit after it.
+    static const wchar_t kPairInside[] = L"ab" L"\xD83D" L"\xDE00" L"c";
+    static_assert(sizeof(kPairInside) / sizeof(wchar_t) == 6, "a, b, the pair, c and the NUL");
+    for (const auto& c : cuts) EXPECT_EQ(c.cut, DuiWholeCharCut(kPairInside, c.length)) << c.length;
 }
 
 TEST(TextConvertTest, BufferConversionsNeverSplitADoubleByteCharacter)

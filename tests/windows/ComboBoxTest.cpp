@@ -109,12 +109,12 @@ protected:
         return point;
     }
 
-    // The dialog goes on: WM_USER+5 would have hidden it and stopped its animation timer.
+    // The dialog goes on: WM_USER+5 would have hidden it and ended its animation ticks.
     void ExpectDialogAlive() const
     {
         EXPECT_TRUE(::IsWindow(pDialog->m_hWnd));
         EXPECT_TRUE(pDialog->IsWindowVisible());
-        EXPECT_NE(0u, pDialog->GetAnimationTimer());
+        EXPECT_TRUE(pDialog->TakesAnimationTicks());
     }
 
     Framework framework;

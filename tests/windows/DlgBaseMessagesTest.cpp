@@ -117,6 +117,28 @@ TEST_F(DlgBaseMessagesTest, DestroyedWindowLeavesNoTimerBehind)
     EXPECT_EQ(0u, pDialog->GetAnimationTimer());
 }
 
+// A dialog whose controls changed nothing on a tick runs no timer until a control asks for a
+// repaint (as one that starts to animate does); a hidden dialog's controls are not ticked.
+TEST_F(DlgBaseMessagesTest, TheAnimationTickRestsUntilAControlAsksForARepaint)
+{
+    auto pDialog = OpenDialog(kSimpleXml);
+    TestBox* pBox = Box(*pDialog, L"body.box");
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return pDialog->GetAnimationTimer() == 0; }));
+    const int nTicks = pBox->nTicks;
+    EXPECT_GT(nTicks, 0);
+    EXPECT_TRUE(pDialog->TakesAnimationTicks());
+
+    pBox->UpdateControl(FALSE);
+    EXPECT_NE(0u, pDialog->GetAnimationTimer());
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return pBox->nTicks > nTicks && pDialog->GetAnimationTimer() == 0; }));
+
+    pDialog->ShowWindow(SW_HIDE);
+    const int nHiddenTicks = pBox->nTicks;
+    pBox->UpdateControl(FALSE);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return pDialog->GetAnimationTimer() == 0; }));
+    EXPECT_EQ(nHiddenTicks, pBox->nTicks);
+}
+
 TEST_F(DlgBaseMessagesTest, AnimationTickReachesBaseAndBodyControlsButNotTheBackgrounds)
 {
     auto pDialog = OpenDialog(kSimpleXml);
