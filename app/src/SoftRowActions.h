@@ -156,8 +156,8 @@ private:
 
 // Shows (visible and enabled) or hides (hidden and disabled) a control, as every page does.
 void ShowControl(CControlBase* pControl, BOOL bShow);
-// The title of a font-bearing control; the same title again asks for no repaint.
-// Whether the title changed: an unchanged one asks for no repaint.
+// Sets the title of a font-bearing control; answers whether it changed (the same title again
+// asks for no repaint).
 BOOL SetTitleOf(CControlBase* pControl, const CString& strTitle);
 // Loads the row's icon once from its path below the program folder; a missing file is tried
 // again on the next call.
