@@ -298,7 +298,9 @@ TEST_F(SettingsFile, ADefaultFolderThatCannotServeEitherIsTold)
         ::RegCloseKey(key);
         SaveDownloadPath(L"");
         ::DeleteFileW(GetSettingsFilePath());
-        if (!c.stored.IsEmpty()) ASSERT_TRUE(SaveDownloadPath(c.stored));
+        if (!c.stored.IsEmpty()) {
+            ASSERT_TRUE(SaveDownloadPath(c.stored));
+        }
         EXPECT_STREQ(SettleDownloadFolder().GetString(), unusable.c_str());
         const CString notice = TakeDownloadFolderNotice();
         EXPECT_NE(notice.Find(L"无法创建下载目录：" + CString(unusable.c_str())), -1) << CStringA(notice).GetString();

@@ -39,7 +39,9 @@ TEST_P(LibraryPaging, OneButtonPerPageUpToTenAndNextTenBeyond)
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(Shown(pButton), i <= GetParam().buttons) << i;
         // A button of an empty list is not shown, whatever its title.
-        if (GetParam().buttons > 0) EXPECT_STREQ(pButton->GetTitle().GetString(), Num(i).GetString());
+        if (GetParam().buttons > 0) {
+            EXPECT_STREQ(pButton->GetTitle().GetString(), Num(i).GetString());
+        }
     }
     EXPECT_EQ(Shown(window.Control<CControlBase>(L"soft.pagedown")), GetParam().pageDown);
     EXPECT_FALSE(Shown(window.Control<CControlBase>(L"soft.pageup")));
