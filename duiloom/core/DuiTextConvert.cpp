@@ -123,6 +123,13 @@ int DuiWholeCharCut(LPCWSTR text, int nLength)
     return (nLength > 0 && IS_HIGH_SURROGATE(text[nLength - 1])) ? nLength - 1 : nLength;
 }
 
+int DuiCharCount(LPCWSTR text)
+{
+    int nCount = 0;
+    for (LPCWSTR p = text; *p; p += DuiCharUnits(p)) ++nCount;
+    return nCount;
+}
+
 namespace {
 
 bool IsTitleSpace(wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == 0x3000 || ch == 0xA0; }
