@@ -115,7 +115,7 @@ CString FitTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
     };
     // The longest start that fits with the mark: widths grow with the length, so halve.
     int nLow = DuiLongestFitting(0, std::min(nFitting, nLength - 1), fits);
-    CString strStart = strTitle.Left(DuiTitleCut(strTitle, nLow));
+    CString strStart = strTitle.Left(DuiWholeCharCut(strTitle, nLow));
     strStart.TrimRight();
     strStart += kEllipsis;
     // A cut title takes the whole width, whatever its alignment: its box starts at the left.

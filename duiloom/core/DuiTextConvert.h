@@ -28,7 +28,7 @@ int DuiCharCount(LPCWSTR text);
 // Where a one-line title is cut before its end mark ("…") when its first nFits characters fit
 // with the mark: at the last word end among them (before a space, after a hyphen, either side
 // of an ideograph) that keeps more than spaces; a single word wider than that is cut at a whole
-// character. Every control that ends a title in "…" cuts it here, so titles cut alike.
+// character, never inside a surrogate pair.
 int DuiTitleCut(LPCWSTR text, int nFits);
 
 // The largest length in [nLow, nHigh] for which fits(length) holds, given that it holds at nLow

@@ -139,7 +139,7 @@ void CMenuItem::DrawTitle(Gdiplus::Graphics& graphics, int nFrames, int nWidth, 
     format.SetAlignment(ToStringAlignment(m_uAlignment, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT));
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM));
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    // A title wider than its row ends in an ellipsis, cut where a button's title is.
+    // A title wider than its row ends in an ellipsis, cut as a button's title is, never inside a pair.
     CSize sizeShown;
     const CString strShown =
         DuiButtonFace::FitTitle(*pFont, format, m_strTitle, std::max(nWidth - m_nLeft, 0), sizeShown);

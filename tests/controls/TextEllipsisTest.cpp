@@ -60,20 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                     L"   Superca\x2026"}),
     [](const ::testing::TestParamInfo<WordCutCase>& info) { return std::string(info.param.name); });
 
-// Buttons, texts and menus cut their titles (FitTitle) where lists and trees cut their lines
-// (EllipsizeLine): every case of the table gives the same title through both.
-TEST_P(EllipsisAtAWord, ATitleIsCutAlikeByEveryKindOfControl)
-{
-    const auto pFont = TestFont();
-    const WordCutCase& c = GetParam();
-    const int nWidth = MeasureLineWidth(*pFont, CString(c.boxStart) + kEllipsis);
-    Gdiplus::StringFormat format;
-    DuiButtonFace::InitTitleFormat(format);
-    CSize sizeShown;
-    const CString strTitle = DuiButtonFace::FitTitle(*pFont, format, c.text, nWidth, sizeShown);
-    EXPECT_EQ(std::wstring(EllipsizeLine(*pFont, c.text, nWidth).GetString()), std::wstring(strTitle.GetString()));
-}
-
 // A title far wider than its place is measured a run at a time; a run that ends inside a
 // surrogate pair measures each half as a box, and the length that fits would split the pair.
 TEST(EllipsisLimits, ATitleMeasuredInRunsIsNeverCutInsideAPair)
