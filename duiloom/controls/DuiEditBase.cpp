@@ -8,6 +8,7 @@
 #include "DuiFrameCache.h"
 #include "DuiSharedGdiFont.h"
 #include "DuiSystem.h"
+#include "DuiTextConvert.h"
 
 namespace {
 
@@ -366,7 +367,7 @@ void CDuiEditBase::DrawTitleText(Gdiplus::Graphics& graphics, HDC hdc)
     CString strText;
     Gdiplus::Color color;
     if (!m_strTitle.IsEmpty()) {
-        strText = m_bPassword ? CString(L'*', m_strTitle.GetLength()) : m_strTitle;
+        strText = m_bPassword ? CString(L'*', DuiCharCount(m_strTitle)) : m_strTitle;
         color = m_clrText;
     } else if (!m_strTooltip.IsEmpty()) {
         strText = m_strTooltip;

@@ -8,36 +8,6 @@ namespace {
 
 constexpr wchar_t kEllipsis[] = L"\x2026";
 
-bool IsSpace(wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == 0x3000 || ch == 0xA0; }
-
-// Ideographs, kana, hangul and the full-width forms break a line on either side, as GDI+
-// breaks them: each is a word of its own.
-bool IsIdeograph(wchar_t ch)
-{
-    return (ch >= 0x2E80 && ch < 0xA000) || (ch >= 0xAC00 && ch < 0xD7B0) || (ch >= 0xF900 && ch < 0xFB00) ||
-           (ch >= 0xFF00 && ch < 0xFFF0);
-}
-
-// Whether a word ends between the characters nAt - 1 and nAt.
-bool EndsWordAt(const CString& strText, int nAt)
-{
-    const wchar_t chBefore = strText[nAt - 1];
-    const wchar_t chAfter = strText[nAt];
-    return IsSpace(chAfter) || IsIdeograph(chBefore) || IsIdeograph(chAfter) || chBefore == L'-';
-}
-
-// The longest start of the nFits characters that ends at a word and keeps more than spaces; 0
-// when a single word is wider than them.
-int WordCut(const CString& strText, int nFits)
-{
-    int nFirst = 0;
-    while (nFirst < nFits && IsSpace(strText[nFirst])) ++nFirst;
-    for (int nAt = nFits; nAt > nFirst; --nAt) {
-        if (EndsWordAt(strText, nAt)) return nAt;
-    }
-    return 0;
-}
-
 }  // namespace
 
 CLineMeasure::CLineMeasure() : m_bitmap(1, 1, PixelFormat32bppARGB), m_graphics(&m_bitmap)
@@ -79,11 +49,8 @@ CString EllipsizeLine(CLineMeasure& measure, const Gdiplus::Font& font, const CS
     };
     if (!fits(0)) return CString();
     nLow = DuiLongestFitting(nLow, nHigh, fits);
-    // GDI+ trimming ends the line at a word, but not under Wine: the cut is made here. Only a
-    // single word wider than the box is cut inside.
-    int nKeep = WordCut(strText, nLow);
-    if (nKeep == 0) nKeep = nLow;
-    CString strStart = strText.Left(DuiWholeCharCut(strText, nKeep));
+    // GDI+ trimming ends the line at a word, but not under Wine: the cut is made here.
+    CString strStart = strText.Left(DuiTitleCut(strText, nLow));
     strStart.TrimRight();
     return strStart + kEllipsis;
 }

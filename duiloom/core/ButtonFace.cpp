@@ -80,7 +80,8 @@ int FittingLength(const Gdiplus::Font& font, const Gdiplus::StringFormat& format
     long long llWidth = 0;
     int nAt = 0;
     while (nAt < nLength && llWidth <= nWidth) {
-        const int nRun = std::min(kRun, nLength - nAt);
+        // A run never ends inside a surrogate pair: each half alone measures as a box.
+        const int nRun = DuiWholeCharCut(strTitle.GetString() + nAt, std::min(kRun, nLength - nAt));
         llWidth += GetTextBounds(font, &format, strTitle.Mid(nAt, nRun)).cx;
         CountLaidOut(nRun);
         nAt += nRun;
@@ -114,8 +115,7 @@ CString FitTitle(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
     };
     // The longest start that fits with the mark: widths grow with the length, so halve.
     int nLow = DuiLongestFitting(0, std::min(nFitting, nLength - 1), fits);
-    nLow = DuiWholeCharCut(strTitle, nLow);
-    CString strStart = strTitle.Left(nLow);
+    CString strStart = strTitle.Left(DuiWholeCharCut(strTitle, nLow));
     strStart.TrimRight();
     strStart += kEllipsis;
     // A cut title takes the whole width, whatever its alignment: its box starts at the left.

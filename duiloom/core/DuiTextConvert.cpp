@@ -122,3 +122,42 @@ int DuiWholeCharCut(LPCWSTR text, int nLength)
 {
     return (nLength > 0 && IS_HIGH_SURROGATE(text[nLength - 1])) ? nLength - 1 : nLength;
 }
+
+int DuiCharCount(LPCWSTR text)
+{
+    int nCount = 0;
+    for (LPCWSTR p = text; *p; p += DuiCharUnits(p)) ++nCount;
+    return nCount;
+}
+
+namespace {
+
+bool IsTitleSpace(wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == 0x3000 || ch == 0xA0; }
+
+// Ideographs, kana, hangul and the full-width forms break a line on either side, as GDI+
+// breaks them: each is a word of its own.
+bool IsIdeograph(wchar_t ch)
+{
+    return (ch >= 0x2E80 && ch < 0xA000) || (ch >= 0xAC00 && ch < 0xD7B0) || (ch >= 0xF900 && ch < 0xFB00) ||
+           (ch >= 0xFF00 && ch < 0xFFF0);
+}
+
+// Whether a word ends between the characters nAt - 1 and nAt.
+bool EndsWordAt(LPCWSTR text, int nAt)
+{
+    const wchar_t chBefore = text[nAt - 1];
+    const wchar_t chAfter = text[nAt];
+    return IsTitleSpace(chAfter) || IsIdeograph(chBefore) || IsIdeograph(chAfter) || chBefore == L'-';
+}
+
+}  // namespace
+
+int DuiTitleCut(LPCWSTR text, int nFits)
+{
+    int nFirst = 0;
+    while (nFirst < nFits && IsTitleSpace(text[nFirst])) ++nFirst;
+    for (int nAt = nFits; nAt > nFirst; --nAt) {
+        if (EndsWordAt(text, nAt)) return nAt;
+    }
+    return DuiWholeCharCut(text, nFits);
+}

@@ -23,6 +23,13 @@ int DuiAnsiToWideBuffer(LPCSTR text, wchar_t* buffer, int size);
 int DuiCharUnits(LPCWSTR p);
 BOOL DuiIsLoneSurrogate(LPCWSTR p);
 int DuiWholeCharCut(LPCWSTR text, int nLength);
+// Characters of a zero-terminated text, a pair counting once.
+int DuiCharCount(LPCWSTR text);
+// Where a one-line title is cut before its end mark ("…") when its first nFits characters fit
+// with the mark: at the last word end among them (before a space, after a hyphen, either side
+// of an ideograph) that keeps more than spaces; a single word wider than that is cut at a whole
+// character, never inside a surrogate pair.
+int DuiTitleCut(LPCWSTR text, int nFits);
 
 // The largest length in [nLow, nHigh] for which fits(length) holds, given that it holds at nLow
 // and that a longer start never fits where a shorter one does not (widths grow with length).

@@ -139,15 +139,15 @@ void CMenuItem::DrawTitle(Gdiplus::Graphics& graphics, int nFrames, int nWidth, 
     format.SetAlignment(ToStringAlignment(m_uAlignment, DUI_HALIGN_CENTER, DUI_HALIGN_RIGHT));
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, DUI_VALIGN_MIDDLE, DUI_VALIGN_BOTTOM));
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    // A title wider than its row ends in an ellipsis; the row shows no more characters than it
-    // has pixels, so what lies past them is not laid out.
-    format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
-    const int nShown = DuiButtonFace::FittingLength(*pFont, format, m_strTitle, std::max(nWidth - m_nLeft, 0));
+    // A title wider than its row ends in an ellipsis, cut as a button's title is, never inside a pair.
+    CSize sizeShown;
+    const CString strShown =
+        DuiButtonFace::FitTitle(*pFont, format, m_strTitle, std::max(nWidth - m_nLeft, 0), sizeShown);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     for (int i = 0; i < nFrames; ++i) {
         const Gdiplus::RectF rcText(static_cast<Gdiplus::REAL>(i * nWidth + m_nLeft), 0.0f,
                                     static_cast<Gdiplus::REAL>(nWidth - m_nLeft), static_cast<Gdiplus::REAL>(nHeight));
         Gdiplus::SolidBrush brush(TitleColor(i, m_bSelect));
-        graphics.DrawString(m_strTitle, nShown, pFont.get(), rcText, &format, &brush);
+        graphics.DrawString(strShown, strShown.GetLength(), pFont.get(), rcText, &format, &brush);
     }
 }

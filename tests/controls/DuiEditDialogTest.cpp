@@ -222,4 +222,32 @@ TEST_F(EditDialogTest, TheTypedTextStaysDrawnInTheTypingFontAndColourWhenTheFocu
         << std::hex << inkTyping.crDarkest << " / " << inkShown.crDarkest;
 }
 
+// A hidden field shows a mark per character: an emoji, a surrogate pair, is one character and
+// one mark, so a field holding "x😀y" shows as many as one holding "xyz".
+TEST_F(EditDialogTest, AHiddenFieldShowsOneMarkForAnEmoji)
+{
+    CDlgBase dialog(kBlankTemplate);
+    dialog.SetXmlContent(L"<dlg width='300' height='120'><base/><body>"
+                         L"<edit name='edit.emoji' password='1' crtext='000000' pos='10,30,210,54'/>"
+                         L"<edit name='edit.latin' password='1' crtext='000000' pos='10,70,210,94'/>"
+                         L"</body></dlg>");
+    ASSERT_TRUE(dialog.Create(kBlankTemplate, nullptr));
+    auto* pEmoji = dynamic_cast<CDuiEdit*>(dialog.GetControl(L"edit.emoji"));
+    auto* pLatin = dynamic_cast<CDuiEdit*>(dialog.GetControl(L"edit.latin"));
+    ASSERT_NE(nullptr, pEmoji);
+    ASSERT_NE(nullptr, pLatin);
+    pEmoji->SetTitle(L"x\xD83D\xDE00y");
+    pLatin->SetTitle(L"xyz");
+    dialog.ShowWindow(SW_SHOW);
+    dialog.UpdateWindow();
+    VxTest::PumpPending();
+    const VxTest::Capture shown = VxTest::Capture::FromWindow(dialog.m_hWnd);
+    ASSERT_FALSE(shown.IsEmpty());
+    shown.SavePng(L"edit_password_emoji");
+    const TextInk inkEmoji = MeasureInk(shown, pEmoji->GetTextRect());
+    const TextInk inkLatin = MeasureInk(shown, pLatin->GetTextRect());
+    ASSERT_GT(inkLatin.nColumns, 0);
+    EXPECT_EQ(inkLatin.nColumns, inkEmoji.nColumns);
+}
+
 }  // namespace

@@ -60,6 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
                     L"   Superca\x2026"}),
     [](const ::testing::TestParamInfo<WordCutCase>& info) { return std::string(info.param.name); });
 
+// A title far wider than its place is measured a run at a time; a run that ends inside a
+// surrogate pair measures each half as a box, and the length that fits would split the pair.
+TEST(EllipsisLimits, ATitleMeasuredInRunsIsNeverCutInsideAPair)
+{
+    const auto pFont = TestFont();
+    Gdiplus::StringFormat format;
+    DuiButtonFace::InitTitleFormat(format);
+    for (int nLead : {63, 62, 127}) {
+        CString strTitle(L'a', nLead);
+        for (int i = 0; i < 40; ++i) strTitle += L"\xD83D\xDE00";
+        for (int nWidth : {5, 400, 800}) {
+            const int nFitting = DuiButtonFace::FittingLength(*pFont, format, strTitle, nWidth);
+            EXPECT_FALSE(IS_HIGH_SURROGATE(strTitle[nFitting - 1])) << nLead << " " << nWidth << " " << nFitting;
+        }
+    }
+}
+
 TEST(EllipsisLimits, AWidthWithoutRoomForTheMarkGivesNothing)
 {
     const auto pFont = TestFont();
