@@ -200,6 +200,12 @@ public:
     BOOL DispatchTimerTick();
     // A window's animation tick starts: the steps it allows are counted from here.
     static void BeginAnimationTick();
+    // ... and ends: steps taken outside a window's tick (a control driven on its own) are not
+    // counted against the last tick's.
+    static void EndAnimationTick();
+    // Whether an animation of this tick waited for its pace or for a later tick's step: the
+    // window keeps ticking for it though nothing changed on this tick.
+    static BOOL AnimationWaitedThisTick();
 
     // ---- Events (ControlBaseAction.cpp) -------------------------------------------------------
     // The parent's OnChildMessage with this control's id; 0 without a parent.

@@ -224,7 +224,8 @@ BOOL CDuiWindowHost::TickControls()
         for (size_t i = 0; i < pList->size(); ++i)
             if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
-    return bChanged;
+    CControlBase::EndAnimationTick();
+    return bChanged || CControlBase::AnimationWaitedThisTick();
 }
 
 // ---- Repainting ---------------------------------------------------------------------------------

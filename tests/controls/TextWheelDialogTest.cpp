@@ -26,7 +26,9 @@ TEST(TextWheelDialogTest, TheWheelScrollsATextWithoutAScrollPictureThroughAllItK
     DuiSystem::GetInstance()->GetControlFactoryList()->push_back(pFactory);
     auto pDialog = std::make_unique<CDlgBase>(kWheelTemplate);
     // Beside it the same title in a text with a bar of no width, which lays out all it keeps.
-    const CString strBar = skin.Strip(L"vbar.png", {RGB(0, 0, 255)}, 10, 30);
+    // Named as a skin names its files: below its folder.
+    skin.Strip(L"vbar.png", {RGB(0, 0, 255)}, 10, 30);
+    const CString strBar = L"skins\\vbar.png";
     pDialog->SetXmlContent(L"<dlg width='660' height='140'><base/><body>"
                            L"<text name='text.long' pos='20,20,320,120'/>"
                            L"<text name='text.whole' img-scroll='" + strBar +

@@ -29,6 +29,18 @@ std::string Times(const std::string& text, int nCount)
     return out;
 }
 
+// The text with "#" replaced by 0, 1, 2, ... in each of its copies.
+std::string Numbered(const std::string& text, int nCount)
+{
+    std::string out;
+    for (int i = 0; i < nCount; ++i) {
+        std::string copy = text;
+        copy.replace(copy.find('#'), 1, std::to_string(i));
+        out += copy;
+    }
+    return out;
+}
+
 size_t LineCount(const std::string& text)
 {
     size_t count = 0;
@@ -94,19 +106,33 @@ private:
 // once for the whole load, whichever control refuses what.
 TEST(HostileSink, ALoadWritesItsQuotaOfLinesThroughOneOpeningOfTheLog)
 {
+    // Lines repeating one kind are summed up per kind; lines that all differ meet the quota.
+    constexpr char kOfAKind[] = "more lines \"";
+    constexpr char kOfTheLoad[] = "more lines of the load left out";
     const struct {
         const char* what;
         std::vector<VxTest::ZipTestEntry> files;
+        const char* summary;
     } packages[] = {
         {"one text refusing align 3,000 times",
-         {{"xml/dlg_sink.xml", SinkDialog("<text name='t' pos='0,0,100,20' title='t' " + Times("align='bogus' ", 3000) + "/>")}}},
+         {{"xml/dlg_sink.xml", SinkDialog("<text name='t' pos='0,0,100,20' title='t' " + Times("align='bogus' ", 3000) + "/>")}},
+         kOfAKind},
         {"2,000 buttons naming a missing picture",
-         {{"xml/dlg_sink.xml", SinkDialog(Times("<button pos='0,0,50,20' image='skins\\none.png'/>", 2000))}}},
+         {{"xml/dlg_sink.xml", SinkDialog(Times("<button pos='0,0,50,20' image='skins\\none.png'/>", 2000))}},
+         kOfAKind},
+        {"2,000 buttons each naming another missing picture",
+         {{"xml/dlg_sink.xml", SinkDialog(Numbered("<button pos='0,0,50,20' image='skins\\none#.png'/>", 2000))}},
+         kOfTheLoad},
+        {"2,000 texts each refusing another alignment",
+         {{"xml/dlg_sink.xml", SinkDialog(Numbered("<text pos='0,0,50,20' title='t' align='bogus#'/>", 2000))}},
+         kOfTheLoad},
         {"2,000 pictures whose file is no picture",
          {{"skins/bad.png", "this is no picture"},
-          {"xml/dlg_sink.xml", SinkDialog(Times("<img pos='0,0,50,20' image='skins\\bad.png'/>", 2000))}}},
+          {"xml/dlg_sink.xml", SinkDialog(Times("<img pos='0,0,50,20' image='skins\\bad.png'/>", 2000))}},
+         kOfAKind},
         {"2,000 progress bars refusing their value",
-         {{"xml/dlg_sink.xml", SinkDialog(Times("<progress pos='0,0,50,20' value='none' image='skins\\none.png'/>", 2000))}}},
+         {{"xml/dlg_sink.xml", SinkDialog(Times("<progress pos='0,0,50,20' value='none' image='skins\\none.png'/>", 2000))}},
+         kOfAKind},
     };
     for (const auto& package : packages) {
         SCOPED_TRACE(package.what);
@@ -120,7 +146,7 @@ TEST(HostileSink, ALoadWritesItsQuotaOfLinesThroughOneOpeningOfTheLog)
         EXPECT_GT(nLines, 0u);
         EXPECT_LE(nLines, static_cast<size_t>(kDuiMaxLoadLogLines) + 2) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
         EXPECT_LE(nOpened, 1) << "times the log was opened";
-        EXPECT_NE(std::string::npos, log.find("more lines of the load left out")) << log.substr(0, 2000);
+        EXPECT_NE(std::string::npos, log.find(package.summary)) << log.substr(0, 2000);
     }
 }
 
