@@ -188,20 +188,20 @@ HRESULT CDuiEditBase::SetSmallImageAttribute(const CString& strValue, BOOL bLoad
     return ApplyImageValue(strValue, bLoading, m_pSmallImage, &CDuiEditBase::AcceptSmallImage);
 }
 
-HRESULT CDuiEditBase::ApplyImageValue(const CString& strValue, BOOL bLoading, DuiImagePtr& pTarget,
+HRESULT CDuiEditBase::ApplyImageValue(const CString& strValue, BOOL bLoading, DuiSharedImage& pTarget,
                                       ImageAcceptor pfnAccept)
 {
     if (strValue.IsEmpty()) return E_FAIL;
     const CString strImage = ResolveSkinImageName(strValue);
     if (strImage.IsEmpty()) return E_FAIL;
     pTarget.reset();
-    return (this->*pfnAccept)(LoadSkinImageValue(strImage, m_bImageUseECM)) ? LoadingResult(bLoading) : E_FAIL;
+    return (this->*pfnAccept)(LoadSharedSkinImageValue(strImage, m_bImageUseECM)) ? LoadingResult(bLoading) : E_FAIL;
 }
 
 BOOL CDuiEditBase::SetLeftImage(const CString& strFile)
 {
     m_pLeftImage.reset();
-    return AcceptLeftImage(LoadSkinImageFile(strFile, m_bImageUseECM));
+    return AcceptLeftImage(LoadSharedSkinImageFile(strFile, m_bImageUseECM));
 }
 
 BOOL CDuiEditBase::SetLeftImageFromResource(UINT nResourceID, const CString& strType)
@@ -213,7 +213,7 @@ BOOL CDuiEditBase::SetLeftImageFromResource(UINT nResourceID, const CString& str
 BOOL CDuiEditBase::SetSmallImage(const CString& strFile)
 {
     m_pSmallImage.reset();
-    return AcceptSmallImage(LoadSkinImageFile(strFile, m_bImageUseECM));
+    return AcceptSmallImage(LoadSharedSkinImageFile(strFile, m_bImageUseECM));
 }
 
 BOOL CDuiEditBase::SetSmallImageFromResource(UINT nResourceID, const CString& strType)
@@ -249,7 +249,7 @@ BOOL CDuiEditBase::MeasureFrames(Gdiplus::Image* pImage, CSize& sizeFrame, int& 
     return TRUE;
 }
 
-BOOL CDuiEditBase::AcceptLeftImage(DuiImagePtr pOwned)
+BOOL CDuiEditBase::AcceptLeftImage(DuiSharedImage pOwned)
 {
     BOOL bFourFrames = FALSE;
     if (MeasureFrames(pOwned.get(), m_sizeLeftFrame, m_nLeftFrameCount, bFourFrames)) m_pLeftImage = std::move(pOwned);
@@ -258,7 +258,7 @@ BOOL CDuiEditBase::AcceptLeftImage(DuiImagePtr pOwned)
     return m_pLeftImage != nullptr ? TRUE : FALSE;
 }
 
-BOOL CDuiEditBase::AcceptSmallImage(DuiImagePtr pOwned)
+BOOL CDuiEditBase::AcceptSmallImage(DuiSharedImage pOwned)
 {
     if (MeasureFrames(pOwned.get(), m_sizeSmallFrame, m_nSmallFrameCount, m_bSmallImageClickable))
         m_pSmallImage = std::move(pOwned);

@@ -131,10 +131,10 @@ protected:
     BOOL RepaintIfChanged(const LookSnapshot& before);
     void SetLook(int nSmallImageState, int nEditState);
 
-    std::unique_ptr<Gdiplus::Image> m_pLeftImage;  // owned: "left-image"
+    DuiSharedImage m_pLeftImage;  // "left-image": a file's picture shared with its other holders; read-only
     CSize m_sizeLeftFrame;
     int m_nLeftFrameCount = 0;
-    std::unique_ptr<Gdiplus::Image> m_pSmallImage;  // owned: "small-image"
+    DuiSharedImage m_pSmallImage;  // "small-image": likewise
     CSize m_sizeSmallFrame;
     BOOL m_bSmallImageClickable = FALSE;
     int m_nSmallFrameCount = 0;
@@ -181,10 +181,10 @@ private:
     HRESULT SetTipColorAttribute(const CString& strValue, BOOL bLoading);
 
     // Side images: resolving a value, loading and cutting into frames.
-    using ImageAcceptor = BOOL (CDuiEditBase::*)(DuiImagePtr pImage);
-    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, DuiImagePtr& pTarget, ImageAcceptor pfnAccept);
-    BOOL AcceptLeftImage(DuiImagePtr pImage);
-    BOOL AcceptSmallImage(DuiImagePtr pImage);
+    using ImageAcceptor = BOOL (CDuiEditBase::*)(DuiSharedImage pImage);
+    HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, DuiSharedImage& pTarget, ImageAcceptor pfnAccept);
+    BOOL AcceptLeftImage(DuiSharedImage pImage);
+    BOOL AcceptSmallImage(DuiSharedImage pImage);
     // Cuts the image into frames (see DuiEditBase.cpp); FALSE for an image without area.
     static BOOL MeasureFrames(Gdiplus::Image* pImage, CSize& sizeFrame, int& nFrameCount, BOOL& bFourFrames);
     void UpdateTextRect();

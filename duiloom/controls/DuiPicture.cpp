@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "DuiDraw.h"
 
@@ -140,7 +141,7 @@ BOOL CDuiPicture::SetCornerSizes(int nLeft, int nTop, int nRight, int nBottom)
 void CDuiPicture::DrawControl(CDC& dc, CRect)
 {
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
-    if (!m_bCacheValid && PrepareDrawBuffer(&dc, nWidth, nHeight)) {
+    if (!m_bCacheValid && PrepareShownBuffer(&dc, nWidth, nHeight)) {
         m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
         if (!BlendUnscaled(dc, nWidth, nHeight)) {
             Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
@@ -231,18 +232,83 @@ std::unique_ptr<Gdiplus::Bitmap> CDuiPicture::CopyFrame(int nWidth, int nHeight)
     return pCopy;
 }
 
-template <class Place>
-void CDuiPicture::ForEachUnscaledCopy(int nWidth, int nHeight, Place place) const
+namespace {
+
+const int kTileBlockSide = 256;
+
+}  // namespace
+
+CDuiPicture::CopySource CDuiPicture::UnscaledSource(int nWidth, int nHeight)
+{
+    if (m_nShowMode == MODE_TILE) {
+        std::shared_ptr<Gdiplus::Image> pBlock = TileBlock(nWidth, nHeight);
+        if (pBlock != nullptr)
+            return {pBlock, CSize(static_cast<int>(pBlock->GetWidth()), static_cast<int>(pBlock->GetHeight()))};
+    }
+    return {m_pImageHolder, m_sizeImage};
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiPicture::TileBlock(int nWidth, int nHeight)
 {
     const int nFrameWidth = m_sizeImage.cx, nFrameHeight = m_sizeImage.cy;
+    auto count = [](int nFrame, int nWhole) {
+        return (std::max)(1, (std::min)(kTileBlockSide / nFrame, (nWhole + nFrame - 1) / nFrame));
+    };
+    const int nColumns = count(nFrameWidth, nWidth), nRows = count(nFrameHeight, nHeight);
+    if (nColumns * nRows <= 1 || m_pImage->GetType() != Gdiplus::ImageTypeBitmap ||
+        m_pImage->GetPixelFormat() != PixelFormat32bppARGB)
+        return nullptr;
+    const CSize sizeBlock(nColumns * nFrameWidth, nRows * nFrameHeight);
+    if (m_pTileBlock != nullptr && static_cast<int>(m_pTileBlock->GetWidth()) == sizeBlock.cx &&
+        static_cast<int>(m_pTileBlock->GetHeight()) == sizeBlock.cy)
+        return m_pTileBlock;
+    m_pTileBlock.reset();
+    // The frame's pixels as they are, repeated: drawing would convert them and round.
+    std::vector<Gdiplus::ARGB> frame(static_cast<size_t>(nFrameWidth) * nFrameHeight);
+    Gdiplus::BitmapData data = {};
+    data.Width = static_cast<UINT>(nFrameWidth);
+    data.Height = static_cast<UINT>(nFrameHeight);
+    data.Stride = nFrameWidth * 4;
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = frame.data();
+    Gdiplus::Rect rcFrame(0, 0, nFrameWidth, nFrameHeight);
+    auto& source = static_cast<Gdiplus::Bitmap&>(*m_pImage);
+    if (source.LockBits(&rcFrame, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                        PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return nullptr;
+    source.UnlockBits(&data);
+    auto pBlock = std::make_shared<Gdiplus::Bitmap>(sizeBlock.cx, sizeBlock.cy, PixelFormat32bppARGB);
+    Gdiplus::Rect rcBlock(0, 0, sizeBlock.cx, sizeBlock.cy);
+    Gdiplus::BitmapData block = {};
+    if (pBlock->GetLastStatus() != Gdiplus::Ok ||
+        pBlock->LockBits(&rcBlock, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &block) != Gdiplus::Ok)
+        return nullptr;
+    for (int y = 0; y < sizeBlock.cy; ++y) {
+        auto* pRow = reinterpret_cast<Gdiplus::ARGB*>(static_cast<BYTE*>(block.Scan0) + static_cast<ptrdiff_t>(y) * block.Stride);
+        for (int x = 0; x < sizeBlock.cx; ++x)
+            pRow[x] = frame[static_cast<size_t>(y % nFrameHeight) * nFrameWidth + x % nFrameWidth];
+    }
+    pBlock->UnlockBits(&block);
+    m_pTileBlock = std::move(pBlock);
+    return m_pTileBlock;
+}
+
+template <class Place>
+void CDuiPicture::ForEachUnscaledCopy(int nWidth, int nHeight, const CopySource& source, CSize sizeHeld,
+                                      Place place) const
+{
+    const int nFrameWidth = source.sizeFrame.cx, nFrameHeight = source.sizeFrame.cy;
+    const_cast<CDuiPicture*>(this)->m_nLastCopies = 0;
+    auto counted = [&](int x, int y, int w, int h) {
+        ++const_cast<CDuiPicture*>(this)->m_nLastCopies;
+        place(x, y, w, h);
+    };
     if (m_nShowMode == MODE_TILE) {
-        for (int j = 0; j <= nWidth / nFrameWidth; ++j) {
-            const int nRestWidth = nWidth - j * nFrameWidth;
-            for (int i = 0; i <= nHeight / nFrameHeight; ++i) {
-                const int nRestHeight = nHeight - i * nFrameHeight;
-                place(j * nFrameWidth, i * nFrameHeight, (std::min)(nRestWidth, nFrameWidth),
-                      (std::min)(nRestHeight, nFrameHeight));
-            }
+        const int nShownWidth = (std::min)(nWidth, static_cast<int>(sizeHeld.cx));
+        const int nShownHeight = (std::min)(nHeight, static_cast<int>(sizeHeld.cy));
+        for (int x = 0; x < nShownWidth; x += nFrameWidth) {
+            for (int y = 0; y < nShownHeight; y += nFrameHeight)
+                counted(x, y, (std::min)(nShownWidth - x, nFrameWidth), (std::min)(nShownHeight - y, nFrameHeight));
         }
         return;
     }
@@ -257,27 +323,33 @@ void CDuiPicture::ForEachUnscaledCopy(int nWidth, int nHeight, Place place) cons
     } else if (m_uVAlignment != DUI_VALIGN_TOP) {
         y = (nHeight - nFrameHeight) / 2;
     }
-    place(x, y, nFrameWidth, nFrameHeight);
+    counted(x, y, nFrameWidth, nFrameHeight);
 }
 
-void CDuiPicture::OnImageDropped() { m_premultiplied.Release(); }
+void CDuiPicture::OnImageDropped()
+{
+    m_premultiplied.Release();
+    m_pTileBlock.reset();
+}
 
 BOOL CDuiPicture::BlendUnscaled(CDC& dc, int nWidth, int nHeight)
 {
     if (m_nShowMode != MODE_NORMAL && m_nShowMode != MODE_TILE) return FALSE;
     // Without a frame to show every mode leaves the background alone.
     if (m_pImage == nullptr || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0) return TRUE;
-    if (!m_premultiplied.Prepare(m_pImageHolder)) return FALSE;
+    const CopySource source = UnscaledSource(nWidth, nHeight);
+    if (!m_premultiplied.Prepare(source.pImage)) return FALSE;
     CDC& dcBuffer = m_drawBuffer.dc;
     // Every copy or none: asked before any is drawn.
     if (!m_premultiplied.CanBlendInto(dcBuffer)) return FALSE;
     BOOL bBlendable = TRUE;
-    ForEachUnscaledCopy(nWidth, nHeight, [&](int, int, int nCopyWidth, int nCopyHeight) {
+    const CSize sizeHeld = m_drawBuffer.GetHeldSize();
+    ForEachUnscaledCopy(nWidth, nHeight, source, sizeHeld, [&](int, int, int nCopyWidth, int nCopyHeight) {
         const CRect rcSource(0, 0, nCopyWidth, nCopyHeight);
         if (!rcSource.IsRectEmpty() && !m_premultiplied.Holds(rcSource)) bBlendable = FALSE;
     });
     if (!bBlendable) return FALSE;
-    ForEachUnscaledCopy(nWidth, nHeight, [&](int x, int y, int nCopyWidth, int nCopyHeight) {
+    ForEachUnscaledCopy(nWidth, nHeight, source, sizeHeld, [&](int x, int y, int nCopyWidth, int nCopyHeight) {
         if (nCopyWidth <= 0 || nCopyHeight <= 0 ||
             m_premultiplied.Blend(dcBuffer, x, y, CRect(0, 0, nCopyWidth, nCopyHeight)))
             return;
@@ -285,14 +357,16 @@ BOOL CDuiPicture::BlendUnscaled(CDC& dc, int nWidth, int nHeight)
         dcBuffer.BitBlt(x, y, nCopyWidth, nCopyHeight, &dc, m_rc.left + x, m_rc.top + y, SRCCOPY);
         Gdiplus::Graphics graphics(dcBuffer.GetSafeHdc());
         graphics.SetPageUnit(Gdiplus::UnitPixel);
-        DrawUnscaled(graphics, m_pImage, x, y, 0, nCopyWidth, nCopyHeight);
+        DrawUnscaled(graphics, source.pImage.get(), x, y, 0, nCopyWidth, nCopyHeight);
     });
     return TRUE;
 }
 
 void CDuiPicture::DrawUnscaledCopies(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
 {
-    ForEachUnscaledCopy(nWidth, nHeight, [&](int x, int y, int nCopyWidth, int nCopyHeight) {
-        DrawUnscaled(graphics, m_pImage, x, y, 0, nCopyWidth, nCopyHeight);
-    });
+    const CopySource source = UnscaledSource(nWidth, nHeight);
+    ForEachUnscaledCopy(nWidth, nHeight, source, m_drawBuffer.GetHeldSize(),
+                        [&](int x, int y, int nCopyWidth, int nCopyHeight) {
+                            DrawUnscaled(graphics, source.pImage.get(), x, y, 0, nCopyWidth, nCopyHeight);
+                        });
 }

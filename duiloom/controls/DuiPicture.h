@@ -64,18 +64,37 @@ private:
     std::unique_ptr<Gdiplus::Bitmap> CopyFrame(int nWidth, int nHeight) const;
     // Normal and tile: the frame unscaled, once by the alignments or repeated.
     void DrawUnscaledCopies(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    // What the unscaled modes copy: the image and its frame, or for tiling a block of the frame
+    // repeated, so that a tiny tile costs few copies.
+    struct CopySource {
+        std::shared_ptr<Gdiplus::Image> pImage;
+        CSize sizeFrame;
+    };
+    CopySource UnscaledSource(int nWidth, int nHeight);
+    // The frame repeated into a block of about kTileBlockSide pixels a side, no larger than the
+    // control; null when one copy of the frame is that large already or it is no 32-bit ARGB bitmap.
+    std::shared_ptr<Gdiplus::Image> TileBlock(int nWidth, int nHeight);
     // Where the unscaled modes put the frame: place(x, y, width, height) for each copy, the
-    // source always starting at the image's top-left corner.
+    // source always starting at its top-left corner. Tiling stops where the buffer does
+    // (sizeHeld): what lies past it never shows.
     template <class Place>
-    void ForEachUnscaledCopy(int nWidth, int nHeight, Place place) const;
+    void ForEachUnscaledCopy(int nWidth, int nHeight, const CopySource& source, CSize sizeHeld, Place place) const;
     // The unscaled modes blended from the premultiplied copy over the buffer's background (taken
     // from dc); FALSE when that cannot be done (another mode, no 32-bit ARGB image, a copy the
     // system would refuse) and GDI+ must draw.
     BOOL BlendUnscaled(CDC& dc, int nWidth, int nHeight);
 
+public:
+    // How many copies of the image (or of its tile block) the last drawing made.
+    size_t GetLastCopyCount() const { return m_nLastCopies; }
+
+private:
+
     // The image premultiplied: a rebuild is one AlphaBlend per copy, where DrawImage converts the
     // whole image again every time.
     CPremultipliedCopy m_premultiplied;
+    std::shared_ptr<Gdiplus::Image> m_pTileBlock;  // made by TileBlock, dropped with the image
+    size_t m_nLastCopies = 0;
     void OnImageDropped() override;
 
     int m_nShowMode = MODE_NORMAL;

@@ -14,7 +14,7 @@ void CLoadedImage::Reset()
     m_size = CSize(0, 0);
 }
 
-BOOL CLoadedImage::Accept(DuiImagePtr pImage)
+BOOL CLoadedImage::Accept(DuiSharedImage pImage)
 {
     m_pImage = std::move(pImage);
     m_size = m_pImage != nullptr
@@ -26,7 +26,7 @@ BOOL CLoadedImage::Accept(DuiImagePtr pImage)
 BOOL CLoadedImage::LoadFile(const CString& strFile, BOOL bUseEcm)
 {
     Reset();
-    return Accept(LoadSkinImageFile(strFile, bUseEcm));
+    return Accept(LoadSharedSkinImageFile(strFile, bUseEcm));
 }
 
 BOOL CLoadedImage::LoadResource(UINT nResourceID, LPCTSTR lpszType, BOOL bUseEcm)
@@ -41,5 +41,5 @@ HRESULT CLoadedImage::LoadValue(const CString& strValue, BOOL bUseEcm, BOOL bLoa
     const CString strImage = ResolveSkinImageName(strValue);
     if (strImage.IsEmpty()) return E_FAIL;
     Reset();
-    return Accept(LoadSkinImageValue(strImage, bUseEcm)) ? LoadingResult(bLoading) : E_FAIL;
+    return Accept(LoadSharedSkinImageValue(strImage, bUseEcm)) ? LoadingResult(bLoading) : E_FAIL;
 }

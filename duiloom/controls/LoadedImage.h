@@ -1,4 +1,4 @@
-// CLoadedImage: a GDI+ picture a control owns, with its natural size, loaded from a skin file
+// CLoadedImage: a GDI+ picture a control holds, with its natural size, loaded from a skin file
 // (disk, then the skin package), a program resource or an image value. Used for the bar and
 // thumb pictures of the progress bar and the slider and for the pictures of a select box.
 #pragma once
@@ -38,8 +38,8 @@ public:
     CSize Size() const { return m_size; }
 
 private:
-    BOOL Accept(DuiImagePtr pImage);
+    BOOL Accept(DuiSharedImage pImage);
 
-    DuiImagePtr m_pImage;  // owned
+    DuiSharedImage m_pImage;  // a file's picture shared with its other holders; read-only
     CSize m_size;  // 0, 0 without a picture
 };

@@ -493,9 +493,14 @@ BOOL CDuiTreeCtrlBase<Traits>::SetNodeItemInfo(int nNodeId, int nItem, const Cel
     pItem->strTitle = itemInfo.strTitle;
     pItem->strContent = itemInfo.strContent;
     pItem->nImageIndex = itemInfo.nImageIndex;
-    // A picture of its own: the caller's cell keeps and frees the one it holds.
+    // A file's picture is shared; one the caller's cell owns alone it keeps and frees, so the
+    // node takes a copy of its own.
     pItem->picture.Release();
-    if (itemInfo.picture.pImage != nullptr) pItem->picture.pImage = itemInfo.picture.pImage->Clone();
+    pItem->picture.pHolder = itemInfo.picture.pHolder;
+    if (itemInfo.picture.pHolder != nullptr)
+        pItem->picture.pImage = itemInfo.picture.pImage;
+    else if (itemInfo.picture.pImage != nullptr)
+        pItem->picture.pImage = itemInfo.picture.pImage->Clone();
     pItem->picture.nWidth = itemInfo.picture.nWidth;
     pItem->picture.nHeight = itemInfo.picture.nHeight;
     pItem->clrText = itemInfo.clrText;

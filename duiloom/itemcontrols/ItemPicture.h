@@ -7,8 +7,11 @@
 
 #include <gdiplus.h>
 
+#include "DuiSkinImage.h"
+
 struct ItemPicture {
-    Gdiplus::Image* pImage = nullptr;  // owned by the item control, shared by record copies
+    Gdiplus::Image* pImage = nullptr;  // pHolder's, or without it owned by the item control; shared by record copies
+    DuiSharedImage pHolder;  // a file's picture, shared with every other holder of that file; read-only
     int nWidth = 0;
     int nHeight = 0;
 

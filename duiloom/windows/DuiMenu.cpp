@@ -187,7 +187,7 @@ HRESULT CDuiMenu::LoadImageAttribute(const CString& strValue, BOOL bLoading,
 
 // ---- Pictures -----------------------------------------------------------------------------------
 
-BOOL CDuiMenu::AcceptImage(DuiImagePtr pNewImage, DuiImagePtr& pTarget, CSize& size)
+BOOL CDuiMenu::AcceptImage(DuiSharedImage pNewImage, DuiSharedImage& pTarget, CSize& size)
 {
     // A failed load keeps the picture the menu had.
     if (pNewImage == nullptr) return FALSE;
@@ -205,7 +205,7 @@ BOOL CDuiMenu::SetRowHoverImage(UINT nResourceID, const CString& strType)
 
 BOOL CDuiMenu::SetRowHoverImageFile(const CString& strFileName)
 {
-    return AcceptImage(LoadSkinImageFile(strFileName, FALSE), m_pRowHoverImage, m_sizeRowHoverImage);
+    return AcceptImage(LoadSharedSkinImageFile(strFileName, FALSE), m_pRowHoverImage, m_sizeRowHoverImage);
 }
 
 BOOL CDuiMenu::SetPopupArrowImage(UINT nResourceID, const CString& strType)
@@ -218,7 +218,7 @@ BOOL CDuiMenu::SetPopupArrowImage(UINT nResourceID, const CString& strType)
 
 BOOL CDuiMenu::SetPopupArrowImageFile(const CString& strFileName)
 {
-    if (!AcceptImage(LoadSkinImageFile(strFileName, FALSE), m_pPopupArrowImage, m_sizePopupArrowImage)) return FALSE;
+    if (!AcceptImage(LoadSharedSkinImageFile(strFileName, FALSE), m_pPopupArrowImage, m_sizePopupArrowImage)) return FALSE;
     m_sizePopupArrowImage.cx /= 2;
     ApplyRowLooksToAll();
     return TRUE;

@@ -151,7 +151,7 @@ private:
     HRESULT LoadImageAttribute(const CString& strValue, BOOL bLoading, BOOL (CDuiMenu::*pfnFile)(const CString&),
                                BOOL (CDuiMenu::*pfnResource)(UINT, const CString&));
     // The picture replaces the old one when it is usable; rows follow at once.
-    BOOL AcceptImage(DuiImagePtr pImage, DuiImagePtr& pTarget, CSize& size);
+    BOOL AcceptImage(DuiSharedImage pImage, DuiSharedImage& pTarget, CSize& size);
 
     // Rows.
     CMenuItem* NewMenuItem(const CString& strTitle, UINT uID, BOOL bSelect);
@@ -192,9 +192,9 @@ private:
     HWND m_hOwnerWnd = nullptr;  // not owned
     Gdiplus::Color m_clrRowHover{0xFE479CEB};
     std::vector<MenuItemState> m_vecItemState;
-    std::unique_ptr<Gdiplus::Image> m_pRowHoverImage;
+    DuiSharedImage m_pRowHoverImage;  // a file's picture shared with its other holders; read-only
     CSize m_sizeRowHoverImage;
-    std::unique_ptr<Gdiplus::Image> m_pPopupArrowImage;
+    DuiSharedImage m_pPopupArrowImage;  // likewise
     CSize m_sizePopupArrowImage;  // one frame: half the picture's width, its height
     std::vector<CString> m_vecIncluding;  // files being included right now, outermost first
 };

@@ -31,7 +31,7 @@ constexpr Gdiplus::ARGB kItemDescArgb = 0xFFFFFFFF;
 const wchar_t kItemElement[] = L"item";
 
 // The loaders drop what is no picture; one without height still has no frames to cut.
-bool HasArea(const DuiImagePtr& pImage) { return pImage != nullptr && pImage->GetHeight() > 0; }
+bool HasArea(const DuiSharedImage& pImage) { return pImage != nullptr && pImage->GetHeight() > 0; }
 
 int ContentHeight(int nCount, BOOL bSingleLine)
 {
@@ -184,8 +184,8 @@ int CPopupList::AddItem(const CString& strName, const CString& strDesc, const CS
 
 void CPopupList::LoadItemIcon(PopupListItem& item) const
 {
-    DuiImagePtr pImage;
-    if (!item.strImageFile.IsEmpty()) pImage = LoadSkinImageFile(item.strImageFile, FALSE);
+    DuiSharedImage pImage;
+    if (!item.strImageFile.IsEmpty()) pImage = LoadSharedSkinImageFile(item.strImageFile, FALSE);
     if (!HasArea(pImage) && item.uImageID != 0) pImage = LoadSkinImageResource(item.uImageID, L"PNG", m_bImageUseECM);
     if (!HasArea(pImage)) return;
     item.nImageWidth = static_cast<int>(pImage->GetWidth());
@@ -396,7 +396,7 @@ void CPopupList::SetFont(const CString& strFont, int nFontSize, int nFontStyle)
     m_nFontStyle = nFontStyle;
 }
 
-BOOL CPopupList::AcceptImage(DuiImagePtr pImage, int nFrames, DuiImagePtr& pTarget, int& nFrameWidth, int& nHeight)
+BOOL CPopupList::AcceptImage(DuiSharedImage pImage, int nFrames, DuiSharedImage& pTarget, int& nFrameWidth, int& nHeight)
 {
     // A failed load keeps the picture the list had.
     if (!HasArea(pImage)) return FALSE;
@@ -414,7 +414,7 @@ BOOL CPopupList::SetHeadImage(UINT nResourceID, const CString& strType)
 
 BOOL CPopupList::SetHeadImageFile(const CString& strFileName)
 {
-    return AcceptImage(LoadSkinImageFile(strFileName, FALSE), kHeadFrames, m_pHeadImage, m_nHeadFrameWidth, m_nHeadHeight);
+    return AcceptImage(LoadSharedSkinImageFile(strFileName, FALSE), kHeadFrames, m_pHeadImage, m_nHeadFrameWidth, m_nHeadHeight);
 }
 
 BOOL CPopupList::SetDeleteImage(UINT nResourceID, const CString& strType)
@@ -428,7 +428,7 @@ BOOL CPopupList::SetDeleteImage(UINT nResourceID, const CString& strType)
 
 BOOL CPopupList::SetDeleteImageFile(const CString& strFileName)
 {
-    if (!AcceptImage(LoadSkinImageFile(strFileName, FALSE), kDeleteFrames, m_pDeleteImage, m_nDeleteFrameWidth, m_nDeleteHeight))
+    if (!AcceptImage(LoadSharedSkinImageFile(strFileName, FALSE), kDeleteFrames, m_pDeleteImage, m_nDeleteFrameWidth, m_nDeleteHeight))
         return FALSE;
     PlaceDeleteButton();
     return TRUE;

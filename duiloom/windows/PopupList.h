@@ -25,7 +25,7 @@ class CPopupList;
 struct PopupListItem {
     UINT uImageID = 0;  // resource id of the icon
     CString strImageFile;  // icon file
-    std::unique_ptr<Gdiplus::Image> pImage;  // owned: the icon, null without one
+    DuiSharedImage pImage;  // the icon, null without one: a file's picture shared with its other holders
     int nImageWidth = 0;
     int nImageHeight = 0;
     CString strName;  // first line
@@ -162,7 +162,7 @@ private:
     using ResourceLoader = BOOL (CPopupList::*)(UINT nResourceID, const CString& strType);
     HRESULT ApplyImageValue(const CString& strValue, BOOL bLoading, FileLoader pfnFile, ResourceLoader pfnResource);
     // Takes pImage when usable; nFrames side by side give the frame width.
-    static BOOL AcceptImage(DuiImagePtr pImage, int nFrames, DuiImagePtr& pTarget, int& nFrameWidth, int& nHeight);
+    static BOOL AcceptImage(DuiSharedImage pImage, int nFrames, DuiSharedImage& pTarget, int& nFrameWidth, int& nHeight);
     void LoadItemIcon(PopupListItem& item) const;
 
     // Layout steps.
@@ -205,10 +205,10 @@ private:
     CControlBaseFont* m_pScroll = nullptr;  // not owned: the first control of the popup's list
     IDuiScrollBar* m_pScrollBar = nullptr;  // the same bar's scroll position and range
     int m_nScrollWidth = 8;
-    std::unique_ptr<Gdiplus::Image> m_pHeadImage;  // two frames: normal, hover
+    DuiSharedImage m_pHeadImage;  // two frames: normal, hover; shared, read-only
     int m_nHeadFrameWidth = 0;
     int m_nHeadHeight = 0;
-    std::unique_ptr<Gdiplus::Image> m_pDeleteImage;  // four frames
+    DuiSharedImage m_pDeleteImage;  // four frames; shared, read-only
     int m_nDeleteFrameWidth = 0;
     int m_nDeleteHeight = 0;
     UINT m_uReportMessage = 0;  // 0: the close message

@@ -336,6 +336,71 @@ TEST_F(PictureTest, TheUnscaledModesGiveThePixelsOfGdiplusDrawingThem)
     }
 }
 
+// A tiny picture tiled over a control far larger than the window: the copies are those of the
+// part that shows, made from a block of the tile, and the pixels those of GDI+ drawing every
+// tile there.
+TEST_F(PictureTest, TilingCostsWhatTheWindowShowsNotTheAreaTheSkinNames)
+{
+    struct Case {
+        LPCWSTR lpszName;
+        int nWidth, nHeight;
+    };
+    const Case cases[] = {{L"dot.png", 1, 1}, {L"six.png", 3, 2}};
+    const int nShownWidth = 400, nShownHeight = 300;
+    auto paintBackground = [&](CDC& dc) {
+        for (int y = 0; y < nShownHeight; y += 10) {
+            for (int x = 0; x < nShownWidth; x += 10) dc.FillSolidRect(x, y, 10, 10, RGB(x % 256, y % 256, (x + y) % 256));
+        }
+    };
+    for (const Case& c : cases) {
+        const CString strImage = Picture(c.lpszName, c.nWidth, c.nHeight, [&](Gdiplus::Graphics& g) {
+            for (int y = 0; y < c.nHeight; ++y) {
+                for (int x = 0; x < c.nWidth; ++x) {
+                    Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<BYTE>(90 + 30 * x + 50 * y), static_cast<BYTE>(200 - 60 * x),
+                                                             static_cast<BYTE>(40 + 70 * y), static_cast<BYTE>(120 + 40 * x)));
+                    g.FillRectangle(&brush, x, y, 1, 1);
+                }
+            }
+        });
+        Surface surface(nShownWidth, nShownHeight, 0, true);
+        paintBackground(surface.DC());
+        CDuiPicture* pPicture = MakePicture(CString(L"mode=\"tile\" image=\"") + strImage + L"\"", CRect(0, 0, 8000, 8000));
+        surface.Draw(*pPicture);
+        printf("a %d x %d tile over 8000 x 8000 in a %d x %d window: %u copies\n", c.nWidth, c.nHeight, nShownWidth,
+               nShownHeight, static_cast<unsigned>(pPicture->GetLastCopyCount()));
+        EXPECT_GT(pPicture->GetLastCopyCount(), 0u) << c.lpszName;
+        EXPECT_LE(pPicture->GetLastCopyCount(), 16u) << c.lpszName;
+
+        // GDI+ drawing every tile, in the window's corners and across its middle (each copy of a
+        // 1 x 1 tile is a call: the whole window would take seconds).
+        Surface expected(nShownWidth, nShownHeight, 0, true);
+        paintBackground(expected.DC());
+        const CRect regions[] = {CRect(0, 0, 48, 36), CRect(352, 264, 400, 300), CRect(0, 148, 400, 152)};
+        {
+            Gdiplus::Graphics graphics(expected.DC().GetSafeHdc());
+            graphics.SetPageUnit(Gdiplus::UnitPixel);
+            for (const CRect& rc : regions) {
+                for (int y = rc.top - rc.top % c.nHeight; y < rc.bottom; y += c.nHeight) {
+                    for (int x = rc.left - rc.left % c.nWidth; x < rc.right; x += c.nWidth)
+                        graphics.DrawImage(pPicture->GetImage(), Gdiplus::Rect(x, y, c.nWidth, c.nHeight), 0, 0,
+                                           c.nWidth, c.nHeight, Gdiplus::UnitPixel);
+                }
+            }
+        }
+        int nDiffering = 0;
+        for (const CRect& rc : regions) {
+            for (int y = rc.top; y < rc.bottom; ++y) {
+                for (int x = rc.left; x < rc.right; ++x) {
+                    if (surface.Pixel(x, y) != expected.Pixel(x, y) && nDiffering++ < 3)
+                        ADD_FAILURE() << c.lpszName << " at " << x << "," << y << ": 0x" << std::hex << surface.Pixel(x, y)
+                                      << " instead of 0x" << expected.Pixel(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(0, nDiffering) << c.lpszName;
+    }
+}
+
 // ---- Attributes and operations -------------------------------------------------------------------
 
 TEST_F(PictureTest, AttributesAnswerAndStoreAsTheTableSays)

@@ -12,6 +12,9 @@
 #include "DuiPanel.h"
 #include "DuiButton.h"
 #include "DuiTabCtrl.h"
+#include "DuiEdit.h"
+#include "ItemPicture.h"
+#include "LoadedImage.h"
 
 #include <psapi.h>
 
@@ -1000,4 +1003,33 @@ TEST_F(TabCtrlTest, TenTabsAndTenImageButtonsNamingOnePictureShareOneDecode)
     ASSERT_NE(nullptr, pTab->GetTab(9)->pImage);
     for (int i = 1; i < 10; ++i) EXPECT_EQ(pTab->GetTab(0)->pImage, pTab->GetTab(i)->pImage) << i;
     EXPECT_LT(nGrowth, 64u * 1024 * 1024) << "one picture of 16 MiB, and what decoding it takes";
+}
+
+// The other holders that never change their picture: edits' side pictures, the pictures of
+// progress bars, sliders, select boxes and item controls, and rows' and cells' pictures.
+TEST_F(TabCtrlTest, EditsAndItemPicturesNamingOnePictureShareOneDecode)
+{
+    Write(L"skins\\large.png", 2048, 2048, [](Gdiplus::Graphics& g) { DrawingTest::FillBox(g, kRed, 0, 0, 2048, 2048); });
+    const SIZE_T nBefore = CommittedBytes();
+    std::vector<CLoadedImage> loaded(10);
+    std::vector<ItemPicture> pictures(10);
+    for (int i = 0; i < 10; ++i) {
+        loaded[i].LoadFile(L"skins\\large.png", FALSE);
+        pictures[i].Load(L"skins\\large.png", FALSE);
+        auto* pEdit = new CDuiEdit(m_dialog.GetDialogHWnd(), &m_dialog);
+        m_dialog.controls.push_back(pEdit);
+        DrawingTest::LoadXml(*pEdit, L"<c pos='0,0,200,30' left-image='skins\\large.png' small-image='skins\\large.png'/>");
+    }
+    const SIZE_T nGrowth = CommittedBytes() - nBefore;
+    printf("ten edits, ten bar pictures and ten row pictures on one 2048 x 2048 picture: %u KB more committed\n",
+           static_cast<unsigned>(nGrowth / 1024));
+    ASSERT_NE(nullptr, loaded[0].Get());
+    ASSERT_NE(nullptr, pictures[0].pImage);
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(loaded[0].Get(), loaded[i].Get()) << i;
+        EXPECT_EQ(pictures[0].pImage, pictures[i].pImage) << i;
+    }
+    EXPECT_EQ(loaded[0].Get(), pictures[0].pImage);
+    EXPECT_LT(nGrowth, 64u * 1024 * 1024) << "one picture of 16 MiB, and what decoding it takes";
+    for (ItemPicture& picture : pictures) picture.Release();
 }

@@ -313,7 +313,8 @@ TEST_F(TreeRecordsTest, PicturesAndHostedControlsAreReleasedOnce)
     EXPECT_EQ(FALSE, pTree->AddNodeItemControl(99, 0, nullptr));
     EXPECT_EQ(TRUE, pTree->AddNodeItemControl(pTree->GetNodeInfo(0)->nId, 0, nullptr));
 
-    // A cell copied in gets a picture of its own: the caller's stays the caller's.
+    // A cell copied in holds the file's picture with the caller: the caller's release leaves
+    // the node's whole.
     MyTreeItem given;
     given.strTitle = L"given";
     given.picture.Load(L"skins\\score.png", FALSE);
@@ -322,9 +323,10 @@ TEST_F(TreeRecordsTest, PicturesAndHostedControlsAreReleasedOnce)
     ASSERT_TRUE(pTree->SetNodeItemInfo(h, 1, given));
     const MyTreeItem* pCopy = pTree->GetNodeItem(h, 1);
     ASSERT_NE(nullptr, pCopy->picture.pImage);
-    EXPECT_NE(given.picture.pImage, pCopy->picture.pImage);
+    EXPECT_EQ(given.picture.pImage, pCopy->picture.pImage);
     EXPECT_EQ(24, pCopy->picture.nWidth);
     given.picture.Release();
+    EXPECT_EQ(24u, pCopy->picture.pImage->GetWidth());
 
     CControlBase* pHosted = pTree->GetNodeItem(h, 0)->vecControl[0];
     EXPECT_TRUE(pTree->RemoveHostedControl(pHosted));

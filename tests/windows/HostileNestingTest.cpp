@@ -716,9 +716,10 @@ TEST(HostileBudget, PicturesAndPackageEntriesCostWhatTheLoadKeeps)
          {{"xml/big.png", big},
           {"xml/dlg_hostile.xml", DialogXml(Repeat("<button pos='0,0,40,30' img-btn='xml\\big.png'/>", 10) + close)}},
          ""},
+        // Edits and drop-down lists share it too: every holder together, still one decode.
         {"10 of each holder naming one 4096 x 4096 PNG",
          {{"xml/big.png", big}, {"xml/dlg_hostile.xml", DialogXml(holders + close)}},
-         "failed, one load takes at most 268435456 bytes of decoded pictures"},
+         ""},
         {"six distinct 4096 x 4096 pictures before the close button", distinctFiles,
          "big4.png failed, one load takes at most 268435456 bytes of decoded pictures"},
         {"255 panels each including a distinct 4 MB file", LargePanels(255, deflated, dwCrc, dwPanel),

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ComboTestKit.h"
 #include "DuiScrollVertical.h"
 
@@ -401,6 +403,26 @@ TEST_F(PopupListTest, TheOpenerHearsOnceThatTheListWentAndTheObjectGoesWithItsWi
     ASSERT_EQ(1u, pSink->gone.size());
     EXPECT_EQ(pList, pSink->gone[0]);
     EXPECT_TRUE(*pDeleted);
+}
+
+}  // namespace
+
+namespace {
+
+// Drop-down lists naming one picture for their head and delete buttons hold its one decode.
+TEST_F(PopupListTest, TenListsNamingOnePictureShareOneDecode)
+{
+    const Pictures& pictures = GetPictures();
+    std::vector<std::unique_ptr<CPopupList>> lists;
+    for (int i = 0; i < 10; ++i) {
+        lists.push_back(std::make_unique<CPopupList>());
+        ASSERT_TRUE(lists.back()->SetHeadImageFile(pictures.strHead));
+        ASSERT_TRUE(lists.back()->SetDeleteImageFile(pictures.strHead));
+    }
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(lists[0]->GetHeadImage(), lists[static_cast<size_t>(i)]->GetHeadImage()) << i;
+        EXPECT_EQ(lists[0]->GetHeadImage(), lists[static_cast<size_t>(i)]->GetDeleteImage()) << i;
+    }
 }
 
 }  // namespace
