@@ -200,6 +200,9 @@ public:
     BOOL DispatchTimerTick();
     // A window's animation tick starts: the steps it allows are counted from here.
     static void BeginAnimationTick();
+    // An animation of this tick counted towards a later step without taking one: the tick
+    // changed nothing yet must go on.
+    static BOOL AnimationWaiting();
 
     // ---- Events (ControlBaseAction.cpp) -------------------------------------------------------
     // The parent's OnChildMessage with this control's id; 0 without a parent.

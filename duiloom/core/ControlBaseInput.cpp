@@ -299,16 +299,27 @@ namespace {
 
 // Steps the current window tick still allows on this thread; outside a tick nothing is counted.
 thread_local int t_nAnimationStepsLeft = INT_MAX;
+thread_local bool t_bAnimationWaiting = false;  // an animation of this tick counted without a step
 
 }  // namespace
 
-void CControlBase::BeginAnimationTick() { t_nAnimationStepsLeft = kDuiMaxAnimationStepsPerTick; }
+void CControlBase::BeginAnimationTick()
+{
+    t_nAnimationStepsLeft = kDuiMaxAnimationStepsPerTick;
+    t_bAnimationWaiting = false;
+}
+
+BOOL CControlBase::AnimationWaiting() { return t_bAnimationWaiting ? TRUE : FALSE; }
 
 BOOL CControlBase::TakeAnimationStep(int& nTicksSinceStep, int nTicksPerStep)
 {
-    if (++nTicksSinceStep < std::max(nTicksPerStep, kDuiMinAnimationTicks)) return FALSE;
+    if (++nTicksSinceStep < std::max(nTicksPerStep, kDuiMinAnimationTicks)) {
+        t_bAnimationWaiting = true;
+        return FALSE;
+    }
     if (t_nAnimationStepsLeft <= 0) {
         --nTicksSinceStep;  // due still: it steps at the next tick that has a step left
+        t_bAnimationWaiting = true;
         return FALSE;
     }
     --t_nAnimationStepsLeft;

@@ -224,7 +224,7 @@ BOOL CDuiWindowHost::TickControls()
         for (size_t i = 0; i < pList->size(); ++i)
             if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
-    return bChanged;
+    return bChanged || CControlBase::AnimationWaiting();
 }
 
 // ---- Repainting ---------------------------------------------------------------------------------

@@ -122,7 +122,7 @@ protected:
     // Deletes every control of every list (the hot and focus controls are forgotten first).
     void DeleteControls();
     // Offers the animation tick to the controls (not the backgrounds), chrome first; answers
-    // whether any of them changed.
+    // whether any of them changed or an animation waits for its next step.
     BOOL TickControls();
     // Starts the animation tick when it is not running (a window that has one overrides it).
     virtual void WakeAnimation() {}
