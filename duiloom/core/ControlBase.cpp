@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "DuiPaintBudget.h"
 #include "IDuiDialogWindow.h"
 #include "IDuiHostWnd.h"
 #include "IDuiPopupWindow.h"
@@ -360,8 +361,11 @@ void CControlBase::DrawWhole(CDC& dc, CRect rcUpdate)
     if (m_drawBuffer.IsCut() && m_drawBuffer.HasBitmap() &&
         ShownSize(&dc, m_drawBuffer.size.cx, m_drawBuffer.size.cy) != m_drawBuffer.GetHeldSize())
         m_bCacheValid = FALSE;
-    DrawControl(dc, rcUpdate);
-    m_drawBuffer.Touch();
+    // A control to draw again waits for the next paint once this one has laid out its share.
+    if (m_bCacheValid || !CDuiPaintBudget::LeaveForLater(m_rc)) {
+        DrawControl(dc, rcUpdate);
+        m_drawBuffer.Touch();
+    }
     for (CControlBase* pControl : m_vecArea) pControl->Draw(dc, rcUpdate);
     DrawChildren(dc, rcUpdate);
 }

@@ -124,6 +124,10 @@ constexpr ULONGLONG kDuiMaxAnimationStripBytes = 8ull * 1024 * 1024;
 // One load (a dialog, popup or menu with every file it includes) ends by this time: past it the
 // rest of the load is skipped with one line, and the window opens with what was made.
 constexpr DWORD kDuiMaxLoadMilliseconds = 4000;
+// One paint of a window lays out at most about this many characters of its titles (the control
+// that passes it finishes); the controls after it are drawn by the next paints. Under Wine a
+// character laid out costs about 12 us: a paint takes a second and a half at most.
+constexpr long long kDuiMaxPaintLaidOutChars = 128 * 1024;
 // The skin's animations (progress bars and animated pictures with their "timer-count") step on
 // the window's 30 ms tick: at most once every two ticks each, and at most this many steps on
 // one tick in one window. Each step repaints its control; a thousand of them every tick kept a

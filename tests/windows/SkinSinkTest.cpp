@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ButtonFace.h"
 #include "ControlBase.h"
 #include "DlgBase.h"
 #include "DuiComboBox.h"
@@ -21,6 +22,7 @@
 #include "DuiProgress.h"
 #include "DuiScroll.h"
 #include "DuiSystem.h"
+#include "DuiText.h"
 #include "DuiWorkArea.h"
 #include "GeneratedPictures.h"
 #include "HostileSkinKit.h"
@@ -183,6 +185,45 @@ TEST(SkinSinks, GdiObjectsStayWellUnderTheProcessQuotaWhateverTheControls)
     }
 }
 
+// A paint that has laid out its share of text leaves the controls after it to the next paints,
+// with one line: the window shows at once and fills in.
+TEST(SkinSinks, APaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
+{
+    // 160 long titles: each lays out about a thousand characters the first time it is drawn.
+    std::string body;
+    for (int i = 0; i < 160; ++i) {
+        const int x = (i % 8) * 100;
+        const int y = (i / 8) * 30;
+        body += "<text pos='" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 96) + "," +
+                std::to_string(y + 28) + "' title='" + std::string(1400, 'w') + "'/>";
+    }
+    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(800, 600, body)}});
+    CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
+    ASSERT_NE(nullptr, pDialog);
+    std::vector<const CDuiText*> texts;
+    for (const CControlBase* pControl : pDialog->GetBodyControls()) {
+        if (const auto* pText = dynamic_cast<const CDuiText*>(pControl)) texts.push_back(pText);
+    }
+    ASSERT_EQ(160u, texts.size());
+    auto undrawn = [&texts] {
+        return std::count_if(texts.begin(), texts.end(), [](const CDuiText* pText) { return pText->GetLastContentHeight() == 0; });
+    };
+    const long long llBefore = DuiButtonFace::GetCharsLaidOut();
+    pDialog->UpdateWindow();
+    const long long llFirstPaint = DuiButtonFace::GetCharsLaidOut() - llBefore;
+    const auto nLeft = undrawn();
+    std::printf("first paint: %lld characters laid out, %d of 160 texts left to the next paints\n", llFirstPaint,
+                static_cast<int>(nLeft));
+    EXPECT_LT(llFirstPaint, 2 * kDuiMaxPaintLaidOutChars);
+    EXPECT_GT(nLeft, 0);
+    EXPECT_TRUE(Answers(pDialog));
+    EXPECT_TRUE(VxTest::PumpUntil([&undrawn] { return undrawn() == 0; }, 60000));
+    VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng(L"skin_sink_paint_share");
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    const std::string log = skin.Log();
+    EXPECT_EQ(1u, CountOf(log, "controls are drawn by the next paints")) << log.substr(0, 2000);
+}
+
 // A load past its time is cut with one line; the window opens with what was made and answers.
 TEST(SkinSinks, ALoadPastItsTimeIsCutWithOneLineAndTheWindowOpens)
 {
@@ -308,8 +349,9 @@ TEST(SkinSinks, EveryBoundJustUnderItsLimitAtOnceOpensWithinTheBounds)
     const std::string title(1400, 'w');
     std::string includes;
     // 230 files of 12 texts of 1,400 characters and four pictures of 64 MiB: 2,994 elements, 231
-    // files, 3.9 Mi characters and 256 MiB of pictures. Drawing those texts takes half a minute;
-    // the 32-bit build, under emulation, has a quarter of the files.
+    // files, 3.9 Mi characters and 256 MiB of pictures. Laying all those texts out takes half a
+    // minute, so the first paint lays out its share only; the 32-bit build, under emulation, has
+    // a quarter of the files.
     const int nFiles = sizeof(void*) == 4 ? 58 : 230;
     for (int i = 0; i < nFiles; ++i) {
         files.push_back({"xml/p" + std::to_string(i) + ".xml",
@@ -326,8 +368,16 @@ TEST(SkinSinks, EveryBoundJustUnderItsLimitAtOnceOpensWithinTheBounds)
     const int nGdiBefore = LiveGdiObjects();
     const ULONGLONG ullStart = ::GetTickCount64();
     const double dCpuBefore = CpuSeconds();
-    CDlgBase* pDialog = OpenSinkDialog();
+    CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
     ASSERT_NE(nullptr, pDialog);
+    const ULONGLONG ullLoaded = ::GetTickCount64();
+    const long long llLaidOutBefore = DuiButtonFace::GetCharsLaidOut();
+    pDialog->UpdateWindow();
+    const long long llLaidOut = DuiButtonFace::GetCharsLaidOut() - llLaidOutBefore;
+    std::printf("loaded in %llu ms, first paint %llu ms, %lld characters laid out\n", ullLoaded - ullStart,
+                ::GetTickCount64() - ullLoaded, llLaidOut);
+    // The window shows after a paint of its share of text; the control that passes it finishes.
+    EXPECT_LT(llLaidOut, 2 * kDuiMaxPaintLaidOutChars);
     EXPECT_TRUE(Answers(pDialog));
     const SIZE_T nSpent = HeldSince(before);
     const int nGdiHeld = LiveGdiObjects() - nGdiBefore;
