@@ -139,9 +139,9 @@ BOOL CDuiComboBox::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
     for (DuiXmlNode child = CDuiLoadBudget::FirstItem(node, kItemElement); child.IsValid();
          child = CDuiLoadBudget::NextItem(child, kItemElement)) {
         ComboItem item;
-        item.strName = ExpandedText(child.GetAttribute(L"name").GetValue());
-        item.strDesc = ExpandedText(child.GetAttribute(L"desc").GetValue());
-        item.strValue = ExpandedText(child.GetAttribute(L"value").GetValue());
+        item.strName = KeptAttributeText(child, L"name");
+        item.strDesc = KeptAttributeText(child, L"desc");
+        item.strValue = KeptAttributeText(child, L"value");
         item.clrText = ColorOrDefault(child.GetAttribute(L"crtext").GetValue(), kItemTextArgb);
         item.clrDesc = ColorOrDefault(child.GetAttribute(L"crdesc").GetValue(), kItemDescArgb);
         ResolveImage(child.GetAttribute(L"image").GetValue(), item.uImageID, item.strImageFile);

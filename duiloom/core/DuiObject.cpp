@@ -423,3 +423,11 @@ void CDuiObject::ParseDuiString(CString& strText)
     // Never start a framework just to expand a text: without one there is no string table.
     if (DuiSystem::HasInstance()) DuiSystem::GetInstance()->ExpandStringRefs(strText);
 }
+
+CString CDuiObject::KeptAttributeText(const DuiXmlNode& node, LPCWSTR lpszName)
+{
+    CString strText(node.GetAttribute(lpszName).GetValue());
+    ParseDuiString(strText);
+    CDuiLoadBudget::KeepText(strText);
+    return strText;
+}

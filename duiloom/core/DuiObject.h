@@ -154,6 +154,9 @@ public:
 
     // Expands "[name]" string references in place through the framework's string table.
     static void ParseDuiString(CString& strText);
+    // The attribute of an element with its references expanded, charged to the running load as
+    // a text a control keeps (cut past the load's bound): the texts of items, rows and nodes.
+    static CString KeptAttributeText(const DuiXmlNode& node, LPCWSTR lpszName);
 
     // Null-safe exact comparison of class tags.
     static BOOL IsSameTag(LPCTSTR lpszTag, LPCTSTR lpszOwnTag);

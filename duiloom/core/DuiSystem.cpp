@@ -195,6 +195,7 @@ DuiSystem::DuiSystem(HINSTANCE hInst, LANGID wLanguage, CString strResourceFile,
     SetDrawResourceModule(m_hInst);
 
     StartGdiplus();
+    HoldLogLines();
     OpenResourcePackage();
     ApplyLogSettings();
     StartTaskThread();
@@ -252,6 +253,7 @@ BOOL DuiSystem::HasInstance()
 BOOL DuiSystem::Init()
 {
     StartGdiplus();
+    HoldLogLines();
     OpenResourcePackage();
     ApplyLogSettings();
     return m_TaskMsg.StartThread(THREAD_PRIORITY_NORMAL);
@@ -1337,15 +1339,49 @@ void DuiSystem::WriteLog(int nLevel, LPCTSTR lpszFormat, ...)
     // Once the framework is gone its writer is too; do not bring a disabled one back to life.
     if (!s_pIns || !lpszFormat) return;
     CDuiLogWriter* pWriter = CDuiLogWriter::GetInstance();
+    const BOOL bHeld = s_pIns->m_dwHoldingLogThread == ::GetCurrentThreadId();
     // Every line the log takes is charged to the running load, whatever its kind.
-    if (!pWriter->Accepts(nLevel) || !CDuiLoadBudget::ChargeLogLine()) return;
+    if ((!bHeld && !pWriter->Accepts(nLevel)) || !CDuiLoadBudget::ChargeLogLine()) return;
     va_list args;
     va_start(args, lpszFormat);
-    pWriter->LogV(nLevel, lpszFormat, args);
+    if (bHeld) {
+        s_pIns->HoldLine(nLevel, lpszFormat, args);
+    } else {
+        pWriter->LogV(nLevel, lpszFormat, args);
+    }
     va_end(args);
 }
 
+void DuiSystem::HoldLogLines()
+{
+    m_vecHeldLogLines.clear();
+    m_dwHoldingLogThread = ::GetCurrentThreadId();
+}
+
+void DuiSystem::HoldLine(int nLevel, LPCTSTR lpszFormat, va_list args)
+{
+    // The load's quota and its summing-up lines: the list is one load.
+    if (m_vecHeldLogLines.size() >= static_cast<size_t>(kDuiMaxLoadLogLines) + 2) return;
+    CString strLine;
+    strLine.FormatV(lpszFormat, args);
+    m_vecHeldLogLines.emplace_back(nLevel, strLine.Left(kDuiMaxLogMessageChars));
+}
+
+void DuiSystem::WriteHeldLines()
+{
+    std::vector<std::pair<int, CString>> vecLines;
+    vecLines.swap(m_vecHeldLogLines);
+    for (const auto& line : vecLines) WriteLog(line.first, L"%s", line.second.GetString());
+}
+
 void DuiSystem::ApplyLogSettings()
+{
+    m_dwHoldingLogThread = 0;  // the start line comes first, then the held ones
+    ConfigureLog();
+    WriteHeldLines();
+}
+
+void DuiSystem::ConfigureLog()
 {
     const CString strLogFile = GetConfig(L"logfile");
     if (strLogFile.IsEmpty()) return;

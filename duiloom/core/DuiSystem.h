@@ -224,6 +224,8 @@ public:
     // ---- Framework log ------------------------------------------------------------------------
     enum : int { LOG_LEVEL_DEBUG = 1, LOG_LEVEL_ERROR = 4 };
     static void WriteLog(int nLevel, LPCTSTR lpszFormat, ...);
+    // Configures the log from the skin's settings, then writes the lines held while the resource
+    // list was read.
     void ApplyLogSettings();
 
     // ---- Layers above the core (DuiSystemLayers.cpp) ----------------------------------------
@@ -408,6 +410,16 @@ private:
     BOOL ChargeDecodedPicture(ULONGLONG ullBytes, const CString& strFile);
     std::atomic<ULONGLONG> m_ullDecodedPictureBytes{0};
     BOOL ParsePackageXml(DuiXmlDocument& xmlDoc, const BYTE* pData, DWORD dwSize, const CString& strFile) const;
+
+    // Lines the reading of the resource list writes come before the list has said where the log
+    // goes and what it takes: they are held (as many as a load's quota) on the reading thread,
+    // and written once the log is configured.
+    void HoldLogLines();
+    void ConfigureLog();
+    void HoldLine(int nLevel, LPCTSTR lpszFormat, va_list args);
+    void WriteHeldLines();
+    DWORD m_dwHoldingLogThread = 0;  // 0: no lines are held
+    std::vector<std::pair<int, CString>> m_vecHeldLogLines;
 
     // Resource list.
     void ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle);

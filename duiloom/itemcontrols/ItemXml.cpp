@@ -1,6 +1,5 @@
 #include "ItemXml.h"
 
-#include "DuiLoadBudget.h"
 #include "DuiObject.h"
 #include "DuiSystem.h"
 
@@ -11,10 +10,7 @@ CString ItemNodeText(const DuiXmlNode& node, LPCWSTR lpszName)
 
 CString ItemNodeString(const DuiXmlNode& node, LPCWSTR lpszName)
 {
-    CString strText = ItemNodeText(node, lpszName);
-    CDuiObject::ParseDuiString(strText);
-    CDuiLoadBudget::KeepText(strText);  // a row's text costs what a control's title does
-    return strText;
+    return CDuiObject::KeptAttributeText(node, lpszName);  // a row's text costs what a control's title does
 }
 
 BOOL ItemXmlDepthScope::MayEnter(int nDepth, LPCWSTR lpszClass, const CString& strName)

@@ -47,13 +47,6 @@ Gdiplus::RectF LayoutBox(int x, int y, int nWidth, int nHeight)
 
 Gdiplus::Rect ToGdiRect(const CRect& rc) { return Gdiplus::Rect(rc.left, rc.top, rc.Width(), rc.Height()); }
 
-CString AttributeText(const DuiXmlNode& node, LPCWSTR lpszName)
-{
-    CString strText = node.GetAttribute(lpszName).GetValue();
-    if (DuiSystem* pSystem = LiveFramework()) pSystem->ExpandStringRefs(strText);
-    return strText;
-}
-
 Gdiplus::ARGB AttributeColor(const DuiXmlNode& node, LPCWSTR lpszName, Gdiplus::ARGB argbDefault)
 {
     const CString strValue = node.GetAttribute(lpszName).GetValue();
@@ -155,7 +148,8 @@ BOOL CPopupList::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
             else
                 uImageID = static_cast<UINT>(DuiStrToInt(strImage));
         }
-        AddItem(AttributeText(child, L"name"), AttributeText(child, L"desc"), AttributeText(child, L"value"), uImageID,
+        AddItem(CDuiObject::KeptAttributeText(child, L"name"), CDuiObject::KeptAttributeText(child, L"desc"),
+                CDuiObject::KeptAttributeText(child, L"value"), uImageID,
                 strImageFile, AttributeColor(child, L"crtext", kItemTextArgb),
                 AttributeColor(child, L"crdesc", kItemDescArgb));
     }

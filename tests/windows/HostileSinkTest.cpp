@@ -13,21 +13,20 @@
 #include "../core/ScratchFolder.h"
 #include "../core/ZipBuilder.h"
 #include "DlgBase.h"
+#include "DuiComboBox.h"
 #include "DuiRichEdit.h"
 #include "DuiLimits.h"
 #include "DuiLogWriter.h"
 #include "DuiSystem.h"
 #include "GeneratedPictures.h"
+#include "HostileSkinKit.h"
+#include "PopupList.h"
 #include "TestSupport.h"
 
 namespace {
 
-std::string Times(const std::string& text, int nCount)
-{
-    std::string out;
-    for (int i = 0; i < nCount; ++i) out += text;
-    return out;
-}
+using HostileSkin::CountOf;
+using HostileSkin::Repeat;
 
 // The text with "#" replaced by 0, 1, 2, ... in each of its copies.
 std::string Numbered(const std::string& text, int nCount)
@@ -41,12 +40,7 @@ std::string Numbered(const std::string& text, int nCount)
     return out;
 }
 
-size_t LineCount(const std::string& text)
-{
-    size_t count = 0;
-    for (char ch : text) count += ch == '\n' ? 1 : 0;
-    return count;
-}
+size_t LineCount(const std::string& text) { return CountOf(text, "\n"); }
 
 std::string SinkDialog(const std::string& body)
 {
@@ -115,10 +109,10 @@ TEST(HostileSink, ALoadWritesItsQuotaOfLinesThroughOneOpeningOfTheLog)
         const char* summary;
     } packages[] = {
         {"one text refusing align 3,000 times",
-         {{"xml/dlg_sink.xml", SinkDialog("<text name='t' pos='0,0,100,20' title='t' " + Times("align='bogus' ", 3000) + "/>")}},
+         {{"xml/dlg_sink.xml", SinkDialog("<text name='t' pos='0,0,100,20' title='t' " + Repeat("align='bogus' ", 3000) + "/>")}},
          kOfAKind},
         {"2,000 buttons naming a missing picture",
-         {{"xml/dlg_sink.xml", SinkDialog(Times("<button pos='0,0,50,20' image='skins\\none.png'/>", 2000))}},
+         {{"xml/dlg_sink.xml", SinkDialog(Repeat("<button pos='0,0,50,20' image='skins\\none.png'/>", 2000))}},
          kOfAKind},
         {"2,000 buttons each naming another missing picture",
          {{"xml/dlg_sink.xml", SinkDialog(Numbered("<button pos='0,0,50,20' image='skins\\none#.png'/>", 2000))}},
@@ -128,10 +122,10 @@ TEST(HostileSink, ALoadWritesItsQuotaOfLinesThroughOneOpeningOfTheLog)
          kOfTheLoad},
         {"2,000 pictures whose file is no picture",
          {{"skins/bad.png", "this is no picture"},
-          {"xml/dlg_sink.xml", SinkDialog(Times("<img pos='0,0,50,20' image='skins\\bad.png'/>", 2000))}},
+          {"xml/dlg_sink.xml", SinkDialog(Repeat("<img pos='0,0,50,20' image='skins\\bad.png'/>", 2000))}},
          kOfAKind},
         {"2,000 progress bars refusing their value",
-         {{"xml/dlg_sink.xml", SinkDialog(Times("<progress pos='0,0,50,20' value='none' image='skins\\none.png'/>", 2000))}},
+         {{"xml/dlg_sink.xml", SinkDialog(Repeat("<progress pos='0,0,50,20' value='none' image='skins\\none.png'/>", 2000))}},
          kOfAKind},
     };
     for (const auto& package : packages) {
@@ -154,7 +148,7 @@ TEST(HostileSink, ALoadWritesItsQuotaOfLinesThroughOneOpeningOfTheLog)
 // backups over many loads leave the live log and at most the bound of backups.
 TEST(HostileSink, ASkinsLogSettingsAreHeldToTheirBounds)
 {
-    SinkSkin skin({{"xml/dlg_sink.xml", SinkDialog("<text name='t' pos='0,0,100,20' title='t' " + Times("align='bogus' ", 300) + "/>")}},
+    SinkSkin skin({{"xml/dlg_sink.xml", SinkDialog("<text name='t' pos='0,0,100,20' title='t' " + Repeat("align='bogus' ", 300) + "/>")}},
                   "<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/>\n"
                   "<res type=\"cfg\" name=\"logFileNumber\" value=\"2147483647\"/>\n");
     for (int i = 0; i < 30; ++i) EXPECT_TRUE(skin.OpenDialog(L"dlg_sink.xml"));
@@ -214,13 +208,19 @@ TEST(HostileSink, ASkinReadsNothingOutsideItsPackageAndFolder)
                 << skin.Log().substr(0, 2000);
         }
     }
-    // An included resource list (read before the list turns the log on).
+    // An included resource list, read before the list turns the log on: its line waits for the log.
     VxTest::ScratchFolder holder;
     VxTest::WriteWholeFile(holder / L"outside_res.xml",
                            "<?xml version=\"1.0\"?>\n<root><res type=\"str\" name=\"LEAK\" value=\"secret\"/></root>\n");
-    const std::string strAbsolute(CStringA((holder / L"outside_res.xml").c_str()));
-    SinkSkin skin({}, "<res type=\"res\" file=\"" + strAbsolute + "\"/>\n");
-    EXPECT_EQ(CString(), skin->GetString(L"LEAK"));
+    const std::string strFolder(CStringA(holder.Path().substr(holder.Path().find_last_of(L'\\') + 1).c_str()));
+    for (const std::string& name : {std::string(CStringA((holder / L"outside_res.xml").c_str())),
+                                    "..\\..\\" + strFolder + "\\outside_res.xml"}) {
+        SCOPED_TRACE("an included resource list " + name);
+        SinkSkin skin({}, "<res type=\"res\" file=\"" + name + "\"/>\n");
+        EXPECT_EQ(CString(), skin->GetString(L"LEAK"));
+        EXPECT_EQ(1u, CountOf(skin.Log(), "outside_res.xml refused, a skin's files lie inside its package or its folder"))
+            << skin.Log().substr(0, 2000);
+    }
 }
 
 // ---- Modules ------------------------------------------------------------------------------------
@@ -261,13 +261,13 @@ TEST(HostileSink, ItemsRowsAndNodesAreChargedLikeControls)
         const char* what;
         std::string body;
     } kinds[] = {
-        {"a combo box's items", "<combobox pos='0,0,200,24'>" + Times("<item name='n' value='v'/>", nItems) + "</combobox>"},
-        {"a select box's items", "<selectbox pos='0,0,200,200'>" + Times("<item color='FF0000'/>", nItems) + "</selectbox>"},
-        {"a list's rows", "<listctrl pos='0,0,-0,-0'>" + Times("<row id='r' title='t'/>", nItems) + "</listctrl>"},
-        {"a grid's rows", "<gridctrl pos='0,0,-0,-0'><column width='100'/>" + Times("<row id='r'/>", nItems) + "</gridctrl>"},
-        {"a grid's cells", "<gridctrl pos='0,0,-0,-0'><column width='100'/><row id='r'>" + Times("<item title='t'/>", nItems) +
+        {"a combo box's items", "<combobox pos='0,0,200,24'>" + Repeat("<item name='n' value='v'/>", nItems) + "</combobox>"},
+        {"a select box's items", "<selectbox pos='0,0,200,200'>" + Repeat("<item color='FF0000'/>", nItems) + "</selectbox>"},
+        {"a list's rows", "<listctrl pos='0,0,-0,-0'>" + Repeat("<row id='r' title='t'/>", nItems) + "</listctrl>"},
+        {"a grid's rows", "<gridctrl pos='0,0,-0,-0'><column width='100'/>" + Repeat("<row id='r'/>", nItems) + "</gridctrl>"},
+        {"a grid's cells", "<gridctrl pos='0,0,-0,-0'><column width='100'/><row id='r'>" + Repeat("<item title='t'/>", nItems) +
                                "</row></gridctrl>"},
-        {"a tree's nodes", "<treectrl pos='0,0,-0,-0'>" + Times("<node id='n'/>", nItems) + "</treectrl>"},
+        {"a tree's nodes", "<treectrl pos='0,0,-0,-0'>" + Repeat("<node id='n'/>", nItems) + "</treectrl>"},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -275,5 +275,73 @@ TEST(HostileSink, ItemsRowsAndNodesAreChargedLikeControls)
         EXPECT_TRUE(skin.OpenDialog(L"dlg_sink.xml"));
         EXPECT_NE(std::string::npos, skin.Log().find("one load takes at most 3000 elements, the rest is skipped"))
             << skin.Log().substr(0, 2000);
+    }
+}
+
+namespace {
+
+long long ComboTextChars(const CDuiComboBox& combo)
+{
+    long long llChars = 0;
+    for (const ComboItem& item : combo.GetItems())
+        llChars += item.strName.GetLength() + item.strDesc.GetLength() + item.strValue.GetLength();
+    return llChars;
+}
+
+long long PopupListTextChars(const CPopupList& list)
+{
+    long long llChars = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        CString strName, strDesc, strValue;
+        list.GetItemName(i, strName);
+        list.GetItemDesc(i, strDesc);
+        list.GetItemValue(i, strValue);
+        llChars += strName.GetLength() + strDesc.GetLength() + strValue.GetLength();
+    }
+    return llChars;
+}
+
+}  // namespace
+
+// The texts of items written in the XML are charged as every other text a load keeps: items
+// whose references reach the load's bound, then items of 120,000 characters written out, keep
+// no more than the bound between them, with one line.
+TEST(HostileSink, ItemTextsAreChargedLikeTitles)
+{
+    // A package entry is read up to 4 MiB: the first texts grow through a reference to 60,000
+    // characters, the last ones are written out.
+    const std::string strWord = "<res type=\"str\" name=\"w\" value=\"" + std::string(60000, 'w') + "\"/>\n";
+    const std::string items = Repeat("<item desc='[w]'/>", 70) +
+                              Repeat("<item name='" + std::string(20000, 'n') + "' value='" + std::string(20000, 'v') + "'/>", 3);
+    // Each loads the items in one load; the characters they keep.
+    const struct {
+        const char* what;
+        std::function<long long(SinkSkin&)> load;
+    } kinds[] = {
+        {"a combo box's items",
+         [&](SinkSkin& skin) {
+             long long kept = -1;
+             EXPECT_TRUE(skin.OpenDialog(L"dlg_items.xml", [&](CDlgBase& dialog) {
+                 if (auto* pCombo = dynamic_cast<CDuiComboBox*>(dialog.GetControl(L"items"))) kept = ComboTextChars(*pCombo);
+             }));
+             return kept;
+         }},
+        {"a popup list's items",
+         [&](SinkSkin&) {
+             CPopupList list;
+             EXPECT_TRUE(list.LoadXmlContent(CString(("<popup width='200' height='100'>" + items + "</popup>").c_str())));
+             return PopupListTextChars(list);
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        SinkSkin skin({{"xml/dlg_items.xml", SinkDialog("<combobox name='items' pos='0,0,200,24'>" + items + "</combobox>")}},
+                      strWord);
+        const long long llKept = kind.load(skin);
+        std::printf("%s: %lld characters kept\n", kind.what, llKept);
+        EXPECT_GT(llKept, 0);
+        // An ellipsis a cut text ends in is one character more.
+        EXPECT_LE(llKept, kDuiMaxLoadTextChars + 256);
+        EXPECT_EQ(1u, CountOf(skin.Log(), "one load keeps at most 4194304 characters of text")) << skin.Log().substr(0, 2000);
     }
 }
