@@ -103,11 +103,12 @@ void CDuiHandlerMain::CreateUpgradeDialog()
     if (m_pUpgrade != nullptr) return;
     // The dialog object only (a modeless dialog would show itself once made), then its window
     // made hidden: shown and hidden again over a main window already on the screen, it would
-    // flash up there and take the activation from it.
+    // flash up there and take the activation from it. The main window owns it, so a click on
+    // the main window never buries the popup behind it.
     CDlgBase* pUpgradeDlg = DuiSystem::CreateDialogFromXml(L"dlg_upgrade", nullptr, L"", TRUE, 0, TRUE);
     if (pUpgradeDlg == nullptr) return;
     pUpgradeDlg->SetCreateHidden(TRUE);
-    if (!pUpgradeDlg->Create(pUpgradeDlg->GetIDTemplate(), nullptr)) {
+    if (!pUpgradeDlg->Create(pUpgradeDlg->GetIDTemplate(), m_pDlg)) {
         DuiSystem::GetInstance()->RemoveDuiDialog(pUpgradeDlg);
         return;
     }

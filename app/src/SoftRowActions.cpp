@@ -31,7 +31,7 @@ const SlotControl kSlotControls[SlotCount] = {
     {L"button", L"DelUpdate", L"144, 28, 160, 44", L"skins\\Vexanor\\default\\QELD_DEL.png"},
     {L"button", L"PauseUpdate", L"98, 28, 114, 44", L"skins\\Vexanor\\default\\QELD_PAUSE.png"},
     {L"button", L"Setup", L"-103, 20, -13, 52", L"skins\\Vexanor\\default\\SETUP_QELD.png"},
-    {L"text", L"", L"-170, 28, -110, 52", L""},
+    {L"text", L"", L"30, 28, 90, 52", L""},
     {L"button", L"OpenSoft", L"-103, 20, -13, 52", L"skins\\Vexanor\\default\\OPEN_SOFT.png"},
     {L"button", L"UpdateSoft", L"-103, 20, -13, 52", L"skins\\Vexanor\\default\\SOFT_UPDATE.png"},
     {L"button", L"SetupSoft", L"-103, 20, -13, 52", L"skins\\Vexanor\\default\\ONE_KEY_SETUP.png"},
@@ -55,9 +55,10 @@ CControlBase* MakeCellControl(const wchar_t* lpszTag, const CString& strName, co
         if (!strPicture.IsEmpty()) pButton->SetImageFromValue(strPicture);
         pButton->EnableDuiMsg(L"mouseldown");
     } else if (wcscmp(lpszTag, L"text") == 0) {
-        // The per-cent text only shows; on the library page it lies over the pause and resume
-        // buttons, which must keep their clicks.
+        // The per-cent text only shows, ending a gap before the pause and resume buttons
+        // whatever the cell's width.
         pControl->SetAttribute(L"response", L"0", FALSE);
+        pControl->SetAttribute(L"align", L"right", FALSE);
     }
     return pControl;
 }

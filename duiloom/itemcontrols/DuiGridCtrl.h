@@ -179,6 +179,8 @@ private:
     void UpdateVerticalScroll();
     int ViewWidth() const { return m_rc.Width() - m_nScrollWidth; }
     int ContentWidth() const;
+    // Where cells end at the latest: the vertical bar's width stays free of them.
+    int CellsRight() const;
 
     // Painting steps (DuiGridCtrlPaint.cpp).
     struct PaintTools;

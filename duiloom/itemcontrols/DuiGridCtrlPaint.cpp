@@ -63,6 +63,8 @@ void CDuiGridCtrl::LayoutColumns()
 
 int CDuiGridCtrl::ContentWidth() const { return std::max(GetTotalColumnWidth(), ViewWidth()); }
 
+int CDuiGridCtrl::CellsRight() const { return std::max(GetTotalColumnWidth() - m_nScrollWidth, ViewWidth()); }
+
 int CDuiGridCtrl::SetColumnWidth(int nColumn, int nWidth, int nNextWidth)
 {
     if (nColumn < 0 || nColumn >= GetColumnCount()) return 0;
@@ -343,8 +345,7 @@ void CDuiGridCtrl::DrawCell(Gdiplus::Graphics& graphics, PaintTools& tools, int 
                                          item.picture, item.nImageIndex, x, nY, m_nRowHeight);
     const int nBoxRight = PutCellTexts(&graphics, tools, nRow, nItem, x, nY, nAdvance);
 
-    CRect rcCell(x, nY + 1, nBoxRight, nY + m_nRowHeight - 1);
-    if (nBoxRight > ContentWidth()) rcCell.right -= m_nScrollWidth;
+    CRect rcCell(x, nY + 1, std::min(nBoxRight, CellsRight()), nY + m_nRowHeight - 1);
     rcCell.OffsetRect(m_rc.left - m_nScrollLeft, m_rc.top - m_nFirstRowOffset);
     PlaceHostedControls(item, rcCell);
 }
@@ -360,7 +361,7 @@ int CDuiGridCtrl::PutCellTexts(Gdiplus::Graphics* pGraphics, PaintTools& tools, 
     const int nBoxTop = nY - 10;
     const int nBoxHeight = bTwoLines ? m_nRowHeight - 2 : m_nRowHeight + 18;
     int nBoxWidth = nItem == 0 ? item.rcItem.right - x - item.rcItem.left : item.rcItem.Width();
-    if (nBoxX + nBoxWidth > ContentWidth()) nBoxWidth -= m_nScrollWidth;
+    nBoxWidth = std::min(nBoxX + nBoxWidth, CellsRight()) - nBoxX;
     nBoxX += nAdvance;
     nBoxWidth -= nAdvance;
 

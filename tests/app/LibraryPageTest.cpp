@@ -10,6 +10,7 @@
 #include "DuiComboBox.h"
 #include "DownManager.h"
 #include "DuiHandlerDuiUninstall.h"
+#include "DuiScrollVertical.h"
 #include "DuiWkeView.h"
 #include "SoftPageKit.h"
 #include "wke.h"
@@ -679,8 +680,8 @@ TEST(LibraryActions, PauseResumeAndDeleteSetTheButtons)
     EXPECT_FALSE(theDownManager.GetTaskRecord(pGrid->GetRowInfo(nRow)->nSoftId, &record));
 }
 
-// The per-cent text of a running download lies over the pause button; it only shows, so a
-// click there reaches the button through the window's own mouse handling.
+// A click on the pause button of a running download, beside its per-cent text, reaches the
+// button through the window's own mouse handling.
 TEST(LibraryActions, ARealClickOnThePauseButtonOfARunningDownloadPausesIt)
 {
     CatalogueWindow window;
@@ -702,12 +703,74 @@ TEST(LibraryActions, ARealClickOnThePauseButtonOfARunningDownloadPausesIt)
     ASSERT_TRUE(Shown(pPause) && pPause->GetVisible());
     ASSERT_TRUE(Shown(pPercent) && pPercent->GetVisible());
     const CPoint ptPause = pPause->GetRect().CenterPoint();
-    ASSERT_TRUE(pPercent->GetRect().PtInRect(ptPause));  // what made the fault
     VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_running_row");
 
     window.PostClick(ptPause);
     EXPECT_EQ(theDownManager.GetSoftState(nId), SoftPaused);
     EXPECT_EQ(CellPattern(*pGrid, nRow).substr(1, 3), "110");
+}
+
+// Columns left of the rectangle, within its height, that hold a drawn mark: a pixel far from the
+// white of the row.
+int InkedColumnsLeftOf(const VxTest::Capture& shot, const CRect& rc, int nColumns)
+{
+    int nInked = 0;
+    for (int x = rc.left - nColumns; x < rc.left; ++x) {
+        bool bInk = false;
+        for (int y = rc.top; y < rc.bottom && !bInk; ++y)
+            bInk = !VxTest::ColorNear(shot.Pixel(x, y), RGB(255, 255, 255), 60);
+        nInked += bInk ? 1 : 0;
+    }
+    return nInked;
+}
+
+// The widest per-cent texts keep a gap from the pause button as the window draws them.
+TEST(LibraryActions, ARunningDownloadsPercentKeepsClearOfItsPauseButton)
+{
+    CatalogueWindow window;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    window.ShowMainTab(L"tab.treasury");
+    CDuiHandlerDuiTreasury* pPage = window.Treasury();
+    CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
+    const int nRow = PlainRow(*pGrid);
+    ASSERT_GE(nRow, 0);
+    const int nId = pGrid->GetRowInfo(nRow)->nSoftId;
+    ASSERT_NE(theDownManager.StartDownloadById(nId, 0), 0u);
+    constexpr int kGap = 6;
+    for (const float fFraction : {0.77f, 0.99f}) {
+        ASSERT_NE(DownloadSetup::SetTaskState(nId, XL_STATE_DOWNLOADING, fFraction), 0);
+        pPage->OnTimer(pPage->GetTimerId(), L"");
+        window.Redraw();
+        CControlBase* pPause = CSoftRowActions::CellControl(*pGrid, nRow, SlotPauseUpdate);
+        ASSERT_TRUE(Shown(pPause) && Shown(CSoftRowActions::CellControl(*pGrid, nRow, SlotPercent)));
+        const VxTest::Capture shot = VxTest::Capture::FromWindow(window.Dialog()->GetSafeHwnd());
+        shot.SavePng(L"app_library_running_percent");
+        EXPECT_EQ(InkedColumnsLeftOf(shot, pPause->GetRect(), kGap), 0) << fFraction;
+    }
+}
+
+// A long category shows the grid's vertical bar; every row's buttons stay left of it.
+TEST(LibraryRows, TheButtonsLeaveTheScrollBarsWidth)
+{
+    CatalogueWindow window;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    window.ShowMainTab(L"tab.treasury");
+    CDuiGridCtrl* pGrid = window.Treasury()->GetCurrentGrid();
+    window.Redraw();
+    CDuiScrollVertical* pBar = pGrid->GetVScrollBar();
+    ASSERT_TRUE(pBar != nullptr && pBar->GetVisible());
+    VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_rows_and_bar");
+    int nChecked = 0;
+    for (int nRow = pGrid->GetFirstViewRow(); nRow <= pGrid->GetLastViewRow(); ++nRow)
+        for (int nSlot = 0; nSlot < SlotCount; ++nSlot) {
+            CControlBase* pControl = CSoftRowActions::CellControl(*pGrid, nRow, nSlot);
+            if (!Shown(pControl)) continue;
+            ++nChecked;
+            EXPECT_LE(pControl->GetRect().right, pBar->GetRect().left) << "row " << nRow << " slot " << nSlot;
+        }
+    EXPECT_GT(nChecked, 0);
 }
 
 TEST(LibraryTimer, OtherTicksInstallFinishedDownloadsOnAnyPage)

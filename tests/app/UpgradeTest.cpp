@@ -190,22 +190,55 @@ bool IsAbove(HWND hUpper, HWND hLower)
     return false;
 }
 
-// The user asks again while the popup is open behind the main window: it comes to the front.
+// A plain top-level window of the test's own, put over everything.
+class CoverWindow {
+public:
+    CoverWindow()
+        : m_hWnd(::CreateWindowExW(0, L"STATIC", L"cover", WS_POPUP | WS_VISIBLE, 0, 0, 900, 620, nullptr, nullptr,
+                                   nullptr, nullptr))
+    {
+        ::SetForegroundWindow(m_hWnd);
+        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        VxTest::PumpPending();
+    }
+    ~CoverWindow() { ::DestroyWindow(m_hWnd); }
+    CoverWindow(const CoverWindow&) = delete;
+    CoverWindow& operator=(const CoverWindow&) = delete;
+    HWND Handle() const { return m_hWnd; }
+
+private:
+    HWND m_hWnd;
+};
+
+// The user asks again while the popup is open behind another window: it comes to the front.
 TEST_F(UpgradeTest, TheMenusCheckBringsAnOpenPopupToTheFront)
 {
     Offer("1.0.0.0");
     MenuCheck();
     WaitForWorkers();
     ASSERT_TRUE(DialogShown());
-    const HWND hMain = m_window.Dialog()->GetSafeHwnd(), hPopup = Dialog()->GetSafeHwnd();
-    ::SetForegroundWindow(hMain);
-    ::SetWindowPos(hMain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    VxTest::PumpPending();
-    ASSERT_TRUE(IsAbove(hMain, hPopup)) << "the main window covers the popup first";
+    const HWND hPopup = Dialog()->GetSafeHwnd();
+    CoverWindow cover;
+    ASSERT_TRUE(IsAbove(cover.Handle(), hPopup)) << "the other window covers the popup first";
     MenuCheck();
     WaitForWorkers();
-    EXPECT_TRUE(IsAbove(hPopup, hMain));
+    EXPECT_TRUE(IsAbove(hPopup, cover.Handle()));
     EXPECT_EQ(::GetForegroundWindow(), hPopup);
+}
+
+// The popup belongs to the main window: bringing the main window forward, as a click on it
+// does, leaves the popup above it.
+TEST_F(UpgradeTest, TheOpenPopupStaysAboveTheMainWindowWhenTheMainWindowComesForward)
+{
+    Offer("1.0.0.0");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_TRUE(DialogShown());
+    const HWND hMain = m_window.Dialog()->GetSafeHwnd(), hPopup = Dialog()->GetSafeHwnd();
+    EXPECT_EQ(::GetWindow(hPopup, GW_OWNER), hMain);
+    ::SetForegroundWindow(hMain);
+    ::SetWindowPos(hMain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(IsAbove(hPopup, hMain));
 }
 
 TEST_F(UpgradeTest, AFailureStaysHiddenOnASilentCheckAndShowsOnAManualOne)

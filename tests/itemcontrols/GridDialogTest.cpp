@@ -175,9 +175,10 @@ TEST_F(GridDialogTest, ARowButtonBringsItsNameAndTheHandlerFindsItsRow)
 {
     Fill(kRows, 10);
     Paint();
-    // Row 2 lies at y 10 + 30 + 144 = 184; its button at x 367..457, y 205..237.
+    // Row 2 lies at y 10 + 30 + 144 = 184; its button at x 359..449, y 205..237 (the cell leaves
+    // the vertical bar its width).
     CControlBase* pButton = pGrid->GetSubItem(2, 2)->vecControl[0];
-    EXPECT_EQ(CRect(367, 205, 457, 237), pButton->GetRect());
+    EXPECT_EQ(CRect(359, 205, 449, 237), pButton->GetRect());
     EXPECT_TRUE(pButton->GetVisible());
     EXPECT_FALSE(pGrid->GetSubItem(6, 2)->vecControl[0]->GetVisible()) << "row 6 is cut by the bottom";
     VxTest::SaveWindowPng(pDialog->m_hWnd, L"grid_dialog");
@@ -279,14 +280,14 @@ TEST_F(GridDialogTest, ARowButtonChangedOutOfViewShowsItsStateWhenScrolledBack)
     CControlBase* pButton = pGrid->GetSubItem(0, 2)->vecControl[0];
     pButton->SetAttribute(L"img-count", L"6", FALSE);
     pButton->SetAttribute(L"image", L"skins\\toggle.png", FALSE);
-    // Row 0 lies at y 40; its button at x 371..461, y 61..93 (its checked row's cell reaches
+    // Row 0 lies at y 40; its button at x 359..449, y 61..93 (its checked row's cell ends at
     // the bar).
     const CPoint ptFace(416, 77);
     for (const RowMover& mover : RowMovers()) {
         SCOPED_TRACE(mover.pszHow);
         pButton->SetDisable(FALSE);
         Paint();
-        ASSERT_EQ(CRect(371, 61, 461, 93), pButton->GetRect());
+        ASSERT_EQ(CRect(359, 61, 449, 93), pButton->GetRect());
         EXPECT_EQ(ToggleFrameColor(0), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y));
 
         Move(CPoint(100, 200));
@@ -297,7 +298,7 @@ TEST_F(GridDialogTest, ARowButtonChangedOutOfViewShowsItsStateWhenScrolledBack)
         mover.move(-4);
         Paint();
         ASSERT_TRUE(pButton->GetVisible());
-        ASSERT_EQ(CRect(371, 61, 461, 93), pButton->GetRect()) << "back at the top";
+        ASSERT_EQ(CRect(359, 61, 449, 93), pButton->GetRect()) << "back at the top";
         EXPECT_EQ(ToggleFrameColor(3), VxTest::Capture::FromWindow(pDialog->m_hWnd).Pixel(ptFace.x, ptFace.y))
             << "the disabled face";
         VxTest::SaveWindowPng(pDialog->m_hWnd, std::wstring(L"grid_dialog_scrolled_back_") + mover.pszTag);
