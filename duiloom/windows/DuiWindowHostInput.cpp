@@ -252,11 +252,26 @@ void CDuiWindowHost::ForgetMouseState()
     m_pControl = nullptr;
 }
 
+namespace {
+
+// An owned window stays above its owner: the system keeps it so, but an X server without a
+// window manager raises a clicked window alone, over the popups it owns.
+BOOL CALLBACK RaiseOwnedWindow(HWND hWnd, LPARAM lParam)
+{
+    if (::GetWindow(hWnd, GW_OWNER) == reinterpret_cast<HWND>(lParam) && ::IsWindowVisible(hWnd))
+        ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL CDuiWindowHost::OnNcActivate(BOOL bActive)
 {
     if (!bActive) {
         if (OnDeactivate()) return TRUE;
         ForgetMouseState();
+    } else if (HWND hWnd = GetHostWnd()->GetSafeHwnd()) {
+        ::EnumThreadWindows(::GetCurrentThreadId(), RaiseOwnedWindow, reinterpret_cast<LPARAM>(hWnd));
     }
     InvalidateChanged(nullptr);
     return TRUE;  // the system draws no caption or frame
