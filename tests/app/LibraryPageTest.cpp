@@ -757,7 +757,10 @@ TEST(LibraryRows, TheButtonsLeaveTheScrollBarsWidth)
     DownloadSetup downloads;
     ASSERT_TRUE(downloads.Ready());
     window.ShowMainTab(L"tab.treasury");
-    CDuiGridCtrl* pGrid = window.Treasury()->GetCurrentGrid();
+    CDuiHandlerDuiTreasury* pPage = window.Treasury();
+    CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
+    // The page's tick shows each row's buttons for its software's state.
+    pPage->OnTimer(pPage->GetTimerId(), L"");
     window.Redraw();
     CDuiScrollVertical* pBar = pGrid->GetVScrollBar();
     ASSERT_TRUE(pBar != nullptr && pBar->GetVisible());
