@@ -762,6 +762,9 @@ INSTANTIATE_TEST_SUITE_P(Table, XldlAnswerTest, ::testing::Values(
     // Content codings (RFC 9110 section 8.4): only the file's own bytes are the file.
     AnswerCase{"Content-Encoding gzip", VX_OK "Content-Encoding: gzip\r\n" VX_LEN "\r\n{body}", Ends::Failed},
     AnswerCase{"Content-Encoding identity", VX_OK "Content-Encoding: identity\r\n" VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"coding names in any case: Chunked", VX_OK "Transfer-Encoding: Chunked\r\n\r\n{chunked}", Ends::Complete},
+    AnswerCase{"coding names in any case: IDENTITY", VX_OK "Content-Encoding: IDENTITY\r\n" VX_LEN "\r\n{body}", Ends::Complete},
+    AnswerCase{"Content-Encoding x-gzip", VX_OK "Content-Encoding: x-gzip\r\n" VX_LEN "\r\n{body}", Ends::Failed},
     AnswerCase{"Content-Encoding identity then br", VX_OK "Content-Encoding: identity\r\nContent-Encoding: br\r\n" VX_LEN "\r\n{body}", Ends::Failed},
     // Resuming (RFC 9110 sections 13.1.5 and 15.3.7).
     AnswerCase{"a strong tag resumes", VX_REST "ETag: \"v1\"\r\n\r\n{tail}", Ends::Complete, VX_CUT_STRONG, 1},
