@@ -272,11 +272,16 @@ void CDuiComboBox::OpenList()
 
     pList->SetFont(m_strFont, m_nFontWidth, m_nFontStyle);
     pList->SetHoverColor(m_clrHover);
-    for (const ComboItem& item : m_vecItems) {
-        pList->AddItem(item.strName, item.strDesc, item.strValue, item.uImageID, item.strImageFile, item.clrText,
-                       item.clrDesc);
+    {
+        // The rows' pictures and the list's file are names the skin gave, read only now: a load
+        // of their own, so that they stay inside the skin and their lines share one quota.
+        const CDuiLoadBudget budget(L"(drop-down list of " + GetName() + L")");
+        for (const ComboItem& item : m_vecItems) {
+            pList->AddItem(item.strName, item.strDesc, item.strValue, item.uImageID, item.strImageFile, item.clrText,
+                           item.clrDesc);
+        }
+        if (!m_strListXml.IsEmpty()) pList->LoadXmlFile(m_strListXml);
     }
-    if (!m_strListXml.IsEmpty()) pList->LoadXmlFile(m_strListXml);
     SetValue(m_strValue);
     if (m_pPopupList == pList) ::ShowWindow(pList->GetPopupHWnd(), SW_SHOW);
 }

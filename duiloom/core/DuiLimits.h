@@ -76,6 +76,10 @@ constexpr int kDuiMaxDialogSize = 7680;
 // A text control measures and draws at most this many characters of its title: GDI+ under
 // Wine wraps a text in time that grows with the square of its length. The title is kept whole.
 constexpr int kDuiMaxShownTitleChars = 16384;
+// A rich edit takes at most this many characters from its file, and a skin's "maxchar" asks
+// for no more: the system's rich edit engine under Wine took 47 s to take in a file of 2 Mi
+// characters (the most a package entry holds).
+constexpr int kDuiMaxRichEditChars = 64 * 1024;
 // Composed edit frames kept in all, and the largest one kept at all: a larger frame (a
 // window's background) is drawn part by part each time.
 constexpr SIZE_T kDuiMaxFrameCacheBytes = 32u * 1024 * 1024;

@@ -258,6 +258,9 @@ CDlgBase* DuiSystem::MakeDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pPar
 INT_PTR DuiSystem::OpenDialogFromXml(LPCTSTR lpszXmlTemplate, CDuiObject* pParent, const CString& strName,
                                      BOOL bModal)
 {
+    // A "dlg:" action's file is a name the skin gave, read only when the control is clicked.
+    const CString strTemplate = lpszXmlTemplate != nullptr ? lpszXmlTemplate : L"";
+    if (!DuiPathText::StartsWith(strTemplate, L"<?xml") && !AcceptSkinName(strTemplate)) return 0;
     CDlgBase* pDlg = CreateDialogFromXml(lpszXmlTemplate, pParent, strName, bModal, 0, TRUE);
     if (pDlg == nullptr) return 0;
     if (!bModal) {

@@ -2,9 +2,12 @@
 
 #include <imm.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "DuiDraw.h"
+#include "DuiLoadBudget.h"
 #include "DuiSystem.h"
 #include "IDuiDialogWindow.h"
 #include "KeyInput.h"
@@ -83,7 +86,7 @@ HRESULT CDuiRichEdit::SetAttribute(const CString& strName, const CString& strVal
         {L"left-image", &CDuiRichEdit::SetLeftImageAttribute},
         {L"small-image", &CDuiRichEdit::SetSmallImageAttribute},
     };
-    if (strName == L"maxchar") m_nMaxChar = DuiStrToInt(strValue);
+    if (strName == L"maxchar") m_nMaxChar = std::min(DuiStrToInt(strValue), kDuiMaxRichEditChars);
     else if (strName == L"startchar") m_nStartChar = DuiStrToInt(strValue);
     else if (strName == L"endchar") m_nEndChar = DuiStrToInt(strValue);
     else return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
@@ -721,8 +724,14 @@ bool CDuiRichEdit::LoadFile(const CString& strPath)
         ++pText;
         --nChars;
     }
-    const CString strText(pText, nChars);
+    if (nChars > kDuiMaxRichEditChars) {
+        CDuiLoadBudget::NoteItemBound(L"characters a rich edit holds", kDuiMaxRichEditChars);
+        nChars = kDuiMaxRichEditChars;
+    }
+    CString strText(pText, nChars);
     delete[] pData;
+    // What the edit keeps of its file is a text of the load like a title.
+    CDuiLoadBudget::KeepText(strText);
     SetSelAll();
     ReplaceSel(strText, false);
     return true;

@@ -80,8 +80,11 @@ BOOL CDuiListCtrl::EnsureVisible(int nRow, BOOL)
 
 void CDuiListCtrl::RebuildBuffer(CDC& dc)
 {
-    const int nWidth = ViewWidth();
-    const int nBufferHeight = (m_nLastViewRow - m_nFirstViewRow + 1) * m_nRowHeight;
+    const CSize sizeShown =
+        ShownSurfaceSize(CPoint(m_rc.left, m_rc.top - m_nFirstRowOffset),
+                         CSize(ViewWidth(), (m_nLastViewRow - m_nFirstViewRow + 1) * m_nRowHeight));
+    const int nWidth = sizeShown.cx;
+    const int nBufferHeight = sizeShown.cy;
     if (nWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nWidth, nBufferHeight)) return;
     m_bCacheValid = TRUE;
     CDC& dcBuffer = m_surface.GetDC();
@@ -225,7 +228,7 @@ void CDuiListCtrl::DrawSeparator(Gdiplus::Graphics& graphics, int nY)
 void CDuiListCtrl::CopyToTarget(CDC& dc)
 {
     if (!m_surface.IsReady()) return;
-    const int nWidth = ViewWidth();
+    const int nWidth = std::min(ViewWidth(), static_cast<int>(m_surface.GetSize().cx));
     // Below the last row the buffer holds nothing: the parent's picture stays there.
     const int nHeight = std::min(m_rc.Height(), static_cast<int>(m_surface.GetSize().cy) - m_nFirstRowOffset);
     if (nWidth <= 0 || nHeight <= 0) return;

@@ -280,6 +280,16 @@ void CDuiRowCtrlBase::DrawControl(CDC& dc, CRect)
     ComputeScrollOffsets();
     if (!m_bCacheValid || !m_surface.IsReady()) RebuildBuffer(dc);
     CopyToTarget(dc);
+    m_surface.ReleaseGdiObjects();
+}
+
+CSize CDuiRowCtrlBase::ShownSurfaceSize(CPoint ptSurfaceInWindow, CSize sizeWanted) const
+{
+    CRect rcClient;
+    if (m_hWnd == nullptr || !::GetClientRect(m_hWnd, &rcClient)) return sizeWanted;
+    const int nRoomX = std::max(static_cast<int>(rcClient.right - ptSurfaceInWindow.x), 1);
+    const int nRoomY = std::max(static_cast<int>(rcClient.bottom - ptSurfaceInWindow.y), 1);
+    return CSize(std::min(static_cast<int>(sizeWanted.cx), nRoomX), std::min(static_cast<int>(sizeWanted.cy), nRoomY));
 }
 
 void CDuiRowCtrlBase::PrepareTextTools(ItemTextTools& tools)

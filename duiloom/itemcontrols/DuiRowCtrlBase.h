@@ -69,6 +69,9 @@ protected:
     virtual void LayoutForRowHeight() = 0;
     virtual void RebuildBuffer(CDC& dc) = 0;
     virtual void CopyToTarget(CDC& dc) = 0;
+    // The size of the surface's part that can land on the window when its top left is there
+    // (window coordinates): the rows' picture is never larger than what can show of it.
+    CSize ShownSurfaceSize(CPoint ptSurfaceInWindow, CSize sizeWanted) const;
     // How far below the control's top the rows begin (the grid's header).
     virtual int RowsTop() const { return 0; }
     virtual void RepaintRows() { UpdateControl(TRUE); }

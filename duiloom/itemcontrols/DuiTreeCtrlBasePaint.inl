@@ -200,11 +200,13 @@ BOOL CDuiTreeCtrlBase<Traits>::EnsureVisible(int nNodeId)
 template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::RebuildBuffer(CDC& dc)
 {
-    const int nWidth = ViewWidth();
     const int nVisible = GetVisibleRowCount();
     const int nLast = std::min(m_nFirstDrawnRow + m_nRowsToDraw, nVisible);
-    int nBufferHeight = 0;
-    for (int k = m_nFirstDrawnRow; k < nLast; ++k) nBufferHeight += m_vecNodeInfo[m_vecVisible[k]].rcRow.Height();
+    int nRowsHeight = 0;
+    for (int k = m_nFirstDrawnRow; k < nLast; ++k) nRowsHeight += m_vecNodeInfo[m_vecVisible[k]].rcRow.Height();
+    const CSize sizeShown = ShownSurfaceSize(CPoint(m_rc.left, m_rc.top - m_nStartOffset), CSize(ViewWidth(), nRowsHeight));
+    const int nWidth = sizeShown.cx;
+    const int nBufferHeight = sizeShown.cy;
     if (nWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nWidth, nBufferHeight)) {
         m_surface.Release();
         HideHostedControlsOutsideDrawn(m_nFirstDrawnRow + m_nRowsToDraw);
@@ -543,7 +545,7 @@ template <typename Traits>
 void CDuiTreeCtrlBase<Traits>::CopyToTarget(CDC& dc)
 {
     if (!m_surface.IsReady()) return;
-    const int nWidth = ViewWidth();
+    const int nWidth = std::min(ViewWidth(), static_cast<int>(m_surface.GetSize().cx));
     // Below the last row the buffer holds nothing: the parent's picture stays there.
     const int nHeight = std::min(m_rc.Height(), static_cast<int>(m_surface.GetSize().cy) - m_nStartOffset);
     if (nWidth <= 0 || nHeight <= 0) return;

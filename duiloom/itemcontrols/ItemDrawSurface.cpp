@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 
 #include "DuiDraw.h"
@@ -142,21 +143,48 @@ ItemDrawSurface::~ItemDrawSurface() { Release(); }
 
 void ItemDrawSurface::Release()
 {
+    ReleaseGdiObjects();
     m_pBitmap.reset();
-    if (m_dc.GetSafeHdc() != nullptr && m_hOldBitmap != nullptr) m_dc.SelectObject(m_hOldBitmap);
-    m_hOldBitmap = nullptr;
-    m_dc.DeleteDC();
-    m_dib.DeleteObject();
+    m_view.reset();
+    m_hPixels.reset();
     m_pBits = nullptr;
     m_size = CSize(0, 0);
     m_nRowsHeld = 0;
 }
 
+void ItemDrawSurface::ReleaseGdiObjects()
+{
+    if (m_dc.GetSafeHdc() != nullptr && m_hOldBitmap != nullptr) m_dc.SelectObject(m_hOldBitmap);
+    m_hOldBitmap = nullptr;
+    m_dc.DeleteDC();
+    m_dib.DeleteObject();
+}
+
+CDC& ItemDrawSurface::GetDC()
+{
+    if (m_dc.GetSafeHdc() != nullptr || m_hPixels == nullptr) return m_dc;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_size.cx;
+    info.bmiHeader.biHeight = -m_nRowsHeld;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pvBits = nullptr;
+    if (!m_dc.CreateCompatibleDC(nullptr) ||
+        !m_dib.Attach(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pvBits, m_hPixels.get(), 0))) {
+        ReleaseGdiObjects();
+        return m_dc;
+    }
+    m_hOldBitmap = m_dc.SelectObject(m_dib.GetSafeHandle());
+    return m_dc;
+}
+
 BOOL ItemDrawSurface::Prepare(int nWidth, int nHeight)
 {
     // A tree whose drawn rows differ in height asks for a slightly different height on most
-    // frames; a DIB made anew each time cost its making and a first touch of every page, a third
-    // of a millisecond for a view. The rows below the height asked for are never shown.
+    // frames; a surface made anew each time cost its making and a first touch of every page, a
+    // third of a millisecond for a view. The rows below the height asked for are never shown.
     if (IsReady() && m_size.cx == nWidth && nHeight > 0 && nHeight <= m_nRowsHeld) {
         m_size.cy = nHeight;
         return TRUE;
@@ -164,22 +192,30 @@ BOOL ItemDrawSurface::Prepare(int nWidth, int nHeight)
     Release();
     if (nWidth <= 0 || nHeight <= 0) return FALSE;
     const int nRowsHeld = nHeight + nHeight / 4;
-    void* pvBits = nullptr;
-    if (!m_dc.CreateCompatibleDC(nullptr) || !m_dib.CreateDIBSection32(nWidth, nRowsHeld, &pvBits) || pvBits == nullptr) {
+    const ULONGLONG ullBytes = 4ull * static_cast<ULONGLONG>(nWidth) * static_cast<ULONGLONG>(nRowsHeld);
+    if (ullBytes > static_cast<ULONGLONG>(SIZE_MAX) / 2) return FALSE;
+    m_hPixels.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(ullBytes >> 32),
+                                         static_cast<DWORD>(ullBytes), nullptr));
+    if (m_hPixels != nullptr)
+        m_view.reset(::MapViewOfFile(m_hPixels.get(), FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(ullBytes)));
+    if (m_view == nullptr) {
         Release();
         return FALSE;
     }
-    m_hOldBitmap = m_dc.SelectObject(m_dib.GetSafeHandle());
     // Opaque pixels: GDI leaves the alpha bytes 0, which must not read as transparency.
     m_pBitmap = std::make_unique<Gdiplus::Bitmap>(nWidth, nRowsHeld, nWidth * 4, PixelFormat32bppRGB,
-                                                  static_cast<BYTE*>(pvBits));
+                                                  static_cast<BYTE*>(m_view.get()));
     if (m_pBitmap->GetLastStatus() != Gdiplus::Ok) {
         Release();
         return FALSE;
     }
-    m_pBits = static_cast<BYTE*>(pvBits);
+    m_pBits = static_cast<BYTE*>(m_view.get());
     m_size = CSize(nWidth, nHeight);
     m_nRowsHeld = nRowsHeld;
+    if (GetDC().GetSafeHdc() == nullptr) {
+        Release();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -341,7 +377,7 @@ BOOL ItemDrawSurface::FillAndBlend(const CRect& rc, COLORREF crFill, CDC& dcSour
     if (GetTransitionAlpha(nTransparency, nTransparency, nRows, nRows - 1) != alpha) return FALSE;
     const BlendTable* pTable = BlendTableOf(crFill, alpha);
     if (pTable == nullptr) return FALSE;
-    if (!m_dc.BitBlt(rc.left, rc.top, rc.Width(), nRows, &dcSource, ptSource.x, ptSource.y, SRCCOPY)) return FALSE;
+    if (!GetDC().BitBlt(rc.left, rc.top, rc.Width(), nRows, &dcSource, ptSource.x, ptSource.y, SRCCOPY)) return FALSE;
     ::GdiFlush();
     MapPixels(rc, pTable);
     return TRUE;

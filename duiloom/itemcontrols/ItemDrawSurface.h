@@ -2,6 +2,11 @@
 // top-down DIB section selected into a memory DC, and a GDI+ bitmap over the same pixels: GDI+
 // then draws straight into memory, where a Graphics made from a DC would read back and write
 // through the DC around every blended fill, picture and text (many times slower under Wine).
+//
+// The pixels live in a file mapping of the pagefile, which is no GDI object: the DIB section and
+// its DC are made over the mapping only while GDI works on it, and let go of after each paint
+// (`ReleaseGdiObjects`). Kept for the control's life they cost two of the process's GDI objects
+// per list, grid and tree: three dialogs of a thousand lists held 9,000.
 #pragma once
 
 #include <afxwin.h>
@@ -10,6 +15,8 @@
 
 #include <memory>
 #include <vector>
+
+#include "vx/OwnedHandle.h"
 
 class ItemDrawSurface {
 public:
@@ -24,8 +31,12 @@ public:
     BOOL IsReady() const { return m_pBitmap != nullptr; }
     CSize GetSize() const { return m_size; }
 
-    // For GDI work (fills, blends, copies). Flush before GDI+ touches the pixels.
-    CDC& GetDC() { return m_dc; }
+    // For GDI work (fills, blends, copies), the DC made over the pixels when first asked for
+    // since the last ReleaseGdiObjects (no DC at all when it cannot be made). Flush before
+    // GDI+ touches the pixels.
+    CDC& GetDC();
+    // Lets go of the DC and the DIB section; the pixels stay.
+    void ReleaseGdiObjects();
     // A GDI+ drawing object over the pixels; the caller deletes it before GDI reads them.
     std::unique_ptr<Gdiplus::Graphics> CreateGraphics();
     // Washes the colour, by its alpha, over the pixels of the rectangle (clipped to the surface).
@@ -61,11 +72,13 @@ private:
     // Maps every pixel of the rectangle (clipped to the surface) through a map of this file.
     void MapPixels(const CRect& rc, const void* pvMap);
 
-    CDC m_dc;  // owned memory DC
-    CBitmap m_dib;  // owned DIB section
+    vx::KernelHandle m_hPixels;  // owned file mapping holding the pixels
+    vx::MappedView m_view;  // owned view of it: m_pBits
+    CDC m_dc;  // owned memory DC, while GDI works on the pixels
+    CBitmap m_dib;  // owned DIB section over the mapping, selected into m_dc while it exists
     HGDIOBJ m_hOldBitmap = nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> m_pBitmap;  // over the DIB's pixels, not owning them
-    BYTE* m_pBits = nullptr;  // the DIB's pixels, top-down, 4 bytes each (blue, green, red, unused)
+    std::unique_ptr<Gdiplus::Bitmap> m_pBitmap;  // over the pixels, not owning them
+    BYTE* m_pBits = nullptr;  // the pixels, top-down, 4 bytes each (blue, green, red, unused)
     CSize m_size;  // as last prepared
     int m_nRowsHeld = 0;  // the DIB's height, up to a quarter more than m_size's
 };

@@ -37,6 +37,8 @@ HWND CDuiSystemControlServices::FindDialogWindow(const CString& strName)
 
 void CDuiSystemControlServices::OpenMenu(const DuiMenuRequest& request)
 {
+    // A "menu:" action's file is a name the skin gave, read only when the control is clicked.
+    if (!DuiSystem::AcceptSkinName(request.strMenu)) return;
     // Once shown the menu deletes itself with its window; a menu that did not open is ours.
     auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), kMenuFontSize, 0);
     if (!pMenu->Popup(request)) delete pMenu;

@@ -1,0 +1,336 @@
+// Each sink a window spends on (pixels, GDI objects, log lines, files) pushed through the kinds
+// of control the other sink tests leave out: item controls (lists, grids, trees), rich edits,
+// drop-down lists, tab controls, sliders, scroll bars, select boxes and the text buttons. A table
+// per sink, a row per control, each judged by what was spent, never by what the XML holds.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../core/ScratchFolder.h"
+#include "DlgBase.h"
+#include "DuiComboBox.h"
+#include "DuiDrawBuffer.h"
+#include "DuiLimits.h"
+#include "DuiLogWriter.h"
+#include "DuiRichEdit.h"
+#include "DuiSystem.h"
+#include "GeneratedPictures.h"
+#include "HostileSkinKit.h"
+#include "PopupList.h"
+#include "TestSupport.h"
+
+using namespace HostileSkin;
+
+namespace {
+
+// The 32-bit build runs under emulation, several times slower: its rows make fewer controls.
+constexpr bool kEmulated = sizeof(void*) == 4;
+
+std::string SizedDialog(int nWidth, int nHeight, const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width='" + std::to_string(nWidth) + "' height='" +
+           std::to_string(nHeight) + "' crbk='E8EEF4'><base/><body>" + body + "</body></dlg>\n";
+}
+
+// The text with "#" replaced by 0, 1, 2, ... in each of its copies.
+std::string Numbered(const std::string& text, int nCount)
+{
+    std::string out;
+    for (int i = 0; i < nCount; ++i) {
+        std::string copy = text;
+        for (size_t at = copy.find('#'); at != std::string::npos; at = copy.find('#', at))
+            copy.replace(at, 1, std::to_string(i));
+        out += copy;
+    }
+    return out;
+}
+
+CDlgBase* OpenAndPaint(LPCWSTR lpszFile = L"dlg_sink.xml")
+{
+    CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(lpszFile, nullptr, L"", FALSE, 0, TRUE);
+    if (pDialog != nullptr) pDialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return pDialog;
+}
+
+bool Answers(CDlgBase* pDialog)
+{
+    DWORD_PTR dwResult = 0;
+    return ::SendMessageTimeoutW(pDialog->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &dwResult) != 0;
+}
+
+// What the process holds now beyond `before`, resident or committed, whichever grew more.
+SIZE_T HeldSince(const PROCESS_MEMORY_COUNTERS& before)
+{
+    const PROCESS_MEMORY_COUNTERS now = MemoryCounters();
+    const SIZE_T nResident = now.WorkingSetSize > before.WorkingSetSize ? now.WorkingSetSize - before.WorkingSetSize : 0;
+    const SIZE_T nCommitted = now.PagefileUsage > before.PagefileUsage ? now.PagefileUsage - before.PagefileUsage : 0;
+    return std::max(nResident, nCommitted);
+}
+
+// Presses a combo box's drop-down button as the mouse does; the list it opened, or null.
+CPopupList* DropDown(CDlgBase& dialog, const wchar_t* lpszCombo)
+{
+    auto* pCombo = dynamic_cast<CDuiComboBox*>(dialog.GetControl(lpszCombo));
+    if (pCombo == nullptr) return nullptr;
+    const CPoint point = pCombo->GetSmallImageRect().CenterPoint();
+    dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    return pCombo->GetPopupList();
+}
+
+struct SinkRow {
+    const char* what;
+    std::vector<VxTest::ZipTestEntry> files;
+};
+
+// The drop-down button's picture: four frames, so the button has a face to press.
+VxTest::ZipTestEntry Arrow() { return {"xml/arrow.png", VxTest::GreyPng(64, 16)}; }
+
+// A few screens' worth of pixels: what a window may spend on them, whatever its controls.
+constexpr SIZE_T kPixelSpendBound = 256u * 1024 * 1024;
+
+// Windows' default quota is 10,000 GDI objects a process; a skin takes well under it.
+constexpr int kGdiSpendBound = 2 * kDuiMaxDrawBuffers + 1000;
+
+}  // namespace
+
+// ---- Pixels -------------------------------------------------------------------------------------
+
+// Item controls draw their rows into a picture of their own: it holds what can show, not the
+// control's whole rectangle or every column's width.
+TEST(SinksThroughEveryControl, PixelsOfItemControlsAreWhatShows)
+{
+    const SinkRow rows[] = {
+        {"a list of 9000 x 9000 with 500 rows",
+         {{"xml/dlg_sink.xml",
+           SizedDialog(400, 300, "<listctrl pos='0,0,9000,9000'>" + Repeat("<row id='r' title='t'/>", 500) + "</listctrl>")}}},
+        {"a tree of 9000 x 9000 with 500 nodes",
+         {{"xml/dlg_sink.xml",
+           SizedDialog(400, 300, "<treectrl pos='0,0,9000,9000'><column width='9000'/>" +
+                                     Repeat("<node id='n'><item title='t'/></node>", 500) + "</treectrl>")}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageSkin skin(row.files);
+        const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+        CDlgBase* pDialog = OpenAndPaint();
+        ASSERT_NE(nullptr, pDialog);
+        const SIZE_T nSpent = HeldSince(before);
+        EXPECT_TRUE(Answers(pDialog));
+        std::printf("%s: %llu MB held after the paint\n", row.what, static_cast<unsigned long long>(nSpent >> 20));
+        EXPECT_LT(nSpent, kPixelSpendBound);
+        VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng((L"sinks_every_control_pixels_" + std::to_wstring(&row - rows)).c_str());
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    }
+}
+
+// ---- GDI objects --------------------------------------------------------------------------------
+
+// Three dialogs of 700 lists, trees or grids hold few GDI objects between them: a control's
+// picture of its rows keeps none between paints.
+TEST(SinksThroughEveryControl, GdiObjectsOfItemControlsAndHostsStayUnderTheQuota)
+{
+    const int nControls = kEmulated ? 250 : 700;
+    const SinkRow rows[] = {
+        {"lists", {{"xml/dlg_sink.xml", SizedDialog(400, 300, Repeat("<listctrl pos='0,0,60,40'><row id='r' title='t'/></listctrl>", nControls))}}},
+        {"trees", {{"xml/dlg_sink.xml", SizedDialog(400, 300, Repeat("<treectrl pos='0,0,60,40'><node id='n'><item title='t'/></node></treectrl>", nControls))}}},
+        {"grids", {{"xml/dlg_sink.xml", SizedDialog(400, 300, Repeat("<gridctrl pos='0,0,60,40'><column width='60'/><row id='r'><item title='t'/></row></gridctrl>", nControls))}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageSkin skin(row.files);
+        const int nBefore = CDuiDrawBuffer::CountProcessGdiObjects();
+        std::vector<CDlgBase*> dialogs;
+        for (int i = 0; i < 3; ++i) {
+            dialogs.push_back(OpenAndPaint());
+            ASSERT_NE(nullptr, dialogs.back());
+        }
+        const int nHeld = CDuiDrawBuffer::CountProcessGdiObjects() - nBefore;
+        std::printf("three dialogs of %d %s: %d GDI objects held\n", nControls, row.what, nHeld);
+        EXPECT_LT(nHeld, kGdiSpendBound);
+        for (CDlgBase* pDialog : dialogs) {
+            EXPECT_TRUE(Answers(pDialog));
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        }
+    }
+}
+
+// ---- Log lines ----------------------------------------------------------------------------------
+
+// What a drop-down list loads when it opens is a load of its own: its lines are charged to one
+// quota and the log is opened once, however many of its rows refuse what they name.
+TEST(SinksThroughEveryControl, ADropDownWritesItsQuotaOfLinesThroughOneOpeningOfTheLog)
+{
+    const int nItems = kEmulated ? 500 : 2000;
+    const SinkRow rows[] = {
+        {"a combo box's items each naming another missing picture",
+         {Arrow(), {"xml/dlg_sink.xml", SizedDialog(400, 300, "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png'>" +
+                                                           Numbered("<item name='n#' value='#' image='skins\\none#.png'/>", nItems) +
+                                                           "</combobox>")}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageSkin skin(row.files);
+        CDlgBase* pDialog = OpenAndPaint();
+        ASSERT_NE(nullptr, pDialog);
+        const size_t nLinesBefore = CountOf(skin.Log(), "\n");
+        const long nOpenedBefore = CDuiLogWriter::GetInstance()->GetFilesOpened();
+        CPopupList* pList = DropDown(*pDialog, L"combo");
+        ASSERT_NE(nullptr, pList);
+        const std::string log = skin.Log();
+        const size_t nLines = CountOf(log, "\n") - nLinesBefore;
+        const long nOpened = CDuiLogWriter::GetInstance()->GetFilesOpened() - nOpenedBefore;
+        std::printf("%s: %zu lines through %ld openings of the log\n", row.what, nLines, nOpened);
+        EXPECT_GT(pList->GetItemCount(), 0);
+        EXPECT_LE(nLines, static_cast<size_t>(kDuiMaxLoadLogLines) + 2) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+        EXPECT_LE(nOpened, 1) << "times the log was opened";
+        EXPECT_TRUE(Answers(pDialog));
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    }
+}
+
+// ---- Files outside ------------------------------------------------------------------------------
+
+namespace {
+
+// A name for a file outside the skin: absolute, or climbing from wherever the skin looks,
+// past the drive's root (where a climb stops) and down again.
+std::string OutsideName(const std::wstring& path, bool bAbsolute)
+{
+    const std::string strPath(CStringA(path.c_str()));
+    return bAbsolute ? strPath : Repeat("..\\", 24) + strPath.substr(3);
+}
+
+}  // namespace
+
+// A name a skin gives is the skin's whenever it is read: a drop-down list's file and its rows'
+// pictures, read when the list opens, are refused outside the package and the skin's folder.
+TEST(SinksThroughEveryControl, ADropDownReadsNothingOutsideThePackage)
+{
+    VxTest::ScratchFolder holder;
+    const std::wstring listFile = holder / L"outside_list.xml";
+    const std::wstring picture = holder / L"outside.png";
+    VxTest::WriteWholeFile(listFile, "<popup><item name='leak' value='secret'/></popup>");
+    VxTest::WriteWholeFile(picture, VxTest::GreyPng(32, 32));
+    const struct {
+        const char* what;
+        std::wstring file;
+        std::function<std::string(const std::string&)> combo;  // the combo box named "combo", naming it
+    } rows[] = {
+        {"a combo box's list file", listFile,
+         [](const std::string& name) {
+             return "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png' xml='" + name + "'/>";
+         }},
+        {"a combo box's item picture", picture,
+         [](const std::string& name) {
+             return "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png'><item name='n' value='v' "
+                    "image='" + name + "'/></combobox>";
+         }},
+    };
+    for (const auto& row : rows) {
+        for (bool bAbsolute : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (bAbsolute ? ", absolute" : ", climbing"));
+            PackageSkin skin({Arrow(), {"xml/dlg_sink.xml", SizedDialog(400, 300, row.combo(OutsideName(row.file, bAbsolute)))}});
+            CDlgBase* pDialog = OpenAndPaint();
+            ASSERT_NE(nullptr, pDialog);
+            const ULONGLONG ullDecodedBefore = skin->GetDecodedPictureBytes();
+            CPopupList* pList = DropDown(*pDialog, L"combo");
+            ASSERT_NE(nullptr, pList);
+            bool bLeaked = skin->GetDecodedPictureBytes() != ullDecodedBefore;
+            for (int i = 0; i < pList->GetItemCount(); ++i) {
+                CString strName;
+                pList->GetItemName(i, strName);
+                bLeaked = bLeaked || strName == L"leak";
+            }
+            EXPECT_FALSE(bLeaked) << "the file outside was read";
+            EXPECT_NE(std::string::npos, skin.Log().find("refused, a skin's files lie inside its package or its folder"))
+                << skin.Log().substr(0, 2000);
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        }
+    }
+}
+
+// The files a control's "dlg:" and "menu:" actions name are the skin's too, read when the
+// control is clicked: one outside the package and the skin's folder is refused with a line and
+// never read (its parse failure would name it).
+TEST(SinksThroughEveryControl, AControlsActionsReadNothingOutsideThePackage)
+{
+    VxTest::ScratchFolder holder;
+    const std::wstring outside = holder / L"outside_action.xml";
+    VxTest::WriteWholeFile(outside, "this is no XML <");
+    for (const char* kind : {"dlg:", "menu:"}) {
+        for (bool bAbsolute : {true, false}) {
+            SCOPED_TRACE(std::string(kind) + (bAbsolute ? ", absolute" : ", climbing"));
+            PackageSkin skin({{"xml/dlg_sink.xml", SizedDialog(400, 300, "<button name='b' pos='10,10,110,40' title='b' action='" +
+                                                                        std::string(kind) + OutsideName(outside, bAbsolute) + "'/>")}});
+            CDlgBase* pDialog = OpenAndPaint();
+            ASSERT_NE(nullptr, pDialog);
+            pDialog->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(50, 20));
+            pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 20));
+            pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 20));
+            const std::string log = skin.Log();
+            EXPECT_EQ(std::string::npos, log.find("Parse xml file")) << "the file outside was read: " << log.substr(0, 2000);
+            EXPECT_NE(std::string::npos, log.find("refused, a skin's files lie inside its package or its folder"))
+                << log.substr(0, 2000);
+            EXPECT_TRUE(Answers(pDialog));
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        }
+    }
+}
+
+// ---- Texts --------------------------------------------------------------------------------------
+
+namespace {
+
+// UTF-16 text of that many characters in lines of 80.
+std::string Utf16Lines(size_t nChars)
+{
+    std::string bytes;
+    bytes.reserve(2 * nChars);
+    for (size_t i = 0; i < nChars; ++i) {
+        bytes += (i % 80 == 79) ? '\n' : 'w';
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A rich edit takes a bounded text from its file, whatever its "maxchar": rich edits whose
+// files are as long as a package entry may be keep at most the bound each, with one line, and
+// the load is charged for what they keep.
+TEST(SinksThroughEveryControl, RichEditsTakeABoundedTextFromTheirFiles)
+{
+    const int nEdits = 3;
+    PackageSkin skin({{"skins/big.txt", Utf16Lines(kZipMaxEntrySize / 2 - 1)},
+                      {"xml/dlg_sink.xml",
+                       SizedDialog(400, 300, Repeat("<richedit pos='0,0,300,100' multiline='1' maxchar='2147483647' file='big.txt'/>",
+                                                    nEdits))}});
+    const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+    const ULONGLONG ullStart = ::GetTickCount64();
+    CDlgBase* pDialog = OpenAndPaint();
+    ASSERT_NE(nullptr, pDialog);
+    std::vector<int> vecKept;
+    for (CControlBase* pControl : pDialog->GetBodyControls()) {
+        if (auto* pEdit = dynamic_cast<CDuiRichEdit*>(pControl)) vecKept.push_back(pEdit->GetText().GetLength());
+    }
+    std::printf("%d rich edits of %u-byte files: %d characters kept by the first, %llu MB held, %llu ms\n", nEdits,
+                kZipMaxEntrySize, vecKept.empty() ? 0 : vecKept[0], static_cast<unsigned long long>(HeldSince(before) >> 20),
+                ::GetTickCount64() - ullStart);
+    ASSERT_EQ(static_cast<size_t>(nEdits), vecKept.size());
+    for (int nKept : vecKept) {
+        EXPECT_GT(nKept, 0);
+        EXPECT_LE(nKept, kDuiMaxRichEditChars);
+    }
+    EXPECT_TRUE(Answers(pDialog));
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    EXPECT_EQ(1u, CountOf(skin.Log(), "at most 65536 characters a rich edit holds")) << skin.Log().substr(0, 2000);
+}
