@@ -266,16 +266,16 @@ void CDuiComboBox::OpenList()
     // The list reports with this box's id as event code, but no window message is sent for it:
     // an id may equal a message of the owner window (1029 would end the dialog).
     pList->SetReportMessage(GetID());
-    if (!m_strScrollImage.IsEmpty()) pList->SetScrollImage(m_strScrollImage, FALSE);
-    PreparePictures(*pList);
-    if (!ShowList(pList)) return;
-
-    pList->SetFont(m_strFont, m_nFontWidth, m_nFontStyle);
-    pList->SetHoverColor(m_clrHover);
     {
-        // The rows' pictures and the list's file are names the skin gave, read only now: a load
-        // of their own, so that they stay inside the skin and their lines share one quota.
+        // The list's pictures, its rows' and its file are names the skin gave, read only now: a
+        // load of their own, so that they stay inside the skin and their lines share one quota.
         const CDuiLoadBudget budget(L"(drop-down list of " + GetName() + L")");
+        if (!m_strScrollImage.IsEmpty()) pList->SetScrollImage(m_strScrollImage, FALSE);
+        PreparePictures(*pList);
+        if (!ShowList(pList)) return;
+
+        pList->SetFont(m_strFont, m_nFontWidth, m_nFontStyle);
+        pList->SetHoverColor(m_clrHover);
         for (const ComboItem& item : m_vecItems) {
             pList->AddItem(item.strName, item.strDesc, item.strValue, item.uImageID, item.strImageFile, item.clrText,
                            item.clrDesc);

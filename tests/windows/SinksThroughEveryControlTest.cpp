@@ -116,6 +116,10 @@ TEST(SinksThroughEveryControl, PixelsOfItemControlsAreWhatShows)
          {{"xml/dlg_sink.xml",
            SizedDialog(400, 300, "<treectrl pos='0,0,9000,9000'><column width='9000'/>" +
                                      Repeat("<node id='n'><item title='t'/></node>", 500) + "</treectrl>")}}},
+        {"a grid of 20 columns of 20,000 pixels",
+         {{"xml/dlg_sink.xml",
+           SizedDialog(400, 300, "<gridctrl pos='0,0,-0,-0'>" + Repeat("<column width='20000'/>", 20) +
+                                     Repeat("<row id='r'><item title='t'/></row>", 20) + "</gridctrl>")}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -233,6 +237,16 @@ TEST(SinksThroughEveryControl, ADropDownReadsNothingOutsideThePackage)
          [](const std::string& name) {
              return "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png'><item name='n' value='v' "
                     "image='" + name + "'/></combobox>";
+         }},
+        {"a combo box's head picture", picture,
+         [](const std::string& name) {
+             return "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png' head-image='" + name +
+                    "'><item name='n' value='v'/></combobox>";
+         }},
+        {"a combo box's delete picture", picture,
+         [](const std::string& name) {
+             return "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png' del-image='" + name +
+                    "'><item name='n' value='v'/></combobox>";
          }},
     };
     for (const auto& row : rows) {
