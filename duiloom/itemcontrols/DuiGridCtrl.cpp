@@ -131,6 +131,7 @@ BOOL CDuiGridCtrl::LoadXmlNode(DuiXmlNode node, BOOL bLoadSubControls)
             const LPCWSTR lpszTag = child.GetName();
             if (lpszTag == nullptr) continue;
             if (wcscmp(lpszTag, L"column") == 0) {
+                if (!CDuiLoadBudget::ChargeElement()) break;  // a column costs what a control does
                 LoadColumnNode(child);
             } else if (wcscmp(lpszTag, L"row") == 0) {
                 if (!CDuiLoadBudget::ChargeElement()) break;  // a row costs what a control does

@@ -175,6 +175,9 @@ private:
     void LoadItemNode(int nRow, int nItem, const DuiXmlNode& node);
 
     // Layout (DuiGridCtrlPaint.cpp).
+    // Calls visit(index, left, width shown) for each column in order while it answers true.
+    template <typename Visit>
+    void WalkColumnWidths(Visit visit) const;
     void LayoutColumns();
     void UpdateVerticalScroll();
     int ViewWidth() const { return m_rc.Width() - m_nScrollWidth; }

@@ -27,7 +27,11 @@ struct CDuiGridCtrl::PaintTools : ItemTextTools {};
 
 // ---- Columns -----------------------------------------------------------------------------------
 
-int CDuiGridCtrl::GetColumnDisplayWidth(int nColumn) const
+// Each column's width as shown, left to right, in one walk: a column of width -1 takes the rest
+// of the control's width (100 when none is left). A walk per column made laying out thousands
+// of columns take seconds.
+template <typename Visit>
+void CDuiGridCtrl::WalkColumnWidths(Visit visit) const
 {
     int x = 0;
     for (int i = 0; i < GetColumnCount(); ++i) {
@@ -37,27 +41,37 @@ int CDuiGridCtrl::GetColumnDisplayWidth(int nColumn) const
             nDisplay = m_rc.Width() - x;
             if (nDisplay < 0) nDisplay = 100;
         }
-        if (i == nColumn) return nDisplay;
+        if (!visit(i, x, nDisplay)) return;
         x += nDisplay;
     }
-    return 0;
+}
+
+int CDuiGridCtrl::GetColumnDisplayWidth(int nColumn) const
+{
+    int nFound = 0;
+    WalkColumnWidths([&](int i, int, int nDisplay) {
+        if (i == nColumn) nFound = nDisplay;
+        return i != nColumn;
+    });
+    return nFound;
 }
 
 int CDuiGridCtrl::GetTotalColumnWidth() const
 {
-    int x = 0;
-    for (int i = 0; i < GetColumnCount(); ++i) x += GetColumnDisplayWidth(i);
-    return x;
+    int nTotal = 0;
+    WalkColumnWidths([&](int, int x, int nDisplay) {
+        nTotal = x + nDisplay;
+        return true;
+    });
+    return nTotal;
 }
 
 void CDuiGridCtrl::LayoutColumns()
 {
-    int x = 0;
-    for (int i = 0; i < GetColumnCount(); ++i) {
-        const int nWidth = GetColumnDisplayWidth(i);
-        m_vecColumnInfo[i].rcHeader.SetRect(x, 0, x + nWidth, m_nRowHeight);
-        x += nWidth;
-    }
+    WalkColumnWidths([this](int i, int x, int nDisplay) {
+        m_vecColumnInfo[i].rcHeader.SetRect(x, 0, x + nDisplay, m_nRowHeight);
+        return true;
+    });
     UpdateHorizontalScroll();
 }
 

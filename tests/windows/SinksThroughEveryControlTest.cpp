@@ -17,6 +17,7 @@
 #include "DlgBase.h"
 #include "DuiComboBox.h"
 #include "DuiDrawBuffer.h"
+#include "DuiGridCtrl.h"
 #include "DuiLimits.h"
 #include "DuiLogWriter.h"
 #include "DuiRichEdit.h"
@@ -347,4 +348,42 @@ TEST(SinksThroughEveryControl, RichEditsTakeABoundedTextFromTheirFiles)
     EXPECT_TRUE(Answers(pDialog));
     DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     EXPECT_EQ(1u, CountOf(skin.Log(), "at most 65536 characters a rich edit holds")) << skin.Log().substr(0, 2000);
+}
+
+// ---- Load time ----------------------------------------------------------------------------------
+
+// A grid's columns are elements of the load like its rows, and the grid lays them out once:
+// each column laid all of them out again, by a walk over all of them per column, so 2,990
+// columns took 13.7 s to load. Columns too wide to add up still open and paint.
+TEST(SinksThroughEveryControl, AGridsColumnsAreChargedAndLaidOutOnce)
+{
+    const struct {
+        const char* what;
+        int nWritten;
+        const char* width;
+        bool bPastTheBound;  // more columns than the load's bound of elements
+    } rows[] = {
+        {"a grid of 3,500 columns", kDuiMaxLoadElements + 500, "40", true},
+        {"a grid of columns 2,147,483,647 pixels wide", 20, "2147483647", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageSkin skin({{"xml/dlg_sink.xml",
+                           SizedDialog(800, 600, "<gridctrl name='grid' pos='0,0,-0,-0'>" +
+                                                     Repeat(std::string("<column title='c' width='") + row.width + "'/>",
+                                                            row.nWritten) +
+                                                     "<row id='r'><item title='t'/></row></gridctrl>")}});
+        const ULONGLONG ullStart = ::GetTickCount64();
+        CDlgBase* pDialog = OpenAndPaint();
+        ASSERT_NE(nullptr, pDialog);
+        auto* pGrid = dynamic_cast<CDuiGridCtrl*>(pDialog->GetControl(L"grid"));
+        ASSERT_NE(nullptr, pGrid);
+        std::printf("%s: %d columns made, opened and painted in %llu ms\n", row.what, pGrid->GetColumnCount(),
+                    ::GetTickCount64() - ullStart);
+        EXPECT_TRUE(Answers(pDialog));
+        if (row.bPastTheBound) EXPECT_LT(pGrid->GetColumnCount(), kDuiMaxLoadElements);
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        EXPECT_EQ(row.bPastTheBound ? 1u : 0u, CountOf(skin.Log(), "one load takes at most 3000 elements, the rest is skipped"))
+            << skin.Log().substr(0, 2000);
+    }
 }
