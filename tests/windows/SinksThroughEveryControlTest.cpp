@@ -1,7 +1,7 @@
-// Each sink a window spends on (pixels, GDI objects, log lines, files) pushed through the kinds
-// of control the other sink tests leave out: item controls (lists, grids, trees), rich edits,
-// drop-down lists, tab controls, sliders, scroll bars, select boxes and the text buttons. A table
-// per sink, a row per control, each judged by what was spent, never by what the XML holds.
+// Each sink a load or a window spends on (pixels, GDI objects, log lines, files, texts, load
+// time) pushed through the kinds of control the other sink tests leave out: lists, grids and
+// trees, drop-down lists, the "dlg:" and "menu:" actions of a control, rich edits. A table per
+// sink, a row per control, each judged by what was spent, never by what the XML holds.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
