@@ -121,6 +121,14 @@ public:
     void RefreshFromLibrary(int softId);
     int GetActiveCount() const { return m_nActive.load(); }
 
+    // Downloads that did not finish, kept across the program's end: the end writes them into
+    // UnfinishedListPath(), and the next start (before leftover parts are removed) goes on with
+    // each whose part is still there, from that part, and answers their ids. The list is read
+    // once: a run that is killed leaves none, and its parts are leftovers.
+    void KeepUnfinished();
+    std::vector<int> ResumeUnfinished();
+    std::wstring UnfinishedListPath() const;
+
     // An installer's file name: what follows the URL's last "/" (or "\\"), as the engine saves it.
     static const wchar_t* InstallerNameOfUrl(const wchar_t* url);
 
@@ -147,6 +155,7 @@ private:
     bool IsFailedTask(XlTaskHandle task);
     void LogStep(const char* format, ...);
     void CheckInstaller(int softId);
+    XlTaskHandle FileDownload(const SoftInfo& info, int active, const wchar_t* target);
 
     // Engine layer, guarded by the engine mutex.
     std::unique_ptr<CDownWrapper> m_pWrapper;

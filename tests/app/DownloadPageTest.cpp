@@ -97,6 +97,7 @@ protected:
         theDownManager.RemoveAllTaskRecords();
         theDownManager.Uninit();
         theDownManager.SetDownloadFolderSource(nullptr);
+        ::DeleteFileW(theDownManager.UnfinishedListPath().c_str());
         m_window.reset();
         m_server.Stop();
         SaveDownloadPath(L"");
@@ -721,6 +722,49 @@ TEST_F(DownloadPage, DownloadsSavedBeforeTheFolderChangedStayWhereTheyAreAndCoun
         expected.Format(L"(%d)", static_cast<int>(RowIds().size()));
         EXPECT_NE(caption.Find(expected), -1) << CStringA(caption).GetString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program ends while a download is under way, and starts again: the download is listed
+// again with counts that match, and goes on from its part (a range past 0) to a whole
+// installer, which is installed once.
+TEST_F(DownloadPage, ADownloadUnderWayWhenTheProgramEndsGoesOnFromItsPartAfterTheNextStart)
+{
+    theDownManager.Uninit();
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    const int id = NotInstalled(0);
+    StartHeld(id);
+    const std::wstring part = PathOf(id) + XLDL_TEMP_SUFFIX;
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() > 0 && DownTest::ReadBytes(part).size() > 0; },
+                                  DownTest::kWaitMs));
+    // The program ends as its shutdown ends it; the next start has a table of its own.
+    EndDownloadEngine(theDownManager);
+    theDownManager.RemoveAllTaskRecords();
+    ASSERT_TRUE(DownTest::FileExists(part)) << "an orderly end keeps the part";
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    ShowPage();
+    // Listed from the start on, running or (the rest of the body comes at once) finished.
+    auto listedWithItsCount = [&](const wchar_t* tab) {
+        SelectTab(tab);
+        Tick();
+        EXPECT_EQ(RowIds(), std::vector<int>{id}) << CStringA(tab).GetString();
+        EXPECT_NE(Tabs()->GetTab(Tabs()->FindTab(tab))->strTitle.Find(L"(1)"), -1) << CStringA(tab).GetString();
+    };
+    listedWithItsCount(L"tab.all");
+    m_server.ReleaseHeld();
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        theDownManager.PollFinished();
+        return CountOf(Journal(), L"14 Install(" + PathOf(id)) > 0;
+    }, DownTest::kWaitMs)) << CStringA(Journal().c_str()).GetString();
+    listedWithItsCount(L"tab.EndDownload");
+    EXPECT_TRUE(DownTest::ReadBytes(PathOf(id)) == Expected(NameOf(id)));
+    int64_t lastStart = -1;
+    for (const VxDemo::RequestRecord& request : m_server.Requests())
+        if (request.target.find(WideToUtf8String(NameOf(id).c_str())) != std::string::npos) lastStart = request.rangeStart;
+    EXPECT_GT(lastStart, 0) << "the next start goes on from the part";
 }
 
 }  // namespace
