@@ -144,12 +144,19 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         return failed;
     }
     if (IsInstallerGone(target)) {
-        LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
+        bool earlier = false;
         {
             SoftLock lock(m_softLock);
-            if (DownTaskRecord* record = Find(softId)) old = record->hTask;
+            if (DownTaskRecord* record = Find(softId)) {
+                old = record->hTask;
+                earlier = true;
+            }
         }
+        // Said only where there is one: a support reader takes it for a download begun anew.
+        LogStep(earlier ? "StartDownload 2: no installer at the target, the earlier download of %d starts again"
+                        : "StartDownload 2: no installer at the target and no download of %d under way",
+                softId);
         if (old) {
             DeleteDownload(softId);
             CancelWatch(old);  // the new task takes the same file name

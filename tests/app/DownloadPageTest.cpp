@@ -508,6 +508,7 @@ TEST_F(DownloadPage, TheStartOfADownloadWritesItsStepsToTheLocalLog)
                        WideToUtf8String(PathOf(id))),
               std::string::npos)
         << log;
+    EXPECT_EQ(log.find("earlier download"), std::string::npos) << "the first download of a software has none\n" << log;
 }
 
 TEST_F(DownloadPage, OpenPathOpensAnExistingFolderOrTellsTheUser)
