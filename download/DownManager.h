@@ -32,8 +32,9 @@ enum SoftUiState {
     SoftPaused = 4,
     SoftDownloaded = 5,
     // The engine gave up (the server went away, refused or cut the body): the record and its
-    // part stay, and a resume goes on from where it broke off.
-    SoftFailed = 6,
+    // part stay, and a resume goes on from where it broke off. Beyond every library status,
+    // which are passed on: 6 is an installed program with an update (installed | newer).
+    SoftFailed = 0x100,
 };
 
 struct DownTaskRecord {

@@ -221,6 +221,21 @@ TEST(UpdateRows, AnEntryRowCarriesItsCellsValuesAndControls)
     EXPECT_STREQ(pOther->strScoreImage.GetString(), L"skins\\Vexanor\\point\\91-100.png");
 }
 
+// The library answers an installed program with an update as installed and newer at once; the
+// page's ticks keep offering the update, as the rows were built, however often they come.
+TEST(UpdateRows, AnOfferedUpdateKeepsItsUpdateButtonThroughThePagesTicks)
+{
+    UpdatesWindow updates;
+    updates.Window().ShowMainTab(L"tab.update");
+    DownloadSetup downloads;
+    updates.StopRealTicks();
+    for (int i = 0; i < 3; ++i) updates.Tick();
+    for (const int nSoftId : {kOfficialId, kHeldId}) {
+        EXPECT_EQ(updates.Pattern(nSoftId), "1000001") << nSoftId;
+        EXPECT_STRNE(updates.Percent(nSoftId)->GetTitle().GetString(), L"下载失败") << nSoftId;
+    }
+}
+
 TEST(UpdateContentPage, OpensFromAnEntryRowsNameAndBackHidesIt)
 {
     UpdatesWindow updates;
