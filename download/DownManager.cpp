@@ -181,7 +181,7 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
 // A new record and its engine task, writing where the record and every page look for the
 // installer, whatever the engine's default folder says: the settings file may have changed
 // since it was handed over.
-XlTaskHandle CDownManager::FileDownload(const SoftInfo& info, int active, const wchar_t* target) {
+XlTaskHandle CDownManager::FileDownload(const SoftInfo& info, int active, const wchar_t* target, bool start) {
     const int softId = info.softId;
     DownTaskRecord* record = NewRecord();
     record->softInfo = info;
@@ -196,7 +196,7 @@ XlTaskHandle CDownManager::FileDownload(const SoftInfo& info, int active, const 
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
     wmemcpy(url, info.downloadUrl, std::size(info.downloadUrl));
     const std::wstring folder = FolderOf(target);
-    record->hTask = CreateTask(url, InstallerNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
+    record->hTask = CreateTask(url, InstallerNameOfUrl(url), folder.empty() ? nullptr : folder.c_str(), start);
     XlTaskHandle task = record->hTask;
     {
         SoftLock lock(m_softLock);
@@ -350,6 +350,11 @@ int CDownManager::QueryDownloadInfo(int softId, XlTaskInfo* info) {
         SoftLock lock(m_softLock);
         DownTaskRecord* record = Find(softId);
         if (record && !record->bActive) record->nState = 1;
+    }
+    // A task made paused from a kept part has read nothing of it yet.
+    if (answered && info->state == XL_STATE_PAUSED && info->fraction <= 0.0f) {
+        SoftLock lock(m_softLock);
+        if (DownTaskRecord* record = Find(softId)) info->fraction = record->fKeptFraction;
     }
     return answered;
 }
@@ -577,9 +582,14 @@ struct UnfinishedEntry {
     int softId;
     std::wstring installer;
     std::wstring url;  // the part's own: the server's address may differ in the next run
+    bool paused;
+    float fraction;
 };
 
-// The list's lines: the software id, the installer's path and the URL, parted by tabs, in UTF-8.
+constexpr float kFractionSteps = 10000.0f;  // the fraction is kept in ten-thousandths
+
+// The list's lines: the software id, the installer's path, the URL, 1 when paused (else 0) and
+// the fraction in ten-thousandths, parted by tabs, in UTF-8.
 std::vector<UnfinishedEntry> ReadUnfinished(const std::wstring& path) {
     std::vector<UnfinishedEntry> entries;
     std::string content;
@@ -596,10 +606,17 @@ std::vector<UnfinishedEntry> ReadUnfinished(const std::wstring& path) {
         if (end == std::string::npos) end = content.size();
         const std::string line = content.substr(at, end - at);
         at = end + 1;
-        const size_t tab = line.find('\t'), second = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-        if (second == std::string::npos) continue;
-        UnfinishedEntry entry{std::atoi(line.substr(0, tab).c_str()), FromUtf8(line.substr(tab + 1, second - tab - 1)),
-                              FromUtf8(line.substr(second + 1))};
+        std::vector<std::string> fields;
+        for (size_t from = 0; from <= line.size();) {
+            size_t tab = line.find('\t', from);
+            if (tab == std::string::npos) tab = line.size();
+            fields.push_back(line.substr(from, tab - from));
+            from = tab + 1;
+        }
+        if (fields.size() != 5) continue;
+        const int steps = std::atoi(fields[4].c_str());
+        UnfinishedEntry entry{std::atoi(fields[0].c_str()), FromUtf8(fields[1]), FromUtf8(fields[2]), fields[3] == "1",
+                              steps > 0 && steps <= kFractionSteps ? steps / kFractionSteps : 0.0f};
         if (entry.softId > 0 && !entry.installer.empty() && entry.installer.size() < MAX_PATH && !entry.url.empty() &&
             entry.url.size() < std::size(SoftInfo().downloadUrl))
             entries.push_back(entry);
@@ -614,16 +631,20 @@ std::wstring CDownManager::UnfinishedListPath() const { return DownloadPath::Joi
 void CDownManager::KeepUnfinished() {
     if (!HasEngine()) return;  // a run without downloads leaves the list to the next one
     std::string lines;
-    {
-        SoftLock lock(m_softLock);
-        for (const auto& entry : m_records) {
-            const DownTaskRecord& record = *entry.second;
-            if (record.nState != 0 || !record.hTask) continue;
-            lines += std::to_string(entry.first) + "\t" + ToUtf8(std::wstring(record.szFilePath, wcsnlen(record.szFilePath, MAX_PATH))) +
-                     "\t" + ToUtf8(std::wstring(record.softInfo.downloadUrl,
-                                                wcsnlen(record.softInfo.downloadUrl, std::size(record.softInfo.downloadUrl)))) +
-                     "\n";
-        }
+    DownTaskMap records;
+    CopyTaskMap(records);
+    for (const auto& entry : records) {
+        std::unique_ptr<DownTaskRecord> record(new DownTaskRecord());
+        if (!GetTaskRecord(entry.first, record.get()) || record->nState != 0 || !record->hTask) continue;
+        XlTaskInfo info;
+        std::memset(&info, 0, sizeof(info));
+        QueryDownloadInfo(entry.first, &info);
+        const bool paused = info.state == XL_STATE_PAUSED || info.state == XL_STATE_STOPPING;
+        lines += std::to_string(entry.first) + "\t" +
+                 ToUtf8(std::wstring(record->szFilePath, wcsnlen(record->szFilePath, MAX_PATH))) + "\t" +
+                 ToUtf8(std::wstring(record->softInfo.downloadUrl,
+                                     wcsnlen(record->softInfo.downloadUrl, std::size(record->softInfo.downloadUrl)))) +
+                 (paused ? "\t1\t" : "\t0\t") + std::to_string(static_cast<int>(info.fraction * kFractionSteps)) + "\n";
     }
     const std::wstring path = UnfinishedListPath();
     if (lines.empty()) {
@@ -654,10 +675,15 @@ std::vector<int> CDownManager::ResumeUnfinished() {
         if (!SoftLib::GetSoftInfo(softId, info.get()) || info->softId != softId) continue;
         std::memset(info->downloadUrl, 0, sizeof(info->downloadUrl));
         wmemcpy(info->downloadUrl, entry.url.c_str(), entry.url.size());
-        const XlTaskHandle task = FileDownload(*info, 1, target.c_str());
-        LogStep("Resumed the unfinished download of software %d from the part %ls%ls left by the program's last end, "
-                "engine task %d",
-                softId, target.c_str(), XLDL_TEMP_SUFFIX, static_cast<int>(task));
+        const XlTaskHandle task = FileDownload(*info, 1, target.c_str(), !entry.paused);
+        {
+            SoftLock lock(m_softLock);
+            if (DownTaskRecord* record = Find(softId)) record->fKeptFraction = entry.fraction;
+        }
+        LogStep("Took up the unfinished download of software %d (%s, %d%%) from the part %ls%ls left by the program's "
+                "last end, engine task %d",
+                softId, entry.paused ? "paused by the user, it waits to be resumed" : "it goes on",
+                static_cast<int>(entry.fraction * 100.0f), target.c_str(), XLDL_TEMP_SUFFIX, static_cast<int>(task));
         resumed.push_back(softId);
     }
     return resumed;

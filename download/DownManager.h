@@ -43,6 +43,7 @@ struct DownTaskRecord {
     int nState;           // 0 downloading, 1 handed over (library decides), 2 settled
     int nSubState;        // the answer in state 2
     int bFailureLogged;   // the engine's failure of this download is in the log; a resume clears it
+    float fKeptFraction;  // a paused download taken up from the last run's end: how far its part got
     wchar_t szFilePath[MAX_PATH];
     SoftInfo softInfo;
 };
@@ -72,7 +73,8 @@ public:
     int SetSavePath(const char* oemFolder);
     std::wstring GetSavePath();
     BOOL HasEngine();
-    XlTaskHandle CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder);
+    // Made and started; made paused with start false (a start or a resume goes on with it).
+    XlTaskHandle CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder, bool start = true);
     XlTaskHandle CreateTask(const char* url, const char* fileName, const char* folder);
     BOOL QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info);
     int StopTask(XlTaskHandle task);
@@ -125,7 +127,8 @@ public:
     // Downloads that did not finish, kept across the program's end: the end writes them into
     // UnfinishedListPath(), and the next start (before leftover parts are removed) goes on with
     // each whose part is still there, from that part, and answers their ids. The list is read
-    // once: a run that is killed leaves none, and its parts are leftovers.
+    // once: a run that is killed leaves none, and its parts are leftovers. A download the user
+    // had paused is listed paused, at the fraction its part had, until it is resumed.
     void KeepUnfinished();
     std::vector<int> ResumeUnfinished();
     std::wstring UnfinishedListPath() const;
@@ -156,7 +159,7 @@ private:
     bool IsFailedTask(XlTaskHandle task);
     void LogStep(const char* format, ...);
     void CheckInstaller(int softId);
-    XlTaskHandle FileDownload(const SoftInfo& info, int active, const wchar_t* target);
+    XlTaskHandle FileDownload(const SoftInfo& info, int active, const wchar_t* target, bool start = true);
 
     // Engine layer, guarded by the engine mutex.
     std::unique_ptr<CDownWrapper> m_pWrapper;

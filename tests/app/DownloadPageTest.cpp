@@ -729,43 +729,68 @@ TEST_F(DownloadPage, DownloadsSavedBeforeTheFolderChangedStayWhereTheyAreAndCoun
 
 namespace {
 
-// The program ends while a download is under way, and starts again: the download is listed
-// again with counts that match, and goes on from its part (a range past 0) to a whole
-// installer, which is installed once.
-TEST_F(DownloadPage, ADownloadUnderWayWhenTheProgramEndsGoesOnFromItsPartAfterTheNextStart)
+// The program ends while one download runs and another is paused, and starts again: both are
+// listed again with counts that match; the running one goes on from its part (a range past 0),
+// the paused one waits at the fraction its part had until 继续, then goes on from its part too.
+// Each comes out whole and is installed.
+TEST_F(DownloadPage, DownloadsUnfinishedWhenTheProgramEndsAreTakenUpFromTheirPartsAtTheNextStart)
 {
     theDownManager.Uninit();
     ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
-    const int id = NotInstalled(0);
-    StartHeld(id);
-    const std::wstring part = PathOf(id) + XLDL_TEMP_SUFFIX;
-    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() > 0 && DownTest::ReadBytes(part).size() > 0; },
-                                  DownTest::kWaitMs));
+    const int running = NotInstalled(0), paused = NotInstalled(1);
+    for (const int id : {running, paused}) StartHeld(id);
+    auto partOf = [&](int id) { return PathOf(id) + XLDL_TEMP_SUFFIX; };
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        return m_server.HeldNow() == 2 && !DownTest::ReadBytes(partOf(running)).empty() &&
+               !DownTest::ReadBytes(partOf(paused)).empty();
+    }, DownTest::kWaitMs));
+    theDownManager.StopDownload(paused);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return theDownManager.GetSoftState(paused) == SoftPaused; }, DownTest::kWaitMs));
     // The program ends as its shutdown ends it; the next start has a table of its own.
     EndDownloadEngine(theDownManager);
     theDownManager.RemoveAllTaskRecords();
-    ASSERT_TRUE(DownTest::FileExists(part)) << "an orderly end keeps the part";
+    for (const int id : {running, paused}) ASSERT_TRUE(DownTest::FileExists(partOf(id))) << "an orderly end keeps the part";
+    const size_t requestsBefore = m_server.Requests().size();
     ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
     ShowPage();
-    // Listed from the start on, running or (the rest of the body comes at once) finished.
-    auto listedWithItsCount = [&](const wchar_t* tab) {
-        SelectTab(tab);
-        Tick();
-        EXPECT_EQ(RowIds(), std::vector<int>{id}) << CStringA(tab).GetString();
-        EXPECT_NE(Tabs()->GetTab(Tabs()->FindTab(tab))->strTitle.Find(L"(1)"), -1) << CStringA(tab).GetString();
+    SelectTab(L"tab.all");
+    Tick();
+    EXPECT_EQ(RowIds(), (std::vector<int>{running, paused}));
+    EXPECT_NE(Tabs()->GetTab(Tabs()->FindTab(L"tab.all"))->strTitle.Find(L"(2)"), -1);
+    EXPECT_EQ(theDownManager.GetSoftState(paused), SoftPaused);
+    XlTaskInfo info{};
+    theDownManager.QueryDownloadInfo(paused, &info);
+    EXPECT_GT(info.fraction, 0.1f) << "the paused download shows how far its part got";
+    auto lastStartOf = [&](int id, size_t from) {
+        const std::vector<VxDemo::RequestRecord> requests = m_server.Requests();
+        int64_t start = -1;
+        for (size_t i = from; i < requests.size(); ++i)
+            if (requests[i].target.find(WideToUtf8String(NameOf(id).c_str())) != std::string::npos)
+                start = requests[i].rangeStart;
+        return start;
     };
-    listedWithItsCount(L"tab.all");
     m_server.ReleaseHeld();
-    ASSERT_TRUE(VxTest::PumpUntil([&] {
-        theDownManager.PollFinished();
-        return CountOf(Journal(), L"14 Install(" + PathOf(id)) > 0;
-    }, DownTest::kWaitMs)) << CStringA(Journal().c_str()).GetString();
-    listedWithItsCount(L"tab.EndDownload");
-    EXPECT_TRUE(DownTest::ReadBytes(PathOf(id)) == Expected(NameOf(id)));
-    int64_t lastStart = -1;
-    for (const VxDemo::RequestRecord& request : m_server.Requests())
-        if (request.target.find(WideToUtf8String(NameOf(id).c_str())) != std::string::npos) lastStart = request.rangeStart;
-    EXPECT_GT(lastStart, 0) << "the next start goes on from the part";
+    auto installed = [&](int id) {
+        return VxTest::PumpUntil([&] {
+            Tick();
+            theDownManager.PollFinished();
+            return CountOf(Journal(), L"14 Install(" + PathOf(id)) > 0;
+        }, DownTest::kWaitMs);
+    };
+    ASSERT_TRUE(installed(running)) << CStringA(Journal().c_str()).GetString();
+    EXPECT_EQ(lastStartOf(paused, requestsBefore), -1) << "the paused download asked the server nothing";
+    EXPECT_EQ(theDownManager.GetSoftState(paused), SoftPaused);
+    const std::vector<int> ids = RowIds();
+    AppTest::HoverGridRow(m_pPage->GetCurrentGrid(), static_cast<int>(std::find(ids.begin(), ids.end(), paused) - ids.begin()));
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"StartUpdate", 1, 0, 0), 1);
+    ASSERT_TRUE(installed(paused)) << CStringA(Journal().c_str()).GetString();
+    for (const int id : {running, paused}) {
+        EXPECT_TRUE(DownTest::ReadBytes(PathOf(id)) == Expected(NameOf(id))) << id;
+        EXPECT_GT(lastStartOf(id, requestsBefore), 0) << id << " goes on from its part";
+    }
+    SelectTab(L"tab.EndDownload");
+    Tick();
+    EXPECT_EQ(RowIds(), (std::vector<int>{running, paused}));
 }
 
 }  // namespace
