@@ -305,6 +305,9 @@ void CDownManager::MonitorPass() {
             continue;
         }
         if (info.state == XL_STATE_COMPLETE) {
+            // Once: the task leaves the table here.
+            LogStep("Download complete: %ls, engine task %d", Join(entry->second, info.fileName).c_str(),
+                    static_cast<int>(task));
             if (m_pNotify) m_pNotify(&task, XL_STATE_COMPLETE);
             entry = m_engineTasks.erase(entry);
         } else if (info.state == XL_STATE_FAILED) {

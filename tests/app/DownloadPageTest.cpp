@@ -3,6 +3,7 @@
 #include "DownloadTestKit.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,41 @@ TEST_F(DownloadPage, TheStartOfADownloadWritesItsStepsToTheLocalLog)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("earlier download"), std::string::npos) << "the first download of a software has none\n" << log;
+}
+
+// The lines the manager writes into the program's local log (from its monitor thread too), kept
+// by the test.
+std::mutex g_localLinesLock;
+std::vector<std::string> g_localLines;
+void KeepLocalLine(const char* line)
+{
+    std::lock_guard<std::mutex> lock(g_localLinesLock);
+    g_localLines.emplace_back(line);
+}
+
+// A download that completes says so in the local log, once, with where its installer is: what a
+// support reader looks for after the start's steps.
+TEST_F(DownloadPage, ACompletedDownloadIsLoggedOnceWithItsInstaller)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_localLinesLock);
+        g_localLines.clear();
+    }
+    theDownManager.SetLocalLog(&KeepLocalLine);
+    const int id = NotInstalled(0);
+    ASSERT_NE(theDownManager.StartDownloadById(id, 1), 0);
+    const std::string complete = "Download complete: " + WideToUtf8String(PathOf(id));
+    auto completeLines = [&] {
+        std::lock_guard<std::mutex> lock(g_localLinesLock);
+        return std::count_if(g_localLines.begin(), g_localLines.end(),
+                             [&](const std::string& line) { return line.find(complete) != std::string::npos; });
+    };
+    EXPECT_TRUE(VxTest::PumpUntil([&] {
+        theDownManager.PollFinished();
+        return CountOf(Journal(), L"14 Install(") > 0 && completeLines() > 0;
+    }, DownTest::kWaitMs));
+    theDownManager.SetLocalLog(nullptr);
+    EXPECT_EQ(completeLines(), 1);
 }
 
 TEST_F(DownloadPage, OpenPathOpensAnExistingFolderOrTellsTheUser)
