@@ -125,7 +125,7 @@ public:
     int GetActiveCount() const { return m_nActive.load(); }
 
     // Downloads that did not finish, kept across the program's end: the end writes them into
-    // UnfinishedListPath(), and the next start (before leftover parts are removed) goes on with
+    // UnfinishedListPath(), and the next start (before leftover parts are removed) takes up
     // each whose part is still there, from that part, and answers their ids. The list is read
     // once: a run that is killed leaves none, and its parts are leftovers. A download the user
     // had paused is listed paused, at the fraction its part had, until it is resumed.

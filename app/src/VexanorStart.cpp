@@ -84,7 +84,7 @@ BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder)
     char szOem[kPathChars] = {};
     WideToMultiByte(strFolder, szOem, kPathChars, CP_OEMCP);
     downManager.SetSavePath(szOem);
-    // What the last run's end left unfinished goes on from its part. The rest lived only in
+    // What the last run's end left unfinished is taken up from its part. The rest lived only in
     // that run's memory, so a part left by a run that was killed or crashed can never be
     // resumed: it is removed, and its software offers a fresh download.
     downManager.ResumeUnfinished();
