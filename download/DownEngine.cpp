@@ -172,7 +172,7 @@ XlTaskHandle CDownManager::CreateTask(const char* url, const char* fileName, con
                       folder ? wideFolder.c_str() : nullptr);
 }
 
-XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder) {
+XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder, bool start) {
     std::unique_ptr<XlTaskParam> param = MakeParam();
     Poco::Mutex::ScopedLock lock(EngineMutex);
     if (!url || !fileName) return 0;
@@ -194,7 +194,7 @@ XlTaskHandle CDownManager::CreateTask(const wchar_t* url, const wchar_t* fileNam
     XlTaskHandle task = m_pWrapper->CreateTask(param.get());
     if (!task) return 0;
     m_engineTasks[task] = saveFolder;
-    if (!m_pWrapper->StartTask(task)) {
+    if (start && !m_pWrapper->StartTask(task)) {
         m_pWrapper->DeleteTask(task);
         m_engineTasks.erase(task);  // a deleted task must not be looked after any more
         return 0;
@@ -305,6 +305,9 @@ void CDownManager::MonitorPass() {
             continue;
         }
         if (info.state == XL_STATE_COMPLETE) {
+            // Once: the task leaves the table here.
+            LogStep("Download complete: %ls, engine task %d", Join(entry->second, info.fileName).c_str(),
+                    static_cast<int>(task));
             if (m_pNotify) m_pNotify(&task, XL_STATE_COMPLETE);
             entry = m_engineTasks.erase(entry);
         } else if (info.state == XL_STATE_FAILED) {

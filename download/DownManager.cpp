@@ -4,10 +4,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "DownWrapper.h"
 #include "ReadableFile.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -140,12 +144,19 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         return failed;
     }
     if (IsInstallerGone(target)) {
-        LogStep("StartDownload 2: no installer at the target, an earlier download of %d starts again", softId);
         XlTaskHandle old = 0;
+        bool earlier = false;
         {
             SoftLock lock(m_softLock);
-            if (DownTaskRecord* record = Find(softId)) old = record->hTask;
+            if (DownTaskRecord* record = Find(softId)) {
+                old = record->hTask;
+                earlier = true;
+            }
         }
+        // Said only where there is one: a support reader takes it for a download begun anew.
+        LogStep(earlier ? "StartDownload 2: no installer at the target, the earlier download of %d starts again"
+                        : "StartDownload 2: no installer at the target and no download of %d under way",
+                softId);
         if (old) {
             DeleteDownload(softId);
             CancelWatch(old);  // the new task takes the same file name
@@ -161,24 +172,32 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         }
     }
     LogStep("StartDownload 3: new download of %d", softId);
+    XlTaskHandle task = FileDownload(*info, active, target);
+    LogStep("StartDownload 4: engine task %d in %ls", static_cast<int>(task), FolderOf(target).c_str());
+    LogStep("StartDownload 5: software %d announced to the library", softId);
+    return task;
+}
+
+// A new record and its engine task, writing where the record and every page look for the
+// installer, whatever the engine's default folder says: the settings file may have changed
+// since it was handed over.
+XlTaskHandle CDownManager::FileDownload(const SoftInfo& info, int active, const wchar_t* target, bool start) {
+    const int softId = info.softId;
     DownTaskRecord* record = NewRecord();
-    record->softInfo = *info;
+    record->softInfo = info;
     record->nState = 0;
     record->bActive = active;
-    wmemcpy(record->szFilePath, target, MAX_PATH);
+    wmemcpy(record->szFilePath, target, wcsnlen(target, MAX_PATH - 1));
     // The library hears of the download before the engine can finish it, so a small file's
     // completion never meets a "downloading" state set after it.
     if (!SoftLib::SetSoftStatus(softId, 4))
         LogStep("StartDownload 3.1: the library refused to note the download of %d; it goes on", softId);
     ++m_nActive;
     wchar_t url[std::size(SoftInfo().downloadUrl) + 1] = {};
-    wmemcpy(url, info->downloadUrl, std::size(info->downloadUrl));
-    // The engine writes where this record and every page look for the installer, whatever
-    // its default folder says: the settings file may have changed since it was handed over.
+    wmemcpy(url, info.downloadUrl, std::size(info.downloadUrl));
     const std::wstring folder = FolderOf(target);
-    record->hTask = CreateTask(url, InstallerNameOfUrl(url), folder.empty() ? nullptr : folder.c_str());
+    record->hTask = CreateTask(url, InstallerNameOfUrl(url), folder.empty() ? nullptr : folder.c_str(), start);
     XlTaskHandle task = record->hTask;
-    LogStep("StartDownload 4: engine task %d in %ls", static_cast<int>(task), folder.c_str());
     {
         SoftLock lock(m_softLock);
         DownTaskRecord*& slot = m_records[softId];
@@ -186,7 +205,6 @@ XlTaskHandle CDownManager::StartDownload(const SoftInfo* info, int active) {
         slot = record;
     }
     NotifyNewDownload(softId);
-    LogStep("StartDownload 5: software %d announced to the library", softId);
     return task;
 }
 
@@ -332,6 +350,11 @@ int CDownManager::QueryDownloadInfo(int softId, XlTaskInfo* info) {
         SoftLock lock(m_softLock);
         DownTaskRecord* record = Find(softId);
         if (record && !record->bActive) record->nState = 1;
+    }
+    // A task made paused from a kept part has read nothing of it yet.
+    if (answered && info->state == XL_STATE_PAUSED && info->fraction <= 0.0f) {
+        SoftLock lock(m_softLock);
+        if (DownTaskRecord* record = Find(softId)) info->fraction = record->fKeptFraction;
     }
     return answered;
 }
@@ -535,4 +558,133 @@ void CDownManager::RefreshFromLibrary(int softId) {
     } else {
         SettleFromStatus(record, status);
     }
+}
+
+namespace {
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
+    if (chars > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], chars);
+    return out;
+}
+
+struct UnfinishedEntry {
+    int softId;
+    std::wstring installer;
+    std::wstring url;  // the part's own: the server's address may differ in the next run
+    bool paused;
+    float fraction;
+};
+
+constexpr float kFractionSteps = 10000.0f;  // the fraction is kept in ten-thousandths
+
+// The list's lines: the software id, the installer's path, the URL, 1 when paused (else 0) and
+// the fraction in ten-thousandths, parted by tabs, in UTF-8.
+std::vector<UnfinishedEntry> ReadUnfinished(const std::wstring& path) {
+    std::vector<UnfinishedEntry> entries;
+    std::string content;
+    if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+        char buffer[4096];
+        size_t n;
+        // A list of far more downloads than any user keeps is not the program's.
+        while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0 && content.size() < (1u << 20)) content.append(buffer, n);
+        fclose(in);
+    }
+    size_t at = 0;
+    while (at < content.size()) {
+        size_t end = content.find('\n', at);
+        if (end == std::string::npos) end = content.size();
+        const std::string line = content.substr(at, end - at);
+        at = end + 1;
+        std::vector<std::string> fields;
+        for (size_t from = 0; from <= line.size();) {
+            size_t tab = line.find('\t', from);
+            if (tab == std::string::npos) tab = line.size();
+            fields.push_back(line.substr(from, tab - from));
+            from = tab + 1;
+        }
+        if (fields.size() != 5) continue;
+        const int steps = std::atoi(fields[4].c_str());
+        UnfinishedEntry entry{std::atoi(fields[0].c_str()), FromUtf8(fields[1]), FromUtf8(fields[2]), fields[3] == "1",
+                              steps > 0 && steps <= kFractionSteps ? steps / kFractionSteps : 0.0f};
+        if (entry.softId > 0 && !entry.installer.empty() && entry.installer.size() < MAX_PATH && !entry.url.empty() &&
+            entry.url.size() < std::size(SoftInfo().downloadUrl))
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::wstring CDownManager::UnfinishedListPath() const { return DownloadPath::Join(ProgramFolder(), L"UnfinishedDownloads.txt"); }
+
+void CDownManager::KeepUnfinished() {
+    if (!HasEngine()) return;  // a run without downloads leaves the list to the next one
+    std::string lines;
+    DownTaskMap records;
+    CopyTaskMap(records);
+    for (const auto& entry : records) {
+        std::unique_ptr<DownTaskRecord> record(new DownTaskRecord());
+        if (!GetTaskRecord(entry.first, record.get()) || record->nState != 0 || !record->hTask) continue;
+        XlTaskInfo info;
+        std::memset(&info, 0, sizeof(info));
+        QueryDownloadInfo(entry.first, &info);
+        const bool paused = info.state == XL_STATE_PAUSED || info.state == XL_STATE_STOPPING;
+        lines += std::to_string(entry.first) + "\t" +
+                 ToUtf8(std::wstring(record->szFilePath, wcsnlen(record->szFilePath, MAX_PATH))) + "\t" +
+                 ToUtf8(std::wstring(record->softInfo.downloadUrl,
+                                     wcsnlen(record->softInfo.downloadUrl, std::size(record->softInfo.downloadUrl)))) +
+                 (paused ? "\t1\t" : "\t0\t") + std::to_string(static_cast<int>(info.fraction * kFractionSteps)) + "\n";
+    }
+    const std::wstring path = UnfinishedListPath();
+    if (lines.empty()) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    if (VxWholeFile::Replace(path, lines) != VxWholeFile::Step::Done)
+        LogStep("The unfinished downloads could not be kept in %ls (error %lu): the next start removes their parts",
+                path.c_str(), GetLastError());
+}
+
+std::vector<int> CDownManager::ResumeUnfinished() {
+    const std::wstring path = UnfinishedListPath();
+    const std::vector<UnfinishedEntry> entries = ReadUnfinished(path);
+    DeleteFileW(path.c_str());  // read once: a killed run must not leave it for the next start
+    std::vector<int> resumed;
+    for (const UnfinishedEntry& entry : entries) {
+        const int softId = entry.softId;
+        const std::wstring& target = entry.installer;
+        // A finished installer is the library's to announce; without its part there is nothing to go on from.
+        if (!IsInstallerGone(target.c_str()) || !DownloadPath::Exists(target + XLDL_TEMP_SUFFIX)) continue;
+        {
+            SoftLock lock(m_softLock);
+            if (Find(softId)) continue;
+        }
+        std::unique_ptr<SoftInfo> info(new SoftInfo());
+        std::memset(info.get(), 0, sizeof(SoftInfo));
+        if (!SoftLib::GetSoftInfo(softId, info.get()) || info->softId != softId) continue;
+        std::memset(info->downloadUrl, 0, sizeof(info->downloadUrl));
+        wmemcpy(info->downloadUrl, entry.url.c_str(), entry.url.size());
+        const XlTaskHandle task = FileDownload(*info, 1, target.c_str(), !entry.paused);
+        {
+            SoftLock lock(m_softLock);
+            if (DownTaskRecord* record = Find(softId)) record->fKeptFraction = entry.fraction;
+        }
+        LogStep("Took up the unfinished download of software %d (%s, %d%%) from the part %ls%ls left by the program's "
+                "last end, engine task %d",
+                softId, entry.paused ? "paused by the user, it waits to be resumed" : "it goes on",
+                static_cast<int>(entry.fraction * 100.0f), target.c_str(), XLDL_TEMP_SUFFIX, static_cast<int>(task));
+        resumed.push_back(softId);
+    }
+    return resumed;
 }

@@ -32,8 +32,9 @@ enum SoftUiState {
     SoftPaused = 4,
     SoftDownloaded = 5,
     // The engine gave up (the server went away, refused or cut the body): the record and its
-    // part stay, and a resume goes on from where it broke off.
-    SoftFailed = 6,
+    // part stay, and a resume goes on from where it broke off. Beyond every library status,
+    // which are passed on: 6 is an installed program with an update (installed | newer).
+    SoftFailed = 0x100,
 };
 
 struct DownTaskRecord {
@@ -42,6 +43,7 @@ struct DownTaskRecord {
     int nState;           // 0 downloading, 1 handed over (library decides), 2 settled
     int nSubState;        // the answer in state 2
     int bFailureLogged;   // the engine's failure of this download is in the log; a resume clears it
+    float fKeptFraction;  // a paused download taken up from the last run's end: how far its part got
     wchar_t szFilePath[MAX_PATH];
     SoftInfo softInfo;
 };
@@ -71,7 +73,8 @@ public:
     int SetSavePath(const char* oemFolder);
     std::wstring GetSavePath();
     BOOL HasEngine();
-    XlTaskHandle CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder);
+    // Made and started; made paused with start false (a start or a resume goes on with it).
+    XlTaskHandle CreateTask(const wchar_t* url, const wchar_t* fileName, const wchar_t* folder, bool start = true);
     XlTaskHandle CreateTask(const char* url, const char* fileName, const char* folder);
     BOOL QueryTaskInfoEx(XlTaskHandle task, XlTaskInfo* info);
     int StopTask(XlTaskHandle task);
@@ -121,6 +124,15 @@ public:
     void RefreshFromLibrary(int softId);
     int GetActiveCount() const { return m_nActive.load(); }
 
+    // Downloads that did not finish, kept across the program's end: the end writes them into
+    // UnfinishedListPath(), and the next start (before leftover parts are removed) takes up
+    // each whose part is still there, from that part, and answers their ids. The list is read
+    // once: a run that is killed leaves none, and its parts are leftovers. A download the user
+    // had paused is listed paused, at the fraction its part had, until it is resumed.
+    void KeepUnfinished();
+    std::vector<int> ResumeUnfinished();
+    std::wstring UnfinishedListPath() const;
+
     // An installer's file name: what follows the URL's last "/" (or "\\"), as the engine saves it.
     static const wchar_t* InstallerNameOfUrl(const wchar_t* url);
 
@@ -147,6 +159,7 @@ private:
     bool IsFailedTask(XlTaskHandle task);
     void LogStep(const char* format, ...);
     void CheckInstaller(int softId);
+    XlTaskHandle FileDownload(const SoftInfo& info, int active, const wchar_t* target, bool start = true);
 
     // Engine layer, guarded by the engine mutex.
     std::unique_ptr<CDownWrapper> m_pWrapper;

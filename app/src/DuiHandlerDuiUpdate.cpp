@@ -44,7 +44,9 @@ const CellControlSpec kEntryControls[CDuiHandlerDuiUpdate::kCellControls] = {
     {L"button", L"DelUpdate", L"184, 28, 200, 44", L"skins\\Vexanor\\default\\QELD_DEL.png", TRUE},
     {L"button", L"PauseUpdate", L"140, 28, 156, 44", L"skins\\Vexanor\\default\\QELD_PAUSE.png", TRUE},
     {L"button", L"Setup", L"125, 20, 215, 52", L"skins\\Vexanor\\default\\SOFT_UPDATE.png", TRUE},
-    {L"text", L"", L"-130, 28, -100, 52", L"", TRUE},
+    // Left of the pause and resume buttons, right-aligned to end a gap before them, as on the
+    // library page: right of the delete button it touched it, and "下载失败" broke over it.
+    {L"text", L"", L"40, 28, 132, 52", L"", TRUE},
     {L"textbtn", L"ignore", L"-90, 28, -60, 52", L"", FALSE},
 };
 
@@ -65,10 +67,10 @@ CControlBase* MakeCellControl(const CellControlSpec& spec)
         pControl->SetAttribute(L"crtext", L"000000", FALSE);
         pControl->SetAttribute(L"crhover", L"00CD00", FALSE);
     } else if (wcscmp(spec.lpszTag, L"text") == 0) {
-        // "100%" fits the 30 pixels of the per-cent text on one line only in a small size.
         pControl->SetAttribute(L"fontwidth", L"10", FALSE);
         // It only shows: the row's buttons keep every click.
         pControl->SetAttribute(L"response", L"0", FALSE);
+        pControl->SetAttribute(L"align", L"right", FALSE);
     }
     // Hidden only: the row actions enable what they show.
     if (spec.bHidden) pControl->SetHide(TRUE);

@@ -84,8 +84,10 @@ BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder)
     char szOem[kPathChars] = {};
     WideToMultiByte(strFolder, szOem, kPathChars, CP_OEMCP);
     downManager.SetSavePath(szOem);
-    // Downloads live only in this run's memory, so a part left by a run that was killed or
-    // crashed can never be resumed: it is removed, and its software offers a fresh download.
+    // What the last run's end left unfinished is taken up from its part. The rest lived only in
+    // that run's memory, so a part left by a run that was killed or crashed can never be
+    // resumed: it is removed, and its software offers a fresh download.
+    downManager.ResumeUnfinished();
     // A download of another copy of the program holds its files open and is never among them.
     for (const std::wstring& name : downManager.DeleteLeftoverParts(strFolder.GetString()))
         VX_TRACE("Vexanor", 136,
@@ -137,6 +139,12 @@ void ShutDownFrameworkAndEngine(CDownManager& downManager)
 {
     DuiSystem::ReleaseInstance();
     VX_TRACE("Vexanor", 190, "%s", "shutdown: framework released");
-    downManager.Uninit();
+    EndDownloadEngine(downManager);
     VX_TRACE("Vexanor", 192, "%s", "shutdown: download manager uninitialised");
+}
+
+void EndDownloadEngine(CDownManager& downManager)
+{
+    downManager.KeepUnfinished();  // the next start goes on with them
+    downManager.Uninit();
 }

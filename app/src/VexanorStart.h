@@ -17,8 +17,9 @@ CString SettleDownloadFolder();
 // Taken on the UI thread, which shows it; the folder is settled on the engine's start thread.
 CString TakeDownloadFolderNotice();
 
-// Loads the download engine, hands it the download folder and clears the parts that an
-// earlier run left unfinished there. FALSE when the engine cannot be used.
+// Loads the download engine, hands it the download folder, takes up the downloads the last
+// run's end left unfinished and clears the parts that any other run left there. FALSE when the
+// engine cannot be used.
 BOOL StartDownloadEngine(CDownManager& downManager, const CString& strFolder);
 
 // Why the skin cannot give a main window ("" when it can): the package missing, the package's
@@ -35,3 +36,6 @@ BOOL OpenMainWindow(CDlgBase* pMainDlg);
 
 // The framework goes first, then the download engine.
 void ShutDownFrameworkAndEngine(CDownManager& downManager);
+// The download engine's end at the program's end: the downloads it leaves unfinished are kept
+// for the next start (StartDownloadEngine), which goes on with them.
+void EndDownloadEngine(CDownManager& downManager);

@@ -3,6 +3,7 @@
 #include "DownloadTestKit.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,7 @@ protected:
         theDownManager.RemoveAllTaskRecords();
         theDownManager.Uninit();
         theDownManager.SetDownloadFolderSource(nullptr);
+        ::DeleteFileW(theDownManager.UnfinishedListPath().c_str());
         m_window.reset();
         m_server.Stop();
         SaveDownloadPath(L"");
@@ -507,6 +509,42 @@ TEST_F(DownloadPage, TheStartOfADownloadWritesItsStepsToTheLocalLog)
                        WideToUtf8String(PathOf(id))),
               std::string::npos)
         << log;
+    EXPECT_EQ(log.find("earlier download"), std::string::npos) << "the first download of a software has none\n" << log;
+}
+
+// The lines the manager writes into the program's local log (from its monitor thread too), kept
+// by the test.
+std::mutex g_localLinesLock;
+std::vector<std::string> g_localLines;
+void KeepLocalLine(const char* line)
+{
+    std::lock_guard<std::mutex> lock(g_localLinesLock);
+    g_localLines.emplace_back(line);
+}
+
+// A download that completes says so in the local log, once, with where its installer is: what a
+// support reader looks for after the start's steps.
+TEST_F(DownloadPage, ACompletedDownloadIsLoggedOnceWithItsInstaller)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_localLinesLock);
+        g_localLines.clear();
+    }
+    theDownManager.SetLocalLog(&KeepLocalLine);
+    const int id = NotInstalled(0);
+    ASSERT_NE(theDownManager.StartDownloadById(id, 1), 0);
+    const std::string complete = "Download complete: " + WideToUtf8String(PathOf(id));
+    auto completeLines = [&] {
+        std::lock_guard<std::mutex> lock(g_localLinesLock);
+        return std::count_if(g_localLines.begin(), g_localLines.end(),
+                             [&](const std::string& line) { return line.find(complete) != std::string::npos; });
+    };
+    EXPECT_TRUE(VxTest::PumpUntil([&] {
+        theDownManager.PollFinished();
+        return CountOf(Journal(), L"14 Install(") > 0 && completeLines() > 0;
+    }, DownTest::kWaitMs));
+    theDownManager.SetLocalLog(nullptr);
+    EXPECT_EQ(completeLines(), 1);
 }
 
 TEST_F(DownloadPage, OpenPathOpensAnExistingFolderOrTellsTheUser)
@@ -721,6 +759,74 @@ TEST_F(DownloadPage, DownloadsSavedBeforeTheFolderChangedStayWhereTheyAreAndCoun
         expected.Format(L"(%d)", static_cast<int>(RowIds().size()));
         EXPECT_NE(caption.Find(expected), -1) << CStringA(caption).GetString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program ends while one download runs and another is paused, and starts again: both are
+// listed again with counts that match; the running one goes on from its part (a range past 0),
+// the paused one waits at the fraction its part had until 继续, then goes on from its part too.
+// Each comes out whole and is installed.
+TEST_F(DownloadPage, DownloadsUnfinishedWhenTheProgramEndsAreTakenUpFromTheirPartsAtTheNextStart)
+{
+    theDownManager.Uninit();
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    const int running = NotInstalled(0), paused = NotInstalled(1);
+    for (const int id : {running, paused}) StartHeld(id);
+    auto partOf = [&](int id) { return PathOf(id) + XLDL_TEMP_SUFFIX; };
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        return m_server.HeldNow() == 2 && !DownTest::ReadBytes(partOf(running)).empty() &&
+               !DownTest::ReadBytes(partOf(paused)).empty();
+    }, DownTest::kWaitMs));
+    theDownManager.StopDownload(paused);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return theDownManager.GetSoftState(paused) == SoftPaused; }, DownTest::kWaitMs));
+    // The program ends as its shutdown ends it; the next start has a table of its own.
+    EndDownloadEngine(theDownManager);
+    theDownManager.RemoveAllTaskRecords();
+    for (const int id : {running, paused}) ASSERT_TRUE(DownTest::FileExists(partOf(id))) << "an orderly end keeps the part";
+    const size_t requestsBefore = m_server.Requests().size();
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    ShowPage();
+    SelectTab(L"tab.all");
+    Tick();
+    EXPECT_EQ(RowIds(), (std::vector<int>{running, paused}));
+    EXPECT_NE(Tabs()->GetTab(Tabs()->FindTab(L"tab.all"))->strTitle.Find(L"(2)"), -1);
+    EXPECT_EQ(theDownManager.GetSoftState(paused), SoftPaused);
+    XlTaskInfo info{};
+    theDownManager.QueryDownloadInfo(paused, &info);
+    EXPECT_GT(info.fraction, 0.1f) << "the paused download shows how far its part got";
+    auto lastStartOf = [&](int id, size_t from) {
+        const std::vector<VxDemo::RequestRecord> requests = m_server.Requests();
+        int64_t start = -1;
+        for (size_t i = from; i < requests.size(); ++i)
+            if (requests[i].target.find(WideToUtf8String(NameOf(id).c_str())) != std::string::npos)
+                start = requests[i].rangeStart;
+        return start;
+    };
+    m_server.ReleaseHeld();
+    auto installed = [&](int id) {
+        return VxTest::PumpUntil([&] {
+            Tick();
+            theDownManager.PollFinished();
+            return CountOf(Journal(), L"14 Install(" + PathOf(id)) > 0;
+        }, DownTest::kWaitMs);
+    };
+    ASSERT_TRUE(installed(running)) << CStringA(Journal().c_str()).GetString();
+    EXPECT_EQ(lastStartOf(paused, requestsBefore), -1) << "the paused download asked the server nothing";
+    EXPECT_EQ(theDownManager.GetSoftState(paused), SoftPaused);
+    const std::vector<int> ids = RowIds();
+    AppTest::HoverGridRow(m_pPage->GetCurrentGrid(), static_cast<int>(std::find(ids.begin(), ids.end(), paused) - ids.begin()));
+    EXPECT_EQ(m_pPage->OnDuiMessage(0, L"StartUpdate", 1, 0, 0), 1);
+    ASSERT_TRUE(installed(paused)) << CStringA(Journal().c_str()).GetString();
+    for (const int id : {running, paused}) {
+        EXPECT_TRUE(DownTest::ReadBytes(PathOf(id)) == Expected(NameOf(id))) << id;
+        EXPECT_GT(lastStartOf(id, requestsBefore), 0) << id << " goes on from its part";
+    }
+    SelectTab(L"tab.EndDownload");
+    Tick();
+    EXPECT_EQ(RowIds(), (std::vector<int>{running, paused}));
 }
 
 }  // namespace

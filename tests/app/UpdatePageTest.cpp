@@ -221,6 +221,21 @@ TEST(UpdateRows, AnEntryRowCarriesItsCellsValuesAndControls)
     EXPECT_STREQ(pOther->strScoreImage.GetString(), L"skins\\Vexanor\\point\\91-100.png");
 }
 
+// The library answers an installed program with an update as installed and newer at once; the
+// page's ticks keep offering the update, as the rows were built, however often they come.
+TEST(UpdateRows, AnOfferedUpdateKeepsItsUpdateButtonThroughThePagesTicks)
+{
+    UpdatesWindow updates;
+    updates.Window().ShowMainTab(L"tab.update");
+    DownloadSetup downloads;
+    updates.StopRealTicks();
+    for (int i = 0; i < 3; ++i) updates.Tick();
+    for (const int nSoftId : {kOfficialId, kHeldId}) {
+        EXPECT_EQ(updates.Pattern(nSoftId), "1000001") << nSoftId;
+        EXPECT_STRNE(updates.Percent(nSoftId)->GetTitle().GetString(), L"下载失败") << nSoftId;
+    }
+}
+
 TEST(UpdateContentPage, OpensFromAnEntryRowsNameAndBackHidesIt)
 {
     UpdatesWindow updates;
@@ -362,6 +377,59 @@ INSTANTIATE_TEST_SUITE_P(
                       // Paused: resume and delete; the text and the band stay as they were.
                       ProgressCase{"paused", XL_STATE_PAUSED, 0.7f, "01100", true, L"50%", 50}),
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+// Columns of the rectangle's rows, from x to x + nWidth, that hold a drawn mark: a pixel far from
+// the white (or the pale band) of the row.
+int InkedColumns(const VxTest::Capture& shot, const CRect& rcRows, int x, int nWidth)
+{
+    int nInked = 0;
+    for (int nColumn = x; nColumn < x + nWidth; ++nColumn) {
+        bool bInk = false;
+        for (int y = rcRows.top; y < rcRows.bottom && !bInk; ++y)
+            bInk = !VxTest::ColorNear(shot.Pixel(nColumn, y), RGB(255, 255, 255), 60);
+        nInked += bInk ? 1 : 0;
+    }
+    return nInked;
+}
+
+// A running and a failed update, as the window draws them: the per-cent text and "下载失败" keep
+// a gap from every button of the row, and "下载失败" stands on one line.
+TEST(UpdateRows, ThePercentAndTheFailureKeepClearOfTheRowsButtons)
+{
+    UpdatesWindow updates;
+    DownloadSetup downloads;
+    ASSERT_TRUE(downloads.Ready());
+    updates.Window().ShowMainTab(L"tab.update");
+    updates.StopRealTicks();
+    EXPECT_EQ(updates.Press(kHeldId, L"OneUpdateSoft"), 1);
+    constexpr int kGap = 6;
+    const struct {
+        int state;
+        float fraction;
+        const wchar_t* text;
+        int minInk;  // columns the text's ink spans at least on one line
+    } looks[] = {{XL_STATE_DOWNLOADING, 0.2f, L"20%", 12}, {XL_STATE_FAILED, 0.2f, L"下载失败", 36}};
+    for (const auto& look : looks) {
+        ASSERT_EQ(DownloadSetup::SetTaskState(kHeldId, look.state, look.fraction), 1);
+        updates.Tick();
+        updates.Window().Redraw();
+        CControlBaseFont* pText = updates.Percent(kHeldId);
+        ASSERT_TRUE(pText != nullptr && !pText->GetHide());
+        ASSERT_STREQ(pText->GetTitle().GetString(), look.text);
+        const VxTest::Capture shot = VxTest::Capture::FromWindow(updates.Window().Dialog()->GetSafeHwnd());
+        shot.SavePng(look.state == XL_STATE_FAILED ? L"app_update_failed_row" : L"app_update_running_row");
+        TreeActionRow row(*updates.Tree(), updates.RowOf(kHeldId));
+        for (const int nSlot : {SlotStartUpdate, SlotDelUpdate, SlotPauseUpdate}) {
+            CControlBase* pButton = row.Control(nSlot);
+            if (pButton == nullptr || pButton->GetHide()) continue;
+            const CRect rc = pButton->GetRect();
+            EXPECT_EQ(InkedColumns(shot, rc, rc.left - kGap, kGap), 0) << nSlot << " " << CStringA(look.text).GetString();
+            EXPECT_EQ(InkedColumns(shot, rc, rc.right, kGap), 0) << nSlot << " " << CStringA(look.text).GetString();
+        }
+        const CRect rcText = pText->GetRect();
+        EXPECT_GE(InkedColumns(shot, rcText, rcText.left, rcText.Width()), look.minInk) << CStringA(look.text).GetString();
+    }
+}
 
 TEST(UpdateRows, PauseResumeAndDeleteSetTheButtons)
 {
