@@ -177,7 +177,7 @@ TEST(SkinSinks, GdiObjectsStayWellUnderTheProcessQuotaWhateverTheControls)
         }
         const int nHeld = LiveGdiObjects() - nBefore;
         std::printf("%s: %d GDI objects held\n", package.what, nHeld);
-        EXPECT_LT(nHeld, 2 * kDuiMaxDrawBuffers + 1000);
+        EXPECT_LT(nHeld, 2 * kDuiMaxLiveDrawCanvases + 1000);
         for (CDlgBase* pDialog : dialogs) {
             EXPECT_TRUE(Answers(pDialog));
             DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
@@ -385,7 +385,7 @@ TEST(SkinSinks, EveryBoundJustUnderItsLimitAtOnceOpensWithinTheBounds)
                 ::GetTickCount64() - ullStart, CpuSeconds() - dCpuBefore, static_cast<unsigned long long>(nSpent >> 20),
                 nGdiHeld, ControlsMade(pDialog->GetBodyControls()));
     EXPECT_LT(nSpent, 400u * 1024 * 1024);
-    EXPECT_LT(nGdiHeld, 2 * kDuiMaxDrawBuffers + 1000);
+    EXPECT_LT(nGdiHeld, 2 * kDuiMaxLiveDrawCanvases + 1000);
     VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng(L"skin_sink_every_bound");
     DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
 }
