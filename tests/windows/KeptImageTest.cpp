@@ -130,6 +130,7 @@ TEST(KeptImages, GdiObjectsHeldDoNotGrowWithTheNumberOfControls)
     for (const char* kind : {"b", "t", "a", "p"}) {
         SCOPED_TRACE(kind);
         int anHeld[2] = {};
+        int nLive = 0;
         const int anCount[2] = {10, nMany};
         for (int n = 0; n < 2; ++n) {
             PackageSkin skin(GridPackage(kind, anCount[n]));
@@ -139,10 +140,11 @@ TEST(KeptImages, GdiObjectsHeldDoNotGrowWithTheNumberOfControls)
             // A second paint draws every control from its kept image.
             DialogPicture(*pDialog).Draw(false);
             anHeld[n] = LiveGdiObjects() - nBefore;
+            nLive = CDuiDrawBuffer::GetLiveCount();
             DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
         }
         std::printf("%s: %d controls hold %d GDI objects, %d hold %d (%d kept images hold a canvas)\n", kind, anCount[0],
-                    anHeld[0], anCount[1], anHeld[1], CDuiDrawBuffer::GetLiveCount());
+                    anHeld[0], anCount[1], anHeld[1], nLive);
         EXPECT_LE(anHeld[1], anHeld[0] + kCanvasObjects);
     }
 }
