@@ -53,13 +53,11 @@ BOOL CDuiDrawBuffer::RecreateShown(CDC* pTarget, CSize sizeImage, CSize sizeShow
     }
     m_sizeHeld = sizeShown;
     size = sizeImage;
-    MarkFreshState();
     return TRUE;
 }
 
 void CDuiDrawBuffer::Release()
 {
-    m_nFreshState = 0;
     LeaveLiveSet();
     vx::MemoryCanvas::Release();
     m_parked.Release();
@@ -142,7 +140,7 @@ void CDuiDrawBuffer::JoinLiveSet(const CDuiParkedPixels* pFitting)
         if (!pOldest->IsMovable(dwThreadId)) continue;
         // Under Wine, making a DC and selecting a bitmap into it cost far more than copying the
         // pixels: images of one size take turns in one canvas.
-        const BOOL bHandOver = pFitting != nullptr && !IsLive() && pOldest->m_nFreshState != 0 && pFitting->Fits(*pOldest);
+        const BOOL bHandOver = pFitting != nullptr && !IsLive() && pFitting->Fits(*pOldest);
         if (bHandOver) {
             ledger.live.erase(pOldest->m_itLive);
             pOldest->m_bInLiveSet = false;
@@ -179,10 +177,7 @@ void CDuiDrawBuffer::MarkUsed()
 void CDuiDrawBuffer::Unpark()
 {
     JoinLiveSet(&m_parked);
-    if (IsLive() ? m_parked.PutBack(*this) : m_parked.PutInto(*this)) {
-        if (m_nFreshState == 0) MarkFreshState();
-        return;
-    }
+    if (IsLive() ? m_parked.PutBack(*this) : m_parked.PutInto(*this)) return;
     // GDI refused a canvas: the image goes, and its control draws it again.
     BOOL* pbOwnerValid = m_pbOwnerValid;
     Release();
@@ -193,7 +188,6 @@ void CDuiDrawBuffer::ParkLocked(Ledger& ledger)
 {
     ledger.live.erase(m_itLive);
     m_bInLiveSet = false;
-    m_nFreshState = 0;
     if (!m_parked.TakeFrom(*this)) DropLocked(ledger);
 }
 
@@ -201,7 +195,6 @@ void CDuiDrawBuffer::DropLocked(Ledger& ledger)
 {
     if (m_bInLiveSet) ledger.live.erase(m_itLive);
     m_bInLiveSet = false;
-    m_nFreshState = 0;
     vx::MemoryCanvas::Release();
     m_parked.Release();
     m_sizeHeld = CSize(0, 0);
@@ -220,15 +213,16 @@ void CDuiDrawBuffer::TakeCanvasOf(CDuiDrawBuffer& other)
     hOldBitmap = other.hOldBitmap;
     other.hOldBitmap = nullptr;
     size = sizeImage;
-    // What the other image's control left in the DC (colours, modes, objects, clip) goes.
-    dc.RestoreDC(other.m_nFreshState);
-    other.m_nFreshState = 0;
-    MarkFreshState();
+    ResetDcState(dc.GetSafeHdc());
 }
 
-void CDuiDrawBuffer::MarkFreshState()
+void CDuiDrawBuffer::ResetDcState(HDC hDC)
 {
-    m_nFreshState = m_pbOwnerValid != nullptr ? dc.SaveDC() : 0;
+    // What the other image's control may have left in the DC goes, as a new DC has it.
+    ::SelectClipRgn(hDC, nullptr);
+    ::SetBkMode(hDC, OPAQUE);
+    ::SetBkColor(hDC, RGB(255, 255, 255));
+    ::SetTextColor(hDC, RGB(0, 0, 0));
 }
 
 BOOL CDuiDrawBuffer::IsMovable(DWORD dwThreadId) const

@@ -77,7 +77,7 @@ private:
     // Takes a place among the canvases, moving the least recently used ones of this thread out
     // to heap memory while the set is full.
     // `pFitting`: pixels waiting to come back; a canvas moved out whose bitmap fits them is
-    // handed over to this buffer as it is, its DC's state put back as it was made.
+    // handed over to this buffer, its DC's state set as a new DC has it.
     void JoinLiveSet(const CDuiParkedPixels* pFitting = nullptr);
     void LeaveLiveSet();
     void MarkUsed();
@@ -86,8 +86,7 @@ private:
     // they cannot be held there.
     void ParkLocked(Ledger& ledger);
     void TakeCanvasOf(CDuiDrawBuffer& other);
-    // Keeps the state of a DC just made, to put it back when the canvas goes to another image.
-    void MarkFreshState();
+    static void ResetDcState(HDC hDC);
     void DropLocked(Ledger& ledger);
     BOOL IsMovable(DWORD dwThreadId) const;
 
@@ -99,6 +98,5 @@ private:
     bool m_bInLiveSet = false;
     std::list<CDuiDrawBuffer*>::iterator m_itLive;  // its place among the canvases while in the set
     int m_nPins = 0;
-    int m_nFreshState = 0;  // SaveDC's answer for the DC's state as it was made; 0: none
     CDuiParkedPixels m_parked;  // the image while it holds no canvas
 };

@@ -66,6 +66,14 @@ CDlgBase* OpenSinkDialog()
     return pDialog;
 }
 
+// `nCount` dialogs of the package's "dlg_sink.xml", each painted once; null where one failed.
+std::vector<CDlgBase*> OpenSinkDialogs(int nCount)
+{
+    std::vector<CDlgBase*> dialogs;
+    for (int i = 0; i < nCount; ++i) dialogs.push_back(OpenSinkDialog());
+    return dialogs;
+}
+
 // The window still answers: a message through its procedure comes back.
 bool Answers(CDlgBase* pDialog)
 {
@@ -171,11 +179,8 @@ TEST(SkinSinks, GdiObjectsStayWellUnderTheProcessQuotaWhateverTheControls)
         SCOPED_TRACE(package.what);
         PackageSkin skin(package.files);
         const int nBefore = LiveGdiObjects();
-        std::vector<CDlgBase*> dialogs;
-        for (int i = 0; i < 3; ++i) {
-            dialogs.push_back(OpenSinkDialog());
-            ASSERT_NE(nullptr, dialogs.back());
-        }
+        const std::vector<CDlgBase*> dialogs = OpenSinkDialogs(3);
+        ASSERT_EQ(0, std::count(dialogs.begin(), dialogs.end(), nullptr));
         const int nHeld = LiveGdiObjects() - nBefore;
         std::printf("%s: %d GDI objects held\n", package.what, nHeld);
         EXPECT_LT(nHeld, 2 * kDuiMaxLiveDrawCanvases + 1000);
@@ -199,11 +204,8 @@ TEST(SkinSinks, ControlsOfOneFontAndColourShareOneGdiObject)
     }
     PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, body)}});
     const int nBefore = LiveGdiObjects();
-    std::vector<CDlgBase*> dialogs;
-    for (int d = 0; d < 3; ++d) {
-        dialogs.push_back(OpenSinkDialog());
-        ASSERT_NE(nullptr, dialogs.back());
-    }
+    const std::vector<CDlgBase*> dialogs = OpenSinkDialogs(3);
+    ASSERT_EQ(0, std::count(dialogs.begin(), dialogs.end(), nullptr));
     const int nOpened = LiveGdiObjects() - nBefore;
     // Wine keeps a few objects for each of the first hundred or so native windows: the second
     // hundred edits typed in show what each costs.
