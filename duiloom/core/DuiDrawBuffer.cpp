@@ -218,7 +218,10 @@ void CDuiDrawBuffer::TakeCanvasOf(CDuiDrawBuffer& other)
 
 void CDuiDrawBuffer::ResetDcState(HDC hDC)
 {
-    // What the other image's control may have left in the DC goes, as a new DC has it.
+    // What controls set on their images' DCs (a clip, the background mode and colour, the text
+    // colour) goes back to a new DC's, so nothing the other image's control left reaches this
+    // one's drawing. Each set is cheap; RestoreDC under Wine selects the bitmap again, which costs
+    // as much as making the DC.
     ::SelectClipRgn(hDC, nullptr);
     ::SetBkMode(hDC, OPAQUE);
     ::SetBkColor(hDC, RGB(255, 255, 255));
