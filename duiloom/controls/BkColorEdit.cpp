@@ -1,5 +1,7 @@
 #include "BkColorEdit.h"
 
+#include "DuiSharedGdiFont.h"
+
 BEGIN_MESSAGE_MAP(CTextColorEdit, CEdit)
     ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
@@ -21,9 +23,8 @@ BEGIN_MESSAGE_MAP(CBkColorEdit, CTextColorEdit)
     ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
-CBkColorEdit::CBkColorEdit(COLORREF crBack) : m_crBack(crBack)
+CBkColorEdit::CBkColorEdit(COLORREF crBack) : m_crBack(crBack), m_pBrush(DuiShareSolidBrush(crBack))
 {
-    m_brush.CreateSolidBrush(m_crBack);
     EnableToolTips(TRUE);
 }
 
@@ -32,8 +33,7 @@ CBkColorEdit::~CBkColorEdit() = default;
 void CBkColorEdit::SetBkColor(COLORREF crBack)
 {
     m_crBack = crBack;
-    m_brush.DeleteObject();
-    m_brush.CreateSolidBrush(m_crBack);
+    m_pBrush = DuiShareSolidBrush(m_crBack);
     if (::IsWindow(m_hWnd)) Invalidate();
 }
 
@@ -41,5 +41,5 @@ HBRUSH CBkColorEdit::CtlColor(CDC* pDC, UINT)
 {
     pDC->SetTextColor(m_crText);
     pDC->SetBkColor(m_crBack);
-    return static_cast<HBRUSH>(m_brush.GetSafeHandle());
+    return m_pBrush != nullptr ? static_cast<HBRUSH>(m_pBrush->GetSafeHandle()) : ::GetSysColorBrush(COLOR_WINDOW);
 }

@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <memory>
+
 // CTextColorEdit: the edit of a control without a background colour: system background.
 class CTextColorEdit : public CEdit {
 public:
@@ -32,7 +34,7 @@ public:
 
 private:
     COLORREF m_crBack;
-    CBrush m_brush;  // owned: solid, of m_crBack
+    std::shared_ptr<CBrush> m_pBrush;  // solid, of m_crBack, shared with every edit of that colour
 
     DECLARE_MESSAGE_MAP()
 };

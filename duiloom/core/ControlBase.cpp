@@ -363,6 +363,8 @@ void CControlBase::DrawWhole(CDC& dc, CRect rcUpdate)
         m_bCacheValid = FALSE;
     // A control to draw again waits for the next paint once this one has laid out its share.
     if (m_bCacheValid || !CDuiPaintBudget::LeaveForLater(m_rc)) {
+        // Whatever else this draw makes room for, the control's own canvas stays under its hand.
+        const CDuiDrawBuffer::Pin pin(m_drawBuffer);
         DrawControl(dc, rcUpdate);
         m_drawBuffer.Touch();
     }

@@ -117,11 +117,16 @@ constexpr int kDuiMaxLogPathChars = 1024;
 // The images controls keep of themselves (and the buffers they draw through) are one cache of
 // the process: past either bound the images drawn longest ago are dropped and drawn again when
 // they next show. A buffer alone larger than the whole bound is not made (its control stays
-// undrawn). Each image costs two GDI objects (a memory DC and a bitmap), and Windows gives a
-// process 10,000: this leaves room for the fonts, brushes and windows of every dialog. The
-// product's own skin keeps a few hundred images of a few MiB each.
+// undrawn). The product's own skin keeps a few hundred images of a few MiB each; three full
+// loads (`kDuiMaxLoadElements` each) keep all of theirs.
 constexpr ULONGLONG kDuiMaxDrawBufferBytes = 96ull * 1024 * 1024;  // pixels of every kept image
-constexpr int kDuiMaxDrawBuffers = 1500;                             // images kept at once
+constexpr int kDuiMaxDrawBuffers = 9000;                             // images kept at once
+// Of those, the images used most recently hold a canvas: a memory DC and a bitmap, two GDI
+// objects, of Windows' 10,000 a process. The others wait as plain pixels in heap memory (no GDI
+// object) and are copied back into a canvas when they are next drawn from or into: a dialog of
+// thousands of controls holds at most this many canvases, and a page of the product's own skin
+// shows fewer controls, so its repaints copy nothing back.
+constexpr int kDuiMaxLiveDrawCanvases = 256;
 // An animated picture keeps all its frames drawn side by side up to this size; a longer strip
 // keeps the shown frame alone and draws each frame as it comes.
 constexpr ULONGLONG kDuiMaxAnimationStripBytes = 8ull * 1024 * 1024;

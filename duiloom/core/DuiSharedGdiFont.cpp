@@ -9,9 +9,35 @@
 
 namespace {
 
-struct SharedFontEntry {
-    LOGFONTW logFont;
-    std::weak_ptr<CFont> pFont;
+// Objects of one kind held weakly by their value: one is made for a value no holder keeps.
+template <typename Value, typename Object>
+class SharedGdiObjects {
+public:
+    template <typename Same, typename Make>
+    std::shared_ptr<Object> Share(const Value& value, Same same, Make make)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                       [](const Entry& entry) { return entry.pObject.expired(); }),
+                        m_entries.end());
+        for (const Entry& entry : m_entries) {
+            if (same(entry.value, value)) {
+                if (std::shared_ptr<Object> pObject = entry.pObject.lock()) return pObject;
+            }
+        }
+        auto pObject = std::make_shared<Object>();
+        if (!make(*pObject, value)) return nullptr;
+        m_entries.push_back({value, pObject});
+        return pObject;
+    }
+
+private:
+    struct Entry {
+        Value value;
+        std::weak_ptr<Object> pObject;
+    };
+    std::mutex m_lock;
+    std::vector<Entry> m_entries;
 };
 
 // Two descriptions are the same font when every field and the face name up to its end agree.
@@ -25,20 +51,16 @@ bool SameFont(const LOGFONTW& a, const LOGFONTW& b)
 
 std::shared_ptr<CFont> DuiShareGdiFont(const LOGFONTW& logFont)
 {
-    static std::mutex s_lock;
-    static auto* s_pEntries = new std::vector<SharedFontEntry>;  // never destroyed: holders may outlive statics
-    const std::lock_guard<std::mutex> hold(s_lock);
-    std::vector<SharedFontEntry>& entries = *s_pEntries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const SharedFontEntry& entry) { return entry.pFont.expired(); }),
-                  entries.end());
-    for (const SharedFontEntry& entry : entries) {
-        if (SameFont(entry.logFont, logFont)) {
-            if (std::shared_ptr<CFont> pFont = entry.pFont.lock()) return pFont;
-        }
-    }
-    auto pFont = std::make_shared<CFont>();
-    if (!pFont->CreateFontIndirect(&logFont)) return nullptr;
-    entries.push_back({logFont, pFont});
-    return pFont;
+    // Never destroyed: holders may outlive statics.
+    static auto* s_pFonts = new SharedGdiObjects<LOGFONTW, CFont>;
+    return s_pFonts->Share(logFont, SameFont,
+                           [](CFont& font, const LOGFONTW& value) { return font.CreateFontIndirect(&value) != FALSE; });
+}
+
+std::shared_ptr<CBrush> DuiShareSolidBrush(COLORREF crColor)
+{
+    static auto* s_pBrushes = new SharedGdiObjects<COLORREF, CBrush>;
+    return s_pBrushes->Share(
+        crColor, [](COLORREF a, COLORREF b) { return a == b; },
+        [](CBrush& brush, COLORREF value) { return brush.CreateSolidBrush(value) != FALSE; });
 }

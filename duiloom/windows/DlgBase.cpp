@@ -8,6 +8,7 @@
 #include "DuiHandler.h"
 #include "DuiInstanceMessage.h"
 #include "DuiLoadBudget.h"
+#include "DuiSharedGdiFont.h"
 #include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiTaskManager.h"
@@ -290,8 +291,7 @@ void CDlgBase::CreateDialogFont()
     CClientDC dc(this);
     logFont.lfHeight = -10 * dc.GetDeviceCaps(LOGPIXELSY) / 72;
     logFont.lfWeight = 600;
-    m_font.DeleteObject();
-    m_font.CreateFontIndirect(&logFont);
+    m_pFont = DuiShareGdiFont(logFont);
 }
 
 BOOL CDlgBase::OnInitDialog()

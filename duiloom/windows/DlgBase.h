@@ -297,7 +297,7 @@ private:
     UINT m_uTimerAutoClose = 0;  // 0 while no auto-close timer runs
     BOOL m_bResize = FALSE;
     CString m_strTitle;
-    CFont m_font;  // owned
+    std::shared_ptr<CFont> m_pFont;  // shared with every dialog of that font
     IconHandle m_hIcon;  // owned: big and small window icon
     BOOL m_bAppWin = FALSE;
     BOOL m_bCreateHidden = FALSE;

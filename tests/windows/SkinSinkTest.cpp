@@ -17,6 +17,7 @@
 #include "ControlBase.h"
 #include "DlgBase.h"
 #include "DuiComboBox.h"
+#include "DuiEditBase.h"
 #include "DuiLimits.h"
 #include "DuiLoadBudget.h"
 #include "DuiProgress.h"
@@ -63,6 +64,14 @@ CDlgBase* OpenSinkDialog()
     CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
     if (pDialog != nullptr) pDialog->UpdateWindow();
     return pDialog;
+}
+
+// `nCount` dialogs of the package's "dlg_sink.xml", each painted once; null where one failed.
+std::vector<CDlgBase*> OpenSinkDialogs(int nCount)
+{
+    std::vector<CDlgBase*> dialogs;
+    for (int i = 0; i < nCount; ++i) dialogs.push_back(OpenSinkDialog());
+    return dialogs;
 }
 
 // The window still answers: a message through its procedure comes back.
@@ -170,19 +179,51 @@ TEST(SkinSinks, GdiObjectsStayWellUnderTheProcessQuotaWhateverTheControls)
         SCOPED_TRACE(package.what);
         PackageSkin skin(package.files);
         const int nBefore = LiveGdiObjects();
-        std::vector<CDlgBase*> dialogs;
-        for (int i = 0; i < 3; ++i) {
-            dialogs.push_back(OpenSinkDialog());
-            ASSERT_NE(nullptr, dialogs.back());
-        }
+        const std::vector<CDlgBase*> dialogs = OpenSinkDialogs(3);
+        ASSERT_EQ(0, std::count(dialogs.begin(), dialogs.end(), nullptr));
         const int nHeld = LiveGdiObjects() - nBefore;
         std::printf("%s: %d GDI objects held\n", package.what, nHeld);
-        EXPECT_LT(nHeld, 2 * kDuiMaxDrawBuffers + 1000);
+        EXPECT_LT(nHeld, 2 * kDuiMaxLiveDrawCanvases + 1000);
         for (CDlgBase* pDialog : dialogs) {
             EXPECT_TRUE(Answers(pDialog));
             DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
         }
     }
+}
+
+// Controls and windows of one font and colour share one GDI object between them: edits typed in
+// once keep their native window, whose brush and font are those of every edit of that look, and
+// dialogs of one font hold one.
+TEST(SkinSinks, ControlsOfOneFontAndColourShareOneGdiObject)
+{
+    std::string body;
+    for (int i = 0; i < 200; ++i) {
+        const int x = (i % 20) * 20, y = (i / 20) * 14;
+        body += "<edit name='e" + std::to_string(i) + "' pos='" + std::to_string(x) + "," + std::to_string(y) + "," +
+                std::to_string(x + 18) + "," + std::to_string(y + 12) + "' title='e' crback='FFEEDD'/>";
+    }
+    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, body)}});
+    const int nBefore = LiveGdiObjects();
+    const std::vector<CDlgBase*> dialogs = OpenSinkDialogs(3);
+    ASSERT_EQ(0, std::count(dialogs.begin(), dialogs.end(), nullptr));
+    const int nOpened = LiveGdiObjects() - nBefore;
+    // Wine keeps a few objects for each of the first hundred or so native windows: the second
+    // hundred edits typed in show what each costs.
+    int anHeld[2] = {};
+    for (int nHalf = 0; nHalf < 2; ++nHalf) {
+        for (int i = nHalf * 100; i < (nHalf + 1) * 100; ++i) {
+            auto* pEdit = dynamic_cast<CDuiEditBase*>(dialogs[0]->GetControl(CString(L"e") + std::to_wstring(i).c_str()));
+            ASSERT_NE(nullptr, pEdit);
+            pEdit->ShowEditWnd();
+            pEdit->HideEditWnd();
+            ASSERT_NE(nullptr, pEdit->GetNativeEdit());
+        }
+        anHeld[nHalf] = LiveGdiObjects() - nBefore;
+    }
+    std::printf("three dialogs of 200 edits hold %d GDI objects; with 100 edits typed in %d, with 200 %d\n", nOpened,
+                anHeld[0], anHeld[1]);
+    EXPECT_LE(anHeld[1], anHeld[0] + 10);
+    for (CDlgBase* pDialog : dialogs) DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
 }
 
 // A paint that has laid out its share of text leaves the controls after it to the next paints,
@@ -385,7 +426,7 @@ TEST(SkinSinks, EveryBoundJustUnderItsLimitAtOnceOpensWithinTheBounds)
                 ::GetTickCount64() - ullStart, CpuSeconds() - dCpuBefore, static_cast<unsigned long long>(nSpent >> 20),
                 nGdiHeld, ControlsMade(pDialog->GetBodyControls()));
     EXPECT_LT(nSpent, 400u * 1024 * 1024);
-    EXPECT_LT(nGdiHeld, 2 * kDuiMaxDrawBuffers + 1000);
+    EXPECT_LT(nGdiHeld, 2 * kDuiMaxLiveDrawCanvases + 1000);
     VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng(L"skin_sink_every_bound");
     DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
 }
