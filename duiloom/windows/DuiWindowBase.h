@@ -20,6 +20,10 @@ public:
     using CTimer::KillTimer;  // a DirectUI window's timers are windowless CTimer timers
     using CTimer::SetTimer;
 
+    // Whether the window still checks, after its last activation, that the windows it owns
+    // stay over it.
+    BOOL IsWatchingOwnedWindows() const { return m_uTimerOwned != 0; }
+
 protected:
     // The class library's window has handlers of the same names; the host's are the window's.
     using CDuiWindowHost::OnCaptureChanged;
@@ -93,7 +97,7 @@ protected:
     static constexpr UINT kAnimationElapse = 30;  // ms
     // Checks after an activation: the stacking settles within a few X round trips.
     static constexpr UINT kOwnedCheckElapse = 100;  // ms
-    static constexpr int kOwnedChecks = 5;
+    static constexpr int kOwnedChecks = 10;
     UINT m_uTimerAnimation = 0;
     UINT m_uTimerOwned = 0;
     int m_nOwnedChecks = 0;

@@ -275,10 +275,12 @@ TEST_F(UpgradeTest, TheScreenShowsThePopupOverTheMainWindowAfterTheMainWindowIsA
 
     ::SetForegroundWindow(hMain);
     VxTest::PumpUntil([hMain] { return ::GetForegroundWindow() == hMain; });
-    // The stacking settles a moment after the activation, without a message: wait for the
-    // popup to show over the main window again.
-    EXPECT_TRUE(VxTest::PumpUntil([&] { return VxTest::ColorNear(ScreenPixel(ptOverlap), crPopup, 8); }, 5000))
-        << std::hex << ScreenPixel(ptOverlap) << " where the popup has " << crPopup;
+    // The stacking settles a moment after the activation, without a message; the main window
+    // watches its popup over that time.
+    CDlgBase* pMain = m_window.Dialog();
+    EXPECT_TRUE(VxTest::PumpUntil([pMain] { return !pMain->IsWatchingOwnedWindows(); }, 5000));
+    const COLORREF crShown = ScreenPixel(ptOverlap);
+    EXPECT_TRUE(VxTest::ColorNear(crShown, crPopup, 8)) << std::hex << crShown << " where the popup has " << crPopup;
     EXPECT_TRUE(IsAbove(hPopup, hMain));
     const HDC hdc = ::GetDC(nullptr);
     VxTest::Capture::FromDC(hdc, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))
