@@ -135,7 +135,7 @@ void CDuiHandlerDuiTreasury::BuildRows(CDuiGridCtrl& grid, const TabItem& tab, i
         CSoftListRows::FinishRow(grid, nRow, info, ScorePictures::Stars);
         const CString strInstaller =
             CSoftRowActions::InstallerPath(strFolder, CSoftRowActions::InstallerFileName(info.downloadUrl));
-        // A page button shows the state at once; a new list waits for the timer.
+        // A page button shows the state at once; a new list's cells follow the rows' states below.
         const BOOL bPage = build == Build::Page;
         m_actions.AddCell(grid, nRow, FirstState(info.softId, strInstaller, build), bPage, bPage ? L"" : L"1");
     }
@@ -143,6 +143,9 @@ void CDuiHandlerDuiTreasury::BuildRows(CDuiGridCtrl& grid, const TabItem& tab, i
         grid.UpdateControl(TRUE, FALSE);
         return;
     }
+    // The timer's pass over the rows, at once: left to the first tick, a new list showed rows
+    // without buttons for up to half a second.
+    m_actions.RefreshRows(&grid);
     grid.UpdateControl(FALSE, FALSE);
     VX_TRACE(kTreasurySource, 446, "%S Time[%d]", L"绘制图片", static_cast<int>(::GetTickCount() - dwStart));
 }

@@ -1,6 +1,9 @@
 #include "ImageString.h"
 
+#include <cwchar>
 #include <new>
+
+#include "DuiTextConvert.h"
 
 namespace {
 
@@ -11,6 +14,18 @@ CString NumberText(int nNumber)
     CString strNumber;
     strNumber.Format(L"%d", nNumber);
     return strNumber;
+}
+
+// The strip's cell of the character that starts at pChar: its place among the mask's characters,
+// a surrogate pair being one character and one cell; -1 when the mask lacks it.
+int CellOf(const CString& strMask, LPCWSTR pChar)
+{
+    const int nUnits = DuiCharUnits(pChar);
+    int nCell = 0;
+    for (LPCWSTR p = strMask.GetString(); *p != L'\0'; p += DuiCharUnits(p), ++nCell) {
+        if (DuiCharUnits(p) == nUnits && wcsncmp(p, pChar, static_cast<size_t>(nUnits)) == 0) return nCell;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -68,7 +83,7 @@ HRESULT CImageString::SetMask(const CString& strMask, BOOL bLoading)
 {
     if (strMask.IsEmpty() || m_pImage == nullptr) return E_FAIL;
     m_strMask = strMask;
-    const int nCells = strMask.GetLength();
+    const int nCells = DuiCharCount(strMask);
     SetImageCount(nCells);
     m_sizeImage.cx = static_cast<int>(m_pImage->GetWidth() / static_cast<UINT>(nCells));
     m_sizeImage.cy = static_cast<int>(m_pImage->GetHeight());
@@ -80,15 +95,17 @@ void CImageString::SetNumber(int nNumber) { SetTitle(NumberText(nNumber)); }
 
 int CImageString::GetMaskIndex(int nIndex) const
 {
-    if (nIndex < 0 || nIndex >= m_strTitle.GetLength()) return -1;
-    return m_strMask.Find(m_strTitle[nIndex]);
+    if (nIndex < 0) return -1;
+    LPCWSTR p = m_strTitle.GetString();
+    for (int i = 0; i < nIndex && *p != L'\0'; ++i) p += DuiCharUnits(p);
+    return *p == L'\0' ? -1 : CellOf(m_strMask, p);
 }
 
 // ---- Drawing -----------------------------------------------------------------------------------
 
 CPoint CImageString::GetStartPoint(int nWidth, int nHeight) const
 {
-    const int nTextWidth = m_sizeImage.cx * m_strTitle.GetLength();
+    const int nTextWidth = m_sizeImage.cx * DuiCharCount(m_strTitle);
     CPoint point(0, 0);
     if (m_uAlignment == DUI_HALIGN_CENTER) {
         point.x = (nWidth - nTextWidth) / 2;
@@ -120,8 +137,9 @@ void CImageString::DrawGlyphs(int nWidth, int nHeight)
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
     graphics.SetPageUnit(Gdiplus::UnitPixel);
     CPoint point = GetStartPoint(nWidth, nHeight);
-    for (int i = 0; i < m_strTitle.GetLength(); ++i, point.x += nCellWidth) {
-        const int nCell = m_strMask.Find(m_strTitle[i]);
+    // One cell per character: each half of a surrogate pair drawn on its own would leave two gaps.
+    for (LPCWSTR p = m_strTitle.GetString(); *p != L'\0'; p += DuiCharUnits(p), point.x += nCellWidth) {
+        const int nCell = CellOf(m_strMask, p);
         if (nCell < 0) continue;  // a character the strip lacks leaves a gap
         graphics.DrawImage(m_pImage, Gdiplus::Rect(point.x, point.y, nCellWidth, nCellHeight), nCell * nCellWidth, 0,
                            nCellWidth, nCellHeight, Gdiplus::UnitPixel);

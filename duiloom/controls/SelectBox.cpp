@@ -77,6 +77,7 @@ HRESULT CSelectBox::SetAttribute(const CString& strName, const CString& strValue
         {L"crselect", &CSelectBox::SetSelectColorAttribute},
         {L"col", &CSelectBox::SetColumnsAttribute},
         {L"row", &CSelectBox::SetRowsAttribute},
+        {L"select", &CSelectBox::SetSelectAttribute},
     };
     return ApplyAttributeTable(this, kAttributes, strName, strValue, bLoading);
 }
@@ -267,6 +268,20 @@ BOOL CSelectBox::OnLButtonDown(UINT, CPoint point)
     int nColumn = -1, nRow = -1;
     if (!CellAt(point, nColumn, nRow) || (nColumn == m_nSelectX && nRow == m_nSelectY)) return FALSE;
     return SelectCell(nColumn, nRow);
+}
+
+// The cell shown as chosen, by index (-1 or a cell outside the grid: none), without a report.
+HRESULT CSelectBox::SetSelectAttribute(const CString& strValue, BOOL)
+{
+    const int nIndex = DuiStrToInt(strValue);
+    const BOOL bCell = nIndex >= 0 && nIndex < GetCellCount();
+    const int nColumn = bCell ? nIndex % m_nXCount : -1, nRow = bCell ? nIndex / m_nXCount : -1;
+    if (nColumn != m_nSelectX || nRow != m_nSelectY) {
+        m_nSelectX = nColumn;
+        m_nSelectY = nRow;
+        UpdateControl(FALSE, FALSE);
+    }
+    return S_FALSE;
 }
 
 BOOL CSelectBox::SelectCell(int nColumn, int nRow)

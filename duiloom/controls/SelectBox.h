@@ -86,6 +86,8 @@ private:
     HRESULT SetSelectColorAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetColumnsAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetRowsAttribute(const CString& strValue, BOOL bLoading);
+    // "select": the cell shown as chosen (-1: none, so a press on any cell reports it).
+    HRESULT SetSelectAttribute(const CString& strValue, BOOL bLoading);
 
     void LoadItem(DuiXmlNode item);
     BOOL PlaceImage(CLoadedImage&& image, int nIndex);

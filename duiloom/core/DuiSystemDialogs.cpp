@@ -2,12 +2,14 @@
 #include "DuiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "ButtonFace.h"
 #include "ControlBaseFont.h"
 #include "DuiDraw.h"
 #include "DuiEvent.h"
+#include "DuiPathElision.h"
 #include "DuiPathText.h"
 #include "IDuiDialogWindow.h"
 
@@ -118,31 +120,51 @@ BOOL ReadBoxTextPlace(DuiSystem& system, BoxTextPlace& place)
     return place.nBoxWidth > 0 && place.nBoxHeight > 0;
 }
 
-// The box's size for its text: as the skin draws it when the text fits, else wider, up to half
-// the work area (a box over a dialog, not over the screen), and then taller, up to the work
-// area, with the text wrapped; a long path breaks between its characters. Measured with the
-// text's own font as the text control measures it (the glyphs' and the layout's height), plus a
-// line to spare.
-CSize MessageBoxSizeFor(DuiSystem& system, LPCTSTR lpszText)
+// The box's size and text: as the skin draws it when the text fits, else wider, up to half the
+// work area (a box over a dialog, not over the screen), and then taller, up to the work area,
+// with the text wrapped; a line with a path too long for that width gives up the path's middle
+// folders, so the words after the path stay readable. Measured with the text's own font as the
+// text control measures it (the glyphs' and the layout's height), plus a line to spare.
+struct BoxLayout {
+    CSize size;  // (0, 0): the skin's own size
+    CString strText;
+};
+
+BoxLayout MessageBoxLayoutFor(DuiSystem& system, LPCTSTR lpszText)
 {
+    BoxLayout layout{CSize(0, 0), lpszText != nullptr ? lpszText : L""};
     BoxTextPlace place;
-    if (lpszText == nullptr || *lpszText == L'\0' || !ReadBoxTextPlace(system, place)) return CSize(0, 0);
+    if (layout.strText.IsEmpty() || !ReadBoxTextPlace(system, place)) return layout;
     CRect rcWork;
     if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0)) rcWork.SetRect(0, 0, 1024, 768);
     const std::unique_ptr<Gdiplus::Font> font =
         DuiButtonFace::CreateTitleFont(place.strFace, place.nFontSize, place.nFontStyle);
     Gdiplus::StringFormat format;
     const int nMargins = place.nLeft + place.nRight;
-    const int nLongest = GetTextBounds(*font, &format, lpszText).cx + 2;
     const int nWidest = std::max(place.nBoxWidth, rcWork.Width() / 2 - 2);
-    const int nTextWidth = std::clamp(nLongest, place.nBoxWidth - nMargins, nWidest - nMargins);
+    // A line's width as DrawString lays it out, wider than its ink: the text wraps by that.
+    Gdiplus::Bitmap bitmap(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(&bitmap);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::StringFormat lineFormat;
+    lineFormat.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    const auto width = [&](const CString& strLine) {
+        Gdiplus::RectF rcBounds;
+        graphics.MeasureString(strLine, strLine.GetLength(), font.get(), Gdiplus::PointF(0, 0), &lineFormat,
+                               &rcBounds);
+        return static_cast<int>(std::ceil(rcBounds.Width)) + 2;
+    };
+    layout.strText = DuiElidePathsInText(layout.strText, nWidest - nMargins, width);
+    const int nTextWidth = std::clamp(width(layout.strText), place.nBoxWidth - nMargins, nWidest - nMargins);
     const int nLine = GetTextBounds(*font, &format, L"Ag").cy;
-    const int nTextHeight = std::max(static_cast<int>(GetTextBoundsInWidth(*font, &format, nTextWidth, lpszText).cy),
-                                     GetTextLayoutHeight(*font, format, nTextWidth, lpszText)) +
-                            nLine;
+    const int nTextHeight =
+        std::max(static_cast<int>(GetTextBoundsInWidth(*font, &format, nTextWidth, layout.strText).cy),
+                 GetTextLayoutHeight(*font, format, nTextWidth, layout.strText)) +
+        nLine;
     const int nHeight = std::clamp(place.nTop + nTextHeight + place.nBottom, place.nBoxHeight,
                                    std::max(place.nBoxHeight, rcWork.Height()));
-    return CSize(nTextWidth + nMargins, nHeight);
+    layout.size = CSize(nTextWidth + nMargins, nHeight);
+    return layout;
 }
 
 }  // namespace
@@ -302,7 +324,10 @@ INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR
     CDlgBase* pDlg = CreateDialogFromXml(kMessageBoxXml, pParent, L"", TRUE, 0, TRUE);
     if (pDlg == nullptr) return 0;
     IDuiWindowFactory& windows = Live()->Windows();
-    windows.AddControlValue(pDlg, L"msgbox.text", L"title", lpszText != nullptr ? lpszText : L"");
+    // A box the caller sizes shows the text as it is; one that sizes itself may shorten paths.
+    const BoxLayout layout = nWidth == 0 && nHeight == 0 ? MessageBoxLayoutFor(*Live(), lpszText)
+                                                         : BoxLayout{CSize(nWidth, nHeight), lpszText};
+    windows.AddControlValue(pDlg, L"msgbox.text", L"title", layout.strText);
     if (lpszCaption != nullptr) {
         windows.AddControlValue(pDlg, L"msgbox.title", L"title", lpszCaption);
         // The window's own name too: the task bar and a screen reader say what is drawn.
@@ -314,13 +339,8 @@ INT_PTR DuiSystem::ShowMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR
                                 i == nButtonSet ? L"1" : L"0");
     }
     windows.AddControlValue(pDlg, L"msgbox.icon", L"image", GetMessageIconName(uType));
-    if (nWidth == 0 && nHeight == 0) {
-        const CSize size = MessageBoxSizeFor(*Live(), lpszText);
-        nWidth = size.cx;
-        nHeight = size.cy;
-    }
-    if (nWidth != 0) windows.AddControlValue(pDlg, L"", L"width", DecimalText(nWidth));
-    if (nHeight != 0) windows.AddControlValue(pDlg, L"", L"height", DecimalText(nHeight));
+    if (layout.size.cx != 0) windows.AddControlValue(pDlg, L"", L"width", DecimalText(layout.size.cx));
+    if (layout.size.cy != 0) windows.AddControlValue(pDlg, L"", L"height", DecimalText(layout.size.cy));
     const INT_PTR nResult = Live()->RunModalDialog(pDlg);
     return nResult < 0 ? 0 : nResult;  // -1: the window could not be made
 }

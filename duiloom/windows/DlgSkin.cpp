@@ -68,6 +68,10 @@ LRESULT CDlgSkin::OnControlMessage(UINT uID, UINT uMsg, WPARAM, LPARAM lParam)
     } else if (strName == kColorButton && uMsg == DUIMSG_CLICK) {
         if (m_bImage) ShowPage(FALSE);
     } else if ((strName == kColorBox || strName == kImageBox) && uMsg == kChoiceEvent) {
+        // The other page's last choice is no longer the background: it shows none, so one
+        // press on it chooses it again.
+        if (CControlBase* pOther = GetControl(strName == kImageBox ? kColorBox : kImageBox))
+            pOther->SetAttribute(L"select", L"-1", FALSE);
         SendMessageToParentWnd(WM_DUI_SKIN, DUI_SKIN_CHOICE, lParam);
     } else if (strName == kCustomizeButton && uMsg == kChoiceEvent) {
         PostMessageToParentWnd(WM_DUI_SKIN, DUI_SKIN_CUSTOMIZE, lParam);

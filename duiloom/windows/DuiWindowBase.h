@@ -20,6 +20,10 @@ public:
     using CTimer::KillTimer;  // a DirectUI window's timers are windowless CTimer timers
     using CTimer::SetTimer;
 
+    // Whether the window still checks, after its last activation, that the windows it owns
+    // stay over it.
+    BOOL IsWatchingOwnedWindows() const { return m_uTimerOwned != 0; }
+
 protected:
     // The class library's window has handlers of the same names; the host's are the window's.
     using CDuiWindowHost::OnCaptureChanged;
@@ -57,22 +61,46 @@ protected:
         if (m_uTimerAnimation != 0) KillTimer(m_uTimerAnimation);
         m_uTimerAnimation = 0;
     }
-    // The controls' tick; answers whether the id was the animation tick's.
+    // The window's own ticks: the controls' animation and the watch over the owned windows;
+    // answers whether the id was one of them.
     BOOL TickAnimation(UINT uTimerID)
     {
-        if (uTimerID == 0 || uTimerID != m_uTimerAnimation) return FALSE;
+        if (uTimerID == 0) return FALSE;
+        if (uTimerID == m_uTimerOwned) {
+            this->RaiseOwnedWindows();
+            if (--m_nOwnedChecks <= 0) StopOwnedWatch();
+            return TRUE;
+        }
+        if (uTimerID != m_uTimerAnimation) return FALSE;
         if (!TickControls()) StopAnimationTicks();
         return TRUE;
     }
-    // The timers are gone with the window: the tick is not started again.
+    // The timers are gone with the window: the ticks are not started again.
     void ForgetAnimationTicks()
     {
         m_bAnimationTicks = FALSE;
         m_uTimerAnimation = 0;
+        m_uTimerOwned = 0;
+    }
+    void WatchOwnedWindows() override
+    {
+        m_nOwnedChecks = kOwnedChecks;
+        if (m_uTimerOwned == 0 && m_bAnimationTicks && this->GetSafeHwnd() != nullptr)
+            m_uTimerOwned = SetTimer(kOwnedCheckElapse);
+    }
+    void StopOwnedWatch()
+    {
+        if (m_uTimerOwned != 0) KillTimer(m_uTimerOwned);
+        m_uTimerOwned = 0;
     }
 
     static constexpr UINT kAnimationElapse = 30;  // ms
+    // Checks after an activation: the stacking settles within a few X round trips.
+    static constexpr UINT kOwnedCheckElapse = 100;  // ms
+    static constexpr int kOwnedChecks = 10;
     UINT m_uTimerAnimation = 0;
+    UINT m_uTimerOwned = 0;
+    int m_nOwnedChecks = 0;
     BOOL m_bAnimationTicks = FALSE;  // from the window's start to its end
 
     DECLARE_MESSAGE_MAP()

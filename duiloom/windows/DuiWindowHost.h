@@ -113,6 +113,11 @@ protected:
     afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg BOOL OnNcActivate(BOOL bActive);
+    // The visible windows this one owns that lie below it come back to the top: activating the
+    // window may have put it over them.
+    void RaiseOwnedWindows();
+    // After an activation, raises them again for a short while (the window's timers do it).
+    virtual void WatchOwnedWindows() {}
 
     // ---- Layers -------------------------------------------------------------------------------
     // A second layer (a dialog's chrome) over the control and background lists: its backgrounds

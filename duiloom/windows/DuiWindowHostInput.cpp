@@ -254,24 +254,43 @@ void CDuiWindowHost::ForgetMouseState()
 
 namespace {
 
-// An owned window stays above its owner: the system keeps it so, but an X server without a
-// window manager raises a clicked window alone, over the popups it owns.
+// Whether hWnd lies below hUpper in the z-order.
+bool LiesBelow(HWND hWnd, HWND hUpper)
+{
+    for (HWND hNext = ::GetWindow(hUpper, GW_HWNDNEXT); hNext != nullptr; hNext = ::GetWindow(hNext, GW_HWNDNEXT)) {
+        if (hNext == hWnd) return true;
+    }
+    return false;
+}
+
+// An owned window stays above its owner. Under Wine without a window manager an activated window
+// ends over the windows it owns a moment after its activation, with no message about it, and the
+// X server is told only of a window that comes to the very top: an owned window found below its
+// owner goes back to the top, where the screen shows it.
 BOOL CALLBACK RaiseOwnedWindow(HWND hWnd, LPARAM lParam)
 {
-    if (::GetWindow(hWnd, GW_OWNER) == reinterpret_cast<HWND>(lParam) && ::IsWindowVisible(hWnd))
+    const HWND hOwner = reinterpret_cast<HWND>(lParam);
+    if (::GetWindow(hWnd, GW_OWNER) == hOwner && ::IsWindowVisible(hWnd) && LiesBelow(hWnd, hOwner))
         ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;
 }
 
 }  // namespace
 
+void CDuiWindowHost::RaiseOwnedWindows()
+{
+    if (HWND hWnd = GetHostWnd()->GetSafeHwnd())
+        ::EnumThreadWindows(::GetCurrentThreadId(), RaiseOwnedWindow, reinterpret_cast<LPARAM>(hWnd));
+}
+
 BOOL CDuiWindowHost::OnNcActivate(BOOL bActive)
 {
     if (!bActive) {
         if (OnDeactivate()) return TRUE;
         ForgetMouseState();
-    } else if (HWND hWnd = GetHostWnd()->GetSafeHwnd()) {
-        ::EnumThreadWindows(::GetCurrentThreadId(), RaiseOwnedWindow, reinterpret_cast<LPARAM>(hWnd));
+    } else {
+        RaiseOwnedWindows();
+        WatchOwnedWindows();
     }
     InvalidateChanged(nullptr);
     return TRUE;  // the system draws no caption or frame

@@ -750,30 +750,33 @@ TEST(LibraryActions, ARunningDownloadsPercentKeepsClearOfItsPauseButton)
     }
 }
 
-// A long category shows the grid's vertical bar; every row's buttons stay left of it.
+// A long category shows the grid's vertical bar; every row's buttons stay left of it. The page's
+// first paint shows them, before any tick of its timer.
 TEST(LibraryRows, TheButtonsLeaveTheScrollBarsWidth)
 {
     CatalogueWindow window;
     DownloadSetup downloads;
     ASSERT_TRUE(downloads.Ready());
     window.ShowMainTab(L"tab.treasury");
-    CDuiHandlerDuiTreasury* pPage = window.Treasury();
-    CDuiGridCtrl* pGrid = pPage->GetCurrentGrid();
-    // The page's tick shows each row's buttons for its software's state.
-    pPage->OnTimer(pPage->GetTimerId(), L"");
+    CDuiGridCtrl* pGrid = window.Treasury()->GetCurrentGrid();
     window.Redraw();
     CDuiScrollVertical* pBar = pGrid->GetVScrollBar();
     ASSERT_TRUE(pBar != nullptr && pBar->GetVisible());
     VxTest::SaveWindowPng(window.Dialog()->GetSafeHwnd(), L"app_library_rows_and_bar");
-    int nChecked = 0;
-    for (int nRow = pGrid->GetFirstViewRow(); nRow <= pGrid->GetLastViewRow(); ++nRow)
+    int nRows = 0, nRowsWithButtons = 0;
+    for (int nRow = pGrid->GetFirstViewRow(); nRow <= pGrid->GetLastViewRow(); ++nRow) {
+        ++nRows;
+        int nShown = 0;
         for (int nSlot = 0; nSlot < SlotCount; ++nSlot) {
             CControlBase* pControl = CSoftRowActions::CellControl(*pGrid, nRow, nSlot);
             if (!Shown(pControl)) continue;
-            ++nChecked;
+            ++nShown;
             EXPECT_LE(pControl->GetRect().right, pBar->GetRect().left) << "row " << nRow << " slot " << nSlot;
         }
-    EXPECT_GT(nChecked, 0);
+        nRowsWithButtons += nShown > 0 ? 1 : 0;
+    }
+    EXPECT_GT(nRows, 0);
+    EXPECT_EQ(nRowsWithButtons, nRows) << "every row shows its buttons at once";
 }
 
 TEST(LibraryTimer, OtherTicksInstallFinishedDownloadsOnAnyPage)

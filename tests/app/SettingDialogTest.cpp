@@ -6,6 +6,7 @@
 
 #include "AppPaths.h"
 #include "AppTestKit.h"
+#include "ButtonFace.h"
 #include "ControlBaseFont.h"
 #include "DownManager.h"
 #include "DownloadFolder.h"
@@ -321,6 +322,9 @@ struct BoxLook {
     int nAmber = 0, nGreen = 0;  // the sign's pixels: the warning's amber, the success tick's green
     int nInkRows = 0;  // rows of the text's place with dark pixels
     int nLowestInk = 0, nBottom = 0;  // the lowest such row, and the place's bottom
+    int nFirstInk = -1;  // the highest row with ink
+    int nLines = 0;  // the lines drawn: the ink's height in the font's line pitches, rounded up
+    CString strShown;  // the text the box shows
 };
 BoxLook g_boxLook;
 const wchar_t* g_pszBoxPng = L"app_msgbox";
@@ -354,12 +358,17 @@ void NoteBoxLook(CDlgBase& box)
         for (int x = rcText.left; x < rcText.right; ++x) {
             const COLORREF c = capture.Pixel(x, y);
             if (GetRValue(c) < 120 && GetGValue(c) < 120 && GetBValue(c) < 120) {
+                if (g_boxLook.nFirstInk < 0) g_boxLook.nFirstInk = y;
                 g_boxLook.nLowestInk = y;
                 ++g_boxLook.nInkRows;
                 break;
             }
         }
     g_boxLook.nBottom = rcText.bottom;
+    g_boxLook.strShown = pText->GetTitle();
+    const auto font = DuiButtonFace::CreateTitleFont(pText->GetFontFace(), pText->GetFontSize(), pText->GetFontStyle());
+    if (g_boxLook.nFirstInk >= 0)
+        g_boxLook.nLines = static_cast<int>((g_boxLook.nLowestInk - g_boxLook.nFirstInk) / font->GetHeight(0.0f)) + 1;
 }
 
 void CALLBACK EndOpenedWindow(HWND, UINT, UINT_PTR uTimer, DWORD)
@@ -422,6 +431,16 @@ TEST_F(SettingDialogOwnWindows, ATooLongFolderIsRefusedInTheProgramsOwnBoxOverTh
     EXPECT_LT(g_boxLook.nLowestInk, g_boxLook.nBottom - 4) << "the last line is not cut";
     EXPECT_GT(g_boxLook.nAmber, 100) << "a warning sign";
     EXPECT_EQ(g_boxLook.nGreen, 0) << "no success tick";
+    // The folder, too long for a line, gives up its middle: its drive and the end of its last
+    // folder show on the reason's line, and the limit has the next line to itself.
+    const CString strShown = g_boxLook.strShown;
+    const CString strFirst = strShown.Left(strShown.Find(L'\n'));
+    EXPECT_EQ(0, strFirst.Find(CString(L"下载目录的路径太长：") + base.substr(0, 3).c_str()))
+        << CStringA(strShown).GetString();
+    EXPECT_NE(-1, strFirst.Find(L"\x2026l")) << CStringA(strShown).GetString();
+    EXPECT_EQ(L'l', strFirst[strFirst.GetLength() - 1]);
+    EXPECT_NE(-1, strShown.Find(L"185 个字符的目录。"));
+    EXPECT_EQ(2, g_boxLook.nLines) << "the reason's line and the limit's";
 }
 
 // The start-up notice about a stored folder that cannot serve, over the main window as the

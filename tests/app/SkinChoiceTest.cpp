@@ -3,6 +3,7 @@
 // change what the main window shows, at once and after a restart.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkinChoice,
                          ::testing::Values(ChoiceCase{"colour", {70, 17}, {142, 60}},
                                            ChoiceCase{"picture", {30, 17}, {63, 108}}),
                          [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+// ---- Choosing on one page, then again on the other ----------------------------------------------
+
+struct ReturnCase {
+    const char* name;
+    POINT warmPage, warmCell;  // a warm choice: the orange picture or the red colour
+    POINT coolPage, coolCell;  // then a cool one on the other page: the blue colour or picture
+};
+
+class SkinChoiceReturn : public ::testing::TestWithParam<ReturnCase> {
+protected:
+    void SetUp() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+    void TearDown() override { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+};
+
+// One press on a cell applies it even when it was the page's last choice: a choice on the other
+// page has put another background in its place since.
+TEST_P(SkinChoiceReturn, TheFirstPagesChoiceAppliesAgainAfterAChoiceOnTheOtherPage)
+{
+    MainWindow window;
+    ASSERT_NE(window.Dialog(), nullptr);
+    const HWND hMain = window.Dialog()->GetSafeHwnd();
+    Click(hMain, window.Dialog()->GetBaseControl(L"button.skin")->GetRect().CenterPoint());
+    const HWND hChooser = FindChooser(hMain);
+    ASSERT_NE(hChooser, nullptr);
+    const ReturnCase& c = GetParam();
+    Click(hChooser, c.warmPage);
+    Click(hChooser, c.warmCell);
+    ASSERT_TRUE(Warm(Take(ShotOfMain(window)).header));
+    Click(hChooser, c.coolPage);
+    Click(hChooser, c.coolCell);
+    ASSERT_FALSE(Warm(Take(ShotOfMain(window)).header));
+    Click(hChooser, c.warmPage);
+    Click(hChooser, c.warmCell);
+    const VxTest::Capture shot = ShotOfMain(window);
+    shot.SavePng(L"app_skin_choice_again_" + std::wstring(c.name, c.name + strlen(c.name)));
+    EXPECT_TRUE(Warm(Take(shot).header)) << "title band " << Hex(Take(shot).header);
+    if (::IsWindow(hChooser)) ::SendMessageW(hChooser, WM_CLOSE, 0, 0);
+    VxTest::PumpPending();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SkinChoiceReturn,
+                         ::testing::Values(ReturnCase{"picture", {30, 17}, {63, 108}, {70, 17}, {36, 60}},
+                                           ReturnCase{"colour", {70, 17}, {142, 60}, {30, 17}, {63, 60}}),
+                         [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
 
 // ---- A picture of the user's own that the loader refuses ---------------------------------------
 

@@ -241,6 +241,53 @@ TEST_F(UpgradeTest, TheOpenPopupStaysAboveTheMainWindowWhenTheMainWindowComesFor
     EXPECT_TRUE(IsAbove(hPopup, hMain));
 }
 
+// The screen's pixel at a point, as the display shows it: the windows' true stacking, which the
+// system's own list of windows may not tell.
+COLORREF ScreenPixel(const CPoint& point)
+{
+    const HDC hdc = ::GetDC(nullptr);
+    const VxTest::Capture screen =
+        VxTest::Capture::FromDC(hdc, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    ::ReleaseDC(nullptr, hdc);
+    return screen.IsEmpty() ? CLR_INVALID : screen.Pixel(point.x, point.y);
+}
+
+// The popup over the middle of the main window, each showing its own face where they overlap;
+// then the main window is activated as a click on it activates it. The screen still shows the
+// popup there: an X server without a window manager had raised the main window over it.
+TEST_F(UpgradeTest, TheScreenShowsThePopupOverTheMainWindowAfterTheMainWindowIsActivated)
+{
+    Offer("1.0.0.0");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_TRUE(DialogShown());
+    const HWND hMain = m_window.Dialog()->GetSafeHwnd(), hPopup = Dialog()->GetSafeHwnd();
+    CRect rcMain;
+    ::GetWindowRect(hMain, &rcMain);
+    ::SetWindowPos(hPopup, nullptr, rcMain.left + 200, rcMain.top + 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetForegroundWindow(hPopup);
+    VxTest::PumpPending();
+    const CPoint ptOverlap(rcMain.left + 210, rcMain.top + 210);  // inside the popup's title bar
+    const VxTest::Capture popup = VxTest::Capture::FromWindow(hPopup);
+    ASSERT_FALSE(popup.IsEmpty());
+    const COLORREF crPopup = popup.Pixel(10, 10);
+    ASSERT_TRUE(VxTest::ColorNear(ScreenPixel(ptOverlap), crPopup, 8)) << "the popup shows over the main window";
+
+    ::SetForegroundWindow(hMain);
+    VxTest::PumpUntil([hMain] { return ::GetForegroundWindow() == hMain; });
+    // The stacking settles a moment after the activation, without a message; the main window
+    // watches its popup over that time.
+    CDlgBase* pMain = m_window.Dialog();
+    EXPECT_TRUE(VxTest::PumpUntil([pMain] { return !pMain->IsWatchingOwnedWindows(); }, 5000));
+    const COLORREF crShown = ScreenPixel(ptOverlap);
+    EXPECT_TRUE(VxTest::ColorNear(crShown, crPopup, 8)) << std::hex << crShown << " where the popup has " << crPopup;
+    EXPECT_TRUE(IsAbove(hPopup, hMain));
+    const HDC hdc = ::GetDC(nullptr);
+    VxTest::Capture::FromDC(hdc, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))
+        .SavePng(L"app_upgrade_over_main");
+    ::ReleaseDC(nullptr, hdc);
+}
+
 TEST_F(UpgradeTest, AFailureStaysHiddenOnASilentCheckAndShowsOnAManualOne)
 {
     UseManifest("update/garbled/manifest.ini");

@@ -2,6 +2,9 @@
 // into 32-bit surfaces and checked by pixels, with their attributes, stepping and factories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Area.h"
 #include "ControlColours.h"
 #include "DrawingTestKit.h"
@@ -9,6 +12,7 @@
 #include "DuiFrame.h"
 #include "DuiLimits.h"
 #include "DuiPicture.h"
+#include "DuiTextConvert.h"
 #include "ImageString.h"
 #include "Rectangle.h"
 
@@ -25,6 +29,15 @@ constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
 
 COLORREF GlyphColor(wchar_t ch) { return ch == L':' ? kGlyphColors[10] : kGlyphColors[ch - L'0']; }
+
+// A text's characters, a surrogate pair as one.
+std::vector<CString> Characters(const CString& strText)
+{
+    std::vector<CString> characters;
+    for (int i = 0; i < strText.GetLength(); i += DuiCharUnits(strText.GetString() + i))
+        characters.push_back(strText.Mid(i, DuiCharUnits(strText.GetString() + i)));
+    return characters;
+}
 
 void ExpectColor(COLORREF crExpected, COLORREF crActual, LPCWSTR lpszWhat, int nTolerance = 8)
 {
@@ -315,6 +328,12 @@ TEST_F(SimpleDrawingTest, ImageStringDrawsTheTitleWithGlyphsFromTheStrip)
         {L"0123456789:", L"12:34", L"align=\"right\" valign=\"bottom\"", {15, 3}},
         {L"0123456789", L"12:34", L"", {0, 0}},  // the colon is not in the mask: a gap
         {L"0123456789:", L"9", L"align=\"right\"", {35, 0}},
+        // A character outside the basic plane is one character: one gap, or one cell of the strip
+        // (the strip's last cell stands for the emoji in the last two masks).
+        {L"0123456789:", L"1\U0001F6004", L"", {0, 0}},
+        {L"0123456789:", L"1\U0001F6004", L"align=\"right\"", {25, 0}},
+        {L"0123456789\U0001F600", L"1\U0001F600:4", L"", {0, 0}},
+        {L"0123456789\U0001F600", L"\U0001F600\U0001F600", L"align=\"center\"", {15, 0}},
     };
     const CString strImage = Digits();
     for (const Case& c : cases) {
@@ -323,16 +342,20 @@ TEST_F(SimpleDrawingTest, ImageStringDrawsTheTitleWithGlyphsFromTheStrip)
             Make<CImageString>(CString(L"image=\"") + strImage + L"\" mask=\"" + c.lpszMask + L"\" title=\"" +
                                    c.lpszTitle + L"\" " + c.lpszAlign,
                                CRect(0, 0, 40, 10));
-        EXPECT_EQ(kGlyphWidth, pString->GetImageFrameSize().cx);
+        EXPECT_EQ(kGlyphWidth, pString->GetImageFrameSize().cx) << CStringA(c.lpszMask).GetString();
         surface.Draw(*pString);
-        const CString strMask = c.lpszMask, strTitle = c.lpszTitle;
-        for (int i = 0; i < strTitle.GetLength(); ++i) {
-            const CPoint point(c.ptStart.x + i * kGlyphWidth + 2, c.ptStart.y + 3);
-            const COLORREF crExpected = strMask.Find(strTitle[i]) >= 0 ? GlyphColor(strTitle[i]) : kWhite;
-            ExpectColor(crExpected, surface.Pixel(point.x, point.y), CString(c.lpszTitle) + L" " + c.lpszAlign, 0);
+        // The expected cells, a character at a time: the mask's place of each, its colour that cell's.
+        const std::vector<CString> mask = Characters(c.lpszMask), title = Characters(c.lpszTitle);
+        for (size_t i = 0; i < title.size(); ++i) {
+            const CPoint point(c.ptStart.x + static_cast<int>(i) * kGlyphWidth + 2, c.ptStart.y + 3);
+            const auto found = std::find(mask.begin(), mask.end(), title[i]);
+            const COLORREF crExpected =
+                found == mask.end() ? kWhite : kGlyphColors[std::min<size_t>(found - mask.begin(), 10)];
+            ExpectColor(crExpected, surface.Pixel(point.x, point.y),
+                        CString(c.lpszMask) + L" " + c.lpszTitle + L" " + c.lpszAlign, 0);
         }
         // Nothing after the last glyph, nothing above or below it.
-        const int xEnd = c.ptStart.x + strTitle.GetLength() * kGlyphWidth;
+        const int xEnd = c.ptStart.x + static_cast<int>(title.size()) * kGlyphWidth;
         if (xEnd < 40) ExpectColor(kWhite, surface.Pixel(xEnd, c.ptStart.y + 3), L"after", 0);
         if (c.ptStart.y > 0) ExpectColor(kWhite, surface.Pixel(c.ptStart.x + 2, c.ptStart.y - 1), L"above", 0);
     }
@@ -370,6 +393,12 @@ TEST_F(SimpleDrawingTest, ImageStringMaskIndexOfTitleCharacters)
     };
     const Case cases[] = {{0, 1}, {1, 2}, {2, 10}, {3, -1}, {4, 4}, {5, -1}, {-1, -1}};
     for (const Case& c : cases) EXPECT_EQ(c.nExpected, pString->GetMaskIndex(c.nIndex)) << c.nIndex;
+    // By characters: the emoji is the title's second character and the mask's twelfth cell.
+    pString->SetTitle(L"1\U0001F6004");
+    ASSERT_EQ(S_OK, pString->SetMask(L"0123456789:\U0001F600"));
+    EXPECT_EQ(12, pString->GetImageCount());
+    const Case characters[] = {{0, 1}, {1, 11}, {2, 4}, {3, -1}};
+    for (const Case& c : characters) EXPECT_EQ(c.nExpected, pString->GetMaskIndex(c.nIndex)) << c.nIndex;
 }
 
 TEST_F(SimpleDrawingTest, ImageStringNumbersAndCodeConstructors)

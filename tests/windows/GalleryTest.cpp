@@ -16,6 +16,7 @@
 #include "DuiNativeWnd.h"
 #include "DuiSystem.h"
 #include "DuiTabCtrl.h"
+#include "ImageString.h"
 #include "TestSupport.h"
 #include "WindowTestKit.h"
 
@@ -295,20 +296,25 @@ class GalleryTest : public ::testing::Test {
 protected:
     void SetUp() override { ::SetCursorPos(0, 0); }
 
+    // The gallery dialog over the pictures drawn for it; null when something is missing.
+    CDlgBase* OpenGallery()
+    {
+        if (!DrawGalleryPictures(pictures.Path())) return nullptr;
+        CString strXml = Utf8ToWide(ReadFile(WindowTest::FixtureFolder() + L"\\xml\\dlg_gallery.xml"));
+        if (strXml.IsEmpty()) return nullptr;
+        CString strFolder = pictures.Path();
+        strFolder.TrimRight(L'\\');
+        strXml.Replace(L"{pictures}", strFolder);
+        return DuiSystem::CreateDialogFromXml(strXml, nullptr, L"gallery", FALSE, 0, TRUE);
+    }
+
     TempFolder pictures;
     BuiltinFramework framework;
 };
 
 TEST_F(GalleryTest, EveryBuiltinControlAppearsInOneDialogThatPaints)
 {
-    ASSERT_TRUE(DrawGalleryPictures(pictures.Path()));
-    CString strXml = Utf8ToWide(ReadFile(WindowTest::FixtureFolder() + L"\\xml\\dlg_gallery.xml"));
-    ASSERT_FALSE(strXml.IsEmpty());
-    CString strFolder = pictures.Path();
-    strFolder.TrimRight(L'\\');
-    strXml.Replace(L"{pictures}", strFolder);
-
-    CDlgBase* pDlg = DuiSystem::CreateDialogFromXml(strXml, nullptr, L"gallery", FALSE, 0, TRUE);
+    CDlgBase* pDlg = OpenGallery();
     ASSERT_NE(nullptr, pDlg);
     ASSERT_TRUE(::IsWindowVisible(pDlg->GetSafeHwnd()));
     for (const GalleryControl& control : kControls) {
@@ -343,6 +349,43 @@ TEST_F(GalleryTest, EveryBuiltinControlAppearsInOneDialogThatPaints)
     EXPECT_TRUE(PaintedAt(picker, pDlg->GetControl(L"gallery.selectbox"), kPickerFirstCell, CPoint(6, 6)))
         << "the second page shows its colour grid";
     EXPECT_FALSE(VxTest::SaveWindowPng(hDlg, L"gallery-picker").empty());
+}
+
+// Columns of the band [nLeft, nRight) of the control, over its height, holding the digits' ink.
+int InkedColumns(const VxTest::Capture& capture, const CRect& rc, int nLeft, int nRight)
+{
+    int nInked = 0;
+    for (int x = rc.left + nLeft; x < rc.left + nRight; ++x) {
+        bool bInk = false;
+        for (int y = rc.top; y < rc.bottom && !bInk; ++y)
+            bInk = VxTest::ColorNear(capture.Pixel(x, y), RGB(200, 80, 30), 60);
+        nInked += bInk ? 1 : 0;
+    }
+    return nInked;
+}
+
+// A character outside the basic plane (an emoji) is one character of the picture text: one
+// cell's gap when the strip lacks it, and the digits after it stay in their places.
+TEST_F(GalleryTest, APictureTextDrawsAnEmojiAsOneCharacter)
+{
+    CDlgBase* pDlg = OpenGallery();
+    ASSERT_NE(nullptr, pDlg);
+    auto* pString = dynamic_cast<CImageString*>(pDlg->GetControl(L"gallery.imgstr"));
+    ASSERT_NE(nullptr, pString);
+    // Given by the program, not by the skin: a skin's XML may not name a picture outside it.
+    ASSERT_TRUE(pString->SetImage(pictures.Path() + L"digits.png"));
+    ASSERT_EQ(S_OK, pString->SetMask(L"0123456789"));
+    pString->SetTitle(L"2\U0001F6002");
+    const HWND hDlg = pDlg->GetSafeHwnd();
+    PaintNow(hDlg);
+    const VxTest::Capture capture = VxTest::Capture::FromWindow(hDlg);
+    VxTest::SaveWindowPng(hDlg, L"gallery-imgstr-emoji");
+    constexpr int kCell = 14;  // the digit strip's cells
+    const CRect rc = pString->GetRect();
+    EXPECT_GT(InkedColumns(capture, rc, 0, kCell), 4) << "the first 2";
+    EXPECT_EQ(0, InkedColumns(capture, rc, kCell, 2 * kCell)) << "one gap for the emoji";
+    EXPECT_GT(InkedColumns(capture, rc, 2 * kCell, 3 * kCell), 4) << "the second 2 right after it";
+    EXPECT_EQ(0, InkedColumns(capture, rc, 3 * kCell, 5 * kCell)) << "nothing after";
 }
 
 }  // namespace
