@@ -11,6 +11,7 @@
 #include "DuiEvent.h"
 #include "DuiDrawBuffer.h"
 #include "DuiObject.h"
+#include "DuiSlotStrip.h"
 
 class CDlgBase;
 class CDuiHandler;
@@ -164,6 +165,14 @@ public:
     CSize ShownSize(CDC* pDC, int nWidth, int nHeight) const;
     // The same for the second buffer, always recreated, the cache flag untouched.
     BOOL PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight);
+    // The control's looks side by side, each of its whole size and kept as far as it lies on pDC.
+    CDuiSlotStrip SlotStrip(CDC* pDC, int nSlots) const;
+    // PrepareDrawBuffer for the strip's image.
+    BOOL PrepareSlotStrip(CDC* pDC, const CDuiSlotStrip& strip);
+    // The image holds the strip as laid out now: a strip kept for a smaller window is not.
+    BOOL HoldsSlotStrip(const CDuiSlotStrip& strip) const;
+    // Copies what is kept of slot nSlot to the control's place on dc.
+    void ShowSlot(CDC& dc, const CDuiSlotStrip& strip, int nSlot);
 
     // ---- The window above ---------------------------------------------------------------------
     // The nearest dialog; a popup ends the walk unless bThroughPopup (then its opener goes on).

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "DuiPaintBudget.h"
 #include "DuiWindowServices.h"
 
 namespace {
@@ -237,9 +238,19 @@ BOOL CDuiWindowHost::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CDuiWindowHost::DrawControls(CDC& dc, CRect rcUpdate)
 {
+    const CDuiPaintBudget budget;
     for (const ControlList* pList : m_paintOrder) {
         for (CControlBase* pControl : *pList) pControl->Draw(dc, rcUpdate);
     }
+    if (budget.GetLeftCount() == 0) return;
+    if (!m_bPaintCutTold) {
+        m_bPaintCutTold = TRUE;
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"Paint of window %s cut after %I64d characters laid out, %d controls are drawn by the next paints",
+                            GetName().GetString(), budget.GetCharsLaidOut(), budget.GetLeftCount());
+    }
+    CRect rcLeft = budget.GetLeftRect();
+    InvalidateChanged(&rcLeft);
 }
 
 void CDuiWindowHost::RefreshAllControls()

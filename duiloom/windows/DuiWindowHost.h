@@ -62,6 +62,8 @@ public:
     // Every control's image rebuilt over the window's backdrop, the whole window invalidated.
     virtual void RefreshAllControls();
     // Every list in painting order, each control clipped to rcUpdate.
+    // Every window's controls are drawn here, within one paint's share of text layout: the
+    // controls past it are left to the next paints, the log told once per window.
     virtual void DrawControls(CDC& dc, CRect rcUpdate);
     // The mouse-move routing at the cursor with no button flags, as if the mouse had moved there.
     virtual void RefreshHover();
@@ -215,4 +217,5 @@ private:
     std::vector<ControlList*> m_coverOrder;  // searched for controls above a changed one
     vx::MemoryCanvas m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
     CRect m_rcChanged;  // where the paint buffer no longer shows the controls' look; empty: nowhere
+    BOOL m_bPaintCutTold = FALSE;  // a paint was cut and the log told
 };

@@ -16,6 +16,7 @@
 #include "ButtonFace.h"
 #include "ControlBase.h"
 #include "DlgBase.h"
+#include "DlgPopup.h"
 #include "DuiComboBox.h"
 #include "DuiLimits.h"
 #include "DuiLoadBudget.h"
@@ -27,6 +28,7 @@
 #include "GeneratedPictures.h"
 #include "HostileSkinKit.h"
 #include "PopupList.h"
+#include "PopupTestKit.h"
 #include "TestSupport.h"
 
 using namespace HostileSkin;
@@ -80,6 +82,35 @@ int ControlsMade(const std::vector<CControlBase*>& vecControls)
         if (dynamic_cast<const CDuiScroll*>(pControl) == nullptr) nCount += 1 + ControlsMade(pControl->GetControls());
     }
     return nCount;
+}
+
+// 160 long titles: each lays out about a thousand characters the first time it is drawn.
+std::string LongTitles()
+{
+    std::string body;
+    for (int i = 0; i < 160; ++i) {
+        const int x = (i % 8) * 100;
+        const int y = (i / 8) * 30;
+        body += "<text pos='" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 96) + "," +
+                std::to_string(y + 28) + "' title='" + std::string(1400, 'w') + "'/>";
+    }
+    return body;
+}
+
+std::vector<const CDuiText*> TextsOf(const std::vector<CControlBase*>& vecControls)
+{
+    std::vector<const CDuiText*> texts;
+    for (const CControlBase* pControl : vecControls) {
+        if (const auto* pText = dynamic_cast<const CDuiText*>(pControl)) texts.push_back(pText);
+    }
+    return texts;
+}
+
+// Texts not drawn yet.
+int Undrawn(const std::vector<const CDuiText*>& texts)
+{
+    return static_cast<int>(
+        std::count_if(texts.begin(), texts.end(), [](const CDuiText* pText) { return pText->GetLastContentHeight() == 0; }));
 }
 
 int g_nCountedTicks = 0;
@@ -189,25 +220,12 @@ TEST(SkinSinks, GdiObjectsStayWellUnderTheProcessQuotaWhateverTheControls)
 // with one line: the window shows at once and fills in.
 TEST(SkinSinks, APaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
 {
-    // 160 long titles: each lays out about a thousand characters the first time it is drawn.
-    std::string body;
-    for (int i = 0; i < 160; ++i) {
-        const int x = (i % 8) * 100;
-        const int y = (i / 8) * 30;
-        body += "<text pos='" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 96) + "," +
-                std::to_string(y + 28) + "' title='" + std::string(1400, 'w') + "'/>";
-    }
-    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(800, 600, body)}});
+    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(800, 600, LongTitles())}});
     CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
     ASSERT_NE(nullptr, pDialog);
-    std::vector<const CDuiText*> texts;
-    for (const CControlBase* pControl : pDialog->GetBodyControls()) {
-        if (const auto* pText = dynamic_cast<const CDuiText*>(pControl)) texts.push_back(pText);
-    }
+    const std::vector<const CDuiText*> texts = TextsOf(pDialog->GetBodyControls());
     ASSERT_EQ(160u, texts.size());
-    auto undrawn = [&texts] {
-        return std::count_if(texts.begin(), texts.end(), [](const CDuiText* pText) { return pText->GetLastContentHeight() == 0; });
-    };
+    auto undrawn = [&texts] { return Undrawn(texts); };
     const long long llBefore = DuiButtonFace::GetCharsLaidOut();
     pDialog->UpdateWindow();
     const long long llFirstPaint = DuiButtonFace::GetCharsLaidOut() - llBefore;
@@ -219,6 +237,39 @@ TEST(SkinSinks, APaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
     EXPECT_TRUE(Answers(pDialog));
     EXPECT_TRUE(VxTest::PumpUntil([&undrawn] { return undrawn() == 0; }, 60000));
     VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng(L"skin_sink_paint_share");
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    const std::string log = skin.Log();
+    EXPECT_EQ(1u, CountOf(log, "controls are drawn by the next paints")) << log.substr(0, 2000);
+}
+
+// A popup's paint takes the same share as a dialog's: it shows at once and fills in.
+TEST(SkinSinks, APopupsPaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
+{
+    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, "")}});
+    CDlgBase* pDialog = OpenSinkDialog();
+    ASSERT_NE(nullptr, pDialog);
+    auto* pPopup = new CDlgPopup;
+    ASSERT_TRUE(pPopup->LoadXmlContent(CString(("<popup name='popup.sink' width='800' height='600' autoclose='0'>" +
+                                                LongTitles() + "</popup>")
+                                                   .c_str())));
+    const std::vector<const CDuiText*> texts = TextsOf(pPopup->GetControls());
+    ASSERT_EQ(160u, texts.size());
+    ASSERT_TRUE(pPopup->Create(pDialog->m_hWnd, CRect(0, 0, 800, 600), 0));
+    const long long llBefore = DuiButtonFace::GetCharsLaidOut();
+    pPopup->ShowWindow(SW_SHOWNOACTIVATE);
+    pPopup->UpdateWindow();
+    const long long llFirstPaint = DuiButtonFace::GetCharsLaidOut() - llBefore;
+    const int nLeft = Undrawn(texts);
+    std::printf("popup's first paint: %lld characters laid out, %d of 160 texts left to the next paints\n", llFirstPaint,
+                nLeft);
+    EXPECT_LT(llFirstPaint, 2 * kDuiMaxPaintLaidOutChars);
+    EXPECT_GT(nLeft, 0);
+    EXPECT_TRUE(VxTest::PumpUntil([&texts] { return Undrawn(texts) == 0; }, 60000));
+    // Layered: composed on the screen, not in the window's DC.
+    CRect rcPopup;
+    pPopup->GetWindowRect(&rcPopup);
+    PopupTest::ScreenShot(rcPopup).SavePng(L"skin_sink_popup_paint_share");
+    pPopup->DestroyWindow();  // a popup's window takes its object along
     DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     const std::string log = skin.Log();
     EXPECT_EQ(1u, CountOf(log, "controls are drawn by the next paints")) << log.substr(0, 2000);
