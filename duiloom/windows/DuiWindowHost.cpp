@@ -217,6 +217,8 @@ BOOL CDuiWindowHost::TickControls()
     const CWnd* pWnd = GetHostWnd();
     // Nothing of a hidden or minimised window is seen: its animations wait.
     if (pWnd->GetSafeHwnd() == nullptr || !pWnd->IsWindowVisible() || pWnd->IsIconic()) return FALSE;
+    // The animations wait, the tick going on, while they have spent their share of the thread.
+    if (!m_animationPace.MayStep()) return TRUE;
     ++s_llTicksOffered;
     CControlBase::BeginAnimationTick();
     BOOL bChanged = FALSE;

@@ -24,6 +24,7 @@
 #include "DuiScroll.h"
 #include "DuiSystem.h"
 #include "DuiText.h"
+#include "DuiWindowHost.h"
 #include "DuiWorkArea.h"
 #include "GeneratedPictures.h"
 #include "HostileSkinKit.h"
@@ -318,43 +319,59 @@ TEST(SkinSinks, ALoadPastItsTimeIsCutWithOneLineAndTheWindowOpens)
     }
 }
 
-// Animations a skin sets step at a bounded pace, however many there are: the idle window
-// leaves the processor alone.
+// Animations a skin sets step at a bounded pace, however many there are, and a step that
+// changes nothing the user sees repaints nothing: the idle window leaves the processor alone.
 TEST(SkinSinks, AnimationsOfTheSkinStepAtABoundedPaceWhileTheWindowIsIdle)
 {
-    PackageSkin skin({{"xml/dlg_sink.xml",
-                       DialogXml(Repeat("<progress pos='0,0,60,20' run='true' timer-count='0' max-value='1000000'/>", 1000))}});
-    CDlgBase* pDialog = OpenSinkDialog();
-    ASSERT_NE(nullptr, pDialog);
-    std::vector<CDuiProgress*> bars;
-    for (CControlBase* pControl : pDialog->GetBodyControls()) {
-        if (auto* pBar = dynamic_cast<CDuiProgress*>(pControl)) bars.push_back(pBar);
-    }
-    ASSERT_EQ(1000u, bars.size());
-    auto steps = [&bars] {
-        long long llSteps = 0;
-        for (const CDuiProgress* pBar : bars) llSteps += pBar->GetValue();
-        return llSteps;
+    const struct {
+        const char* what;
+        const char* bar;
+        bool bLookChanges;  // each step changes what the bar shows
+    } rows[] = {
+        {"1,000 progress bars at timer-count 0, a step too small to show",
+         "<progress pos='0,0,60,20' run='true' timer-count='0' max-value='1000000'/>", false},
+        {"1,000 progress bars at timer-count 0 showing their value",
+         "<progress pos='0,0,60,20' run='true' timer-count='0' max-value='100' show-text='true'/>", true},
     };
-    // The window's own 30 ms tick, counted by a timer of the same period beside it.
-    g_nCountedTicks = 0;
-    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, &CountTick);
-    const long long llStepsBefore = steps();
-    const double dCpuBefore = CpuSeconds();
-    const ULONGLONG ullStart = ::GetTickCount64();
-    EXPECT_TRUE(VxTest::PumpUntil([] { return g_nCountedTicks >= 40; }, 30000));
-    const int nTicks = g_nCountedTicks;
-    const double dCpu = CpuSeconds() - dCpuBefore;
-    const double dWall = static_cast<double>(::GetTickCount64() - ullStart) / 1000.0;
-    ::KillTimer(nullptr, uTimer);
-    const long long llSteps = steps() - llStepsBefore;
-    std::printf("1,000 progress bars at timer-count 0: %lld steps in %d ticks, %.2f s of CPU in %.2f s\n", llSteps, nTicks,
-                dCpu, dWall);
-    // A tick or two of the window's may fall between the counting timer's.
-    EXPECT_LE(llSteps, static_cast<long long>(kDuiMaxAnimationStepsPerTick) * (nTicks + 3));
-    EXPECT_GT(llSteps, 0) << "the animations still run";
-    EXPECT_TRUE(Answers(pDialog));
-    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageSkin skin({{"xml/dlg_sink.xml", DialogXml(Repeat(row.bar, 1000))}});
+        CDlgBase* pDialog = OpenSinkDialog();
+        ASSERT_NE(nullptr, pDialog);
+        std::vector<CDuiProgress*> bars;
+        for (CControlBase* pControl : pDialog->GetBodyControls()) {
+            if (auto* pBar = dynamic_cast<CDuiProgress*>(pControl)) bars.push_back(pBar);
+        }
+        ASSERT_EQ(1000u, bars.size());
+        auto steps = [&bars] {
+            long long llSteps = 0;
+            for (const CDuiProgress* pBar : bars) llSteps += pBar->GetValue();
+            return llSteps;
+        };
+        VxTest::PumpPending();  // what the opening left to paint
+        // The window's own 30 ms tick, counted by a timer of the same period beside it.
+        g_nCountedTicks = 0;
+        const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, &CountTick);
+        const long long llStepsBefore = steps();
+        const long long llPaintsBefore = CDuiWindowHost::GetCompositions();
+        const double dCpuBefore = CpuSeconds();
+        const ULONGLONG ullStart = ::GetTickCount64();
+        EXPECT_TRUE(VxTest::PumpUntil([] { return g_nCountedTicks >= 40; }, 30000));
+        const int nTicks = g_nCountedTicks;
+        const double dCpu = CpuSeconds() - dCpuBefore;
+        const double dWall = static_cast<double>(::GetTickCount64() - ullStart) / 1000.0;
+        ::KillTimer(nullptr, uTimer);
+        const long long llSteps = steps() - llStepsBefore;
+        const long long llPaints = CDuiWindowHost::GetCompositions() - llPaintsBefore;
+        std::printf("%s: %lld steps and %lld paints in %d ticks, %.2f s of CPU in %.2f s (%.2f s per 10 s idle)\n",
+                    row.what, llSteps, llPaints, nTicks, dCpu, dWall, dWall > 0 ? dCpu * 10.0 / dWall : 0.0);
+        // A tick or two of the window's may fall between the counting timer's.
+        EXPECT_LE(llSteps, static_cast<long long>(kDuiMaxAnimationStepsPerTick) * (nTicks + 3));
+        EXPECT_GT(llSteps, 0) << "the animations still run";
+        if (!row.bLookChanges) EXPECT_EQ(0, llPaints) << "steps that change no pixel repaint nothing";
+        EXPECT_TRUE(Answers(pDialog));
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    }
 }
 
 // Dialogs and drop-down lists are held to the screen's work area, whatever their XML asks.
