@@ -388,10 +388,10 @@ void CDuiText::DrawControl(CDC& dc, CRect)
     const int nOffset = GetScrollOffset();
     // The background under the shown rows is part of the image: another offset needs a rebuild.
     if (nOffset != m_nRenderedOffset) m_bCacheValid = FALSE;
-    const CDuiSlotStrip columns = Columns(&dc);
-    const bool bOnePiece = columns.Slots() == 1 && m_nVirtualHeight <= nHeight;
-    if (!m_bCacheValid || (!bOnePiece && !HoldsSlotStrip(columns))) RenderContent(dc, nOffset, columns);
-    const int nSourceX = m_bRenderedHoverLook && ShowsHoverColor(m_nHoverState) ? columns.Left(1) : 0;
+    // A one-piece image is drawn again by DrawWhole once more of it can show.
+    const bool bOnePiece = !HasHoverLook() && m_nVirtualHeight <= nHeight;
+    if (!m_bCacheValid || (!bOnePiece && !HoldsSlotStrip(Columns(&dc)))) RenderContent(dc, nOffset, Columns(&dc));
+    const int nSourceX = m_bRenderedHoverLook && ShowsHoverColor(m_nHoverState) ? m_sizeColumn.cx : 0;
     if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cx >= nSourceX + m_sizeColumn.cx &&
         m_drawBuffer.size.cy >= nOffset + std::min(nHeight, static_cast<int>(m_sizeColumn.cy)))
         dc.BitBlt(m_rc.left, m_rc.top, m_sizeColumn.cx, nHeight, &m_drawBuffer.dc, nSourceX, nOffset, SRCCOPY);
@@ -402,7 +402,7 @@ CDuiSlotStrip CDuiText::Columns(CDC* pDC) const
     const CSize sizeWhole(m_rc.Width(), m_nVirtualHeight);
     const int nColumns = HasHoverLook() ? 2 : 1;
     if (m_nVirtualHeight > m_rc.Height()) return CDuiSlotStrip(nColumns, sizeWhole, sizeWhole);
-    return CDuiSlotStrip(nColumns, sizeWhole, ShownSize(pDC, sizeWhole.cx, sizeWhole.cy));
+    return SlotStripOf(pDC, nColumns, sizeWhole);
 }
 
 void CDuiText::RenderContent(CDC& dc, int nOffset, const CDuiSlotStrip& columns)

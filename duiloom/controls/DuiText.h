@@ -204,7 +204,7 @@ private:
     int m_nBkTransparent = 0;
     int m_nRenderedOffset = -1;  // the first content row the cached image was built for
     bool m_bRenderedHoverLook = false;  // the cached image holds the hover look at its right
-    CSize m_sizeColumn;  // what the cached image keeps of each look
+    CSize m_sizeColumn{0, 0};  // what the cached image keeps of each look
 
     InkedTitle m_inkNormal;  // the plain title in the text colour
     InkedTitle m_inkHover;  // in the hover colour

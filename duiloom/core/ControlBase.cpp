@@ -457,7 +457,14 @@ BOOL CControlBase::PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight)
 
 CDuiSlotStrip CControlBase::SlotStrip(CDC* pDC, int nSlots) const
 {
-    const CSize sizeWhole(m_rc.Width(), m_rc.Height());
+    return SlotStripOf(pDC, nSlots, CSize(m_rc.Width(), m_rc.Height()));
+}
+
+CDuiSlotStrip CControlBase::SlotStripOf(CDC* pDC, int nSlots, CSize sizeWhole) const
+{
+    // A strip kept whole has nothing more to show: the target is not asked at every paint.
+    const CDuiSlotStrip whole(nSlots, sizeWhole, sizeWhole);
+    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size == whole.ImageSize()) return whole;
     return CDuiSlotStrip(nSlots, sizeWhole, ShownSize(pDC, sizeWhole.cx, sizeWhole.cy));
 }
 

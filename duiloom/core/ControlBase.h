@@ -167,6 +167,8 @@ public:
     BOOL PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight);
     // The control's looks side by side, each of its whole size and kept as far as it lies on pDC.
     CDuiSlotStrip SlotStrip(CDC* pDC, int nSlots) const;
+    // The same for looks of another size than the control's (a text's whole content).
+    CDuiSlotStrip SlotStripOf(CDC* pDC, int nSlots, CSize sizeWhole) const;
     // PrepareDrawBuffer for the strip's image.
     BOOL PrepareSlotStrip(CDC* pDC, const CDuiSlotStrip& strip);
     // The image holds the strip as laid out now: a strip kept for a smaller window is not.
