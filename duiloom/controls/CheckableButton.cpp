@@ -117,9 +117,7 @@ void CCheckableButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    const CDuiSlotStrip strip = SlotStrip(&dc, STATE_COUNT);
-    if (!m_bCacheValid || !HoldsSlotStrip(strip)) RenderStrip(dc, strip);
-    if (HoldsSlotStrip(strip)) ShowSlot(dc, strip, m_nState);
+    DrawSlot(dc, STATE_COUNT, m_nState, [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
 void CCheckableButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)

@@ -161,9 +161,7 @@ void CDuiButton::DrawControl(CDC& dc, CRect)
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
     if (DrawFaceDirectly(dc, nWidth, nHeight)) return;
-    const CDuiSlotStrip strip = SlotStrip(&dc, SlotCount());
-    if (!m_bCacheValid || !HoldsSlotStrip(strip)) RenderStrip(dc, strip);
-    if (HoldsSlotStrip(strip)) ShowSlot(dc, strip, ShownSlot());
+    DrawSlot(dc, SlotCount(), ShownSlot(), [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
 BOOL CDuiButton::DrawFaceDirectly(CDC& dc, int nWidth, int nHeight)

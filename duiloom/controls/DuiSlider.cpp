@@ -320,9 +320,7 @@ void CDuiSlider::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    const CDuiSlotStrip strip = SlotStrip(&dc, kBandCount);
-    if (!m_bCacheValid || !HoldsSlotStrip(strip)) RenderBands(dc, strip);
-    if (HoldsSlotStrip(strip)) ShowSlot(dc, strip, m_nThumbState);
+    DrawSlot(dc, kBandCount, m_nThumbState, [&](const CDuiSlotStrip& strip) { RenderBands(dc, strip); });
 }
 
 void CDuiSlider::RenderBands(CDC& dc, const CDuiSlotStrip& strip)

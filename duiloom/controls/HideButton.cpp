@@ -101,9 +101,7 @@ void CHideButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    const CDuiSlotStrip strip = SlotStrip(&dc, DuiTextButtonFace::kSlotCount);
-    if (!m_bCacheValid || !HoldsSlotStrip(strip)) RenderStrip(dc, strip);
-    if (HoldsSlotStrip(strip)) ShowSlot(dc, strip, ShownSlot());
+    DrawSlot(dc, DuiTextButtonFace::kSlotCount, ShownSlot(), [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
 void CHideButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)

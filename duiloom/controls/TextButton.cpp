@@ -51,9 +51,7 @@ void CTextButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    const CDuiSlotStrip strip = SlotStrip(&dc, DuiTextButtonFace::kSlotCount);
-    if (!m_bCacheValid || !HoldsSlotStrip(strip)) RenderStrip(dc, strip);
-    if (HoldsSlotStrip(strip)) ShowSlot(dc, strip, m_nState);
+    DrawSlot(dc, DuiTextButtonFace::kSlotCount, m_nState, [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
 void CTextButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)

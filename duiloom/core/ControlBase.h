@@ -175,6 +175,15 @@ public:
     BOOL HoldsSlotStrip(const CDuiSlotStrip& strip) const;
     // Copies what is kept of slot nSlot to the control's place on dc.
     void ShowSlot(CDC& dc, const CDuiSlotStrip& strip, int nSlot);
+    // Shows slot nSlot of the control's strip of nSlots looks, `render` (called with the strip)
+    // drawing the strip first when it is stale or was kept for a smaller window.
+    template <typename Render>
+    void DrawSlot(CDC& dc, int nSlots, int nSlot, Render render)
+    {
+        const CDuiSlotStrip strip = SlotStrip(&dc, nSlots);
+        if (!m_bCacheValid || !HoldsSlotStrip(strip)) render(strip);
+        if (HoldsSlotStrip(strip)) ShowSlot(dc, strip, nSlot);
+    }
 
     // ---- The window above ---------------------------------------------------------------------
     // The nearest dialog; a popup ends the walk unless bThroughPopup (then its opener goes on).
