@@ -28,12 +28,13 @@ BOOL CDuiAnimationPace::MayStep()
     const ULONGLONG ullCpu = ThreadCpu();
     if (m_ullLastWall != 0) {
         const LONGLONG llEarned = static_cast<LONGLONG>(ullWall - m_ullLastWall) * kDuiMaxAnimationCpuPercent / 100;
-        const LONGLONG llSpent = static_cast<LONGLONG>(ullCpu - std::min(ullCpu, m_ullLastCpu));
+        const LONGLONG llSpent = m_bCharging ? static_cast<LONGLONG>(ullCpu - std::min(ullCpu, m_ullLastCpu)) : 0;
         m_llCredit = std::min(m_llCredit + llEarned - llSpent, kMostCredit);
     } else {
         m_llCredit = kMostCredit;
     }
     m_ullLastWall = ullWall;
     m_ullLastCpu = ullCpu;
+    m_bCharging = FALSE;
     return m_llCredit >= 0 ? TRUE : FALSE;
 }

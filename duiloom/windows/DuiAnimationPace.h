@@ -5,7 +5,9 @@
 // a second a tick, a whole core while the window sat idle and its input waited. The pace keeps
 // an account of the thread's processor time against the time that passed: past
 // `kDuiMaxAnimationCpuPercent` of it, ticks pass without steps until the thread has rested
-// enough.
+// enough. Only what follows a tick that stepped is charged (the repaint of its steps, with
+// whatever else ran by the next tick): loading a window or answering input before its
+// animations step costs them nothing.
 #pragma once
 
 #include <afxwin.h>
@@ -14,9 +16,12 @@ class CDuiAnimationPace {
 public:
     // Asked at each tick: TRUE when the animations may step now.
     BOOL MayStep();
+    // The tick's animations stepped: the time until the next tick is theirs.
+    void Stepped(BOOL bStepped) { m_bCharging = bStepped; }
 
 private:
     ULONGLONG m_ullLastWall = 0;  // 100 ns units; 0 before the first tick
     ULONGLONG m_ullLastCpu = 0;
     LONGLONG m_llCredit = 0;  // processor time the animations may still spend, 100 ns units
+    BOOL m_bCharging = FALSE;  // the last tick stepped
 };

@@ -228,6 +228,7 @@ BOOL CDuiWindowHost::TickControls()
             if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
     CControlBase::EndAnimationTick();
+    m_animationPace.Stepped(bChanged);
     return bChanged || CControlBase::AnimationWaitedThisTick();
 }
 
