@@ -218,14 +218,17 @@ public:
     BOOL DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point);
     BOOL DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier);
     BOOL DispatchTimerTick();
-    // A window's animation tick starts: the steps it allows are counted from here.
-    static void BeginAnimationTick();
+    // A window's animation tick starts: the steps it allows are counted from here. bMayStep
+    // FALSE: the window's animations have spent their share of its thread, none steps now.
+    static void BeginAnimationTick(BOOL bMayStep = TRUE);
     // ... and ends: steps taken outside a window's tick (a control driven on its own) are not
     // counted against the last tick's.
     static void EndAnimationTick();
     // Whether an animation of this tick waited for its pace or for a later tick's step: the
     // window keeps ticking for it though nothing changed on this tick.
     static BOOL AnimationWaitedThisTick();
+    // Whether an animation of this tick took a step.
+    static BOOL AnimationSteppedThisTick();
 
     // ---- Events (ControlBaseAction.cpp) -------------------------------------------------------
     // The parent's OnChildMessage with this control's id; 0 without a parent.

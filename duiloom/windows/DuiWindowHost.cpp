@@ -217,18 +217,18 @@ BOOL CDuiWindowHost::TickControls()
     const CWnd* pWnd = GetHostWnd();
     // Nothing of a hidden or minimised window is seen: its animations wait.
     if (pWnd->GetSafeHwnd() == nullptr || !pWnd->IsWindowVisible() || pWnd->IsIconic()) return FALSE;
-    // The animations wait, the tick going on, while they have spent their share of the thread.
-    if (!m_animationPace.MayStep()) return TRUE;
     ++s_llTicksOffered;
-    CControlBase::BeginAnimationTick();
+    // The skin's animations wait, the tick going on, while they have spent their share of the
+    // thread; the controls' own timing (fades, tabs, panels) goes on.
+    CControlBase::BeginAnimationTick(m_animationPace.MayStep());
     BOOL bChanged = FALSE;
     // By index: a tick may change the lists.
     for (ControlList* pList : m_inputOrder) {
         for (size_t i = 0; i < pList->size(); ++i)
             if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
+    m_animationPace.Stepped(CControlBase::AnimationSteppedThisTick());
     CControlBase::EndAnimationTick();
-    m_animationPace.Stepped(bChanged);
     return bChanged || CControlBase::AnimationWaitedThisTick();
 }
 

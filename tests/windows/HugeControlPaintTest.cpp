@@ -129,16 +129,20 @@ VxTest::Capture Shown(CDlgBase* pDialog)
     return VxTest::Capture::FromWindow(pDialog->m_hWnd);
 }
 
-// The window comes to show the look: an image button fades into its hover face over a few ticks.
+// What the window shows once the controls' animations end (an image button fades into its
+// hover face over a few ticks), judged against the look.
 bool ComesToShow(CDlgBase* pDialog, const Look& look, const std::wstring& strName)
 {
-    VxTest::Capture capture;
-    const bool bShown = VxTest::PumpUntil([&] {
-        capture = Shown(pDialog);
-        return Shows(capture, look);
-    });
+    const std::vector<CControlBase*>& controls = pDialog->GetBodyControls();
+    EXPECT_TRUE(VxTest::PumpUntil(
+        [&controls] {
+            return std::none_of(controls.begin(), controls.end(),
+                                [](const CControlBase* pControl) { return pControl->GetAnimationRunning(); });
+        },
+        20000));
+    const VxTest::Capture capture = Shown(pDialog);
     capture.SavePng(strName);
-    return bShown;
+    return Shows(capture, look);
 }
 
 }  // namespace
