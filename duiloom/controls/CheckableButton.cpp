@@ -117,38 +117,40 @@ void CCheckableButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
-    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < STATE_COUNT * nWidth) return;
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, m_nState * nWidth, 0, SRCCOPY);
+    DrawSlot(dc, STATE_COUNT, m_nState, [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
-void CCheckableButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+void CCheckableButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)
 {
-    if (!PrepareDrawBuffer(&dc, STATE_COUNT * nWidth, nHeight)) return;
+    if (!PrepareSlotStrip(&dc, strip)) return;
     CDC& dcStrip = m_drawBuffer.dc;
-    DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc, STATE_COUNT);
+    DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc.TopLeft(), strip);
     Gdiplus::Graphics graphics(dcStrip.GetSafeHdc());
     const int nFrameWidth = (m_pImage != nullptr && m_sizeImage.cy > 0) ? std::max<int>(m_sizeImage.cx, 0) : 0;
-    RenderBoxes(graphics, nWidth, nHeight, nFrameWidth);
-    RenderTitles(dcStrip, graphics, nWidth, nHeight, nFrameWidth);
+    RenderBoxes(graphics, strip, nFrameWidth);
+    RenderTitles(dcStrip, graphics, strip, nFrameWidth);
 }
 
-void CCheckableButton::RenderBoxes(Gdiplus::Graphics& graphics, int nWidth, int nHeight, int nFrameWidth)
+void CCheckableButton::RenderBoxes(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, int nFrameWidth)
 {
     if (nFrameWidth <= 0) return;
+    const int nHeight = strip.Whole().cy;
     const int nFrameHeight = m_sizeImage.cy;
     const int nFrames = DuiButtonFace::CountFrames(m_pImage, nFrameWidth);
     for (int i = 0; i < STATE_COUNT; ++i) {
         const int nFrame = std::min(i, nFrames - 1);
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(i * nWidth, (nHeight - nFrameHeight) / 2, nFrameWidth, nFrameHeight),
+        strip.Clip(graphics, i);
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(strip.Left(i), (nHeight - nFrameHeight) / 2, nFrameWidth, nFrameHeight),
                            nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight, Gdiplus::UnitPixel);
     }
 }
 
-void CCheckableButton::RenderTitles(CDC& dcStrip, Gdiplus::Graphics& graphics, int nWidth, int nHeight,
+void CCheckableButton::RenderTitles(CDC& dcStrip, Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip,
                                     int nFrameWidth)
 {
     if (m_strTitle.IsEmpty()) return;
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     dcStrip.SetBkMode(TRANSPARENT);
     std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
     Gdiplus::StringFormat format;
@@ -162,14 +164,15 @@ void CCheckableButton::RenderTitles(CDC& dcStrip, Gdiplus::Graphics& graphics, i
                                          GetHAlignFlags(m_uAlignment), GetVAlignFlags(m_uVAlignment));
     const int nTextLeft = offset.x + nFrameWidth + kTitleGap;
     for (int j = 0; j < STATE_COUNT; ++j) {
-        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(j * nWidth + nTextLeft),
+        strip.Clip(graphics, j);
+        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(strip.Left(j) + nTextLeft),
                                       static_cast<Gdiplus::REAL>(offset.y),
                                       static_cast<Gdiplus::REAL>(nWidth - nTextLeft),
                                       static_cast<Gdiplus::REAL>(sizeText.cy));
         const Gdiplus::ARGB argb = j == STATE_UNCHECKED_DISABLED ? DuiButtonFace::kGreyArgb : m_clrText.GetValue();
         DuiButtonFace::DrawTitle(graphics, strShown, *pFont, format, rcLayout, argb);
         if (m_bIsFocus && m_bShowFocus) {
-            DuiButtonFace::DrawFocusRectangle(graphics, j * nWidth + offset.x, offset.y,
+            DuiButtonFace::DrawFocusRectangle(graphics, strip.Left(j) + offset.x, offset.y,
                                               nFrameWidth + sizeText.cx + kFocusExtra, sizeText.cy);
         }
     }

@@ -78,7 +78,7 @@ private:
     HRESULT SetShowFocusAttribute(const CString& strValue, BOOL bLoading);
 
     BOOL IsOwnShortcut(UINT nChar, UINT nModifier) const;
-    void RenderStrip(CDC& dc, int nWidth, int nHeight);
-    void RenderBoxes(Gdiplus::Graphics& graphics, int nWidth, int nHeight, int nFrameWidth);
-    void RenderTitles(CDC& dcStrip, Gdiplus::Graphics& graphics, int nWidth, int nHeight, int nFrameWidth);
+    void RenderStrip(CDC& dc, const CDuiSlotStrip& strip);
+    void RenderBoxes(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, int nFrameWidth);
+    void RenderTitles(CDC& dcStrip, Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, int nFrameWidth);
 };

@@ -137,30 +137,27 @@ BOOL CDuiAnimateImage::OnTimerTick()
 
 void CDuiAnimateImage::DrawControl(CDC& dc, CRect)
 {
-    const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
-    const int nCells = CellCount(nWidth, nHeight);
+    const CSize sizeKept = ShownSize(&dc, m_rc.Width(), m_rc.Height());
+    const CDuiSlotStrip cells = SlotStrip(&dc, CellCount(sizeKept));
     // A buffer of the shown frame alone is drawn again at every step.
-    if (nCells == 1 && m_nRenderedIndex != m_nIndex) m_bCacheValid = FALSE;
-    if (!m_bCacheValid) RenderFrames(dc, nWidth, nHeight, nCells);
-    const int nCell = nCells == 1 ? 0 : m_nIndex;
-    const long long llCellEnd = static_cast<long long>(nWidth) * (nCell + 1);
-    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cx >= llCellEnd) {
-        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, nWidth * nCell, 0, SRCCOPY);
-    }
+    if (cells.Slots() == 1 && m_nRenderedIndex != m_nIndex) m_bCacheValid = FALSE;
+    if (!m_bCacheValid || !HoldsSlotStrip(cells)) RenderFrames(dc, cells);
+    if (HoldsSlotStrip(cells)) ShowSlot(dc, cells, cells.Slots() == 1 ? 0 : m_nIndex);
 }
 
-int CDuiAnimateImage::CellCount(int nWidth, int nHeight) const
+int CDuiAnimateImage::CellCount(CSize sizeKept) const
 {
-    const ULONGLONG ullStrip = static_cast<ULONGLONG>(std::max(nWidth, 0)) * static_cast<ULONGLONG>(std::max(nHeight, 0)) *
-                               4 * static_cast<ULONGLONG>(m_nMaxIndex);
-    return ullStrip <= kDuiMaxAnimationStripBytes ? m_nMaxIndex : 1;
+    const ULONGLONG ullStrip = static_cast<ULONGLONG>(std::max<LONG>(sizeKept.cx, 0)) *
+                               static_cast<ULONGLONG>(std::max<LONG>(sizeKept.cy, 0)) * 4 *
+                               static_cast<ULONGLONG>(std::max(m_nMaxIndex, 1));
+    return ullStrip <= kDuiMaxAnimationStripBytes ? std::max(m_nMaxIndex, 1) : 1;
 }
 
-void CDuiAnimateImage::RenderFrames(CDC& dc, int nWidth, int nHeight, int nCells)
+void CDuiAnimateImage::RenderFrames(CDC& dc, const CDuiSlotStrip& cells)
 {
-    // A strip too long for one bitmap row gets no buffer rather than an overflowing width.
-    const long long llBufferWidth = static_cast<long long>(nWidth) * nCells;
-    if (llBufferWidth > INT_MAX || !PrepareDrawBuffer(&dc, static_cast<int>(llBufferWidth), nHeight)) {
+    const int nWidth = cells.Whole().cx, nHeight = cells.Whole().cy;
+    const int nCells = cells.Slots();
+    if (!PrepareSlotStrip(&dc, cells)) {
         m_drawBuffer.Release();
         m_bCacheValid = TRUE;
         return;
@@ -175,11 +172,11 @@ void CDuiAnimateImage::RenderFrames(CDC& dc, int nWidth, int nHeight, int nCells
     const bool bHasFrames = m_pImage != nullptr && sizeFrame.cx > 0 && sizeFrame.cy > 0;
     for (int c = 0; c < nCells; ++c) {
         const int e = nFirst + c;
-        m_drawBuffer.dc.BitBlt(nWidth * c, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        m_drawBuffer.dc.BitBlt(cells.Left(c), 0, cells.Kept().cx, cells.Kept().cy, &dc, m_rc.left, m_rc.top, SRCCOPY);
         if (!bHasFrames) continue;
         // A frame larger than the cell must not spill into its neighbours' cells.
-        graphics.SetClip(Gdiplus::Rect(nWidth * c, 0, nWidth, nHeight));
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(nWidth * c + offset.x, offset.y, sizeFrame.cx, sizeFrame.cy),
+        graphics.SetClip(Gdiplus::Rect(cells.Left(c), 0, cells.Kept().cx, cells.Kept().cy));
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(cells.Left(c) + offset.x, offset.y, sizeFrame.cx, sizeFrame.cy),
                            e * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
     }
 }

@@ -53,8 +53,10 @@ private:
     BOOL IsFrameIndex(int nIndex) const { return (nIndex >= 0 && nIndex < m_nMaxIndex) ? TRUE : FALSE; }
     // Every frame over its own copy of the background, cell e at (width x e, 0).
     // Frames the buffer holds side by side: every one while the strip is small, else the shown one.
-    int CellCount(int nWidth, int nHeight) const;
-    void RenderFrames(CDC& dc, int nWidth, int nHeight, int nCells);
+    // Every frame side by side when what shows of them all fits the strip's bound, else the
+    // shown frame alone.
+    int CellCount(CSize sizeKept) const;
+    void RenderFrames(CDC& dc, const CDuiSlotStrip& cells);
 
     int m_nIndex = 0;  // the frame shown, always below the max index
     int m_nRenderedIndex = -1;  // the frame a one-frame buffer holds

@@ -161,9 +161,7 @@ void CDuiButton::DrawControl(CDC& dc, CRect)
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
     if (DrawFaceDirectly(dc, nWidth, nHeight)) return;
-    if (!m_bCacheValid || !m_drawBuffer.HasBitmap()) RenderStrip(dc, nWidth, nHeight);
-    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < SlotCount() * nWidth) return;
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, ShownSlot() * nWidth, 0, SRCCOPY);
+    DrawSlot(dc, SlotCount(), ShownSlot(), [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
 BOOL CDuiButton::DrawFaceDirectly(CDC& dc, int nWidth, int nHeight)
@@ -197,20 +195,20 @@ BOOL CDuiButton::CanBlendFaces(CDC& dcTarget, int nWidth, int nHeight)
     return TRUE;
 }
 
-void CDuiButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+void CDuiButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)
 {
-    if (!PrepareDrawBuffer(&dc, nWidth * SlotCount(), nHeight)) return;
+    if (!PrepareSlotStrip(&dc, strip)) return;
     CDC& dcStrip = m_drawBuffer.dc;
     dcStrip.SetBkMode(TRANSPARENT);
-    DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc, SlotCount());
+    DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc.TopLeft(), strip);
     BlendedFaces blended = {};
-    BlendFaces(dc, nWidth, nHeight, blended);
+    BlendFaces(dc, strip, blended);
 
     Gdiplus::Graphics graphics(dcStrip.GetSafeHdc());
-    RenderFaces(graphics, nWidth, nHeight, blended);
-    RenderAnimationFrames(graphics, nWidth, nHeight);
-    RenderBtnImage(graphics, nWidth, nHeight);
-    RenderTitle(graphics, nWidth, nHeight);
+    RenderFaces(graphics, strip, blended);
+    RenderAnimationFrames(graphics, strip);
+    RenderBtnImage(graphics, strip);
+    RenderTitle(graphics, strip);
 }
 
 void CDuiButton::OnImageDropped() { m_premultiplied.Release(); }
@@ -222,27 +220,32 @@ CRect CDuiButton::FaceFrameRect(int nState) const
     return CRect(CPoint(nFrame * m_sizeImage.cx, 0), m_sizeImage);
 }
 
-void CDuiButton::BlendFaces(CDC& dc, int nWidth, int nHeight, BlendedFaces& blended)
+void CDuiButton::BlendFaces(CDC& dc, const CDuiSlotStrip& strip, BlendedFaces& blended)
 {
     m_nBlendedFaces = 0;
     CDC& dcStrip = m_drawBuffer.dc;
-    if (!CanBlendFaces(dcStrip, nWidth, nHeight)) return;
+    // A blended face is a whole one: it would spill over the next slots of a cut strip.
+    if (strip.IsCut() || !CanBlendFaces(dcStrip, strip.Whole().cx, strip.Whole().cy)) return;
+    const CSize& sizeKept = strip.Kept();
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
-        blended[i] = m_premultiplied.Blend(dcStrip, i * nWidth, 0, FaceFrameRect(i));
+        blended[i] = m_premultiplied.Blend(dcStrip, strip.Left(i), 0, FaceFrameRect(i));
         // Whatever a refused blend left there goes, so that GDI+ draws the face over the background alone.
         if (blended[i]) {
             ++m_nBlendedFaces;
         } else {
-            dcStrip.BitBlt(i * nWidth, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            dcStrip.BitBlt(strip.Left(i), 0, sizeKept.cx, sizeKept.cy, &dc, m_rc.left, m_rc.top, SRCCOPY);
         }
     }
 }
 
-void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, const BlendedFaces& blended)
+void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, const BlendedFaces& blended)
 {
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     const BOOL bHasFace = m_pImage != nullptr && m_sizeImage.cx > 0 && m_sizeImage.cy > 0;
     for (int i = STATE_NORMAL; i <= STATE_DISABLED; ++i) {
-        const CRect rcSlot(i * nWidth, 0, (i + 1) * nWidth, nHeight);
+        strip.Clip(graphics, i);
+        const CRect rcSlot(CPoint(strip.Left(i), 0), strip.Whole());
         if (bHasFace && !blended[i]) {
             const CRect rcFrame = FaceFrameRect(i);
             DrawImageFrame(graphics, m_pImage, rcSlot, rcFrame.left, 0, rcFrame.Width(), rcFrame.Height(),
@@ -255,8 +258,10 @@ void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeigh
     }
 }
 
-void CDuiButton::RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+void CDuiButton::RenderAnimationFrames(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip)
 {
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     const int nFrameWidth = m_sizeImage.cx;
     const int nFrameHeight = m_sizeImage.cy;
     if (m_nMaxIndex <= 0 || m_pImage == nullptr || nFrameWidth <= 0 || nFrameHeight <= 0) return;
@@ -269,7 +274,8 @@ void CDuiButton::RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, 
         Gdiplus::ImageAttributes attributes;
         attributes.SetColorMatrix(&matrix);
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no bleeding from the next frame
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(nSlot * nWidth, 0, nWidth, nHeight), nFrame * nFrameWidth, 0,
+        strip.Clip(graphics, nSlot);
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(strip.Left(nSlot), 0, nWidth, nHeight), nFrame * nFrameWidth, 0,
                            nFrameWidth, nFrameHeight, Gdiplus::UnitPixel, &attributes);
     };
     for (int t = 1; t <= m_nMaxIndex; ++t) {
@@ -279,9 +285,11 @@ void CDuiButton::RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, 
     }
 }
 
-void CDuiButton::RenderBtnImage(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+void CDuiButton::RenderBtnImage(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip)
 {
     if (!m_pImageBtn) return;
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     const int nImageWidth = m_sizeBtnImage.cx;
     const int nImageHeight = m_sizeBtnImage.cy;
     const int nRoom = m_strTitle.IsEmpty() ? 0 : kTitleRoomUnderImage;
@@ -289,15 +297,18 @@ void CDuiButton::RenderBtnImage(Gdiplus::Graphics& graphics, int nWidth, int nHe
     const int nLeft = (nWidth - nImageWidth) / 2;
     for (int nSlot = 0; nSlot < SlotCount(); ++nSlot) {
         const int nShift = nSlot == STATE_PRESSED ? 1 : 0;
+        strip.Clip(graphics, nSlot);
         graphics.DrawImage(m_pImageBtn.get(),
-                           Gdiplus::Rect(nSlot * nWidth + nLeft + nShift, nTop + nShift, nImageWidth, nImageHeight), 0,
+                           Gdiplus::Rect(strip.Left(nSlot) + nLeft + nShift, nTop + nShift, nImageWidth, nImageHeight), 0,
                            0, nImageWidth, nImageHeight, Gdiplus::UnitPixel);
     }
 }
 
-void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip)
 {
     if (m_strTitle.IsEmpty()) return;
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     std::unique_ptr<Gdiplus::Font> pFont = DuiButtonFace::CreateTitleFont(m_strFont, m_nFontWidth, m_nFontStyle);
     Gdiplus::StringFormat format;
     DuiButtonFace::InitTitleFormat(format);
@@ -310,7 +321,8 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeigh
     if (m_pImageBtn) offset.y += m_sizeBtnImage.cy / 2;
     for (int nSlot = 0; nSlot < SlotCount(); ++nSlot) {
         const int nShift = nSlot == STATE_PRESSED ? 1 : 0;
-        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth + offset.x + nShift),
+        strip.Clip(graphics, nSlot);
+        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(strip.Left(nSlot) + offset.x + nShift),
                                       static_cast<Gdiplus::REAL>(offset.y + nShift),
                                       static_cast<Gdiplus::REAL>(nWidth - offset.x),
                                       static_cast<Gdiplus::REAL>(sizeText.cy));

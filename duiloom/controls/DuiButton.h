@@ -106,18 +106,18 @@ private:
     BOOL DrawFaceDirectly(CDC& dc, int nWidth, int nHeight);
     // Whether every face can be blended from the premultiplied picture onto dcTarget.
     BOOL CanBlendFaces(CDC& dcTarget, int nWidth, int nHeight);
-    void RenderStrip(CDC& dc, int nWidth, int nHeight);
+    void RenderStrip(CDC& dc, const CDuiSlotStrip& strip);
     // Which of the four faces are in the strip already, blended rather than drawn by GDI+.
     using BlendedFaces = BOOL[STATE_DISABLED + 1];
     // Faces as large as the button, blended from the premultiplied strip image when every one of
     // them can be; a face the system still refuses gets its slot's background back from dc.
-    void BlendFaces(CDC& dc, int nWidth, int nHeight, BlendedFaces& blended);
-    void RenderFaces(Gdiplus::Graphics& graphics, int nWidth, int nHeight, const BlendedFaces& blended);
+    void BlendFaces(CDC& dc, const CDuiSlotStrip& strip, BlendedFaces& blended);
+    void RenderFaces(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, const BlendedFaces& blended);
     // The frame of the strip image a state's face shows; a strip with fewer frames repeats its last.
     CRect FaceFrameRect(int nState) const;
-    void RenderAnimationFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
-    void RenderBtnImage(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
-    void RenderTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    void RenderAnimationFrames(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip);
+    void RenderBtnImage(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip);
+    void RenderTitle(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip);
 
     // Starts the hover fade when no fade is half-way (the running one then follows the state).
     void StartHoverAnimation();

@@ -195,10 +195,20 @@ BOOL CDuiProgress::OnTimerTick()
 {
     if (!m_bAnimationRunning || !IsControlVisible()) return FALSE;
     if (!TakeAnimationStep(m_nCount, m_nTimerCount)) return FALSE;
+    const int nShown = m_nProgress;
     ++m_nProgress;
     if (m_nProgress >= m_nMaxProgress) m_nProgress = 0;
-    Rebuild();
+    // A step the bar does not show (the fill as wide, no value written) repaints nothing: a
+    // thousand bars of many small steps kept a third of a core busy while the window sat idle.
+    if (ShowsStep(nShown, m_nProgress)) Rebuild();
     return TRUE;
+}
+
+bool CDuiProgress::ShowsStep(int nFrom, int nTo) const
+{
+    if (m_bShowText) return true;
+    const int nWidth = m_rc.Width();
+    return DuiBarFace::FillWidth(nWidth, nFrom, m_nMaxProgress) != DuiBarFace::FillWidth(nWidth, nTo, m_nMaxProgress);
 }
 
 // ---- Drawing -----------------------------------------------------------------------------------

@@ -58,6 +58,8 @@ private:
     void InitProgressDefaults();
     // The look changed: a rebuilt image at the next paint, asked for when visible.
     void Rebuild();
+    // A step from one value to the other changes what the bar shows.
+    bool ShowsStep(int nFrom, int nTo) const;
 
     HRESULT SetValueAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetMaxValueAttribute(const CString& strValue, BOOL bLoading);

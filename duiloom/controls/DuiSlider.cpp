@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BarFace.h"
+#include "ButtonFace.h"
 
 namespace {
 
@@ -319,29 +320,28 @@ void CDuiSlider::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid) RenderBands(dc, nWidth, nHeight);
-    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size != CSize(nWidth, kBandCount * nHeight)) return;
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, m_nThumbState * nHeight, SRCCOPY);
+    DrawSlot(dc, kBandCount, m_nThumbState, [&](const CDuiSlotStrip& strip) { RenderBands(dc, strip); });
 }
 
-void CDuiSlider::RenderBands(CDC& dc, int nWidth, int nHeight)
+void CDuiSlider::RenderBands(CDC& dc, const CDuiSlotStrip& strip)
 {
-    if (!PrepareDrawBuffer(&dc, nWidth, kBandCount * nHeight)) return;
-    for (int nBand = 0; nBand < kBandCount; ++nBand)
-        m_drawBuffer.dc.BitBlt(0, nBand * nHeight, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (!PrepareSlotStrip(&dc, strip)) return;
+    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc.TopLeft(), strip);
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
-    for (int nBand = 0; nBand < kBandCount; ++nBand) RenderBand(graphics, nBand, nWidth, nHeight);
+    for (int nBand = 0; nBand < kBandCount; ++nBand) RenderBand(graphics, strip, nBand);
 }
 
-void CDuiSlider::RenderBand(Gdiplus::Graphics& graphics, int nBand, int nWidth, int nHeight)
+void CDuiSlider::RenderBand(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, int nBand)
 {
-    const int nTop = nBand * nHeight;
+    const int nLeft = strip.Left(nBand);
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     // Nothing of one look may spill into the next.
-    graphics.SetClip(Gdiplus::Rect(0, nTop, nWidth, nHeight));
+    graphics.SetClip(Gdiplus::Rect(nLeft, 0, strip.Kept().cx, strip.Kept().cy));
 
     if (m_nBarHeight > 0) {
         const DuiBarFace::BarPictures pictures = {&m_imageBack, &m_imageFore, m_pImage, m_sizeImage, m_nHeadLength};
-        const CRect rcBar(0, nTop + m_nBarTop, nWidth, nTop + m_nBarTop + m_nBarHeight);
+        const CRect rcBar(nLeft, m_nBarTop, nLeft + nWidth, m_nBarTop + m_nBarHeight);
         DuiBarFace::DrawBar(graphics, pictures, rcBar, DuiBarFace::FillWidth(nWidth, m_nValue, m_nMaxValue));
     }
 
@@ -349,14 +349,14 @@ void CDuiSlider::RenderBand(Gdiplus::Graphics& graphics, int nBand, int nWidth, 
     if (m_imageThumb.IsLoaded() && nFrameWidth > 0 && m_nThumbWidth > 0 && m_nThumbHeight > 0) {
         Gdiplus::ImageAttributes attributes;
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no bleeding from the next frame
-        graphics.DrawImage(m_imageThumb.Get(), Gdiplus::Rect(ThumbOffset(m_nValue), nTop, m_nThumbWidth, m_nThumbHeight),
+        graphics.DrawImage(m_imageThumb.Get(), Gdiplus::Rect(nLeft + ThumbOffset(m_nValue), 0, m_nThumbWidth, m_nThumbHeight),
                            nBand * nFrameWidth, 0, nFrameWidth, m_imageThumb.Height(), Gdiplus::UnitPixel, &attributes);
     }
 
     if (m_bShowText) {
         DuiBarFace::DrawValueText(graphics, GetText(), m_strFont, m_nFontWidth, m_nFontStyle, m_clrText, m_uAlignment,
                                   m_uVAlignment,
-                                  Gdiplus::RectF(0.0f, static_cast<Gdiplus::REAL>(nTop),
+                                  Gdiplus::RectF(static_cast<Gdiplus::REAL>(nLeft), 0.0f,
                                                  static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(nHeight)));
     }
     graphics.ResetClip();

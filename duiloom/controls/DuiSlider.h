@@ -88,8 +88,8 @@ private:
     HRESULT SetTextColorAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetShowTextAttribute(const CString& strValue, BOOL bLoading);
 
-    void RenderBands(CDC& dc, int nWidth, int nHeight);
-    void RenderBand(Gdiplus::Graphics& graphics, int nBand, int nWidth, int nHeight);
+    void RenderBands(CDC& dc, const CDuiSlotStrip& strip);
+    void RenderBand(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, int nBand);
 
     int m_nThumbState = THUMB_NORMAL;
     BOOL m_bMouseOver = FALSE;

@@ -388,24 +388,34 @@ void CDuiText::DrawControl(CDC& dc, CRect)
     const int nOffset = GetScrollOffset();
     // The background under the shown rows is part of the image: another offset needs a rebuild.
     if (nOffset != m_nRenderedOffset) m_bCacheValid = FALSE;
-    if (!m_bCacheValid) RenderContent(dc, nOffset);
-    const int nSourceX = m_bRenderedHoverLook && ShowsHoverColor(m_nHoverState) ? nWidth : 0;
-    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cx >= nSourceX + nWidth &&
-        m_drawBuffer.size.cy >= nOffset + nHeight)
-        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, nSourceX, nOffset, SRCCOPY);
+    // A one-piece image is drawn again by DrawWhole once more of it can show.
+    const bool bOnePiece = !HasHoverLook() && m_nVirtualHeight <= nHeight;
+    if (!m_bCacheValid || (!bOnePiece && !HoldsSlotStrip(Columns(&dc)))) RenderContent(dc, nOffset, Columns(&dc));
+    const int nSourceX = m_bRenderedHoverLook && ShowsHoverColor(m_nHoverState) ? m_sizeColumn.cx : 0;
+    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size.cx >= nSourceX + m_sizeColumn.cx &&
+        m_drawBuffer.size.cy >= nOffset + std::min(nHeight, static_cast<int>(m_sizeColumn.cy)))
+        dc.BitBlt(m_rc.left, m_rc.top, m_sizeColumn.cx, nHeight, &m_drawBuffer.dc, nSourceX, nOffset, SRCCOPY);
 }
 
-void CDuiText::RenderContent(CDC& dc, int nOffset)
+CDuiSlotStrip CDuiText::Columns(CDC* pDC) const
 {
-    const int nWidth = m_rc.Width();
+    const CSize sizeWhole(m_rc.Width(), m_nVirtualHeight);
+    const int nColumns = HasHoverLook() ? 2 : 1;
+    if (m_nVirtualHeight > m_rc.Height()) return CDuiSlotStrip(nColumns, sizeWhole, sizeWhole);
+    return SlotStripOf(pDC, nColumns, sizeWhole);
+}
+
+void CDuiText::RenderContent(CDC& dc, int nOffset, const CDuiSlotStrip& columns)
+{
     const bool bHoverLook = HasHoverLook();
     // The hover look is drawn when it shows: most texts are never hovered before the next
     // rebuild, and one that is gets its hover look then, with one rebuild.
     const bool bHoverColumn = bHoverLook && ShowsHoverColor(m_nHoverState);
     // A text of one look that does not scroll is one image: cut to what shows of it.
     const BOOL bPrepared = bHoverLook || m_nVirtualHeight > m_rc.Height()
-                               ? PrepareDrawBuffer(&dc, bHoverLook ? 2 * nWidth : nWidth, m_nVirtualHeight)
-                               : PrepareShownBuffer(&dc, nWidth, m_nVirtualHeight);
+                               ? PrepareSlotStrip(&dc, columns)
+                               : PrepareShownBuffer(&dc, m_rc.Width(), m_nVirtualHeight);
+    m_sizeColumn = bHoverLook || m_nVirtualHeight > m_rc.Height() ? columns.Kept() : m_drawBuffer.GetHeldSize();
     if (!bPrepared) {
         m_bCacheValid = FALSE;  // try again at the next paint
         m_nRenderedOffset = -1;
@@ -415,8 +425,10 @@ void CDuiText::RenderContent(CDC& dc, int nOffset)
     m_nRenderedOffset = nOffset;
     m_bRenderedHoverLook = bHoverColumn;
     PaintBackground(dc, nOffset);
-    if (bHoverColumn)
-        m_drawBuffer.dc.BitBlt(nWidth, nOffset, nWidth, m_rc.Height(), &m_drawBuffer.dc, 0, nOffset, SRCCOPY);
+    if (bHoverColumn) {
+        m_drawBuffer.dc.BitBlt(columns.Left(1), nOffset, m_sizeColumn.cx, m_rc.Height(), &m_drawBuffer.dc, 0, nOffset,
+                               SRCCOPY);
+    }
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -435,7 +447,7 @@ void CDuiText::RenderContent(CDC& dc, int nOffset)
         return;
     }
     RenderPlainLook(graphics, font, format, 0, m_clrText);
-    if (bHoverColumn) RenderPlainLook(graphics, font, format, nWidth, m_clrTextHover);
+    if (bHoverColumn) RenderPlainLook(graphics, font, format, columns.Left(1), m_clrTextHover);
 }
 
 void CDuiText::RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
@@ -443,7 +455,7 @@ void CDuiText::RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font&
 {
     // Each look keeps to its own column, as it would to the edges of a buffer of its own.
     graphics.ResetTransform();
-    graphics.SetClip(Gdiplus::Rect(nLeft, 0, m_rc.Width(), m_nVirtualHeight));
+    graphics.SetClip(Gdiplus::Rect(nLeft, 0, m_sizeColumn.cx, m_sizeColumn.cy));
     graphics.TranslateTransform(static_cast<Gdiplus::REAL>(nLeft), 0);
     DrawIcon(graphics);
     PutPlainTitle(nLeft == 0 ? m_inkNormal : m_inkHover, font, format, nLeft, color, true);
@@ -464,15 +476,13 @@ void CDuiText::PutPlainTitle(InkedTitle& title, const Gdiplus::Font& font, const
         Gdiplus::Graphics graphics(dcTarget.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         if (bClipped) {
-            graphics.SetClip(Gdiplus::Rect(x, 0, m_rc.Width(), m_nVirtualHeight));
+            graphics.SetClip(Gdiplus::Rect(x, 0, m_sizeColumn.cx, m_sizeColumn.cy));
             graphics.TranslateTransform(static_cast<Gdiplus::REAL>(x), 0);
         }
         DrawPlainTitle(graphics, font, format, color);
     };
     // A title with a shadow is more than one ink. Only what the buffer holds is drawn and kept.
-    const CSize sizeHeld = m_drawBuffer.GetHeldSize();
-    title.Put(inputs, m_drawBuffer.dc, nLeft, std::min(m_rc.Width(), static_cast<int>(sizeHeld.cx)),
-              std::min(m_nVirtualHeight, static_cast<int>(sizeHeld.cy)), color, inputs.bShadow, render);
+    title.Put(inputs, m_drawBuffer.dc, nLeft, m_sizeColumn.cx, m_sizeColumn.cy, color, inputs.bShadow, render);
 }
 
 void CDuiText::PaintBackground(CDC& dc, int nOffset)

@@ -150,7 +150,10 @@ private:
     int FindMark() const;
 
     // Rendering steps of a rebuild, in buffer coordinates.
-    void RenderContent(CDC& dc, int nOffset);
+    // The normal look and, with a hover colour, the hover look beside it. Rows scrolled into
+    // view lie anywhere in the content, so a text that scrolls keeps its columns whole.
+    CDuiSlotStrip Columns(CDC* pDC) const;
+    void RenderContent(CDC& dc, int nOffset, const CDuiSlotStrip& columns);
     void PaintBackground(CDC& dc, int nOffset);
     // One look of the plain title (icon and text) in the buffer column starting at nLeft.
     void RenderPlainLook(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
@@ -201,6 +204,7 @@ private:
     int m_nBkTransparent = 0;
     int m_nRenderedOffset = -1;  // the first content row the cached image was built for
     bool m_bRenderedHoverLook = false;  // the cached image holds the hover look at its right
+    CSize m_sizeColumn{0, 0};  // what the cached image keeps of each look
 
     InkedTitle m_inkNormal;  // the plain title in the text colour
     InkedTitle m_inkHover;  // in the hover colour

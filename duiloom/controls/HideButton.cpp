@@ -101,16 +101,16 @@ void CHideButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
-    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < DuiTextButtonFace::kSlotCount * nWidth) return;
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, ShownSlot() * nWidth, 0, SRCCOPY);
+    DrawSlot(dc, DuiTextButtonFace::kSlotCount, ShownSlot(), [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
-void CHideButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+void CHideButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)
 {
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     m_rcButtonInControl.SetRectEmpty();
-    if (!PrepareDrawBuffer(&dc, nWidth * DuiTextButtonFace::kSlotCount, nHeight)) return;
-    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc, DuiTextButtonFace::kSlotCount);
+    if (!PrepareSlotStrip(&dc, strip)) return;
+    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc.TopLeft(), strip);
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
     DuiButtonFace::PrepareTitleGraphics(graphics);
@@ -130,7 +130,8 @@ void CHideButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
         m_rcButtonInControl = CRect(nTitleLeft, 0, nTitleLeft + sizeTitle.cx, sizeTitle.cy) & CRect(0, 0, nWidth, nHeight);
 
     for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
-        const int nSlotLeft = nSlot * nWidth;
+        strip.Clip(graphics, nSlot);
+        const int nSlotLeft = strip.Left(nSlot);
         if (!m_strText.IsEmpty()) {
             DuiButtonFace::DrawTitle(graphics, strText, *pFont, format,
                                      Gdiplus::RectF(Real(nSlotLeft), 0.0f, Real(nLeadBoxWidth), Real(sizeText.cy)),

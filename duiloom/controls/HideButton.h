@@ -50,7 +50,7 @@ private:
 
     HRESULT SetTipColorAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetTextAttribute(const CString& strValue, BOOL bLoading);
-    void RenderStrip(CDC& dc, int nWidth, int nHeight);
+    void RenderStrip(CDC& dc, const CDuiSlotStrip& strip);
     int ShownSlot() const { return m_bOverControl ? m_nState + 1 : 0; }
     // Answers whether the state or the over-control flag changed (and then repaints).
     BOOL ChangeState(int nState, BOOL bOverControl);

@@ -70,16 +70,16 @@ void CLinkButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
-    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < DuiTextButtonFace::kSlotCount * nWidth) return;
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, m_nState * nWidth, 0, SRCCOPY);
+    DrawSlot(dc, DuiTextButtonFace::kSlotCount, m_nState, [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
-void CLinkButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+void CLinkButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)
 {
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
     m_rcLinkInControl.SetRectEmpty();
-    if (!PrepareDrawBuffer(&dc, nWidth * DuiTextButtonFace::kSlotCount, nHeight)) return;
-    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc, DuiTextButtonFace::kSlotCount);
+    if (!PrepareSlotStrip(&dc, strip)) return;
+    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc.TopLeft(), strip);
     if (m_strTitle.IsEmpty()) return;
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
@@ -96,7 +96,8 @@ void CLinkButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     // Only the part of the title inside the control reacts.
     m_rcLinkInControl = CRect(0, offset.y, sizeText.cx, offset.y + sizeText.cy) & CRect(0, 0, nWidth, nHeight);
     for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
-        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth), static_cast<Gdiplus::REAL>(offset.y),
+        strip.Clip(graphics, nSlot);
+        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(strip.Left(nSlot)), static_cast<Gdiplus::REAL>(offset.y),
                                       static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(sizeText.cy));
         DuiButtonFace::DrawTitle(graphics, strShown, *pFont, format, rcLayout,
                                  DuiTextButtonFace::SlotColor(m_colors, nSlot));

@@ -44,7 +44,7 @@ public:
 
 private:
     HRESULT SetHrefAttribute(const CString& strValue, BOOL bLoading);
-    void RenderStrip(CDC& dc, int nWidth, int nHeight);
+    void RenderStrip(CDC& dc, const CDuiSlotStrip& strip);
     BOOL ChangeState(int nState);
 
     DuiTextButtonFace::StateColors m_colors;

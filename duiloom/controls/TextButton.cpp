@@ -51,15 +51,15 @@ void CTextButton::DrawControl(CDC& dc, CRect)
     const int nWidth = m_rc.Width();
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid) RenderStrip(dc, nWidth, nHeight);
-    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size.cx < DuiTextButtonFace::kSlotCount * nWidth) return;
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, m_nState * nWidth, 0, SRCCOPY);
+    DrawSlot(dc, DuiTextButtonFace::kSlotCount, m_nState, [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
-void CTextButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
+void CTextButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)
 {
-    if (!PrepareDrawBuffer(&dc, nWidth * DuiTextButtonFace::kSlotCount, nHeight)) return;
-    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc, DuiTextButtonFace::kSlotCount);
+    const int nWidth = strip.Whole().cx;
+    const int nHeight = strip.Whole().cy;
+    if (!PrepareSlotStrip(&dc, strip)) return;
+    DuiButtonFace::CopyBackgroundToSlots(m_drawBuffer.dc, dc, m_rc.TopLeft(), strip);
     if (m_strTitle.IsEmpty()) return;
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
@@ -73,7 +73,8 @@ void CTextButton::RenderStrip(CDC& dc, int nWidth, int nHeight)
     CSize sizeShown;
     const CString strShown = DuiButtonFace::FitTitle(*pFont, measureFormat, m_strTitle, nWidth, sizeShown);
     for (int nSlot = 0; nSlot < DuiTextButtonFace::kSlotCount; ++nSlot) {
-        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(nSlot * nWidth), 0.0f,
+        strip.Clip(graphics, nSlot);
+        const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(strip.Left(nSlot)), 0.0f,
                                       static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(nHeight));
         DuiButtonFace::DrawTitle(graphics, strShown, *pFont, format, rcLayout,
                                  DuiTextButtonFace::SlotColor(m_colors, nSlot));

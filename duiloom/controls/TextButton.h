@@ -41,7 +41,7 @@ public:
     const DuiTextButtonFace::StateColors& GetColors() const { return m_colors; }
 
 private:
-    void RenderStrip(CDC& dc, int nWidth, int nHeight);
+    void RenderStrip(CDC& dc, const CDuiSlotStrip& strip);
     // Answers whether the state changed (and then asks for the slot to be shown).
     BOOL ChangeState(int nState);
 

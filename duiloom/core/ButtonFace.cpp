@@ -16,12 +16,11 @@ long long GetCharsLaidOut() { return g_llCharsLaidOut.load(); }
 
 void CountLaidOut(long long llChars) { g_llCharsLaidOut += llChars; }
 
-void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, const CRect& rcControl, int nSlots)
+void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, CPoint ptControl, const CDuiSlotStrip& strip)
 {
-    const int nWidth = rcControl.Width();
-    const int nHeight = rcControl.Height();
-    for (int i = 0; i < nSlots; ++i)
-        dcStrip.BitBlt(i * nWidth, 0, nWidth, nHeight, &dcTarget, rcControl.left, rcControl.top, SRCCOPY);
+    const CSize& sizeKept = strip.Kept();
+    for (int i = 0; i < strip.Slots(); ++i)
+        dcStrip.BitBlt(strip.Left(i), 0, sizeKept.cx, sizeKept.cy, &dcTarget, ptControl.x, ptControl.y, SRCCOPY);
 }
 
 namespace {

@@ -9,13 +9,16 @@
 
 #include <memory>
 
+#include "DuiSlotStrip.h"
+
 namespace DuiButtonFace {
 
 // Pen colour of the focus rectangle and colour of a disabled title.
 constexpr Gdiplus::ARGB kGreyArgb = 0xFF808080;
 
-// Copies the target's pixels under rcControl into each of nSlots slots laid side by side.
-void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, const CRect& rcControl, int nSlots);
+// Copies the target's pixels under the control at ptControl into each slot of the strip, as
+// far as the slot keeps.
+void CopyBackgroundToSlots(CDC& dcStrip, CDC& dcTarget, CPoint ptControl, const CDuiSlotStrip& strip);
 
 // The title font in pixels. A face the system lacks falls back to the generic sans-serif face,
 // else to the face GDI substitutes for it, so a skin written for another system still shows

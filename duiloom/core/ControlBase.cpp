@@ -457,6 +457,37 @@ BOOL CControlBase::PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight)
     return m_secondBuffer.Recreate(pDC, nWidth, nHeight);
 }
 
+CDuiSlotStrip CControlBase::SlotStrip(CDC* pDC, int nSlots) const
+{
+    return SlotStripOf(pDC, nSlots, CSize(m_rc.Width(), m_rc.Height()));
+}
+
+CDuiSlotStrip CControlBase::SlotStripOf(CDC* pDC, int nSlots, CSize sizeWhole) const
+{
+    // A strip kept whole has nothing more to show: the target is not asked at every paint.
+    const CDuiSlotStrip whole(nSlots, sizeWhole, sizeWhole);
+    if (m_drawBuffer.HasBitmap() && m_drawBuffer.size == whole.ImageSize()) return whole;
+    return CDuiSlotStrip(nSlots, sizeWhole, ShownSize(pDC, sizeWhole.cx, sizeWhole.cy));
+}
+
+BOOL CControlBase::PrepareSlotStrip(CDC* pDC, const CDuiSlotStrip& strip)
+{
+    const CSize sizeImage = strip.ImageSize();
+    return PrepareDrawBuffer(pDC, sizeImage.cx, sizeImage.cy);
+}
+
+BOOL CControlBase::HoldsSlotStrip(const CDuiSlotStrip& strip) const
+{
+    return m_drawBuffer.HasBitmap() && m_drawBuffer.size == strip.ImageSize();
+}
+
+void CControlBase::ShowSlot(CDC& dc, const CDuiSlotStrip& strip, int nSlot)
+{
+    if (nSlot < 0 || nSlot >= strip.Slots()) return;
+    const CSize& sizeKept = strip.Kept();
+    dc.BitBlt(m_rc.left, m_rc.top, sizeKept.cx, sizeKept.cy, &m_drawBuffer.dc, strip.Left(nSlot), 0, SRCCOPY);
+}
+
 // ---- Children ----------------------------------------------------------------------------------
 
 void CControlBase::AddControl(CControlBase* pControl)

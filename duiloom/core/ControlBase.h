@@ -11,6 +11,7 @@
 #include "DuiEvent.h"
 #include "DuiDrawBuffer.h"
 #include "DuiObject.h"
+#include "DuiSlotStrip.h"
 
 class CDlgBase;
 class CDuiHandler;
@@ -164,6 +165,25 @@ public:
     CSize ShownSize(CDC* pDC, int nWidth, int nHeight) const;
     // The same for the second buffer, always recreated, the cache flag untouched.
     BOOL PrepareSecondBuffer(CDC* pDC, int nWidth, int nHeight);
+    // The control's looks side by side, each of its whole size and kept as far as it lies on pDC.
+    CDuiSlotStrip SlotStrip(CDC* pDC, int nSlots) const;
+    // The same for looks of another size than the control's (a text's whole content).
+    CDuiSlotStrip SlotStripOf(CDC* pDC, int nSlots, CSize sizeWhole) const;
+    // PrepareDrawBuffer for the strip's image.
+    BOOL PrepareSlotStrip(CDC* pDC, const CDuiSlotStrip& strip);
+    // The image holds the strip as laid out now: a strip kept for a smaller window is not.
+    BOOL HoldsSlotStrip(const CDuiSlotStrip& strip) const;
+    // Copies what is kept of slot nSlot to the control's place on dc.
+    void ShowSlot(CDC& dc, const CDuiSlotStrip& strip, int nSlot);
+    // Shows slot nSlot of the control's strip of nSlots looks, `render` (called with the strip)
+    // drawing the strip first when it is stale or was kept for a smaller window.
+    template <typename Render>
+    void DrawSlot(CDC& dc, int nSlots, int nSlot, Render render)
+    {
+        const CDuiSlotStrip strip = SlotStrip(&dc, nSlots);
+        if (!m_bCacheValid || !HoldsSlotStrip(strip)) render(strip);
+        if (HoldsSlotStrip(strip)) ShowSlot(dc, strip, nSlot);
+    }
 
     // ---- The window above ---------------------------------------------------------------------
     // The nearest dialog; a popup ends the walk unless bThroughPopup (then its opener goes on).
@@ -198,14 +218,17 @@ public:
     BOOL DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point);
     BOOL DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nModifier);
     BOOL DispatchTimerTick();
-    // A window's animation tick starts: the steps it allows are counted from here.
-    static void BeginAnimationTick();
+    // A window's animation tick starts: the steps it allows are counted from here. bMayStep
+    // FALSE: the window's animations have spent their share of its thread, none steps now.
+    static void BeginAnimationTick(BOOL bMayStep = TRUE);
     // ... and ends: steps taken outside a window's tick (a control driven on its own) are not
     // counted against the last tick's.
     static void EndAnimationTick();
     // Whether an animation of this tick waited for its pace or for a later tick's step: the
     // window keeps ticking for it though nothing changed on this tick.
     static BOOL AnimationWaitedThisTick();
+    // Whether an animation of this tick took a step.
+    static BOOL AnimationSteppedThisTick();
 
     // ---- Events (ControlBaseAction.cpp) -------------------------------------------------------
     // The parent's OnChildMessage with this control's id; 0 without a parent.

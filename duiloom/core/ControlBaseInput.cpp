@@ -300,18 +300,22 @@ namespace {
 // Steps the current window tick still allows on this thread; outside a tick nothing is counted.
 thread_local int t_nAnimationStepsLeft = INT_MAX;
 thread_local bool t_bAnimationWaited = false;
+thread_local bool t_bAnimationStepped = false;
 
 }  // namespace
 
-void CControlBase::BeginAnimationTick()
+void CControlBase::BeginAnimationTick(BOOL bMayStep)
 {
-    t_nAnimationStepsLeft = kDuiMaxAnimationStepsPerTick;
+    t_nAnimationStepsLeft = bMayStep ? kDuiMaxAnimationStepsPerTick : 0;
     t_bAnimationWaited = false;
+    t_bAnimationStepped = false;
 }
 
 void CControlBase::EndAnimationTick() { t_nAnimationStepsLeft = INT_MAX; }
 
 BOOL CControlBase::AnimationWaitedThisTick() { return t_bAnimationWaited; }
+
+BOOL CControlBase::AnimationSteppedThisTick() { return t_bAnimationStepped; }
 
 BOOL CControlBase::TakeAnimationStep(int& nTicksSinceStep, int nTicksPerStep)
 {
@@ -325,6 +329,7 @@ BOOL CControlBase::TakeAnimationStep(int& nTicksSinceStep, int nTicksPerStep)
         return FALSE;
     }
     --t_nAnimationStepsLeft;
+    t_bAnimationStepped = true;
     nTicksSinceStep = 0;
     return TRUE;
 }

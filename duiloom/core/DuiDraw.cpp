@@ -30,14 +30,17 @@ std::unique_ptr<Gdiplus::Bitmap> ClonePart(Gdiplus::Image* pImage, int nSrcX, in
 // maps each destination pixel back into the source in single precision; away from the origin
 // the first column or row can land a hair before the source and is left undrawn (a light line
 // where the centre of a stretched face begins). At the origin the mapping is exact.
+// Only rcKept of the stretched part, in its own coordinates, is made: a part stretched to a
+// control far larger than its window would otherwise cost its whole size in pixels.
 std::unique_ptr<Gdiplus::Bitmap> StretchAtOrigin(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int nWidth,
-                                                 int nHeight, int nSrcX, int nSrcY, int nSrcWidth, int nSrcHeight)
+                                                 int nHeight, int nSrcX, int nSrcY, int nSrcWidth, int nSrcHeight,
+                                                 const CRect& rcKept)
 {
     std::unique_ptr<Gdiplus::Bitmap> pPart = ClonePart(pImage, nSrcX, nSrcY, nSrcWidth, nSrcHeight);
     Gdiplus::Image* pSource = pPart ? pPart.get() : pImage;
     if (pPart)
         nSrcX = nSrcY = 0;
-    std::unique_ptr<Gdiplus::Bitmap> pStretched(new Gdiplus::Bitmap(nWidth, nHeight, PixelFormat32bppARGB));
+    std::unique_ptr<Gdiplus::Bitmap> pStretched(new Gdiplus::Bitmap(rcKept.Width(), rcKept.Height(), PixelFormat32bppARGB));
     if (pStretched->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
     Gdiplus::Graphics stretch(pStretched.get());
@@ -45,7 +48,7 @@ std::unique_ptr<Gdiplus::Bitmap> StretchAtOrigin(Gdiplus::Graphics& graphics, Gd
     stretch.SetPixelOffsetMode(graphics.GetPixelOffsetMode());
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // edges repeat themselves, never fade
-    stretch.DrawImage(pSource, Gdiplus::Rect(0, 0, nWidth, nHeight), nSrcX, nSrcY, nSrcWidth, nSrcHeight,
+    stretch.DrawImage(pSource, Gdiplus::Rect(-rcKept.left, -rcKept.top, nWidth, nHeight), nSrcX, nSrcY, nSrcWidth, nSrcHeight,
                       Gdiplus::UnitPixel, &attributes);
     return pStretched;
 }
@@ -58,13 +61,24 @@ void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int nDes
     if (nDestWidth <= 0 || nDestHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0)
         return;
     std::unique_ptr<Gdiplus::Bitmap> pStretched;
-    if (nDestWidth != nSrcWidth || nDestHeight != nSrcHeight)
-        pStretched = StretchAtOrigin(graphics, pImage, nDestWidth, nDestHeight, nSrcX, nSrcY, nSrcWidth, nSrcHeight);
-    if (pStretched) {  // copied pixel for pixel
-        pImage = pStretched.get();
-        nSrcX = nSrcY = 0;
-        nSrcWidth = nDestWidth;
-        nSrcHeight = nDestHeight;
+    if (nDestWidth != nSrcWidth || nDestHeight != nSrcHeight) {
+        // What of the part can land where the graphics draws.
+        Gdiplus::Rect rcVisible;
+        graphics.GetVisibleClipBounds(&rcVisible);
+        CRect rcKept(nDestX, nDestY, nDestX + nDestWidth, nDestY + nDestHeight);
+        if (!rcKept.IntersectRect(&rcKept, CRect(rcVisible.X, rcVisible.Y, rcVisible.GetRight(), rcVisible.GetBottom())))
+            return;
+        rcKept.OffsetRect(-nDestX, -nDestY);
+        pStretched = StretchAtOrigin(graphics, pImage, nDestWidth, nDestHeight, nSrcX, nSrcY, nSrcWidth, nSrcHeight,
+                                     rcKept);
+        if (pStretched) {  // copied pixel for pixel
+            pImage = pStretched.get();
+            nDestX += rcKept.left;
+            nDestY += rcKept.top;
+            nSrcX = nSrcY = 0;
+            nSrcWidth = nDestWidth = rcKept.Width();
+            nSrcHeight = nDestHeight = rcKept.Height();
+        }
     }
     graphics.DrawImage(pImage, Gdiplus::Rect(nDestX, nDestY, nDestWidth, nDestHeight), nSrcX, nSrcY, nSrcWidth,
                        nSrcHeight, Gdiplus::UnitPixel);

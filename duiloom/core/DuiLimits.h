@@ -143,3 +143,6 @@ constexpr long long kDuiMaxPaintLaidOutChars = 128 * 1024;
 // core busy while the window sat idle.
 constexpr int kDuiMinAnimationTicks = 2;
 constexpr int kDuiMaxAnimationStepsPerTick = 8;
+// A window's animations take at most this share of its thread's time: past it, ticks pass
+// without steps until the thread has rested (a step repaints what lies over its control too).
+constexpr int kDuiMaxAnimationCpuPercent = 25;

@@ -28,7 +28,6 @@
 #include "vx/OwnedHandle.h"
 
 class CDuiHandler;
-class CDuiPaintBudget;
 class DuiXmlDocument;
 class IDuiPopupWindow;
 struct SelectBoxChoice;
@@ -205,9 +204,6 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnPaint();
     afx_msg void OnNcPaint();
-    // A paint whose budget was spent left controls undrawn: their part is painted again, and the
-    // log told once per dialog.
-    void LeaveToNextPaint(const CDuiPaintBudget& budget);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
@@ -308,7 +304,6 @@ private:
     CString m_strFramePicture;  // "frame"
     vx::MemoryCanvas m_backgroundCache;  // the background picture, faded at its right and bottom edges
     BOOL m_bDrawImage = FALSE;  // the cache holds a picture
-    BOOL m_bPaintCutTold = FALSE;  // a paint was cut and the log told
     CString m_strBkImg;
     CString m_strPassedOverBackground;  // the stored picture passed over, until the user is told
     COLORREF m_crlBack = 0;  // "crbk"; 0 is unset

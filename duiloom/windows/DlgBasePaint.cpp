@@ -7,7 +7,6 @@
 
 #include "ControlBaseFont.h"
 #include "DuiDraw.h"
-#include "DuiPaintBudget.h"
 #include "DuiSkinImage.h"
 #include "DuiSystem.h"
 #include "DuiWindowServices.h"
@@ -41,26 +40,12 @@ void CDlgBase::OnPaint()
         // which every copy into the buffer would otherwise pass through.
         const bool bClip = rcChanged != rcClient;
         if (bClip) pBuffer->IntersectClipRect(&rcChanged);
-        const CDuiPaintBudget budget;
         DrawWindow(*pBuffer, rcClient, rcChanged);
         if (bClip) ::SelectClipRgn(pBuffer->GetSafeHdc(), nullptr);
-        if (budget.GetLeftCount() > 0) LeaveToNextPaint(budget);
     }
     const CRect rcUpdate(dc.m_ps.rcPaint);
     dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), pBuffer, rcUpdate.left, rcUpdate.top,
               SRCCOPY);
-}
-
-void CDlgBase::LeaveToNextPaint(const CDuiPaintBudget& budget)
-{
-    if (!m_bPaintCutTold) {
-        m_bPaintCutTold = TRUE;
-        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
-                            L"Paint of dialog %s cut after %I64d characters laid out, %d controls are drawn by the next paints",
-                            GetName().GetString(), budget.GetCharsLaidOut(), budget.GetLeftCount());
-    }
-    CRect rcLeft = budget.GetLeftRect();
-    InvalidateChanged(&rcLeft);
 }
 
 void CDlgBase::InvalidateContent(LPCRECT lpRect, BOOL bErase)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "DuiPaintBudget.h"
 #include "DuiWindowServices.h"
 
 namespace {
@@ -217,13 +218,16 @@ BOOL CDuiWindowHost::TickControls()
     // Nothing of a hidden or minimised window is seen: its animations wait.
     if (pWnd->GetSafeHwnd() == nullptr || !pWnd->IsWindowVisible() || pWnd->IsIconic()) return FALSE;
     ++s_llTicksOffered;
-    CControlBase::BeginAnimationTick();
+    // The skin's animations wait, the tick going on, while they have spent their share of the
+    // thread; the controls' own timing (fades, tabs, panels) goes on.
+    CControlBase::BeginAnimationTick(m_animationPace.MayStep());
     BOOL bChanged = FALSE;
     // By index: a tick may change the lists.
     for (ControlList* pList : m_inputOrder) {
         for (size_t i = 0; i < pList->size(); ++i)
             if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
+    m_animationPace.Stepped(CControlBase::AnimationSteppedThisTick());
     CControlBase::EndAnimationTick();
     return bChanged || CControlBase::AnimationWaitedThisTick();
 }
@@ -237,9 +241,19 @@ BOOL CDuiWindowHost::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CDuiWindowHost::DrawControls(CDC& dc, CRect rcUpdate)
 {
+    const CDuiPaintBudget budget;
     for (const ControlList* pList : m_paintOrder) {
         for (CControlBase* pControl : *pList) pControl->Draw(dc, rcUpdate);
     }
+    if (budget.GetLeftCount() == 0) return;
+    if (!m_bPaintCutTold) {
+        m_bPaintCutTold = TRUE;
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
+                            L"Paint of window %s cut after %I64d characters laid out, %d controls are drawn by the next paints",
+                            GetName().GetString(), budget.GetCharsLaidOut(), budget.GetLeftCount());
+    }
+    CRect rcLeft = budget.GetLeftRect();
+    InvalidateChanged(&rcLeft);
 }
 
 void CDuiWindowHost::RefreshAllControls()

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ControlBase.h"
+#include "DuiAnimationPace.h"
 #include "DuiObject.h"
 #include "vx/MemoryCanvas.h"
 
@@ -62,6 +63,8 @@ public:
     // Every control's image rebuilt over the window's backdrop, the whole window invalidated.
     virtual void RefreshAllControls();
     // Every list in painting order, each control clipped to rcUpdate.
+    // Every window's controls are drawn here, within one paint's share of text layout: the
+    // controls past it are left to the next paints, the log told once per window.
     virtual void DrawControls(CDC& dc, CRect rcUpdate);
     // The mouse-move routing at the cursor with no button flags, as if the mouse had moved there.
     virtual void RefreshHover();
@@ -220,4 +223,6 @@ private:
     std::vector<ControlList*> m_coverOrder;  // searched for controls above a changed one
     vx::MemoryCanvas m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
     CRect m_rcChanged;  // where the paint buffer no longer shows the controls' look; empty: nowhere
+    CDuiAnimationPace m_animationPace;
+    BOOL m_bPaintCutTold = FALSE;  // a paint was cut and the log told
 };

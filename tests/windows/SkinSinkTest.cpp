@@ -16,6 +16,7 @@
 #include "ButtonFace.h"
 #include "ControlBase.h"
 #include "DlgBase.h"
+#include "DlgPopup.h"
 #include "DuiComboBox.h"
 #include "DuiEditBase.h"
 #include "DuiLimits.h"
@@ -24,10 +25,12 @@
 #include "DuiScroll.h"
 #include "DuiSystem.h"
 #include "DuiText.h"
+#include "DuiWindowHost.h"
 #include "DuiWorkArea.h"
 #include "GeneratedPictures.h"
 #include "HostileSkinKit.h"
 #include "PopupList.h"
+#include "PopupTestKit.h"
 #include "TestSupport.h"
 
 using namespace HostileSkin;
@@ -89,6 +92,35 @@ int ControlsMade(const std::vector<CControlBase*>& vecControls)
         if (dynamic_cast<const CDuiScroll*>(pControl) == nullptr) nCount += 1 + ControlsMade(pControl->GetControls());
     }
     return nCount;
+}
+
+// 160 long titles: each lays out about a thousand characters the first time it is drawn.
+std::string LongTitles()
+{
+    std::string body;
+    for (int i = 0; i < 160; ++i) {
+        const int x = (i % 8) * 100;
+        const int y = (i / 8) * 30;
+        body += "<text pos='" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 96) + "," +
+                std::to_string(y + 28) + "' title='" + std::string(1400, 'w') + "'/>";
+    }
+    return body;
+}
+
+std::vector<const CDuiText*> TextsOf(const std::vector<CControlBase*>& vecControls)
+{
+    std::vector<const CDuiText*> texts;
+    for (const CControlBase* pControl : vecControls) {
+        if (const auto* pText = dynamic_cast<const CDuiText*>(pControl)) texts.push_back(pText);
+    }
+    return texts;
+}
+
+// Texts not drawn yet.
+int Undrawn(const std::vector<const CDuiText*>& texts)
+{
+    return static_cast<int>(
+        std::count_if(texts.begin(), texts.end(), [](const CDuiText* pText) { return pText->GetLastContentHeight() == 0; }));
 }
 
 int g_nCountedTicks = 0;
@@ -230,25 +262,12 @@ TEST(SkinSinks, ControlsOfOneFontAndColourShareOneGdiObject)
 // with one line: the window shows at once and fills in.
 TEST(SkinSinks, APaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
 {
-    // 160 long titles: each lays out about a thousand characters the first time it is drawn.
-    std::string body;
-    for (int i = 0; i < 160; ++i) {
-        const int x = (i % 8) * 100;
-        const int y = (i / 8) * 30;
-        body += "<text pos='" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 96) + "," +
-                std::to_string(y + 28) + "' title='" + std::string(1400, 'w') + "'/>";
-    }
-    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(800, 600, body)}});
+    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(800, 600, LongTitles())}});
     CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
     ASSERT_NE(nullptr, pDialog);
-    std::vector<const CDuiText*> texts;
-    for (const CControlBase* pControl : pDialog->GetBodyControls()) {
-        if (const auto* pText = dynamic_cast<const CDuiText*>(pControl)) texts.push_back(pText);
-    }
+    const std::vector<const CDuiText*> texts = TextsOf(pDialog->GetBodyControls());
     ASSERT_EQ(160u, texts.size());
-    auto undrawn = [&texts] {
-        return std::count_if(texts.begin(), texts.end(), [](const CDuiText* pText) { return pText->GetLastContentHeight() == 0; });
-    };
+    auto undrawn = [&texts] { return Undrawn(texts); };
     const long long llBefore = DuiButtonFace::GetCharsLaidOut();
     pDialog->UpdateWindow();
     const long long llFirstPaint = DuiButtonFace::GetCharsLaidOut() - llBefore;
@@ -260,6 +279,39 @@ TEST(SkinSinks, APaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
     EXPECT_TRUE(Answers(pDialog));
     EXPECT_TRUE(VxTest::PumpUntil([&undrawn] { return undrawn() == 0; }, 60000));
     VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng(L"skin_sink_paint_share");
+    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    const std::string log = skin.Log();
+    EXPECT_EQ(1u, CountOf(log, "controls are drawn by the next paints")) << log.substr(0, 2000);
+}
+
+// A popup's paint takes the same share as a dialog's: it shows at once and fills in.
+TEST(SkinSinks, APopupsPaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
+{
+    PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, "")}});
+    CDlgBase* pDialog = OpenSinkDialog();
+    ASSERT_NE(nullptr, pDialog);
+    auto* pPopup = new CDlgPopup;
+    ASSERT_TRUE(pPopup->LoadXmlContent(CString(("<popup name='popup.sink' width='800' height='600' autoclose='0'>" +
+                                                LongTitles() + "</popup>")
+                                                   .c_str())));
+    const std::vector<const CDuiText*> texts = TextsOf(pPopup->GetControls());
+    ASSERT_EQ(160u, texts.size());
+    ASSERT_TRUE(pPopup->Create(pDialog->m_hWnd, CRect(0, 0, 800, 600), 0));
+    const long long llBefore = DuiButtonFace::GetCharsLaidOut();
+    pPopup->ShowWindow(SW_SHOWNOACTIVATE);
+    pPopup->UpdateWindow();
+    const long long llFirstPaint = DuiButtonFace::GetCharsLaidOut() - llBefore;
+    const int nLeft = Undrawn(texts);
+    std::printf("popup's first paint: %lld characters laid out, %d of 160 texts left to the next paints\n", llFirstPaint,
+                nLeft);
+    EXPECT_LT(llFirstPaint, 2 * kDuiMaxPaintLaidOutChars);
+    EXPECT_GT(nLeft, 0);
+    EXPECT_TRUE(VxTest::PumpUntil([&texts] { return Undrawn(texts) == 0; }, 60000));
+    // Layered: composed on the screen, not in the window's DC.
+    CRect rcPopup;
+    pPopup->GetWindowRect(&rcPopup);
+    PopupTest::ScreenShot(rcPopup).SavePng(L"skin_sink_popup_paint_share");
+    pPopup->DestroyWindow();  // a popup's window takes its object along
     DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     const std::string log = skin.Log();
     EXPECT_EQ(1u, CountOf(log, "controls are drawn by the next paints")) << log.substr(0, 2000);
@@ -308,43 +360,61 @@ TEST(SkinSinks, ALoadPastItsTimeIsCutWithOneLineAndTheWindowOpens)
     }
 }
 
-// Animations a skin sets step at a bounded pace, however many there are: the idle window
-// leaves the processor alone.
+// Animations a skin sets step at a bounded pace, however many there are, and a step that
+// changes nothing the user sees repaints nothing: the idle window leaves the processor alone.
 TEST(SkinSinks, AnimationsOfTheSkinStepAtABoundedPaceWhileTheWindowIsIdle)
 {
-    PackageSkin skin({{"xml/dlg_sink.xml",
-                       DialogXml(Repeat("<progress pos='0,0,60,20' run='true' timer-count='0' max-value='1000000'/>", 1000))}});
-    CDlgBase* pDialog = OpenSinkDialog();
-    ASSERT_NE(nullptr, pDialog);
-    std::vector<CDuiProgress*> bars;
-    for (CControlBase* pControl : pDialog->GetBodyControls()) {
-        if (auto* pBar = dynamic_cast<CDuiProgress*>(pControl)) bars.push_back(pBar);
-    }
-    ASSERT_EQ(1000u, bars.size());
-    auto steps = [&bars] {
-        long long llSteps = 0;
-        for (const CDuiProgress* pBar : bars) llSteps += pBar->GetValue();
-        return llSteps;
+    const struct {
+        const char* what;
+        const char* bar;
+        bool bLookChanges;  // each step changes what the bar shows
+    } rows[] = {
+        {"1,000 progress bars at timer-count 0, a step too small to show",
+         "<progress pos='0,0,60,20' run='true' timer-count='0' max-value='1000000'/>", false},
+        {"1,000 progress bars at timer-count 0 showing their value",
+         "<progress pos='0,0,60,20' run='true' timer-count='0' max-value='100' show-text='true'/>", true},
     };
-    // The window's own 30 ms tick, counted by a timer of the same period beside it.
-    g_nCountedTicks = 0;
-    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, &CountTick);
-    const long long llStepsBefore = steps();
-    const double dCpuBefore = CpuSeconds();
-    const ULONGLONG ullStart = ::GetTickCount64();
-    EXPECT_TRUE(VxTest::PumpUntil([] { return g_nCountedTicks >= 40; }, 30000));
-    const int nTicks = g_nCountedTicks;
-    const double dCpu = CpuSeconds() - dCpuBefore;
-    const double dWall = static_cast<double>(::GetTickCount64() - ullStart) / 1000.0;
-    ::KillTimer(nullptr, uTimer);
-    const long long llSteps = steps() - llStepsBefore;
-    std::printf("1,000 progress bars at timer-count 0: %lld steps in %d ticks, %.2f s of CPU in %.2f s\n", llSteps, nTicks,
-                dCpu, dWall);
-    // A tick or two of the window's may fall between the counting timer's.
-    EXPECT_LE(llSteps, static_cast<long long>(kDuiMaxAnimationStepsPerTick) * (nTicks + 3));
-    EXPECT_GT(llSteps, 0) << "the animations still run";
-    EXPECT_TRUE(Answers(pDialog));
-    DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageSkin skin({{"xml/dlg_sink.xml", DialogXml(Repeat(row.bar, 1000))}});
+        CDlgBase* pDialog = OpenSinkDialog();
+        ASSERT_NE(nullptr, pDialog);
+        std::vector<CDuiProgress*> bars;
+        for (CControlBase* pControl : pDialog->GetBodyControls()) {
+            if (auto* pBar = dynamic_cast<CDuiProgress*>(pControl)) bars.push_back(pBar);
+        }
+        ASSERT_EQ(1000u, bars.size());
+        auto steps = [&bars] {
+            long long llSteps = 0;
+            for (const CDuiProgress* pBar : bars) llSteps += pBar->GetValue();
+            return llSteps;
+        };
+        VxTest::PumpPending();  // what the opening left to paint
+        // The window's own 30 ms tick, counted by a timer of the same period beside it.
+        g_nCountedTicks = 0;
+        const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, &CountTick);
+        const long long llStepsBefore = steps();
+        const long long llPaintsBefore = CDuiWindowHost::GetCompositions();
+        const double dCpuBefore = CpuSeconds();
+        const ULONGLONG ullStart = ::GetTickCount64();
+        EXPECT_TRUE(VxTest::PumpUntil([] { return g_nCountedTicks >= 40; }, 30000));
+        const int nTicks = g_nCountedTicks;
+        const double dCpu = CpuSeconds() - dCpuBefore;
+        const double dWall = static_cast<double>(::GetTickCount64() - ullStart) / 1000.0;
+        ::KillTimer(nullptr, uTimer);
+        const long long llSteps = steps() - llStepsBefore;
+        const long long llPaints = CDuiWindowHost::GetCompositions() - llPaintsBefore;
+        std::printf("%s: %lld steps and %lld paints in %d ticks, %.2f s of CPU in %.2f s (%.2f s per 10 s idle)\n",
+                    row.what, llSteps, llPaints, nTicks, dCpu, dWall, dWall > 0 ? dCpu * 10.0 / dWall : 0.0);
+        // A tick or two of the window's may fall between the counting timer's.
+        EXPECT_LE(llSteps, static_cast<long long>(kDuiMaxAnimationStepsPerTick) * (nTicks + 3));
+        EXPECT_GT(llSteps, 0) << "the animations still run";
+        // Steps that change no pixel repaint nothing; the few paints allowed are the pointer's
+        // and other windows' of the process (the count is the process's).
+        if (!row.bLookChanges) EXPECT_LE(llPaints, nTicks / 8);
+        EXPECT_TRUE(Answers(pDialog));
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    }
 }
 
 // Dialogs and drop-down lists are held to the screen's work area, whatever their XML asks.
