@@ -140,9 +140,8 @@ CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTST
 }
 
 // Folds ASCII letters only, like the zip reader when it ignores case; "\" becomes "/".
-CString PackageKey(const CString& strPath)
+CString PackageKey(CString strKey)
 {
-    CString strKey = strPath;
     wchar_t* pKey = strKey.GetBuffer();
     for (int i = 0; i < strKey.GetLength(); ++i) {
         const wchar_t ch = pKey[i];
@@ -810,13 +809,14 @@ BOOL DuiSystem::OpenResourcePackage()
     CString strListFile = strPath;
     // Only the skin's own name decides: a program folder whose name holds ".ui" is no package.
     if (m_strResourceFile.Find(L".ui") >= 0) {
-        if (!DuiPathText::PathExists(strPath)) {
+        // A package that cannot be opened is not read as a resource list in its place: its
+        // bytes are no XML, and the reason would be lost in a parse error. Only a package
+        // that is not there at all leaves the list on disk to be read.
+        const int nResult = OpenPackageFile(strPath);
+        if (nResult == DUI_PACKAGE_CANNOT_OPEN && !DuiPathText::PathExists(strPath)) {
             m_strResourceFile = kDefaultResourceList;
             strListFile = m_strResourceFile;
         } else {
-            // A package that cannot be opened is not read as a resource list in its place: its
-            // bytes are no XML, and the reason would be lost in a parse error.
-            const int nResult = OpenPackageFile(strPath);
             if (nResult != DUI_PACKAGE_OK) return FailPackage(nResult, m_strResourceFile);
             strListFile = kDefaultResourceList;
         }
@@ -851,8 +851,15 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
 int DuiSystem::OpenPackageFile(const CString& strPath)
 {
     ClosePackage();
-    // The archive reads the directory and later each entry asked for, never the whole file:
-    // a package may hold entries far larger than any the framework takes.
+    // The archive opens the file and reads the directory and later each entry asked for, never
+    // the whole file: a package may hold entries far larger than any the framework takes.
+    if (OpenPackageArchive(strPath.GetString(), 0, ZIP_IO_FILE)) return DUI_PACKAGE_OK;
+    return PackageFileFault(strPath);
+}
+
+int DuiSystem::PackageFileFault(const CString& strPath)
+{
+    // Only an archive that did not open has its file looked at again, to tell the reason.
     const HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) return DUI_PACKAGE_CANNOT_OPEN;
@@ -866,12 +873,17 @@ int DuiSystem::OpenPackageFile(const CString& strPath)
         nResult = DUI_PACKAGE_EMPTY;
     else if (!::ReadFile(hFile, signature, sizeof(signature), &dwRead, nullptr))
         nResult = DUI_PACKAGE_CANNOT_READ;
+    else
+        nResult = UnreadableArchiveResult(signature, dwRead);
+    CloseHandle(hFile);
+    return nResult;
+}
+
+int DuiSystem::UnreadableArchiveResult(const BYTE* pStart, DWORD dwLength)
+{
     // Bytes that begin as a zip does ("PK") but have no readable directory were cut short or
     // damaged on their way; anything else was never a zip archive.
-    const BOOL bLooksLikeZip = dwRead == 2 && signature[0] == 'P' && signature[1] == 'K';
-    if (nResult == DUI_PACKAGE_OK) nResult = OpenPackageArchive(hFile, 0, ZIP_IO_HANDLE, bLooksLikeZip);
-    CloseHandle(hFile);  // the archive keeps a handle of its own
-    return nResult;
+    return dwLength >= 2 && pStart[0] == 'P' && pStart[1] == 'K' ? DUI_PACKAGE_DAMAGED_ZIP : DUI_PACKAGE_NOT_ZIP;
 }
 
 int DuiSystem::OpenPackageResource(HRSRC hResource)
@@ -882,29 +894,31 @@ int DuiSystem::OpenPackageResource(HRSRC hResource)
     if (!pData) return DUI_PACKAGE_CANNOT_READ;
     const DWORD dwSize = SizeofResource(m_hInst, hResource);
     if (dwSize == 0) return DUI_PACKAGE_EMPTY;
-    const BYTE* pBytes = static_cast<const BYTE*>(pData);
     // A resource lives as long as the program: the archive reads it in place.
-    return OpenPackageArchive(pData, dwSize, ZIP_IO_MEMORY, dwSize >= 2 && pBytes[0] == 'P' && pBytes[1] == 'K');
+    if (OpenPackageArchive(pData, dwSize, ZIP_IO_MEMORY)) return DUI_PACKAGE_OK;
+    return UnreadableArchiveResult(static_cast<const BYTE*>(pData), dwSize);
 }
 
-int DuiSystem::OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind, BOOL bLooksLikeZip)
+BOOL DuiSystem::OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind)
 {
     m_hResourceZip = ZipOpenArchive(pSource, dwLength, nKind);
-    if (!m_hResourceZip) return bLooksLikeZip ? DUI_PACKAGE_DAMAGED_ZIP : DUI_PACKAGE_NOT_ZIP;
+    if (!m_hResourceZip) return FALSE;
     IndexPackage();
-    return DUI_PACKAGE_OK;
+    return TRUE;
 }
 
 void DuiSystem::IndexPackage()
 {
-    // One walk over the directory here instead of one per lookup. An entry whose record
-    // cannot be read stays out, just as a lookup of it would fail.
+    // One walk over the directory here instead of one per lookup, reading the directory alone:
+    // an entry's own header is checked when the entry is read. An entry whose record cannot be
+    // read stays out, just as a lookup of it would fail.
     m_mapPackageEntries.clear();
     ZipEntryInfoW entry{};
-    if (ZipGetEntryW(m_hResourceZip, -1, &entry) != ZIP_OK) return;
+    if (ZipGetDirectoryEntryW(m_hResourceZip, -1, &entry) != ZIP_OK) return;
     const int nCount = entry.index;
+    m_mapPackageEntries.reserve(static_cast<size_t>(nCount));
     for (int i = 0; i < nCount; ++i) {
-        if (ZipGetEntryW(m_hResourceZip, i, &entry) != ZIP_OK) continue;
+        if (ZipGetDirectoryEntryW(m_hResourceZip, i, &entry) != ZIP_OK) continue;
         m_mapPackageEntries.emplace(PackageKey(entry.name), PackageEntry{i, entry.uncompressedSize, entry.compressedSize});
     }
 }

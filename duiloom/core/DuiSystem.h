@@ -380,8 +380,11 @@ private:
     // Each answers a DuiPackageResult.
     int OpenPackageFile(const CString& strPath);
     int OpenPackageResource(HRSRC hResource);
-    // A file package is read by entry through its handle, a resource in place.
-    int OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind, BOOL bLooksLikeZip);
+    // Why a file package did not open: it cannot be opened or read, is empty, or is no zip archive.
+    static int PackageFileFault(const CString& strPath);
+    static int UnreadableArchiveResult(const BYTE* pStart, DWORD dwLength);
+    // A file package is read by entry through a handle of its own, a resource in place.
+    BOOL OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind);
     BOOL ReadResourceList(const CString& strListFile);
     BOOL FailPackage(int nResult, const CString& strFile);
     void IndexPackage();

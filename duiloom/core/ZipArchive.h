@@ -82,6 +82,10 @@ int ZipCloseArchive(ZipArchive* archive);
 // Index -1 fills only the index field, with the number of entries.
 int ZipGetEntry(ZipArchive* archive, int index, ZipEntryInfo* info);
 int ZipGetEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info);
+// The central directory's record alone, as ZipGetEntryW answers it but with the DOS time in
+// all three times: the entry's local header is not read, so a walk over every entry reads the
+// directory only. An extraction still checks the header and refuses a damaged one.
+int ZipGetDirectoryEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info);
 // Not found: ZIP_ERR_NOT_FOUND and index -1 (the narrow record is zeroed with index -1,
 // the wide one is left alone). `index` and `info` may be null.
 int ZipFindEntry(ZipArchive* archive, LPCWSTR name, BOOL ignoreCase, int* index, ZipEntryInfo* info);

@@ -9,6 +9,15 @@
 #include <memory>
 #include <vector>
 
+// A little-endian field of the zip format, 1 to 4 bytes long.
+inline DWORD ZipLittleEndian(const BYTE* p, int bytes)
+{
+    DWORD value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
 // Codes of the directory layer (0 is success; reads answer a count instead).
 enum ZipCursorCode {
     ZIPC_OK = 0,

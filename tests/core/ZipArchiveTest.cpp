@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using VxTest::BuildZip;
@@ -434,6 +435,10 @@ TEST(ZipArchiveTest, RefusesDamagedEntriesWithoutLeavingFilesBehind)
         ASSERT_TRUE(archive);
         ZipEntryInfo info = {};
         EXPECT_EQ(c.recordResult, ZipGetEntry(archive.get(), 1, &info));
+        // The directory's own record is sound: read alone, it answers the entry as it stands there.
+        ZipEntryInfoW listed = {};
+        EXPECT_EQ(ZIP_OK, ZipGetDirectoryEntryW(archive.get(), 1, &listed));
+        EXPECT_EQ(std::wstring(c.entry.name.begin(), c.entry.name.end()), listed.name);
         std::string out(std::max<size_t>(c.entry.uncompressedSize.value_or(data.size()), data.size()), '\0');
         EXPECT_EQ(c.memoryResult, ZipExtractEntry(archive.get(), 1, &out[0], static_cast<DWORD>(out.size()), ZIP_IO_MEMORY));
         EXPECT_EQ(c.fileResult, ZipExtractEntry(archive.get(), 1, const_cast<wchar_t*>(L"damaged.bin"), 0, ZIP_IO_FILE));
@@ -704,4 +709,49 @@ TEST(ZipCursorTest, ReadsTheCommentAndTheOpenEntrysLocalExtraField)
     EXPECT_EQ(ZIPC_OK, cursor.CloseCurrentEntry());
     EXPECT_EQ(ZIPC_BAD_ARGUMENT, cursor.CloseCurrentEntry());
     EXPECT_EQ(ZIPC_BAD_ARGUMENT, cursor.ReadCurrentEntry(data, sizeof(data)));
+}
+
+// An index of a package reads every record, and a load extracts entry after entry: the central
+// directory lies at the file's end, the local headers and the data before it, and going back
+// and forth between them must not read the file again and again.
+TEST(ZipCursorTest, WalkingEveryRecordOrEntryOfAFileReadsItAboutOnce)
+{
+    std::vector<ZipTestEntry> entries;
+    for (int i = 0; i < 64; ++i)
+        entries.push_back(Entry("skins/p" + std::to_string(i) + ".png", Sample(4000, i + 1), i % 2 ? Z_DEFLATED : 0));
+    const std::string bytes = BuildZip(entries).bytes;
+    ScratchFolder folder;
+    ASSERT_TRUE(VxTest::WriteWholeFile(folder / L"package.ui", bytes));
+
+    auto readRecord = [](ZipCursor& cursor) {
+        ZipCentralRecord record;
+        char name[260];
+        ZipLocalLayout layout;
+        return cursor.GetCurrentEntryInfo(&record, name, sizeof(name), nullptr, 0, nullptr, 0) == ZIPC_OK &&
+               cursor.CheckLocalHeader(&layout) == ZIPC_OK;
+    };
+    auto readEntry = [](ZipCursor& cursor) {
+        std::string data(4000, '\0');
+        return cursor.OpenCurrentEntry() == ZIPC_OK && cursor.ReadCurrentEntry(&data[0], 4000) == 4000 &&
+               cursor.CloseCurrentEntry() == ZIPC_OK;
+    };
+    const struct {
+        const char* walk;
+        std::function<bool(ZipCursor&)> visit;
+    } cases[] = {{"every record", readRecord}, {"every entry", readEntry}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.walk);
+        HANDLE file = CreateFileW((folder / L"package.ui").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        auto input = std::make_unique<ZipInput>(file);
+        const ZipInput& counted = *input;
+        ZipCursor cursor(std::move(input));
+        ASSERT_EQ(ZIPC_OK, cursor.Open());
+        for (DWORD i = 0; i < cursor.GetEntryCount(); ++i) {
+            ASSERT_EQ(ZIPC_OK, cursor.GoToEntry(i));
+            ASSERT_TRUE(c.visit(cursor)) << i;
+        }
+        EXPECT_LE(counted.GetFileBytesRead(), 2 * bytes.size()) << "a file of " << bytes.size() << " bytes";
+    }
 }
