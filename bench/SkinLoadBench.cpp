@@ -11,12 +11,13 @@
 // The phases hold the same work on both sides: opening reads the package's directory and the
 // resource list into name tables; the dialogs are inflated and parsed; the pictures inflated
 // and decoded. Both sides read the package by entry through a file handle kept open: the end
-// record and the directory once, then each entry's local header and data when it is taken
-// out (the raw side with one positioned read for each). The framework alone also looks for
-// loose files on disk first. "open"
-// is the package alone (DuiSystem::OpenResourcePackage, again on a live framework, against a
-// raw opening right before or after it); "start" is the whole construction of the framework
-// object, which also starts its task thread and joins its control layers.
+// record and the directory once, then the entries' local headers and data when they are taken
+// out (the framework through its block read ahead, the raw side with one positioned read of
+// the span that a phase's entries lie in). The framework alone also looks for loose files on
+// disk first, and keeps an index of the entries by name. "open" is the package alone
+// (DuiSystem::OpenResourcePackage, again on a live framework, against a raw opening right
+// before or after it); "start" is the whole construction of the framework object, which also
+// starts its task thread and joins its control layers.
 // The parts below the phases tell where a difference comes from: the dialogs' inflating (with
 // the CRC-32) and their parsing, measured apart on both sides. The pictures come last: after
 // their decoding the heap has no free memory left, and every extracted entry the framework
