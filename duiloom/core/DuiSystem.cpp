@@ -140,18 +140,9 @@ CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTST
 }
 
 // Folds ASCII letters only, like the zip reader when it ignores case; "\" becomes "/".
-CString PackageKey(CString strKey)
+CString PackageKey(const CString& strKey)
 {
-    wchar_t* pKey = strKey.GetBuffer();
-    for (int i = 0; i < strKey.GetLength(); ++i) {
-        const wchar_t ch = pKey[i];
-        if (ch >= L'A' && ch <= L'Z')
-            pKey[i] = static_cast<wchar_t>(ch - L'A' + L'a');
-        else if (ch == L'\\')
-            pKey[i] = L'/';
-    }
-    strKey.ReleaseBuffer(strKey.GetLength());
-    return strKey;
+    return DuiPackageIndex::Key(strKey);
 }
 
 bool IsAscii(const CString& strText)
@@ -842,7 +833,7 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
     if (LoadResourceXml(strListFile, m_strCurStyle)) return TRUE;
     // The same places LoadResourceXml looks in: was the list there and did not parse?
     const BOOL bFound =
-        m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
+        m_hResourceZip ? m_packageIndex.Find(PackageKey(strListFile)) != nullptr
                        : !FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strListFile, m_vecMissingDiskFolders).IsEmpty();
     return FailPackage(bFound ? DUI_PACKAGE_BAD_RESOURCE_LIST : DUI_PACKAGE_NO_RESOURCE_LIST,
                        m_hResourceZip ? m_strResourceFile + L"\\" + strListFile : strListFile);
@@ -912,15 +903,17 @@ void DuiSystem::IndexPackage()
     // One walk over the directory here instead of one per lookup, reading the directory alone:
     // an entry's own header is checked when the entry is read. An entry whose record cannot be
     // read stays out, just as a lookup of it would fail.
-    m_mapPackageEntries.clear();
-    ZipEntryInfoW entry{};
-    if (ZipGetDirectoryEntryW(m_hResourceZip, -1, &entry) != ZIP_OK) return;
-    const int nCount = entry.index;
-    m_mapPackageEntries.reserve(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; ++i) {
-        if (ZipGetDirectoryEntryW(m_hResourceZip, i, &entry) != ZIP_OK) continue;
-        m_mapPackageEntries.emplace(PackageKey(entry.name), PackageEntry{i, entry.uncompressedSize, entry.compressedSize});
-    }
+    m_packageIndex.Clear();
+    ZipEntryInfo count{};
+    if (ZipGetEntry(m_hResourceZip, -1, &count) != ZIP_OK) return;
+    m_packageIndex.Reserve(count.index);
+    ZipWalkDirectory(
+        m_hResourceZip,
+        [](void* pIndex, const ZipDirectoryItem& item) {
+            static_cast<DuiPackageIndex*>(pIndex)->Add(
+                item.name, item.nameLength, DuiPackageIndex::Entry{item.index, item.uncompressedSize, item.compressedSize});
+        },
+        &m_packageIndex);
 }
 
 void DuiSystem::ClosePackage()
@@ -928,7 +921,7 @@ void DuiSystem::ClosePackage()
     SkinImageCache().Clear();
     if (m_hResourceZip) ZipCloseArchive(m_hResourceZip);
     m_hResourceZip = nullptr;
-    m_mapPackageEntries.clear();
+    m_packageIndex.Clear();
 }
 
 MemFileInfo DuiSystem::ReadPackageFile(const CString& strPath)
@@ -955,15 +948,14 @@ MemFileInfo DuiSystem::ReadPackageEntry(const CString& strPath, BOOL bLogMissing
     CString strEntry = strPath;  // as the log lines name it
     strEntry.Replace(L'\\', L'/');
     // Names of 256 characters or more are never found, as in the zip reader's own lookup.
-    auto itEntry = strEntry.GetLength() < 256 ? m_mapPackageEntries.find(strPackageKey)
-                                              : m_mapPackageEntries.end();
-    if (itEntry == m_mapPackageEntries.end()) {
+    const DuiPackageIndex::Entry* pEntry = strEntry.GetLength() < 256 ? m_packageIndex.Find(strPackageKey) : nullptr;
+    if (!pEntry) {
         // Every include of a missing file asks again: one line a load, the rest summed up.
         if (bLogMissing && CDuiLoadBudget::TakeLogLine(L"not found file"))
             WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
         return MemFileInfo();
     }
-    const PackageEntry entry = itEntry->second;
+    const DuiPackageIndex::Entry entry = *pEntry;
     if (entry.dwSize == 0) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file is empty", strEntry.GetString());
         return MemFileInfo();

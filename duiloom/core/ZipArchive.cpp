@@ -178,6 +178,14 @@ int ZipGetDirectoryEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info)
     return GetWideEntry(archive, index, info, true);
 }
 
+int ZipWalkDirectory(ZipArchive* archive, ZipDirectoryItemVisitor visit, void* context)
+{
+    int result = CheckArchive(archive);
+    if (result != ZIP_OK || !visit)
+        return Store(result != ZIP_OK ? result : ZIP_ERR_ARGUMENTS);
+    return Store(archive->reader->WalkDirectory(visit, context));
+}
+
 int ZipFindEntry(ZipArchive* archive, LPCWSTR name, BOOL ignoreCase, int* index, ZipEntryInfo* info)
 {
     int result = CheckArchive(archive);

@@ -42,6 +42,26 @@ bool Fits32(ULONGLONG value)
     return value <= 0xFFFFFFFFULL;
 }
 
+// The record's fixed part, signature first.
+int ParseCentralRecord(const BYTE* bytes, ZipCentralRecord* record)
+{
+    if (ZipLittleEndian(bytes, 4) != ZipCursor::kCentralSignature)
+        return ZIPC_BAD_ARCHIVE;
+    // The fields' sizes in the record's order, from the version made by on.
+    static const BYTE kFieldSizes[] = {2, 2, 2, 2, 4, 4, 4, 4, 2, 2, 2, 2, 2, 4, 4};
+    ZipCentralRecord& r = *record;
+    DWORD* fields[] = {&r.versionMadeBy, &r.versionNeeded, &r.flags, &r.method, &r.dosDateTime,
+                       &r.crc32, &r.compressedSize, &r.uncompressedSize, &r.nameLength, &r.extraLength,
+                       &r.commentLength, &r.diskStart, &r.internalAttributes, &r.externalAttributes,
+                       &r.localHeaderOffset};
+    const BYTE* p = bytes + 4;
+    for (size_t i = 0; i < sizeof(kFieldSizes); ++i) {
+        *fields[i] = ZipLittleEndian(p, kFieldSizes[i]);
+        p += kFieldSizes[i];
+    }
+    return ZIPC_OK;
+}
+
 }  // namespace
 
 ZipCursor::ZipCursor(std::unique_ptr<ZipInput> input) : m_input(std::move(input))
@@ -161,21 +181,36 @@ int ZipCursor::ReadCentralRecordAt(DWORD position)
             ? ZIPC_BAD_ARCHIVE
             : ZIPC_INPUT_ERROR;
     }
-    if (ZipLittleEndian(bytes, 4) != kCentralSignature)
-        return ZIPC_BAD_ARCHIVE;
-    // The fields' sizes in the record's order, from the version made by on.
-    static const BYTE kFieldSizes[] = {2, 2, 2, 2, 4, 4, 4, 4, 2, 2, 2, 2, 2, 4, 4};
-    ZipCentralRecord& r = m_current;
-    DWORD* fields[] = {&r.versionMadeBy, &r.versionNeeded, &r.flags, &r.method, &r.dosDateTime,
-                       &r.crc32, &r.compressedSize, &r.uncompressedSize, &r.nameLength, &r.extraLength,
-                       &r.commentLength, &r.diskStart, &r.internalAttributes, &r.externalAttributes,
-                       &r.localHeaderOffset};
-    const BYTE* p = bytes + 4;
-    for (size_t i = 0; i < sizeof(kFieldSizes); ++i) {
-        *fields[i] = ZipLittleEndian(p, kFieldSizes[i]);
-        p += kFieldSizes[i];
+    return ParseCentralRecord(bytes, &m_current);
+}
+
+DWORD ZipCursor::WalkDirectoryInMemory(ZipDirectoryVisitor visit, void* context)
+{
+    const BYTE* directory = m_input->BytesAt(static_cast<LONGLONG>(m_directoryOffset) + m_preceding, m_directorySize);
+    if (!directory)
+        return 0;
+    DWORD offset = 0;
+    DWORD index = 0;
+    for (; index < m_entryCount; ++index) {
+        // A record (or its name) that runs past the bytes in memory is left to the record-by-record
+        // walk, which reads what lies beyond them as it always did.
+        ZipCentralRecord record;
+        if (m_directorySize - offset < kCentralRecordSize
+            || ParseCentralRecord(directory + offset, &record) != ZIPC_OK
+            || record.nameLength > m_directorySize - offset - kCentralRecordSize)
+            break;
+        if (index == m_entryPositions.size())
+            m_entryPositions.push_back(m_directoryOffset + offset);
+        visit(context, index, reinterpret_cast<const char*>(directory + offset + kCentralRecordSize), record);
+        const ULONGLONG next = static_cast<ULONGLONG>(offset) + kCentralRecordSize + record.nameLength
+            + record.extraLength + record.commentLength;
+        if (next > m_directorySize) {
+            ++index;
+            break;
+        }
+        offset = static_cast<DWORD>(next);
     }
-    return ZIPC_OK;
+    return index;
 }
 
 int ZipCursor::GoToFirstEntry()

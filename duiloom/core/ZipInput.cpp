@@ -166,12 +166,15 @@ bool ZipInput::Hold(LONGLONG offset, DWORD length)
 
 const BYTE* ZipInput::BytesAt(LONGLONG offset, DWORD size) const
 {
-    if (m_fromHandle || offset < 0)
+    if (offset < 0)
         return nullptr;
     const ULONGLONG start = static_cast<ULONGLONG>(m_initialOffset) + static_cast<ULONGLONG>(offset);
-    if (start > m_length || m_length - start < size)
+    const BYTE* block = m_fromHandle ? m_pHeld.get() : m_block;
+    const ULONGLONG blockStart = m_fromHandle ? static_cast<ULONGLONG>(m_heldStart) : 0;
+    const DWORD length = m_fromHandle ? m_heldLength : m_length;
+    if (!block || start < blockStart || start - blockStart > length || length - (start - blockStart) < size)
         return nullptr;
-    return m_block + start;
+    return block + (start - blockStart);
 }
 
 bool ZipInput::ReadUInt16(DWORD* value)

@@ -41,8 +41,8 @@ public:
     DWORD Read(void* buffer, DWORD itemSize, DWORD itemCount);
     // A read that cannot deliver every byte (past the end, or failed) answers false.
     bool ReadExact(void* buffer, DWORD size) { return size == 0 || Read(buffer, size, 1) == 1; }
-    // A memory block's bytes at a position (as Seek counts from the start), read in place;
-    // null for a file or when they do not all lie inside the block.
+    // A memory block's bytes at a position (as Seek counts from the start), read in place, or a
+    // file's held ones; null when they do not all lie inside the block or the held span.
     const BYTE* BytesAt(LONGLONG offset, DWORD size) const;
     bool ReadUInt16(DWORD* value);
     bool ReadUInt32(DWORD* value);

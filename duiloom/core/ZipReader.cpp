@@ -168,6 +168,49 @@ int ZipReader::ReadCentralRecord(int index, ZipEntryInfo* info)
     return ZIP_OK;
 }
 
+namespace {
+
+struct DirectoryWalk {
+    ZipDirectoryItemVisitor visit;
+    void* context;
+};
+
+// The name as a narrow record holds it: at most 259 bytes, up to a NUL.
+void HandOver(const DirectoryWalk& walk, int index, const char* name, DWORD nameLength, const ZipEntryInfo& sizes)
+{
+    DWORD length = std::min<DWORD>(nameLength, sizeof(sizes.name) - 1);
+    const void* nul = memchr(name, 0, length);
+    if (nul)
+        length = static_cast<DWORD>(static_cast<const char*>(nul) - name);
+    walk.visit(walk.context, ZipDirectoryItem{index, name, length, sizes.compressedSize, sizes.uncompressedSize});
+}
+
+}  // namespace
+
+int ZipReader::WalkDirectory(ZipDirectoryItemVisitor visit, void* context)
+{
+    if (!m_cursor)
+        return ZIP_ERR_ARGUMENTS;
+    CloseMemoryExtraction();
+    DirectoryWalk walk{visit, context};
+    const DWORD walked = m_cursor->WalkDirectoryInMemory(
+        [](void* pWalk, DWORD index, const char* name, const ZipCentralRecord& record) {
+            ZipEntryInfo sizes;
+            sizes.compressedSize = record.compressedSize;
+            sizes.uncompressedSize = record.uncompressedSize;
+            HandOver(*static_cast<DirectoryWalk*>(pWalk), static_cast<int>(index), name, record.nameLength, sizes);
+        },
+        &walk);
+    // What the directory in memory did not hold, record by record; an unreadable one stays out.
+    const int count = static_cast<int>(m_cursor->GetEntryCount());
+    for (int index = static_cast<int>(walked); index < count; ++index) {
+        ZipEntryInfo entry;
+        if (ReadCentralRecord(index, &entry) == ZIP_OK)
+            HandOver(walk, index, entry.name, static_cast<DWORD>(strlen(entry.name)), entry);
+    }
+    return ZIP_OK;
+}
+
 int ZipReader::FetchRecord(int index, ZipEntryInfo* info)
 {
     if (index == m_cachedIndex) {

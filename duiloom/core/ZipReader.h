@@ -20,6 +20,7 @@ public:
     void Close();
     // With directoryOnly, the central record alone: no local header is read.
     int GetEntry(int index, ZipEntryInfo* info, bool directoryOnly = false);
+    int WalkDirectory(ZipDirectoryItemVisitor visit, void* context);
     int FindEntry(LPCWSTR name, BOOL ignoreCase, int* index, ZipEntryInfo* info);
     int Extract(int index, void* target, DWORD length, int kind);
     int GetStoredEntry(int index, const BYTE** data, DWORD* size);
