@@ -176,13 +176,14 @@ struct DirectoryWalk {
 };
 
 // The name as a narrow record holds it: at most 259 bytes, up to a NUL.
-void HandOver(const DirectoryWalk& walk, int index, const char* name, DWORD nameLength, const ZipEntryInfo& sizes)
+void HandOver(const DirectoryWalk& walk, int index, const char* name, DWORD nameLength, DWORD compressedSize,
+              DWORD uncompressedSize)
 {
-    DWORD length = std::min<DWORD>(nameLength, sizeof(sizes.name) - 1);
+    DWORD length = std::min<DWORD>(nameLength, sizeof(ZipEntryInfo::name) - 1);
     const void* nul = memchr(name, 0, length);
     if (nul)
         length = static_cast<DWORD>(static_cast<const char*>(nul) - name);
-    walk.visit(walk.context, ZipDirectoryItem{index, name, length, sizes.compressedSize, sizes.uncompressedSize});
+    walk.visit(walk.context, ZipDirectoryItem{index, name, length, compressedSize, uncompressedSize});
 }
 
 }  // namespace
@@ -195,10 +196,8 @@ int ZipReader::WalkDirectory(ZipDirectoryItemVisitor visit, void* context)
     DirectoryWalk walk{visit, context};
     const DWORD walked = m_cursor->WalkDirectoryInMemory(
         [](void* pWalk, DWORD index, const char* name, const ZipCentralRecord& record) {
-            ZipEntryInfo sizes;
-            sizes.compressedSize = record.compressedSize;
-            sizes.uncompressedSize = record.uncompressedSize;
-            HandOver(*static_cast<DirectoryWalk*>(pWalk), static_cast<int>(index), name, record.nameLength, sizes);
+            HandOver(*static_cast<DirectoryWalk*>(pWalk), static_cast<int>(index), name, record.nameLength,
+                     record.compressedSize, record.uncompressedSize);
         },
         &walk);
     // What the directory in memory did not hold, record by record; an unreadable one stays out.
@@ -206,7 +205,8 @@ int ZipReader::WalkDirectory(ZipDirectoryItemVisitor visit, void* context)
     for (int index = static_cast<int>(walked); index < count; ++index) {
         ZipEntryInfo entry;
         if (ReadCentralRecord(index, &entry) == ZIP_OK)
-            HandOver(walk, index, entry.name, static_cast<DWORD>(strlen(entry.name)), entry);
+            HandOver(walk, index, entry.name, static_cast<DWORD>(strlen(entry.name)), entry.compressedSize,
+                     entry.uncompressedSize);
     }
     return ZIP_OK;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using VxTest::BuildZip;
 using VxTest::BuiltZip;
@@ -478,6 +479,59 @@ TEST(ZipArchiveTest, FailsOnUnreadableCentralRecordsInsteadOfLooping)
     EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive2.get(), 3, &info));
     EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive2.get(), 4, &info));
     EXPECT_EQ(ZIP_ERR_NOT_FOUND, ZipFindEntry(archive2.get(), L"d.txt", TRUE, &index, &info));
+}
+
+TEST(ZipArchiveTest, WalkingTheDirectoryHandsOverWhatEachRecordAnswers)
+{
+    ScratchFolder folder;
+    const std::vector<ZipTestEntry> entries = {Entry("a.txt", "a"), Entry(std::string(300, 'n'), "long"),
+                                               Entry(std::string("nul\0tail", 8), "nul"), Entry("\xD6\xD0.txt", "high"),
+                                               Entry("Dir\\B.xml", Sample(2000), 0)};
+    BuiltZip sound = BuildZip(entries, std::string(100, 'J'));
+    std::string broken = sound.bytes;
+    VxTest::SetU32At(broken, sound.centralOffsets[2], 0x11111111);
+    struct Case {
+        const char* what;
+        const std::string* bytes;
+        int kind;
+    } cases[] = {{"sound, memory", &sound.bytes, ZIP_IO_MEMORY}, {"sound, file", &sound.bytes, ZIP_IO_FILE},
+                 {"broken record, memory", &broken, ZIP_IO_MEMORY}, {"broken record, file", &broken, ZIP_IO_FILE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = folder / L"walk.ui";
+        ASSERT_TRUE(VxTest::WriteWholeFile(path, *c.bytes));
+        Archive archive(c.kind == ZIP_IO_MEMORY
+                            ? ZipOpenArchive(c.bytes->data(), static_cast<DWORD>(c.bytes->size()), ZIP_IO_MEMORY)
+                            : ZipOpenArchive(path.c_str(), 0, ZIP_IO_FILE));
+        ASSERT_TRUE(archive);
+        std::vector<ZipDirectoryItem> walked;
+        auto keep = [](void* pWalked, const ZipDirectoryItem& item) {
+            static_cast<std::vector<ZipDirectoryItem>*>(pWalked)->push_back(item);
+        };
+        ASSERT_EQ(ZIP_OK, ZipWalkDirectory(archive.get(), keep, &walked));
+        // What each record answers by index: the items must be exactly these, in order.
+        std::vector<ZipEntryInfoW> records;
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            ZipEntryInfoW record = {};
+            if (ZipGetDirectoryEntryW(archive.get(), i, &record) == ZIP_OK) records.push_back(record);
+        }
+        ASSERT_EQ(records.size(), walked.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            wchar_t wide[260] = {};
+            const int nWide = walked[i].nameLength ? MultiByteToWideChar(CP_ACP, 0, walked[i].name,
+                                                                         static_cast<int>(walked[i].nameLength), wide, 259)
+                                                   : 0;
+            EXPECT_EQ(records[i].index, walked[i].index);
+            EXPECT_EQ(std::wstring(records[i].name), std::wstring(wide, static_cast<size_t>(nWide)));
+            EXPECT_EQ(records[i].compressedSize, walked[i].compressedSize);
+            EXPECT_EQ(records[i].uncompressedSize, walked[i].uncompressedSize);
+        }
+        EXPECT_EQ(c.bytes == &broken ? 2u : entries.size(), walked.size());
+        // The cursor was not moved: entries on both sides of the walk still extract.
+        std::string out;
+        EXPECT_EQ(ZIP_MORE_DATA, Extract(archive.get(), 1, &out));
+        EXPECT_EQ("long", out);
+    }
 }
 
 TEST(ZipArchiveTest, RefusesIndicesOutsideTheDirectory)
