@@ -10,11 +10,14 @@
 //
 // The phases hold the same work on both sides: opening reads the package's directory and the
 // resource list into name tables; the dialogs are inflated and parsed; the pictures inflated
-// and decoded. The framework reads the package by entry through its file handle, the raw
-// side reads the whole file into memory first (what the framework did before). The framework alone also looks for loose files on disk first. "open"
-// is the package alone (DuiSystem::OpenResourcePackage, again on a live framework, against a
-// raw opening right before or after it); "start" is the whole construction of the framework
-// object, which also starts its task thread and joins its control layers.
+// and decoded. Both sides read the package by entry through a file handle kept open: the end
+// record and the directory once, then the entries' local headers and data when they are taken
+// out (the framework through its block read ahead, the raw side with one positioned read of
+// the span that a phase's entries lie in). The framework alone also looks for loose files on
+// disk first, and keeps an index of the entries by name. "open" is the package alone
+// (DuiSystem::OpenResourcePackage, again on a live framework, against a raw opening right
+// before or after it); "start" is the whole construction of the framework object, which also
+// starts its task thread and joins its control layers.
 // The parts below the phases tell where a difference comes from: the dialogs' inflating (with
 // the CRC-32) and their parsing, measured apart on both sides. The pictures come last: after
 // their decoding the heap has no free memory left, and every extracted entry the framework
@@ -209,43 +212,99 @@ double Now()
 struct RawEntry {
     std::string name;
     DWORD method, crc, compressedSize, uncompressedSize, localOffset;
+    DWORD end;  // where the next entry (or the directory) begins
 };
 
 DWORD U16(const BYTE* p) { return p[0] | (p[1] << 8); }
 DWORD U32(const BYTE* p) { return U16(p) | (U16(p + 2) << 16); }
 
-std::vector<BYTE> ReadFileBytes(const std::wstring& path)
-{
+// The package as an unzip that knows what it will take out reads it: the file stays open, its
+// directory is read once, and the entries a phase takes out with one read of the span they
+// lie in (a single entry's span ends where the next entry begins).
+struct RawPackage {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::vector<RawEntry> directory;
+
+    void Close()
+    {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+        directory.clear();
+    }
+    ~RawPackage() { Close(); }
+};
+
+// Bytes of the package from `offset` on.
+struct RawSpan {
+    DWORD offset = 0;
     std::vector<BYTE> bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
+};
+
+bool ReadAt(HANDLE file, DWORD offset, void* buffer, DWORD size)
+{
+    OVERLAPPED at{};
+    at.Offset = offset;
     DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    return bytes;
+    return ReadFile(file, buffer, size, &read, &at) && read == size;
 }
 
-std::vector<RawEntry> ReadDirectory(const std::vector<BYTE>& zip)
+bool ReadSpan(const RawPackage& package, DWORD from, DWORD to, RawSpan& span)
 {
-    std::vector<RawEntry> entries;
-    size_t end = zip.size() - 22;
-    while (end > 0 && U32(&zip[end]) != 0x06054b50) --end;
-    const DWORD count = U16(&zip[end + 10]);
-    size_t at = U32(&zip[end + 16]);
+    span.offset = from;
+    span.bytes.resize(to - from);
+    return ReadAt(package.file, from, span.bytes.data(), to - from);
+}
+
+// The span of every entry `wanted` picks.
+template <class Pick>
+bool ReadSpanOf(const RawPackage& package, Pick wanted, RawSpan& span)
+{
+    DWORD from = MAXDWORD, to = 0;
+    for (const RawEntry& entry : package.directory) {
+        if (!wanted(entry)) continue;
+        from = std::min(from, entry.localOffset);
+        to = std::max(to, entry.end);
+    }
+    return from < to && ReadSpan(package, from, to, span);
+}
+
+// The end record (within the file's last KB: the package has no comment), then the directory
+// in one read.
+bool ReadDirectory(RawPackage& package)
+{
+    const DWORD size = GetFileSize(package.file, nullptr);
+    BYTE tail[1024];
+    const DWORD tailSize = std::min<DWORD>(size, sizeof(tail));
+    if (tailSize < 22 || !ReadAt(package.file, size - tailSize, tail, tailSize)) return false;
+    DWORD end = tailSize - 22;
+    while (end > 0 && U32(tail + end) != 0x06054b50) --end;
+    if (U32(tail + end) != 0x06054b50) return false;
+    const DWORD directoryOffset = U32(tail + end + 16);
+    std::vector<BYTE> records(U32(tail + end + 12));
+    if (!ReadAt(package.file, directoryOffset, records.data(), static_cast<DWORD>(records.size()))) return false;
+    const DWORD count = U16(tail + end + 10);
+    std::vector<DWORD> starts;
+    size_t at = 0;
     for (DWORD i = 0; i < count; ++i) {
-        const BYTE* p = &zip[at];
+        const BYTE* p = &records[at];
         const DWORD nameLength = U16(p + 28);
-        entries.push_back({std::string(reinterpret_cast<const char*>(p + 46), nameLength), U16(p + 10), U32(p + 16),
-                           U32(p + 20), U32(p + 24), U32(p + 42)});
+        package.directory.push_back({std::string(reinterpret_cast<const char*>(p + 46), nameLength), U16(p + 10),
+                                     U32(p + 16), U32(p + 20), U32(p + 24), U32(p + 42), directoryOffset});
+        starts.push_back(U32(p + 42));
         at += 46 + nameLength + U16(p + 30) + U16(p + 32);
     }
-    return entries;
+    std::sort(starts.begin(), starts.end());
+    for (RawEntry& entry : package.directory) {
+        auto next = std::upper_bound(starts.begin(), starts.end(), entry.localOffset);
+        if (next != starts.end()) entry.end = *next;
+    }
+    return true;
 }
 
-bool Inflate(const std::vector<BYTE>& zip, const RawEntry& entry, std::vector<BYTE>& out)
+// An entry inside a span read before.
+bool Inflate(const RawSpan& span, const RawEntry& entry, std::vector<BYTE>& out)
 {
-    const BYTE* local = &zip[entry.localOffset];
+    const BYTE* local = &span.bytes[entry.localOffset - span.offset];
     const BYTE* data = local + 30 + U16(local + 26) + U16(local + 28);
     out.resize(entry.uncompressedSize);
     if (entry.method == 0) {
@@ -303,57 +362,72 @@ bool IsXml(const std::string& name)
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
 }
 
-// The package's bytes into `zip` (the previous opening's released first, as the framework
-// does), its directory, and the resource list read into tables; the milliseconds it took, and
-// those of the release.
-double OpenRaw(const std::wstring& package, std::vector<BYTE>& zip, std::vector<RawEntry>& directory, bool& ok,
-               double* release = nullptr)
+bool IsList(const RawEntry& entry)
+{
+    return entry.name == "xml/resource.xml";
+}
+
+bool IsDialog(const RawEntry& entry)
+{
+    return IsXml(entry.name) && !IsList(entry);
+}
+
+// The package opened (the previous opening's file closed first, as the framework does), its
+// directory read, and the resource list read into tables; the milliseconds it took, and those
+// of the release.
+double OpenRaw(const std::wstring& path, RawPackage& package, bool& ok, double* release = nullptr)
 {
     const double mark = Now();
-    zip = std::vector<BYTE>();
+    package.Close();
     const double released = Now();
-    zip = ReadFileBytes(package);
-    directory = zip.empty() ? std::vector<RawEntry>() : ReadDirectory(zip);
-    auto list = std::find_if(directory.begin(), directory.end(),
-                             [](const RawEntry& entry) { return entry.name == "xml/resource.xml"; });
+    package.file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ok = package.file != INVALID_HANDLE_VALUE && ReadDirectory(package);
+    auto list = std::find_if(package.directory.begin(), package.directory.end(), IsList);
+    RawSpan span;
     std::vector<BYTE> bytes;
-    ok = list != directory.end() && Inflate(zip, *list, bytes) && ReadResourceList(bytes);
+    ok = ok && list != package.directory.end() && ReadSpan(package, list->localOffset, list->end, span) &&
+         Inflate(span, *list, bytes) && ReadResourceList(bytes);
     if (release) *release = released - mark;
     return Now() - mark;
 }
 
 // Every dialog of the package opened by OpenRaw inflated and parsed; the milliseconds it took.
-double RawDialogs(const std::vector<BYTE>& zip, const std::vector<RawEntry>& directory, bool& ok)
+double RawDialogs(RawPackage& package, bool& ok)
 {
     const double mark = Now();
+    RawSpan span;
     std::vector<BYTE> bytes;
-    for (const RawEntry& entry : directory) {
+    ok = ok && ReadSpanOf(package, IsDialog, span);
+    for (const RawEntry& entry : package.directory) {
         if (!ok) break;
-        if (!IsXml(entry.name) || entry.name == "xml/resource.xml") continue;
+        if (!IsDialog(entry)) continue;
         pugi::xml_document xml;
-        ok = Inflate(zip, entry, bytes) && ParseXml(xml, bytes);
+        ok = Inflate(span, entry, bytes) && ParseXml(xml, bytes);
     }
     return Now() - mark;
 }
 
-// `kept` holds the package's bytes from one call to the next.
-Timing LoadBaseline(const std::wstring& package, std::vector<BYTE>* kept)
+// `kept` stays open from one call to the next.
+Timing LoadBaseline(const std::wstring& path, RawPackage* kept)
 {
     Timing timing;
-    const std::vector<BYTE>& zip = *kept;
-    std::vector<RawEntry> directory;
     double release = 0;
     // A first opening: nothing to release, nothing else to start.
-    timing.start = OpenRaw(package, *kept, directory, timing.ok, &release) - release;
+    timing.start = OpenRaw(path, *kept, timing.ok, &release) - release;
     std::vector<BYTE> bytes;
-    double mark = 0;
+    RawSpan dialogs, pictures;
+    double mark = Now();
+    timing.ok = timing.ok && ReadSpanOf(*kept, IsDialog, dialogs);
+    timing.inflate = Now() - mark;
+    mark = Now();
+    timing.ok = timing.ok && ReadSpanOf(*kept, [](const RawEntry& entry) { return !IsXml(entry.name); }, pictures);
+    timing.pictures = Now() - mark;
 
-    for (auto it = directory.begin(); it != directory.end(); ++it) {
+    for (const RawEntry& entry : kept->directory) {
         if (!timing.ok) break;
-        if (it->name == "xml/resource.xml") continue;  // read by the opening
-        const RawEntry& entry = *it;
+        if (IsList(entry)) continue;  // read by the opening
         mark = Now();
-        timing.ok = Inflate(zip, entry, bytes);
+        timing.ok = Inflate(IsXml(entry.name) ? dialogs : pictures, entry, bytes);
         if (IsXml(entry.name)) {
             const double inflated = Now();
             {
@@ -389,7 +463,7 @@ bool LoadDialogs(DuiSystem& system)
     return true;
 }
 
-Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, Turns* turns)
+Timing LoadThroughFramework(const std::wstring& root, RawPackage* kept, Turns* turns)
 {
     Timing timing;
     DuiSystem::SetRootPath(CString(root.c_str()) + L"\\");
@@ -414,12 +488,11 @@ Timing LoadThroughFramework(const std::wstring& root, std::vector<BYTE>* kept, T
     // Opening again empties every table and the extracted files first.
     const std::wstring package = root + L"\\Vexanor.ui";
     for (int i = 0; timing.ok && i < kTurnsPerRound; ++i) {
-        std::vector<RawEntry> directory;
         bool rawOk = true;
         double rawOpen = 0, rawDialogs = 0;
         auto raw = [&] {
-            rawOpen = OpenRaw(package, *kept, directory, rawOk);
-            rawDialogs = RawDialogs(*kept, directory, rawOk);
+            rawOpen = OpenRaw(package, *kept, rawOk);
+            rawDialogs = RawDialogs(*kept, rawOk);
         };
         if (i % 2) raw();
         mark = Now();
@@ -472,7 +545,7 @@ int wmain(int argc, wchar_t** argv)
         std::printf("package: %zu files, %zu bytes\n", entries.size(), zip.size());
 
         std::vector<Timing> framework, baseline;
-        std::vector<BYTE> keptPackage;
+        RawPackage keptPackage;
         Turns turns;
         for (int round = 0; round <= rounds; ++round) {  // round 0 warms caches up and is not counted
             // The sides take turns going first, so neither always finds the other's leftovers.

@@ -67,6 +67,9 @@ constexpr ULONGLONG kDuiMaxPictureFileBytes = 65ull * 1024 * 1024;  // a picture
 // The largest entry extracted into a handle or a file (4 MB, exactly 4 MB is accepted): skin
 // files are small, and a few KB of deflated zeros must not fill a disk.
 constexpr DWORD kZipMaxEntrySize = 4 * 1024 * 1024;
+// A package file's central directory is kept in memory while the package is open when it is
+// at most this large (a skin's is a few KB); a larger one is read record by record.
+constexpr DWORD kZipMaxHeldDirectorySize = 1024 * 1024;
 constexpr SIZE_T kDuiMaxPackageCacheBytes = 32 * 1024 * 1024;  // inflated entries the package keeps; older ones are inflated again
 constexpr ULONGLONG kDuiMaxLoadInflatedBytes = 64ull * 1024 * 1024;  // package bytes one load inflates: the product's whole skin is 0.1 MB
 

@@ -140,19 +140,9 @@ CString FirstExistingPath(const CString& strFolder, std::initializer_list<LPCTST
 }
 
 // Folds ASCII letters only, like the zip reader when it ignores case; "\" becomes "/".
-CString PackageKey(const CString& strPath)
+CString PackageKey(const CString& strKey)
 {
-    CString strKey = strPath;
-    wchar_t* pKey = strKey.GetBuffer();
-    for (int i = 0; i < strKey.GetLength(); ++i) {
-        const wchar_t ch = pKey[i];
-        if (ch >= L'A' && ch <= L'Z')
-            pKey[i] = static_cast<wchar_t>(ch - L'A' + L'a');
-        else if (ch == L'\\')
-            pKey[i] = L'/';
-    }
-    strKey.ReleaseBuffer(strKey.GetLength());
-    return strKey;
+    return DuiPackageIndex::Key(strKey);
 }
 
 bool IsAscii(const CString& strText)
@@ -810,13 +800,14 @@ BOOL DuiSystem::OpenResourcePackage()
     CString strListFile = strPath;
     // Only the skin's own name decides: a program folder whose name holds ".ui" is no package.
     if (m_strResourceFile.Find(L".ui") >= 0) {
-        if (!DuiPathText::PathExists(strPath)) {
+        // A package that cannot be opened is not read as a resource list in its place: its
+        // bytes are no XML, and the reason would be lost in a parse error. Only a package
+        // that is not there at all leaves the list on disk to be read.
+        const int nResult = OpenPackageFile(strPath);
+        if (nResult == DUI_PACKAGE_CANNOT_OPEN && !DuiPathText::PathExists(strPath)) {
             m_strResourceFile = kDefaultResourceList;
             strListFile = m_strResourceFile;
         } else {
-            // A package that cannot be opened is not read as a resource list in its place: its
-            // bytes are no XML, and the reason would be lost in a parse error.
-            const int nResult = OpenPackageFile(strPath);
             if (nResult != DUI_PACKAGE_OK) return FailPackage(nResult, m_strResourceFile);
             strListFile = kDefaultResourceList;
         }
@@ -842,7 +833,7 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
     if (LoadResourceXml(strListFile, m_strCurStyle)) return TRUE;
     // The same places LoadResourceXml looks in: was the list there and did not parse?
     const BOOL bFound =
-        m_hResourceZip ? m_mapPackageEntries.count(PackageKey(strListFile)) != 0
+        m_hResourceZip ? m_packageIndex.Find(PackageKey(strListFile)) != nullptr
                        : !FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strListFile, m_vecMissingDiskFolders).IsEmpty();
     return FailPackage(bFound ? DUI_PACKAGE_BAD_RESOURCE_LIST : DUI_PACKAGE_NO_RESOURCE_LIST,
                        m_hResourceZip ? m_strResourceFile + L"\\" + strListFile : strListFile);
@@ -851,8 +842,15 @@ BOOL DuiSystem::ReadResourceList(const CString& strListFile)
 int DuiSystem::OpenPackageFile(const CString& strPath)
 {
     ClosePackage();
-    // The archive reads the directory and later each entry asked for, never the whole file:
-    // a package may hold entries far larger than any the framework takes.
+    // The archive opens the file and reads the directory and later each entry asked for, never
+    // the whole file: a package may hold entries far larger than any the framework takes.
+    if (OpenPackageArchive(strPath.GetString(), 0, ZIP_IO_FILE)) return DUI_PACKAGE_OK;
+    return PackageFileFault(strPath);
+}
+
+int DuiSystem::PackageFileFault(const CString& strPath)
+{
+    // Only an archive that did not open has its file looked at again, to tell the reason.
     const HANDLE hFile = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) return DUI_PACKAGE_CANNOT_OPEN;
@@ -866,12 +864,17 @@ int DuiSystem::OpenPackageFile(const CString& strPath)
         nResult = DUI_PACKAGE_EMPTY;
     else if (!::ReadFile(hFile, signature, sizeof(signature), &dwRead, nullptr))
         nResult = DUI_PACKAGE_CANNOT_READ;
+    else
+        nResult = UnreadableArchiveResult(signature, dwRead);
+    CloseHandle(hFile);
+    return nResult;
+}
+
+int DuiSystem::UnreadableArchiveResult(const BYTE* pStart, DWORD dwLength)
+{
     // Bytes that begin as a zip does ("PK") but have no readable directory were cut short or
     // damaged on their way; anything else was never a zip archive.
-    const BOOL bLooksLikeZip = dwRead == 2 && signature[0] == 'P' && signature[1] == 'K';
-    if (nResult == DUI_PACKAGE_OK) nResult = OpenPackageArchive(hFile, 0, ZIP_IO_HANDLE, bLooksLikeZip);
-    CloseHandle(hFile);  // the archive keeps a handle of its own
-    return nResult;
+    return dwLength >= 2 && pStart[0] == 'P' && pStart[1] == 'K' ? DUI_PACKAGE_DAMAGED_ZIP : DUI_PACKAGE_NOT_ZIP;
 }
 
 int DuiSystem::OpenPackageResource(HRSRC hResource)
@@ -882,31 +885,35 @@ int DuiSystem::OpenPackageResource(HRSRC hResource)
     if (!pData) return DUI_PACKAGE_CANNOT_READ;
     const DWORD dwSize = SizeofResource(m_hInst, hResource);
     if (dwSize == 0) return DUI_PACKAGE_EMPTY;
-    const BYTE* pBytes = static_cast<const BYTE*>(pData);
     // A resource lives as long as the program: the archive reads it in place.
-    return OpenPackageArchive(pData, dwSize, ZIP_IO_MEMORY, dwSize >= 2 && pBytes[0] == 'P' && pBytes[1] == 'K');
+    if (OpenPackageArchive(pData, dwSize, ZIP_IO_MEMORY)) return DUI_PACKAGE_OK;
+    return UnreadableArchiveResult(static_cast<const BYTE*>(pData), dwSize);
 }
 
-int DuiSystem::OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind, BOOL bLooksLikeZip)
+BOOL DuiSystem::OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind)
 {
     m_hResourceZip = ZipOpenArchive(pSource, dwLength, nKind);
-    if (!m_hResourceZip) return bLooksLikeZip ? DUI_PACKAGE_DAMAGED_ZIP : DUI_PACKAGE_NOT_ZIP;
+    if (!m_hResourceZip) return FALSE;
     IndexPackage();
-    return DUI_PACKAGE_OK;
+    return TRUE;
 }
 
 void DuiSystem::IndexPackage()
 {
-    // One walk over the directory here instead of one per lookup. An entry whose record
-    // cannot be read stays out, just as a lookup of it would fail.
-    m_mapPackageEntries.clear();
-    ZipEntryInfoW entry{};
-    if (ZipGetEntryW(m_hResourceZip, -1, &entry) != ZIP_OK) return;
-    const int nCount = entry.index;
-    for (int i = 0; i < nCount; ++i) {
-        if (ZipGetEntryW(m_hResourceZip, i, &entry) != ZIP_OK) continue;
-        m_mapPackageEntries.emplace(PackageKey(entry.name), PackageEntry{i, entry.uncompressedSize, entry.compressedSize});
-    }
+    // One walk over the directory here instead of one per lookup, reading the directory alone:
+    // an entry's own header is checked when the entry is read. An entry whose record cannot be
+    // read stays out, just as a lookup of it would fail.
+    m_packageIndex.Clear();
+    ZipEntryInfo count{};
+    if (ZipGetEntry(m_hResourceZip, -1, &count) != ZIP_OK) return;
+    m_packageIndex.Reserve(count.index);
+    ZipWalkDirectory(
+        m_hResourceZip,
+        [](void* pIndex, const ZipDirectoryItem& item) {
+            static_cast<DuiPackageIndex*>(pIndex)->Add(
+                item.name, item.nameLength, DuiPackageIndex::Entry{item.index, item.uncompressedSize, item.compressedSize});
+        },
+        &m_packageIndex);
 }
 
 void DuiSystem::ClosePackage()
@@ -914,7 +921,7 @@ void DuiSystem::ClosePackage()
     SkinImageCache().Clear();
     if (m_hResourceZip) ZipCloseArchive(m_hResourceZip);
     m_hResourceZip = nullptr;
-    m_mapPackageEntries.clear();
+    m_packageIndex.Clear();
 }
 
 MemFileInfo DuiSystem::ReadPackageFile(const CString& strPath)
@@ -941,15 +948,14 @@ MemFileInfo DuiSystem::ReadPackageEntry(const CString& strPath, BOOL bLogMissing
     CString strEntry = strPath;  // as the log lines name it
     strEntry.Replace(L'\\', L'/');
     // Names of 256 characters or more are never found, as in the zip reader's own lookup.
-    auto itEntry = strEntry.GetLength() < 256 ? m_mapPackageEntries.find(strPackageKey)
-                                              : m_mapPackageEntries.end();
-    if (itEntry == m_mapPackageEntries.end()) {
+    const DuiPackageIndex::Entry* pEntry = strEntry.GetLength() < 256 ? m_packageIndex.Find(strPackageKey) : nullptr;
+    if (!pEntry) {
         // Every include of a missing file asks again: one line a load, the rest summed up.
         if (bLogMissing && CDuiLoadBudget::TakeLogLine(L"not found file"))
             WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strEntry.GetString());
         return MemFileInfo();
     }
-    const PackageEntry entry = itEntry->second;
+    const DuiPackageIndex::Entry entry = *pEntry;
     if (entry.dwSize == 0) {
         WriteLog(LOG_LEVEL_ERROR, L"Load zip file %s failed, file is empty", strEntry.GetString());
         return MemFileInfo();

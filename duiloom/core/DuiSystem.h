@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DuiMemoryArena.h"
+#include "DuiPackageIndex.h"
 #include "DuiTaskManager.h"
 #include "DuiXmlDocument.h"
 #include "IDuiWindowFactory.h"
@@ -380,8 +381,11 @@ private:
     // Each answers a DuiPackageResult.
     int OpenPackageFile(const CString& strPath);
     int OpenPackageResource(HRSRC hResource);
-    // A file package is read by entry through its handle, a resource in place.
-    int OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind, BOOL bLooksLikeZip);
+    // Why a file package did not open: it cannot be opened or read, is empty, or is no zip archive.
+    static int PackageFileFault(const CString& strPath);
+    static int UnreadableArchiveResult(const BYTE* pStart, DWORD dwLength);
+    // A file package is read by entry through a handle of its own, a resource in place.
+    BOOL OpenPackageArchive(const void* pSource, DWORD dwLength, int nKind);
     BOOL ReadResourceList(const CString& strListFile);
     BOOL FailPackage(int nResult, const CString& strFile);
     void IndexPackage();
@@ -432,14 +436,7 @@ private:
     ZipArchive* m_hResourceZip = nullptr;  // owned: the open skin package
     int m_nPackageResult = DUI_PACKAGE_OK;  // of the last OpenResourcePackage
     CString m_strPackageResultFile;  // the package or list file the result is about
-    // The package directory by entry name (ASCII letters folded, as the zip reader's own
-    // case-ignoring lookup does), so that a lookup does not walk the whole directory.
-    struct PackageEntry {
-        int nIndex = -1;
-        DWORD dwSize = 0;
-        DWORD dwCompressedSize = 0;  // equal to the size for a stored entry
-    };
-    std::unordered_map<CString, PackageEntry, DuiStringHash> m_mapPackageEntries;
+    DuiPackageIndex m_packageIndex;  // the open package's entries by name
     StringTable m_mapCfgPool;
     StringTable m_mapStylePool;
     StringTable m_mapXmlPool;

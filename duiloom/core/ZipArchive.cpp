@@ -152,16 +152,38 @@ int ZipGetEntry(ZipArchive* archive, int index, ZipEntryInfo* info)
     return Store(archive->reader->GetEntry(index, info));
 }
 
-int ZipGetEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info)
+namespace {
+
+int GetWideEntry(ZipArchive* archive, int index, ZipEntryInfoW* info, bool directoryOnly)
 {
     int result = CheckArchive(archive);
     if (result != ZIP_OK || !info)
         return Store(result != ZIP_OK ? result : ZIP_ERR_ARGUMENTS);
     ZipEntryInfo narrow;
-    result = archive->reader->GetEntry(index, &narrow);
+    result = archive->reader->GetEntry(index, &narrow, directoryOnly);
     if (result == ZIP_OK)
         ToWideRecord(narrow, info);
     return Store(result);
+}
+
+}  // namespace
+
+int ZipGetEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info)
+{
+    return GetWideEntry(archive, index, info, false);
+}
+
+int ZipGetDirectoryEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info)
+{
+    return GetWideEntry(archive, index, info, true);
+}
+
+int ZipWalkDirectory(ZipArchive* archive, ZipDirectoryItemVisitor visit, void* context)
+{
+    int result = CheckArchive(archive);
+    if (result != ZIP_OK || !visit)
+        return Store(result != ZIP_OK ? result : ZIP_ERR_ARGUMENTS);
+    return Store(archive->reader->WalkDirectory(visit, context));
 }
 
 int ZipFindEntry(ZipArchive* archive, LPCWSTR name, BOOL ignoreCase, int* index, ZipEntryInfo* info)

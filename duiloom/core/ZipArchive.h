@@ -82,6 +82,24 @@ int ZipCloseArchive(ZipArchive* archive);
 // Index -1 fills only the index field, with the number of entries.
 int ZipGetEntry(ZipArchive* archive, int index, ZipEntryInfo* info);
 int ZipGetEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info);
+// The central directory's record alone, as ZipGetEntryW answers it but with the DOS time in
+// all three times: the entry's local header is not read, so a walk over every entry reads the
+// directory only. An extraction still checks the header and refuses a damaged one.
+int ZipGetDirectoryEntryW(ZipArchive* archive, int index, ZipEntryInfoW* info);
+// One entry as a walk over the directory hands it over: the stored 8-bit name where it lies
+// (not terminated; cut as ZipEntryInfo's name is, at 259 bytes or a NUL), valid during the call.
+struct ZipDirectoryItem {
+    int index;
+    const char* name;
+    DWORD nameLength;
+    DWORD compressedSize;
+    DWORD uncompressedSize;
+};
+typedef void (*ZipDirectoryItemVisitor)(void* context, const ZipDirectoryItem& item);
+// Hands every entry whose central record can be read to `visit`, in index order, as
+// ZipGetDirectoryEntryW would answer it one by one, but straight from the directory's bytes
+// where they are in memory: nothing is converted or copied for an entry.
+int ZipWalkDirectory(ZipArchive* archive, ZipDirectoryItemVisitor visit, void* context);
 // Not found: ZIP_ERR_NOT_FOUND and index -1 (the narrow record is zeroed with index -1,
 // the wide one is left alone). `index` and `info` may be null.
 int ZipFindEntry(ZipArchive* archive, LPCWSTR name, BOOL ignoreCase, int* index, ZipEntryInfo* info);

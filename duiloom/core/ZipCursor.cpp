@@ -1,5 +1,6 @@
 #include "ZipCursor.h"
 
+#include "DuiLimits.h"
 #include "ZipCrc32.h"
 
 #include <algorithm>
@@ -39,6 +40,26 @@ bool NamesEqual(const char* a, const char* b, DWORD length, BOOL ignoreCase)
 bool Fits32(ULONGLONG value)
 {
     return value <= 0xFFFFFFFFULL;
+}
+
+// The record's fixed part, signature first.
+int ParseCentralRecord(const BYTE* bytes, ZipCentralRecord* record)
+{
+    if (ZipLittleEndian(bytes, 4) != ZipCursor::kCentralSignature)
+        return ZIPC_BAD_ARCHIVE;
+    // The fields' sizes in the record's order, from the version made by on.
+    static const BYTE kFieldSizes[] = {2, 2, 2, 2, 4, 4, 4, 4, 2, 2, 2, 2, 2, 4, 4};
+    ZipCentralRecord& r = *record;
+    DWORD* fields[] = {&r.versionMadeBy, &r.versionNeeded, &r.flags, &r.method, &r.dosDateTime,
+                       &r.crc32, &r.compressedSize, &r.uncompressedSize, &r.nameLength, &r.extraLength,
+                       &r.commentLength, &r.diskStart, &r.internalAttributes, &r.externalAttributes,
+                       &r.localHeaderOffset};
+    const BYTE* p = bytes + 4;
+    for (size_t i = 0; i < sizeof(kFieldSizes); ++i) {
+        *fields[i] = ZipLittleEndian(p, kFieldSizes[i]);
+        p += kFieldSizes[i];
+    }
+    return ZIPC_OK;
 }
 
 }  // namespace
@@ -111,6 +132,10 @@ int ZipCursor::Open()
         return result;
     // From here on every position is an archive position plus the preceding bytes.
     m_input->SetInitialOffset(0);
+    // Every entry's record is read from the directory, its header and data from far before it:
+    // the directory read once stays in memory, and the block read ahead serves the entries.
+    if (m_directorySize <= kZipMaxHeldDirectorySize)
+        m_input->Hold(static_cast<LONGLONG>(m_directoryOffset) + m_preceding, m_directorySize);
     GoToFirstEntry();
     return ZIPC_OK;
 }
@@ -146,20 +171,46 @@ int ZipCursor::ReadComment(char* buffer, DWORD size)
 
 int ZipCursor::ReadCentralRecordAt(DWORD position)
 {
-    DWORD signature = 0;
-    if (SeekArchive(position) != ZIPC_OK || !m_input->ReadUInt32(&signature))
-        return ZIPC_INPUT_ERROR;
-    if (signature != kCentralSignature)
-        return ZIPC_BAD_ARCHIVE;
-    ZipCentralRecord& r = m_current;
-    bool read = m_input->ReadUInt16(&r.versionMadeBy) && m_input->ReadUInt16(&r.versionNeeded)
-        && m_input->ReadUInt16(&r.flags) && m_input->ReadUInt16(&r.method) && m_input->ReadUInt32(&r.dosDateTime)
-        && m_input->ReadUInt32(&r.crc32) && m_input->ReadUInt32(&r.compressedSize)
-        && m_input->ReadUInt32(&r.uncompressedSize) && m_input->ReadUInt16(&r.nameLength)
-        && m_input->ReadUInt16(&r.extraLength) && m_input->ReadUInt16(&r.commentLength)
-        && m_input->ReadUInt16(&r.diskStart) && m_input->ReadUInt16(&r.internalAttributes)
-        && m_input->ReadUInt32(&r.externalAttributes) && m_input->ReadUInt32(&r.localHeaderOffset);
-    return read ? ZIPC_OK : ZIPC_INPUT_ERROR;
+    // The whole record in one read: an index walks every record of the directory.
+    BYTE bytes[kCentralRecordSize];
+    if (ReadAt(position, bytes, sizeof(bytes)) != ZIPC_OK) {
+        // A record cut by the end of the input: a signature that is there still tells it apart
+        // from bytes that are no record at all.
+        DWORD signature = 0;
+        return SeekArchive(position) == ZIPC_OK && m_input->ReadUInt32(&signature) && signature != kCentralSignature
+            ? ZIPC_BAD_ARCHIVE
+            : ZIPC_INPUT_ERROR;
+    }
+    return ParseCentralRecord(bytes, &m_current);
+}
+
+DWORD ZipCursor::WalkDirectoryInMemory(ZipDirectoryVisitor visit, void* context)
+{
+    const BYTE* directory = m_input->BytesAt(static_cast<LONGLONG>(m_directoryOffset) + m_preceding, m_directorySize);
+    if (!directory)
+        return 0;
+    DWORD offset = 0;
+    DWORD index = 0;
+    for (; index < m_entryCount; ++index) {
+        // A record (or its name) that runs past the bytes in memory is left to the record-by-record
+        // walk, which reads what lies beyond them as it always did.
+        ZipCentralRecord record;
+        if (m_directorySize - offset < kCentralRecordSize
+            || ParseCentralRecord(directory + offset, &record) != ZIPC_OK
+            || record.nameLength > m_directorySize - offset - kCentralRecordSize)
+            break;
+        if (index == m_entryPositions.size())
+            m_entryPositions.push_back(m_directoryOffset + offset);
+        visit(context, index, reinterpret_cast<const char*>(directory + offset + kCentralRecordSize), record);
+        const ULONGLONG next = static_cast<ULONGLONG>(offset) + kCentralRecordSize + record.nameLength
+            + record.extraLength + record.commentLength;
+        if (next > m_directorySize) {
+            ++index;
+            break;
+        }
+        offset = static_cast<DWORD>(next);
+    }
+    return index;
 }
 
 int ZipCursor::GoToFirstEntry()

@@ -9,6 +9,15 @@
 #include <memory>
 #include <vector>
 
+// A little-endian field of the zip format, 1 to 4 bytes long.
+inline DWORD ZipLittleEndian(const BYTE* p, int bytes)
+{
+    DWORD value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
 // Codes of the directory layer (0 is success; reads answer a count instead).
 enum ZipCursorCode {
     ZIPC_OK = 0,
@@ -64,6 +73,10 @@ struct ZipEntryStream {
     DWORD method;
 };
 
+// One record of a walk over the directory: its index, its stored name (not terminated, of
+// record.nameLength bytes) and the record.
+using ZipDirectoryVisitor = void (*)(void* context, DWORD index, const char* name, const ZipCentralRecord& record);
+
 class ZipCursor {
 public:
     static constexpr DWORD kCentralSignature = 0x02014b50;
@@ -92,6 +105,11 @@ public:
     // From the first entry, the first whose stored name equals `name` (ASCII letters folded
     // when ignoring case); when none does, the cursor returns to where it stood.
     int LocateEntry(const char* name, BOOL ignoreCase);
+    // Hands the records to `visit` in order straight from the directory's bytes, when they lie
+    // in memory (a memory block, or a file's held directory), without moving the cursor.
+    // Answers the count handed over: it stops where the bytes in memory end or a record cannot
+    // be read there, and the rest is for GoToEntry (0 when the directory is not in memory).
+    DWORD WalkDirectoryInMemory(ZipDirectoryVisitor visit, void* context);
     // The name is NUL-terminated when shorter than its buffer; null buffers are skipped.
     int GetCurrentEntryInfo(ZipCentralRecord* record, char* name, DWORD nameSize, void* extra, DWORD extraSize,
                             char* comment, DWORD commentSize);

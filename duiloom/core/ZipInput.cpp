@@ -52,7 +52,8 @@ int ZipInput::Seek(LONGLONG offset, int origin)
         if (origin == ZIP_SEEK_END && !GetFileSizeEx(m_file, &size))
             return kSeekFailed;
         const LONGLONG from = origin == ZIP_SEEK_SET ? base : origin == ZIP_SEEK_CUR ? m_filePosition : size.QuadPart;
-        if (from + offset < 0)
+        // Positions are told as DWORDs: a file of 4 GB or more is no archive this reader reads.
+        if (from + offset < 0 || from + offset - m_initialOffset > 0xFFFFFFFFLL)
             return kSeekFailed;
         m_filePosition = from + offset;
         return 0;
@@ -98,27 +99,16 @@ DWORD ZipInput::ReadFileAt(BYTE* buffer, DWORD size)
 {
     DWORD done = 0;
     while (done < size) {
-        if (m_filePosition >= m_aheadStart && m_filePosition < m_aheadStart + m_aheadLength) {
-            const DWORD offset = static_cast<DWORD>(m_filePosition - m_aheadStart);
-            const DWORD count = std::min(size - done, m_aheadLength - offset);
-            memcpy(buffer + done, m_pAhead.get() + offset, count);
-            done += count;
-            m_filePosition += count;
+        if (CopyFromWindow(m_pHeld.get(), m_heldStart, m_heldLength, buffer, size, done)
+            || CopyFromWindow(m_pAhead.get(), m_aheadStart, m_aheadLength, buffer, size, done))
             continue;
-        }
         // What is large goes straight to the caller; what is small fills the block ahead.
         const bool bDirect = size - done >= kReadAhead;
         if (!bDirect && !m_pAhead)
             m_pAhead.reset(new (std::nothrow) BYTE[kReadAhead]);
         BYTE* target = bDirect || !m_pAhead ? buffer + done : m_pAhead.get();
         const DWORD wanted = bDirect || !m_pAhead ? size - done : kReadAhead;
-        LARGE_INTEGER position;
-        position.QuadPart = m_filePosition;
-        DWORD read = 0;
-        if (!SetFilePointerEx(m_file, position, nullptr, FILE_BEGIN) || !ReadFile(m_file, target, wanted, &read, nullptr)) {
-            m_readError = TRUE;
-            read = 0;
-        }
+        const DWORD read = ReadFromFile(m_filePosition, target, wanted);
         if (read == 0)
             break;
         if (target != m_pAhead.get()) {
@@ -132,14 +122,59 @@ DWORD ZipInput::ReadFileAt(BYTE* buffer, DWORD size)
     return done;
 }
 
+bool ZipInput::CopyFromWindow(const BYTE* window, LONGLONG start, DWORD length, BYTE* buffer, DWORD size,
+                              DWORD& done)
+{
+    if (!window || m_filePosition < start || m_filePosition >= start + length)
+        return false;
+    const DWORD offset = static_cast<DWORD>(m_filePosition - start);
+    const DWORD count = std::min(size - done, length - offset);
+    memcpy(buffer + done, window + offset, count);
+    done += count;
+    m_filePosition += count;
+    return true;
+}
+
+DWORD ZipInput::ReadFromFile(LONGLONG position, BYTE* target, DWORD size)
+{
+    // One positioned read (the handle is not overlapped, so the call waits for its bytes).
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD read = 0;
+    if (!ReadFile(m_file, target, size, &read, &at)) {
+        m_readError = TRUE;
+        read = 0;
+    }
+    m_fileBytesRead += read;
+    return read;
+}
+
+bool ZipInput::Hold(LONGLONG offset, DWORD length)
+{
+    if (!IsBufferedFile() || offset < 0 || length == 0)
+        return false;
+    std::unique_ptr<BYTE[]> pHeld(new (std::nothrow) BYTE[length]);
+    const LONGLONG start = m_initialOffset + offset;
+    if (!pHeld || ReadFromFile(start, pHeld.get(), length) != length)
+        return false;
+    m_pHeld = std::move(pHeld);
+    m_heldStart = start;
+    m_heldLength = length;
+    return true;
+}
+
 const BYTE* ZipInput::BytesAt(LONGLONG offset, DWORD size) const
 {
-    if (m_fromHandle || offset < 0)
+    if (offset < 0)
         return nullptr;
     const ULONGLONG start = static_cast<ULONGLONG>(m_initialOffset) + static_cast<ULONGLONG>(offset);
-    if (start > m_length || m_length - start < size)
+    const BYTE* block = m_fromHandle ? m_pHeld.get() : m_block;
+    const ULONGLONG blockStart = m_fromHandle ? static_cast<ULONGLONG>(m_heldStart) : 0;
+    const DWORD length = m_fromHandle ? m_heldLength : m_length;
+    if (!block || start < blockStart || start - blockStart > length || length - (start - blockStart) < size)
         return nullptr;
-    return m_block + start;
+    return block + (start - blockStart);
 }
 
 bool ZipInput::ReadUInt16(DWORD* value)

@@ -41,16 +41,26 @@ public:
     DWORD Read(void* buffer, DWORD itemSize, DWORD itemCount);
     // A read that cannot deliver every byte (past the end, or failed) answers false.
     bool ReadExact(void* buffer, DWORD size) { return size == 0 || Read(buffer, size, 1) == 1; }
-    // A memory block's bytes at a position (as Seek counts from the start), read in place;
-    // null for a file or when they do not all lie inside the block.
+    // A memory block's bytes at a position (as Seek counts from the start), read in place, or a
+    // file's held ones; null when they do not all lie inside the block or the held span.
     const BYTE* BytesAt(LONGLONG offset, DWORD size) const;
     bool ReadUInt16(DWORD* value);
     bool ReadUInt32(DWORD* value);
+    // Reads `length` bytes at `offset` (as Seek counts) from a disk file at once and keeps them:
+    // later reads inside them are served from memory and leave the block read ahead alone.
+    // For a span read again and again between reads elsewhere, such as a zip directory between
+    // the entries' headers. False (and nothing kept) for a memory block or a failed read.
+    bool Hold(LONGLONG offset, DWORD length);
+    // Bytes taken from the file so far, read ahead and held ones included (0 for a memory block).
+    ULONGLONG GetFileBytesRead() const { return m_fileBytesRead; }
 
 private:
     static constexpr DWORD kReadAhead = 64 * 1024;
     BOOL IsBufferedFile() const { return m_fromHandle && m_canSeek; }
     DWORD ReadFileAt(BYTE* buffer, DWORD size);  // at m_filePosition, read ahead when small
+    // Copies what a window kept in memory holds at m_filePosition; false when it holds nothing there.
+    bool CopyFromWindow(const BYTE* window, LONGLONG start, DWORD length, BYTE* buffer, DWORD size, DWORD& done);
+    DWORD ReadFromFile(LONGLONG position, BYTE* target, DWORD size);  // answers the count read
 
     BOOL m_fromHandle = FALSE;
     BOOL m_canSeek = FALSE;
@@ -65,4 +75,8 @@ private:
     std::unique_ptr<BYTE[]> m_pAhead;  // owned
     LONGLONG m_aheadStart = 0;
     DWORD m_aheadLength = 0;
+    std::unique_ptr<BYTE[]> m_pHeld;  // owned
+    LONGLONG m_heldStart = 0;
+    DWORD m_heldLength = 0;
+    ULONGLONG m_fileBytesRead = 0;
 };

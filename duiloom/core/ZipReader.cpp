@@ -36,22 +36,14 @@ FILETIME UnixTimeToFileTime(LONG seconds)
     return time;
 }
 
-DWORD ReadLittleEndian(const BYTE* p, int bytes)
-{
-    DWORD value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
-}
-
 // The first "UT" block of a local extra field replaces the times it holds.
 void ApplyExtendedTimestamp(const std::vector<BYTE>& extra, ZipEntryInfo* info)
 {
     size_t position = 0;
     // A block size that overshoots the field ends the scan.
     while (position < extra.size() && extra.size() - position > 4) {
-        DWORD id = ReadLittleEndian(&extra[position], 2);
-        DWORD dataSize = ReadLittleEndian(&extra[position + 2], 2);
+        DWORD id = ZipLittleEndian(&extra[position], 2);
+        DWORD dataSize = ZipLittleEndian(&extra[position + 2], 2);
         if (id == kExtendedTimestampId) {
             const BYTE* data = &extra[position + 4];
             size_t available = std::min<size_t>(dataSize, extra.size() - position - 4);
@@ -65,7 +57,7 @@ void ApplyExtendedTimestamp(const std::vector<BYTE>& extra, ZipEntryInfo* info)
                     continue;
                 if (offset + 4 > available)
                     return;
-                *targets[bit] = UnixTimeToFileTime(static_cast<LONG>(ReadLittleEndian(data + offset, 4)));
+                *targets[bit] = UnixTimeToFileTime(static_cast<LONG>(ZipLittleEndian(data + offset, 4)));
                 offset += 4;
             }
             return;
@@ -139,7 +131,7 @@ void ZipReader::CloseMemoryExtraction()
     m_memoryIndex = -1;
 }
 
-int ZipReader::GetEntry(int index, ZipEntryInfo* info)
+int ZipReader::GetEntry(int index, ZipEntryInfo* info, bool directoryOnly)
 {
     if (!m_cursor || !info)
         return ZIP_ERR_ARGUMENTS;
@@ -152,15 +144,11 @@ int ZipReader::GetEntry(int index, ZipEntryInfo* info)
     }
     if (index < -1 || index >= count)
         return ZIP_ERR_ARGUMENTS;
-    return FetchRecord(index, info);
+    return directoryOnly ? ReadCentralRecord(index, info) : FetchRecord(index, info);
 }
 
-int ZipReader::FetchRecord(int index, ZipEntryInfo* info)
+int ZipReader::ReadCentralRecord(int index, ZipEntryInfo* info)
 {
-    if (index == m_cachedIndex) {
-        *info = m_cached;
-        return ZIP_OK;
-    }
     ZipCentralRecord record;
     ZipEntryInfo entry = {};
     // A stored name of 260 bytes or more is cut to fit the record.
@@ -169,13 +157,6 @@ int ZipReader::FetchRecord(int index, ZipEntryInfo* info)
             != ZIPC_OK)
         return ZIP_ERR_CORRUPT;
     entry.name[sizeof(entry.name) - 1] = '\0';
-    ZipLocalLayout layout;
-    if (m_cursor->CheckLocalHeader(&layout) != ZIPC_OK)
-        return ZIP_ERR_CORRUPT;
-    std::vector<BYTE> extra(layout.extraLength);
-    if (!extra.empty() && m_cursor->ReadAt(layout.extraPosition, extra.data(), layout.extraLength) != ZIPC_OK)
-        return ZIP_ERR_READ;
-
     entry.index = index;
     entry.attributes = WindowsAttributes(record.externalAttributes);
     entry.compressedSize = record.compressedSize;
@@ -183,6 +164,69 @@ int ZipReader::FetchRecord(int index, ZipEntryInfo* info)
     FILETIME dosTime = {};
     DosDateTimeToFileTime(HIWORD(record.dosDateTime), LOWORD(record.dosDateTime), &dosTime);
     entry.accessTime = entry.creationTime = entry.lastWriteTime = dosTime;
+    *info = entry;
+    return ZIP_OK;
+}
+
+namespace {
+
+struct DirectoryWalk {
+    ZipDirectoryItemVisitor visit;
+    void* context;
+};
+
+// The name as a narrow record holds it: at most 259 bytes, up to a NUL.
+void HandOver(const DirectoryWalk& walk, int index, const char* name, DWORD nameLength, DWORD compressedSize,
+              DWORD uncompressedSize)
+{
+    DWORD length = std::min<DWORD>(nameLength, sizeof(ZipEntryInfo::name) - 1);
+    const void* nul = memchr(name, 0, length);
+    if (nul)
+        length = static_cast<DWORD>(static_cast<const char*>(nul) - name);
+    walk.visit(walk.context, ZipDirectoryItem{index, name, length, compressedSize, uncompressedSize});
+}
+
+}  // namespace
+
+int ZipReader::WalkDirectory(ZipDirectoryItemVisitor visit, void* context)
+{
+    if (!m_cursor)
+        return ZIP_ERR_ARGUMENTS;
+    CloseMemoryExtraction();
+    DirectoryWalk walk{visit, context};
+    const DWORD walked = m_cursor->WalkDirectoryInMemory(
+        [](void* pWalk, DWORD index, const char* name, const ZipCentralRecord& record) {
+            HandOver(*static_cast<DirectoryWalk*>(pWalk), static_cast<int>(index), name, record.nameLength,
+                     record.compressedSize, record.uncompressedSize);
+        },
+        &walk);
+    // What the directory in memory did not hold, record by record; an unreadable one stays out.
+    const int count = static_cast<int>(m_cursor->GetEntryCount());
+    for (int index = static_cast<int>(walked); index < count; ++index) {
+        ZipEntryInfo entry;
+        if (ReadCentralRecord(index, &entry) == ZIP_OK)
+            HandOver(walk, index, entry.name, static_cast<DWORD>(strlen(entry.name)), entry.compressedSize,
+                     entry.uncompressedSize);
+    }
+    return ZIP_OK;
+}
+
+int ZipReader::FetchRecord(int index, ZipEntryInfo* info)
+{
+    if (index == m_cachedIndex) {
+        *info = m_cached;
+        return ZIP_OK;
+    }
+    ZipEntryInfo entry;
+    int result = ReadCentralRecord(index, &entry);
+    if (result != ZIP_OK)
+        return result;
+    ZipLocalLayout layout;
+    if (m_cursor->CheckLocalHeader(&layout) != ZIPC_OK)
+        return ZIP_ERR_CORRUPT;
+    std::vector<BYTE> extra(layout.extraLength);
+    if (!extra.empty() && m_cursor->ReadAt(layout.extraPosition, extra.data(), layout.extraLength) != ZIPC_OK)
+        return ZIP_ERR_READ;
     ApplyExtendedTimestamp(extra, &entry);
 
     m_cached = entry;

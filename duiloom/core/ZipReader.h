@@ -18,7 +18,9 @@ public:
     // Answers a ZipResultCode or a negative code of the directory layer.
     int Open(std::unique_ptr<ZipInput> input);
     void Close();
-    int GetEntry(int index, ZipEntryInfo* info);
+    // With directoryOnly, the central record alone: no local header is read.
+    int GetEntry(int index, ZipEntryInfo* info, bool directoryOnly = false);
+    int WalkDirectory(ZipDirectoryItemVisitor visit, void* context);
     int FindEntry(LPCWSTR name, BOOL ignoreCase, int* index, ZipEntryInfo* info);
     int Extract(int index, void* target, DWORD length, int kind);
     int GetStoredEntry(int index, const BYTE** data, DWORD* size);
@@ -26,6 +28,7 @@ public:
 private:
     void CloseMemoryExtraction();
     int FetchRecord(int index, ZipEntryInfo* info);
+    int ReadCentralRecord(int index, ZipEntryInfo* info);  // no local header, DOS times
     int ExtractToMemory(int index, void* buffer, DWORD length);
     int ExtractToHandleOrFile(int index, void* target, int kind);
     int CreateEntryFolders(const char* storedName);

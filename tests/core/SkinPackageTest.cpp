@@ -355,17 +355,23 @@ TEST(SkinPackageRead, SizeLimitEmptyAndMissingEntries)
 
 TEST(SkinPackageRead, AnEntryThatCannotBeUnzippedIsLoggedAndRefused)
 {
-    VxTest::ZipTestEntry broken{"broken.bin", std::string(1000, 'b')};
-    broken.crc = 0x12345678;  // the data does not match its checksum
-    BuiltPackage package({broken});
-    {
-        Framework framework(package.root.Path(), L"Vexanor.ui");
-        const MemFileInfo entry = framework->ReadPackageFile(L"broken.bin");
-        EXPECT_EQ(entry.Data(), nullptr);
-        EXPECT_EQ(entry.dwSize, 0u);
+    VxTest::ZipTestEntry badSum{"broken.bin", std::string(1000, 'b')};
+    badSum.crc = 0x12345678;  // the data does not match its checksum
+    // The opening reads the directory alone: a local header that contradicts it is found when
+    // the entry is read.
+    VxTest::ZipTestEntry badHeader{"broken.bin", std::string(1000, 'b')};
+    badHeader.localMethod = 0;
+    for (const VxTest::ZipTestEntry& broken : {badSum, badHeader}) {
+        BuiltPackage package({broken});
+        {
+            Framework framework(package.root.Path(), L"Vexanor.ui");
+            const MemFileInfo entry = framework->ReadPackageFile(L"broken.bin");
+            EXPECT_EQ(entry.Data(), nullptr);
+            EXPECT_EQ(entry.dwSize, 0u);
+        }
+        EXPECT_NE(package.Log().find("Load zip file broken.bin failed, could not unzip file"), std::string::npos)
+            << package.Log();
     }
-    EXPECT_NE(package.Log().find("Load zip file broken.bin failed, could not unzip file"), std::string::npos)
-        << package.Log();
 }
 
 TEST(SkinPackageRead, TextWithoutATerminatingZeroConvertsExactly)

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using VxTest::BuildZip;
 using VxTest::BuiltZip;
@@ -434,6 +436,10 @@ TEST(ZipArchiveTest, RefusesDamagedEntriesWithoutLeavingFilesBehind)
         ASSERT_TRUE(archive);
         ZipEntryInfo info = {};
         EXPECT_EQ(c.recordResult, ZipGetEntry(archive.get(), 1, &info));
+        // The directory's own record is sound: read alone, it answers the entry as it stands there.
+        ZipEntryInfoW listed = {};
+        EXPECT_EQ(ZIP_OK, ZipGetDirectoryEntryW(archive.get(), 1, &listed));
+        EXPECT_EQ(std::wstring(c.entry.name.begin(), c.entry.name.end()), listed.name);
         std::string out(std::max<size_t>(c.entry.uncompressedSize.value_or(data.size()), data.size()), '\0');
         EXPECT_EQ(c.memoryResult, ZipExtractEntry(archive.get(), 1, &out[0], static_cast<DWORD>(out.size()), ZIP_IO_MEMORY));
         EXPECT_EQ(c.fileResult, ZipExtractEntry(archive.get(), 1, const_cast<wchar_t*>(L"damaged.bin"), 0, ZIP_IO_FILE));
@@ -473,6 +479,59 @@ TEST(ZipArchiveTest, FailsOnUnreadableCentralRecordsInsteadOfLooping)
     EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive2.get(), 3, &info));
     EXPECT_EQ(ZIP_ERR_CORRUPT, ZipGetEntry(archive2.get(), 4, &info));
     EXPECT_EQ(ZIP_ERR_NOT_FOUND, ZipFindEntry(archive2.get(), L"d.txt", TRUE, &index, &info));
+}
+
+TEST(ZipArchiveTest, WalkingTheDirectoryHandsOverWhatEachRecordAnswers)
+{
+    ScratchFolder folder;
+    const std::vector<ZipTestEntry> entries = {Entry("a.txt", "a"), Entry(std::string(300, 'n'), "long"),
+                                               Entry(std::string("nul\0tail", 8), "nul"), Entry("\xD6\xD0.txt", "high"),
+                                               Entry("Dir\\B.xml", Sample(2000), 0)};
+    BuiltZip sound = BuildZip(entries, std::string(100, 'J'));
+    std::string broken = sound.bytes;
+    VxTest::SetU32At(broken, sound.centralOffsets[2], 0x11111111);
+    struct Case {
+        const char* what;
+        const std::string* bytes;
+        int kind;
+    } cases[] = {{"sound, memory", &sound.bytes, ZIP_IO_MEMORY}, {"sound, file", &sound.bytes, ZIP_IO_FILE},
+                 {"broken record, memory", &broken, ZIP_IO_MEMORY}, {"broken record, file", &broken, ZIP_IO_FILE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = folder / L"walk.ui";
+        ASSERT_TRUE(VxTest::WriteWholeFile(path, *c.bytes));
+        Archive archive(c.kind == ZIP_IO_MEMORY
+                            ? ZipOpenArchive(c.bytes->data(), static_cast<DWORD>(c.bytes->size()), ZIP_IO_MEMORY)
+                            : ZipOpenArchive(path.c_str(), 0, ZIP_IO_FILE));
+        ASSERT_TRUE(archive);
+        std::vector<ZipDirectoryItem> walked;
+        auto keep = [](void* pWalked, const ZipDirectoryItem& item) {
+            static_cast<std::vector<ZipDirectoryItem>*>(pWalked)->push_back(item);
+        };
+        ASSERT_EQ(ZIP_OK, ZipWalkDirectory(archive.get(), keep, &walked));
+        // What each record answers by index: the items must be exactly these, in order.
+        std::vector<ZipEntryInfoW> records;
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            ZipEntryInfoW record = {};
+            if (ZipGetDirectoryEntryW(archive.get(), i, &record) == ZIP_OK) records.push_back(record);
+        }
+        ASSERT_EQ(records.size(), walked.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            wchar_t wide[260] = {};
+            const int nWide = walked[i].nameLength ? MultiByteToWideChar(CP_ACP, 0, walked[i].name,
+                                                                         static_cast<int>(walked[i].nameLength), wide, 259)
+                                                   : 0;
+            EXPECT_EQ(records[i].index, walked[i].index);
+            EXPECT_EQ(std::wstring(records[i].name), std::wstring(wide, static_cast<size_t>(nWide)));
+            EXPECT_EQ(records[i].compressedSize, walked[i].compressedSize);
+            EXPECT_EQ(records[i].uncompressedSize, walked[i].uncompressedSize);
+        }
+        EXPECT_EQ(c.bytes == &broken ? 2u : entries.size(), walked.size());
+        // The cursor was not moved: entries on both sides of the walk still extract.
+        std::string out;
+        EXPECT_EQ(ZIP_MORE_DATA, Extract(archive.get(), 1, &out));
+        EXPECT_EQ("long", out);
+    }
 }
 
 TEST(ZipArchiveTest, RefusesIndicesOutsideTheDirectory)
@@ -704,4 +763,49 @@ TEST(ZipCursorTest, ReadsTheCommentAndTheOpenEntrysLocalExtraField)
     EXPECT_EQ(ZIPC_OK, cursor.CloseCurrentEntry());
     EXPECT_EQ(ZIPC_BAD_ARGUMENT, cursor.CloseCurrentEntry());
     EXPECT_EQ(ZIPC_BAD_ARGUMENT, cursor.ReadCurrentEntry(data, sizeof(data)));
+}
+
+// An index of a package reads every record, and a load extracts entry after entry: the central
+// directory lies at the file's end, the local headers and the data before it, and going back
+// and forth between them must not read the file again and again.
+TEST(ZipCursorTest, WalkingEveryRecordOrEntryOfAFileReadsItAboutOnce)
+{
+    std::vector<ZipTestEntry> entries;
+    for (int i = 0; i < 64; ++i)
+        entries.push_back(Entry("skins/p" + std::to_string(i) + ".png", Sample(4000, i + 1), i % 2 ? Z_DEFLATED : 0));
+    const std::string bytes = BuildZip(entries).bytes;
+    ScratchFolder folder;
+    ASSERT_TRUE(VxTest::WriteWholeFile(folder / L"package.ui", bytes));
+
+    auto readRecord = [](ZipCursor& cursor) {
+        ZipCentralRecord record;
+        char name[260];
+        ZipLocalLayout layout;
+        return cursor.GetCurrentEntryInfo(&record, name, sizeof(name), nullptr, 0, nullptr, 0) == ZIPC_OK &&
+               cursor.CheckLocalHeader(&layout) == ZIPC_OK;
+    };
+    auto readEntry = [](ZipCursor& cursor) {
+        std::string data(4000, '\0');
+        return cursor.OpenCurrentEntry() == ZIPC_OK && cursor.ReadCurrentEntry(&data[0], 4000) == 4000 &&
+               cursor.CloseCurrentEntry() == ZIPC_OK;
+    };
+    const struct {
+        const char* walk;
+        std::function<bool(ZipCursor&)> visit;
+    } cases[] = {{"every record", readRecord}, {"every entry", readEntry}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.walk);
+        HANDLE file = CreateFileW((folder / L"package.ui").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        auto input = std::make_unique<ZipInput>(file);
+        const ZipInput& counted = *input;
+        ZipCursor cursor(std::move(input));
+        ASSERT_EQ(ZIPC_OK, cursor.Open());
+        for (DWORD i = 0; i < cursor.GetEntryCount(); ++i) {
+            ASSERT_EQ(ZIPC_OK, cursor.GoToEntry(i));
+            ASSERT_TRUE(c.visit(cursor)) << i;
+        }
+        EXPECT_LE(counted.GetFileBytesRead(), 2 * bytes.size()) << "a file of " << bytes.size() << " bytes";
+    }
 }
