@@ -361,12 +361,17 @@ void CControlBase::DrawWhole(CDC& dc, CRect rcUpdate)
     if (m_drawBuffer.IsCut() && m_drawBuffer.HasBitmap() &&
         ShownSize(&dc, m_drawBuffer.size.cx, m_drawBuffer.size.cy) != m_drawBuffer.GetHeldSize())
         m_bCacheValid = FALSE;
-    // A control to draw again waits for the next paint once this one has laid out its share.
-    if (m_bCacheValid || !CDuiPaintBudget::LeaveForLater(m_rc)) {
+    // A control to draw again waits for the next paint once this one has spent its share.
+    const CDuiPaintBudget::Step step = CDuiPaintBudget::Enter(&dc, !m_bCacheValid);
+    if (step == CDuiPaintBudget::STEP_STOP) return;
+    if (step == CDuiPaintBudget::STEP_DRAW) {
+        const BOOL bRebuild = !m_bCacheValid;
         // Whatever else this draw makes room for, the control's own canvas stays under its hand.
         const CDuiDrawBuffer::Pin pin(m_drawBuffer);
         DrawControl(dc, rcUpdate);
         m_drawBuffer.Touch();
+        const CSize sizeHeld = m_drawBuffer.GetHeldSize();
+        if (bRebuild) CDuiPaintBudget::ChargePixels(static_cast<long long>(sizeHeld.cx) * sizeHeld.cy);
     }
     for (CControlBase* pControl : m_vecArea) pControl->Draw(dc, rcUpdate);
     DrawChildren(dc, rcUpdate);

@@ -140,6 +140,9 @@ constexpr DWORD kDuiMaxLoadMilliseconds = 4000;
 // that passes it finishes); the controls after it are drawn by the next paints. Under Wine a
 // character laid out costs about 12 us: a paint takes a second and a half at most.
 constexpr long long kDuiMaxPaintLaidOutChars = 128 * 1024;
+// ... and draws again at most about this many pixels of images (32 MiB, a fifth of a second):
+// a window of thousands of window-sized controls shows at once and fills in.
+constexpr long long kDuiMaxPaintRebuiltPixels = 8 * 1024 * 1024;
 // The skin's animations (progress bars and animated pictures with their "timer-count") step on
 // the window's 30 ms tick: at most once every two ticks each, and at most this many steps on
 // one tick in one window. Each step repaints its control; a thousand of them every tick kept a

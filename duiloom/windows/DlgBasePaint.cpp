@@ -55,6 +55,10 @@ void CDlgBase::InvalidateContent(LPCRECT lpRect, BOOL bErase)
 
 void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)
 {
+    if (IsPaintGoingOn()) {
+        DrawControls(dc, rcUpdate);
+        return;
+    }
     dc.FillSolidRect(&rcUpdate, m_crBackground);
     if (m_bDrawImage) {
         // The cache is shown 1:1, without its top row and left column.

@@ -241,19 +241,26 @@ BOOL CDuiWindowHost::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CDuiWindowHost::DrawControls(CDC& dc, CRect rcUpdate)
 {
-    const CDuiPaintBudget budget;
+    const CDuiPaintBudget budget(dc.GetSafeHdc(), m_nPaintStartAt);
+    m_nPaintStartAt = 0;
     for (const ControlList* pList : m_paintOrder) {
         for (CControlBase* pControl : *pList) pControl->Draw(dc, rcUpdate);
     }
-    if (budget.GetLeftCount() == 0) return;
+    m_nPaintLeftAt = budget.GetStoppedAt();
+    if (m_nPaintLeftAt == 0) return;
     if (!m_bPaintCutTold) {
         m_bPaintCutTold = TRUE;
         DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR,
-                            L"Paint of window %s cut after %I64d characters laid out, %d controls are drawn by the next paints",
-                            GetName().GetString(), budget.GetCharsLaidOut(), budget.GetLeftCount());
+                            L"Paint of window %s cut after %I64d characters laid out and %I64d pixels drawn, %d controls are drawn by the next paints",
+                            GetName().GetString(), budget.GetCharsLaidOut(), budget.GetPixelsRebuilt(),
+                            budget.GetLeftCount());
     }
-    CRect rcLeft = budget.GetLeftRect();
-    InvalidateChanged(&rcLeft);
+    // The same rectangle again, that the same controls are counted in the same order; nothing
+    // changed in it, so the next paint goes on rather than starts over.
+    m_rcPaintLeft = rcUpdate;
+    CWnd* pWnd = GetHostWnd();
+    WakeAnimation();
+    if (pWnd->m_hWnd != nullptr) pWnd->InvalidateRect(&rcUpdate, FALSE);
 }
 
 void CDuiWindowHost::RefreshAllControls()
@@ -326,7 +333,15 @@ void CDuiWindowHost::InvalidateChanged(LPCRECT lpRect, BOOL bErase)
 BOOL CDuiWindowHost::TakeChangedRect(const CRect& rcClient, CRect& rcChanged)
 {
     WakeAnimation();
-    const BOOL bChanged = rcChanged.IntersectRect(&m_rcChanged, &rcClient);
+    if (m_nPaintLeftAt > 0 && !m_rcChanged.IsRectEmpty()) {
+        m_rcChanged.UnionRect(&m_rcChanged, &m_rcPaintLeft);
+        m_nPaintLeftAt = 0;
+    }
+    const CRect rcWanted = m_nPaintLeftAt > 0 ? m_rcPaintLeft : m_rcChanged;
+    m_nPaintStartAt = m_nPaintLeftAt;
+    m_nPaintLeftAt = 0;
+    const BOOL bChanged = rcChanged.IntersectRect(&rcWanted, &rcClient);
+    if (!bChanged) m_nPaintStartAt = 0;
     m_rcChanged.SetRectEmpty();
     if (bChanged) ++s_llCompositions;
     return bChanged;

@@ -170,8 +170,12 @@ protected:
     void MarkChanged(LPCRECT lpRect);
     void InvalidateChanged(LPCRECT lpRect, BOOL bErase = TRUE);
     // What changed within rcClient, forgotten once taken: the paint composes it. FALSE when
-    // nothing did.
+    // nothing did. A paint left unfinished is taken again, to go on where it stopped over what
+    // it composed, unless something changed meanwhile: then its area is composed again as well.
     BOOL TakeChangedRect(const CRect& rcClient, CRect& rcChanged);
+    // The paint that took its rectangle goes on from an unfinished one: what lies under the
+    // controls is already in the buffer.
+    BOOL IsPaintGoingOn() const { return m_nPaintStartAt > 0; }
     // The same as a cleared 32-bit buffer for a layered window.
     CDC* PrepareArgbPaintBuffer(CDC* pTarget, CSize size);
     // Hands the paint buffer to the system as the layered window's picture (UpdateLayeredWindow).
@@ -225,4 +229,9 @@ private:
     CRect m_rcChanged;  // where the paint buffer no longer shows the controls' look; empty: nowhere
     CDuiAnimationPace m_animationPace;
     BOOL m_bPaintCutTold = FALSE;  // a paint was cut and the log told
+    // An unfinished paint: its rectangle and the control it stopped at (0: none); and where the
+    // paint under way starts.
+    CRect m_rcPaintLeft;
+    int m_nPaintLeftAt = 0;
+    int m_nPaintStartAt = 0;
 };

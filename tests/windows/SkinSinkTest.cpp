@@ -21,6 +21,7 @@
 #include "DuiEditBase.h"
 #include "DuiLimits.h"
 #include "DuiLoadBudget.h"
+#include "DuiPaintBudget.h"
 #include "DuiProgress.h"
 #include "DuiScroll.h"
 #include "DuiSystem.h"
@@ -315,6 +316,83 @@ TEST(SkinSinks, APopupsPaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
     DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     const std::string log = skin.Log();
     EXPECT_EQ(1u, CountOf(log, "controls are drawn by the next paints")) << log.substr(0, 2000);
+}
+
+// `nCount` copies of a control as large as the dialog, one on the other.
+std::string Pile(int nCount, const std::string& control)
+{
+    std::string body;
+    for (int i = 0; i < nCount; ++i) body += control;
+    return body;
+}
+
+// The window's picture once it has stopped repainting; empty when it does not stop.
+VxTest::Capture PictureOnceStill(CDlgBase* pDialog, long long& llPaints)
+{
+    const long long llBefore = CDuiWindowHost::GetCompositions();
+    const bool bStill = VxTest::PumpUntil(
+        [pDialog] { return ::GetUpdateRect(pDialog->m_hWnd, nullptr, FALSE) == FALSE; }, 60000);
+    llPaints = CDuiWindowHost::GetCompositions() - llBefore;
+    return bStill ? VxTest::Capture::FromWindow(pDialog->m_hWnd) : VxTest::Capture();
+}
+
+int PixelsApart(const VxTest::Capture& a, const VxTest::Capture& b)
+{
+    if (a.Pixels().size() != b.Pixels().size()) return -1;
+    int nApart = 0;
+    for (size_t i = 0; i < a.Pixels().size(); ++i) nApart += (a.Pixels()[i] & 0xFFFFFF) != (b.Pixels()[i] & 0xFFFFFF);
+    return nApart;
+}
+
+// Thousands of controls as large as the window cannot all keep their images, so each paint
+// draws some again. A paint draws its share and the next goes on from where it stopped: the
+// window shows at once, answers, stops repainting and shows what the top control looks like.
+TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
+{
+    const std::string title = std::string(1400, 'w');
+    // Above the pile, covering all of it.
+    const std::string top = "<slider pos='0,0,-0,-0' img-back='xml\\grey.png' img-fore='xml\\grey.png' value='70' "
+                            "max-value='100' slider-height='300'/>";
+    const struct {
+        const char* name;
+        int nCount;
+        std::string control;
+    } cases[] = {
+        {"sliders", 2000, "<slider pos='0,0,-0,-0' value='30' max-value='100'/>"},
+        {"check buttons with long titles", 500, "<chkbtn pos='0,0,-0,-0' title='" + title + "'/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Pile(c.nCount, c.control) + top)},
+                          {"xml/dlg_top.xml", SizedDialogXml(400, 300, top)},
+                          {"xml/grey.png", VxTest::GreyPng(40, 40)}});
+        CDlgBase* pTop = DuiSystem::CreateDialogFromXml(L"dlg_top.xml", nullptr, L"", FALSE, 0, TRUE);
+        ASSERT_NE(nullptr, pTop);
+        long long llPaints = 0;
+        const VxTest::Capture top = PictureOnceStill(pTop, llPaints);
+        DuiSystem::GetInstance()->RemoveDuiDialog(pTop);
+
+        CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
+        ASSERT_NE(nullptr, pDialog);
+        const long long llCharsBefore = DuiButtonFace::GetCharsLaidOut();
+        const long long llPixelsBefore = CDuiPaintBudget::GetPixelsRebuiltEver();
+        const DWORD dwStart = ::GetTickCount();
+        pDialog->UpdateWindow();
+        const long long llChars = DuiButtonFace::GetCharsLaidOut() - llCharsBefore;
+        const long long llPixels = CDuiPaintBudget::GetPixelsRebuiltEver() - llPixelsBefore;
+        EXPECT_TRUE(Answers(pDialog));
+        const DWORD dwAnswered = ::GetTickCount() - dwStart;
+        const VxTest::Capture shown = PictureOnceStill(pDialog, llPaints);
+        std::printf("%s: first paint %lld characters, %lld pixels drawn again; answered after %lu ms; "
+                    "%lld paints more in %lu ms\n",
+                    c.name, llChars, llPixels, dwAnswered, llPaints, ::GetTickCount() - dwStart);
+        EXPECT_LT(llChars, 2 * kDuiMaxPaintLaidOutChars);
+        EXPECT_LT(llPixels, 2 * kDuiMaxPaintRebuiltPixels);
+        ASSERT_FALSE(shown.IsEmpty()) << "the window kept repainting";
+        EXPECT_EQ(0, PixelsApart(top, shown));
+        shown.SavePng(std::wstring(L"skin_sink_pile_") + (c.name[0] == 's' ? L"sliders" : L"check_buttons"));
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+    }
 }
 
 // A load past its time is cut with one line; the window opens with what was made and answers.
