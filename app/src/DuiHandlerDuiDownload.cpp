@@ -119,6 +119,9 @@ void CDuiHandlerDuiDownload::RefreshDownloadList()
     if (pGrid == nullptr) return;
     pGrid->ClearRows();
     for (const DownTaskRecord& record : RecordsOfGrid(pGrid->GetName())) AddRecordRow(*pGrid, record);
+    // The rows follow their states at once: left to the timer's next pass, a new list showed
+    // rows without buttons for up to half a second.
+    m_actions.RefreshRows(pGrid);
 }
 
 void CDuiHandlerDuiDownload::AddRecordRow(CDuiGridCtrl& grid, const DownTaskRecord& record)
@@ -173,10 +176,7 @@ void CDuiHandlerDuiDownload::OnTimer(UINT uTimerID, const CString&)
     // Every list follows its records: a download that finished since the list was built
     // leaves the downloading list and joins the finished one, and one that left the manager
     // leaves every list, so the rows agree with the counts beside them.
-    if (pGrid != nullptr && !ListsItsRecords(*pGrid)) {
-        RefreshDownloadList();
-        m_actions.RefreshRows(pGrid);
-    }
+    if (pGrid != nullptr && !ListsItsRecords(*pGrid)) RefreshDownloadList();
     pMain->SetDownloadCount(theDownManager.CountTasks(1));
     ShowCounts();
     if (pGrid != nullptr) ShowDescription(*pGrid);

@@ -438,6 +438,24 @@ TEST_F(DownloadPage, AFinishedDownloadLeavesTheDownloadingList)
     EXPECT_EQ(RowIds(), std::vector<int>{id});
 }
 
+// A list built when the page is shown shows every row's buttons in the page's first paint,
+// before any tick of its timer.
+TEST_F(DownloadPage, ANewListShowsEachRowsButtonsInItsFirstPaint)
+{
+    StartHeld(NotInstalled(0));
+    RegisterFile(NotInstalled(1));
+    ShowPage();
+    SelectTab(L"tab.all");
+    Redraw();
+    VxTest::SaveWindowPng(m_window->Dialog()->GetSafeHwnd(), L"app_download_rows_first_paint");
+    ASSERT_EQ(RowIds().size(), 2u);
+    for (int nRow = 0; nRow < 2; ++nRow) {
+        int nShown = 0;
+        for (int slot = 0; slot < SlotCount; ++slot) nShown += Shown(nRow, slot) ? 1 : 0;
+        EXPECT_GT(nShown, 0) << "row " << nRow << " shows its buttons before any tick";
+    }
+}
+
 struct FinishCase {
     const char* name;
     bool pollFirst;  // the other pages' poll sees the completion before this page's tick
