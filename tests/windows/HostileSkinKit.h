@@ -12,6 +12,7 @@
 
 #include "../core/ScratchFolder.h"
 #include "../core/ZipBuilder.h"
+#include "DlgBase.h"
 #include "DuiLoadBudget.h"
 #include "DuiSystem.h"
 #include "TestSupport.h"
@@ -92,5 +93,28 @@ inline PROCESS_MEMORY_COUNTERS MemoryCounters()
 }
 
 inline SIZE_T PeakOfWorkingSet() { return MemoryCounters().PeakWorkingSetSize; }
+
+// What the process holds now beyond `before`, resident or committed, whichever grew more.
+inline SIZE_T HeldSince(const PROCESS_MEMORY_COUNTERS& before)
+{
+    const PROCESS_MEMORY_COUNTERS now = MemoryCounters();
+    const SIZE_T nResident = now.WorkingSetSize > before.WorkingSetSize ? now.WorkingSetSize - before.WorkingSetSize : 0;
+    const SIZE_T nCommitted = now.PagefileUsage > before.PagefileUsage ? now.PagefileUsage - before.PagefileUsage : 0;
+    return nResident > nCommitted ? nResident : nCommitted;
+}
+
+// The window still answers: a message through its procedure comes back.
+inline bool Answers(CDlgBase* pDialog)
+{
+    DWORD_PTR dwResult = 0;
+    return ::SendMessageTimeoutW(pDialog->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &dwResult) != 0;
+}
+
+// A dialog of `nWidth` x `nHeight` holding `body`.
+inline std::string SizedDialogXml(int nWidth, int nHeight, const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width='" + std::to_string(nWidth) + "' height='" +
+           std::to_string(nHeight) + "' crbk='E8EEF4'><base/><body>" + body + "</body></dlg>\n";
+}
 
 }  // namespace HostileSkin

@@ -34,12 +34,6 @@ namespace {
 // The 32-bit build runs under emulation, several times slower: its rows make fewer controls.
 constexpr bool kEmulated = sizeof(void*) == 4;
 
-std::string SizedDialog(int nWidth, int nHeight, const std::string& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width='" + std::to_string(nWidth) + "' height='" +
-           std::to_string(nHeight) + "' crbk='E8EEF4'><base/><body>" + body + "</body></dlg>\n";
-}
-
 // The text with "#" replaced by 0, 1, 2, ... in each of its copies.
 std::string Numbered(const std::string& text, int nCount)
 {
@@ -58,21 +52,6 @@ CDlgBase* OpenAndPaint(LPCWSTR lpszFile = L"dlg_sink.xml")
     CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(lpszFile, nullptr, L"", FALSE, 0, TRUE);
     if (pDialog != nullptr) pDialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return pDialog;
-}
-
-bool Answers(CDlgBase* pDialog)
-{
-    DWORD_PTR dwResult = 0;
-    return ::SendMessageTimeoutW(pDialog->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &dwResult) != 0;
-}
-
-// What the process holds now beyond `before`, resident or committed, whichever grew more.
-SIZE_T HeldSince(const PROCESS_MEMORY_COUNTERS& before)
-{
-    const PROCESS_MEMORY_COUNTERS now = MemoryCounters();
-    const SIZE_T nResident = now.WorkingSetSize > before.WorkingSetSize ? now.WorkingSetSize - before.WorkingSetSize : 0;
-    const SIZE_T nCommitted = now.PagefileUsage > before.PagefileUsage ? now.PagefileUsage - before.PagefileUsage : 0;
-    return std::max(nResident, nCommitted);
 }
 
 // Presses a combo box's drop-down button as the mouse does; the list it opened, or null.
@@ -112,14 +91,14 @@ TEST(SinksThroughEveryControl, PixelsOfItemControlsAreWhatShows)
     const SinkRow rows[] = {
         {"a list of 9000 x 9000 with 500 rows",
          {{"xml/dlg_sink.xml",
-           SizedDialog(400, 300, "<listctrl pos='0,0,9000,9000'>" + Repeat("<row id='r' title='t'/>", 500) + "</listctrl>")}}},
+           SizedDialogXml(400, 300, "<listctrl pos='0,0,9000,9000'>" + Repeat("<row id='r' title='t'/>", 500) + "</listctrl>")}}},
         {"a tree of 9000 x 9000 with 500 nodes",
          {{"xml/dlg_sink.xml",
-           SizedDialog(400, 300, "<treectrl pos='0,0,9000,9000'><column width='9000'/>" +
+           SizedDialogXml(400, 300, "<treectrl pos='0,0,9000,9000'><column width='9000'/>" +
                                      Repeat("<node id='n'><item title='t'/></node>", 500) + "</treectrl>")}}},
         {"a grid of 20 columns of 20,000 pixels",
          {{"xml/dlg_sink.xml",
-           SizedDialog(400, 300, "<gridctrl pos='0,0,-0,-0'>" + Repeat("<column width='20000'/>", 20) +
+           SizedDialogXml(400, 300, "<gridctrl pos='0,0,-0,-0'>" + Repeat("<column width='20000'/>", 20) +
                                      Repeat("<row id='r'><item title='t'/></row>", 20) + "</gridctrl>")}}},
     };
     for (const auto& row : rows) {
@@ -145,9 +124,9 @@ TEST(SinksThroughEveryControl, GdiObjectsOfItemControlsAndHostsStayUnderTheQuota
 {
     const int nControls = kEmulated ? 250 : 700;
     const SinkRow rows[] = {
-        {"lists", {{"xml/dlg_sink.xml", SizedDialog(400, 300, Repeat("<listctrl pos='0,0,60,40'><row id='r' title='t'/></listctrl>", nControls))}}},
-        {"trees", {{"xml/dlg_sink.xml", SizedDialog(400, 300, Repeat("<treectrl pos='0,0,60,40'><node id='n'><item title='t'/></node></treectrl>", nControls))}}},
-        {"grids", {{"xml/dlg_sink.xml", SizedDialog(400, 300, Repeat("<gridctrl pos='0,0,60,40'><column width='60'/><row id='r'><item title='t'/></row></gridctrl>", nControls))}}},
+        {"lists", {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat("<listctrl pos='0,0,60,40'><row id='r' title='t'/></listctrl>", nControls))}}},
+        {"trees", {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat("<treectrl pos='0,0,60,40'><node id='n'><item title='t'/></node></treectrl>", nControls))}}},
+        {"grids", {{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat("<gridctrl pos='0,0,60,40'><column width='60'/><row id='r'><item title='t'/></row></gridctrl>", nControls))}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -177,7 +156,7 @@ TEST(SinksThroughEveryControl, ADropDownWritesItsQuotaOfLinesThroughOneOpeningOf
     const int nItems = kEmulated ? 500 : 2000;
     const SinkRow rows[] = {
         {"a combo box's items each naming another missing picture",
-         {Arrow(), {"xml/dlg_sink.xml", SizedDialog(400, 300, "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png'>" +
+         {Arrow(), {"xml/dlg_sink.xml", SizedDialogXml(400, 300, "<combobox name='combo' pos='10,10,200,34' small-image='xml\\arrow.png'>" +
                                                            Numbered("<item name='n#' value='#' image='skins\\none#.png'/>", nItems) +
                                                            "</combobox>")}}},
     };
@@ -253,7 +232,7 @@ TEST(SinksThroughEveryControl, ADropDownReadsNothingOutsideThePackage)
     for (const auto& row : rows) {
         for (bool bAbsolute : {true, false}) {
             SCOPED_TRACE(std::string(row.what) + (bAbsolute ? ", absolute" : ", climbing"));
-            PackageSkin skin({Arrow(), {"xml/dlg_sink.xml", SizedDialog(400, 300, row.combo(OutsideName(row.file, bAbsolute)))}});
+            PackageSkin skin({Arrow(), {"xml/dlg_sink.xml", SizedDialogXml(400, 300, row.combo(OutsideName(row.file, bAbsolute)))}});
             CDlgBase* pDialog = OpenAndPaint();
             ASSERT_NE(nullptr, pDialog);
             const ULONGLONG ullDecodedBefore = skin->GetDecodedPictureBytes();
@@ -284,7 +263,7 @@ TEST(SinksThroughEveryControl, AControlsActionsReadNothingOutsideThePackage)
     for (const char* kind : {"dlg:", "menu:"}) {
         for (bool bAbsolute : {true, false}) {
             SCOPED_TRACE(std::string(kind) + (bAbsolute ? ", absolute" : ", climbing"));
-            PackageSkin skin({{"xml/dlg_sink.xml", SizedDialog(400, 300, "<button name='b' pos='10,10,110,40' title='b' action='" +
+            PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, "<button name='b' pos='10,10,110,40' title='b' action='" +
                                                                         std::string(kind) + OutsideName(outside, bAbsolute) + "'/>")}});
             CDlgBase* pDialog = OpenAndPaint();
             ASSERT_NE(nullptr, pDialog);
@@ -327,7 +306,7 @@ TEST(SinksThroughEveryControl, RichEditsTakeABoundedTextFromTheirFiles)
     const int nEdits = 3;
     PackageSkin skin({{"skins/big.txt", Utf16Lines(kZipMaxEntrySize / 2 - 1)},
                       {"xml/dlg_sink.xml",
-                       SizedDialog(400, 300, Repeat("<richedit pos='0,0,300,100' multiline='1' maxchar='2147483647' file='big.txt'/>",
+                       SizedDialogXml(400, 300, Repeat("<richedit pos='0,0,300,100' multiline='1' maxchar='2147483647' file='big.txt'/>",
                                                     nEdits))}});
     const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
     const ULONGLONG ullStart = ::GetTickCount64();
@@ -369,7 +348,7 @@ TEST(SinksThroughEveryControl, AGridsColumnsAreChargedAndLaidOutOnce)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         PackageSkin skin({{"xml/dlg_sink.xml",
-                           SizedDialog(800, 600, "<gridctrl name='grid' pos='0,0,-0,-0'>" +
+                           SizedDialogXml(800, 600, "<gridctrl name='grid' pos='0,0,-0,-0'>" +
                                                      Repeat(std::string("<column title='c' width='") + row.width + "'/>",
                                                             row.nWritten) +
                                                      "<row id='r'><item title='t'/></row></gridctrl>")}});

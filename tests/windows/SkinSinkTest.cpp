@@ -38,12 +38,6 @@ using namespace HostileSkin;
 
 namespace {
 
-std::string SizedDialogXml(int nWidth, int nHeight, const std::string& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width='" + std::to_string(nWidth) + "' height='" +
-           std::to_string(nHeight) + "' crbk='E8EEF4'><base/><body>" + body + "</body></dlg>\n";
-}
-
 // GetGuiResources answers 0 under Wine; a live GDI handle there is a small number that
 // GetObjectType knows.
 int LiveGdiObjects()
@@ -76,13 +70,6 @@ std::vector<CDlgBase*> OpenSinkDialogs(int nCount)
     std::vector<CDlgBase*> dialogs;
     for (int i = 0; i < nCount; ++i) dialogs.push_back(OpenSinkDialog());
     return dialogs;
-}
-
-// The window still answers: a message through its procedure comes back.
-bool Answers(CDlgBase* pDialog)
-{
-    DWORD_PTR dwResult = 0;
-    return ::SendMessageTimeoutW(pDialog->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &dwResult) != 0;
 }
 
 // Controls made from the skin, inside others too; a control's own scroll bars are not.
@@ -127,15 +114,6 @@ int Undrawn(const std::vector<const CDuiText*>& texts)
 int g_nCountedTicks = 0;
 
 void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_nCountedTicks; }
-
-// What the process holds now, resident or committed, whichever grew more.
-SIZE_T HeldSince(const PROCESS_MEMORY_COUNTERS& before)
-{
-    const PROCESS_MEMORY_COUNTERS now = MemoryCounters();
-    const SIZE_T nResident = now.WorkingSetSize > before.WorkingSetSize ? now.WorkingSetSize - before.WorkingSetSize : 0;
-    const SIZE_T nCommitted = now.PagefileUsage > before.PagefileUsage ? now.PagefileUsage - before.PagefileUsage : 0;
-    return std::max(nResident, nCommitted);
-}
 
 struct SinkPackage {
     const char* what;
