@@ -286,6 +286,7 @@ int CDownManager::GetSoftState(int softId) {
             CheckInstaller(softId);
             return SoftDownloaded;
         case XL_STATE_FAILED:
+            TakeKeptFraction(softId, &info);
             NoteFailure(softId, info.fraction);
             return SoftFailed;
         default:  // the engine knows no such task
@@ -351,12 +352,16 @@ int CDownManager::QueryDownloadInfo(int softId, XlTaskInfo* info) {
         DownTaskRecord* record = Find(softId);
         if (record && !record->bActive) record->nState = 1;
     }
-    // A task made paused from a kept part has read nothing of it yet.
-    if (answered && info->state == XL_STATE_PAUSED && info->fraction <= 0.0f) {
-        SoftLock lock(m_softLock);
-        if (DownTaskRecord* record = Find(softId)) info->fraction = record->fKeptFraction;
-    }
+    if (answered) TakeKeptFraction(softId, info);
     return answered;
+}
+
+// A task made from a part kept by the last run has read nothing of the part while it waits paused,
+// nor when it fails before its first answer: how far the download got is the part's.
+void CDownManager::TakeKeptFraction(int softId, XlTaskInfo* info) {
+    if ((info->state != XL_STATE_PAUSED && info->state != XL_STATE_FAILED) || info->fraction > 0.0f) return;
+    SoftLock lock(m_softLock);
+    if (DownTaskRecord* record = Find(softId)) info->fraction = record->fKeptFraction;
 }
 
 BOOL CDownManager::IsDownloading(int softId) {
@@ -624,13 +629,18 @@ std::vector<UnfinishedEntry> ReadUnfinished(const std::wstring& path) {
     return entries;
 }
 
+std::string UnfinishedLine(const UnfinishedEntry& entry) {
+    return std::to_string(entry.softId) + "\t" + ToUtf8(entry.installer) + "\t" + ToUtf8(entry.url) +
+           (entry.paused ? "\t1\t" : "\t0\t") + std::to_string(static_cast<int>(entry.fraction * kFractionSteps)) + "\n";
+}
+
 }  // namespace
 
 std::wstring CDownManager::UnfinishedListPath() const { return DownloadPath::Join(ProgramFolder(), L"UnfinishedDownloads.txt"); }
 
 void CDownManager::KeepUnfinished() {
     if (!HasEngine()) return;  // a run without downloads leaves the list to the next one
-    std::string lines;
+    std::vector<UnfinishedEntry> entries;
     DownTaskMap records;
     CopyTaskMap(records);
     for (const auto& entry : records) {
@@ -639,18 +649,24 @@ void CDownManager::KeepUnfinished() {
         XlTaskInfo info;
         std::memset(&info, 0, sizeof(info));
         QueryDownloadInfo(entry.first, &info);
-        const bool paused = info.state == XL_STATE_PAUSED || info.state == XL_STATE_STOPPING;
-        lines += std::to_string(entry.first) + "\t" +
-                 ToUtf8(std::wstring(record->szFilePath, wcsnlen(record->szFilePath, MAX_PATH))) + "\t" +
-                 ToUtf8(std::wstring(record->softInfo.downloadUrl,
-                                     wcsnlen(record->softInfo.downloadUrl, std::size(record->softInfo.downloadUrl)))) +
-                 (paused ? "\t1\t" : "\t0\t") + std::to_string(static_cast<int>(info.fraction * kFractionSteps)) + "\n";
+        entries.push_back({entry.first, std::wstring(record->szFilePath, wcsnlen(record->szFilePath, MAX_PATH)),
+                           std::wstring(record->softInfo.downloadUrl,
+                                        wcsnlen(record->softInfo.downloadUrl, std::size(record->softInfo.downloadUrl))),
+                           info.state == XL_STATE_PAUSED || info.state == XL_STATE_STOPPING, info.fraction});
     }
     const std::wstring path = UnfinishedListPath();
-    if (lines.empty()) {
+    // Another copy of the program that ended before this one left its own unfinished downloads
+    // in the list: those whose parts are still there stay listed beside this run's.
+    for (const UnfinishedEntry& kept : ReadUnfinished(path)) {
+        if (records.count(kept.softId) == 0 && DownloadPath::Exists(kept.installer + XLDL_TEMP_SUFFIX))
+            entries.push_back(kept);
+    }
+    if (entries.empty()) {
         DeleteFileW(path.c_str());
         return;
     }
+    std::string lines;
+    for (const UnfinishedEntry& entry : entries) lines += UnfinishedLine(entry);
     if (VxWholeFile::Replace(path, lines) != VxWholeFile::Step::Done)
         LogStep("The unfinished downloads could not be kept in %ls (error %lu): the next start removes their parts",
                 path.c_str(), GetLastError());

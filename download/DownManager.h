@@ -43,7 +43,7 @@ struct DownTaskRecord {
     int nState;           // 0 downloading, 1 handed over (library decides), 2 settled
     int nSubState;        // the answer in state 2
     int bFailureLogged;   // the engine's failure of this download is in the log; a resume clears it
-    float fKeptFraction;  // a paused download taken up from the last run's end: how far its part got
+    float fKeptFraction;  // a download taken up from the last run's end: how far its part got
     wchar_t szFilePath[MAX_PATH];
     SoftInfo softInfo;
 };
@@ -156,6 +156,7 @@ private:
     DownTaskRecord* Find(int softId);
     int SettleFromStatus(DownTaskRecord* record, int status);
     void NoteFailure(int softId, float fraction);
+    void TakeKeptFraction(int softId, XlTaskInfo* info);
     bool IsFailedTask(XlTaskHandle task);
     void LogStep(const char* format, ...);
     void CheckInstaller(int softId);

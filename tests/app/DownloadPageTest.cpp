@@ -847,4 +847,64 @@ TEST_F(DownloadPage, DownloadsUnfinishedWhenTheProgramEndsAreTakenUpFromTheirPar
     EXPECT_EQ(RowIds(), (std::vector<int>{running, paused}));
 }
 
+// A download paused when the program ended, taken up at the next start and resumed with its
+// server gone: the failure is logged with how far the part got, not 0 %.
+TEST_F(DownloadPage, AResumedDownloadThatFailsIsLoggedAtItsPartsFraction)
+{
+    theDownManager.Uninit();
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    const int id = NotInstalled(0);
+    StartHeld(id);
+    const std::wstring part = PathOf(id) + XLDL_TEMP_SUFFIX;
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1 && !DownTest::ReadBytes(part).empty(); },
+                                  DownTest::kWaitMs));
+    theDownManager.StopDownload(id);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return theDownManager.GetSoftState(id) == SoftPaused; }, DownTest::kWaitMs));
+    EndDownloadEngine(theDownManager);
+    theDownManager.RemoveAllTaskRecords();
+    m_server.Stop();
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    XlTaskInfo info{};
+    theDownManager.QueryDownloadInfo(id, &info);
+    const int keptPercent = static_cast<int>(info.fraction * 100.0f);
+    ASSERT_GT(keptPercent, 10) << "the paused download shows how far its part got";
+    auto stallTime = DownTest::EngineHook<XLTest_SetStallTimeout_t>("XLTest_SetStallTimeout");
+    ASSERT_NE(stallTime, nullptr);
+    stallTime(2000);
+    {
+        std::lock_guard<std::mutex> lock(g_localLinesLock);
+        g_localLines.clear();
+    }
+    theDownManager.SetLocalLog(&KeepLocalLine);
+    ASSERT_NE(theDownManager.ResumeDownload(id), 0);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return theDownManager.GetSoftState(id) == SoftFailed; }, DownTest::kWaitMs));
+    theDownManager.SetLocalLog(nullptr);
+    std::lock_guard<std::mutex> lock(g_localLinesLock);
+    const std::string failed = "Download failed: software " + std::to_string(id) + " at ";
+    const auto line = std::find_if(g_localLines.begin(), g_localLines.end(),
+                                   [&](const std::string& text) { return text.find(failed) != std::string::npos; });
+    ASSERT_NE(line, g_localLines.end());
+    EXPECT_NE(line->find(failed + std::to_string(keptPercent) + "%"), std::string::npos) << *line;
+}
+
+// Two copies of the program ran at once (a skin without "appMutex" lets them): the one that ends
+// last keeps the other's unfinished downloads in the list beside its own.
+TEST_F(DownloadPage, TheListOfUnfinishedDownloadsKeepsThoseAnotherCopyLeft)
+{
+    theDownManager.Uninit();
+    ASSERT_TRUE(StartDownloadEngine(theDownManager, m_folder.c_str()));
+    const int ours = NotInstalled(0), theirs = NotInstalled(1);
+    ASSERT_TRUE(WriteBytes(PathOf(theirs) + XLDL_TEMP_SUFFIX, "part"));
+    const std::string theirLine = std::to_string(theirs) + "\t" + WideToUtf8String(PathOf(theirs).c_str()) +
+                                  "\thttp://127.0.0.1:1/" + WideToUtf8String(NameOf(theirs).c_str()) + "\t1\t2500\n";
+    StartHeld(ours);
+    ASSERT_TRUE(VxTest::PumpUntil([&] { return m_server.HeldNow() == 1; }, DownTest::kWaitMs));
+    ASSERT_TRUE(WriteBytes(theDownManager.UnfinishedListPath(), theirLine));
+    EndDownloadEngine(theDownManager);
+    theDownManager.RemoveAllTaskRecords();
+    const std::string list = DownTest::ReadBytes(theDownManager.UnfinishedListPath());
+    EXPECT_NE(list.find(theirLine), std::string::npos) << list;
+    EXPECT_NE(list.find(std::to_string(ours) + "\t" + WideToUtf8String(PathOf(ours).c_str())), std::string::npos) << list;
+}
+
 }  // namespace
