@@ -119,8 +119,12 @@ protected:
     // The visible windows this one owns that lie below it come back to the top: activating the
     // window may have put it over them.
     void RaiseOwnedWindows();
-    // After an activation, raises them again for a short while (the window's timers do it).
+    // After an activation or a focus change inside the window, raises them again for a short
+    // while (the window's timers do it).
     virtual void WatchOwnedWindows() {}
+    // Every focus change in the thread makes the window it happens in watch the windows it owns.
+    static void HookFocusChanges();
+    static LRESULT CALLBACK WatchOwnedWindowsOnFocus(int nCode, WPARAM wParam, LPARAM lParam);
 
     // ---- Layers -------------------------------------------------------------------------------
     // A second layer (a dialog's chrome) over the control and background lists: its backgrounds

@@ -277,6 +277,26 @@ BOOL CALLBACK RaiseOwnedWindow(HWND hWnd, LPARAM lParam)
 
 }  // namespace
 
+// Under Wine a focus change inside a window that is active already (a press that hides the
+// focused child window of a page, a press into a child window) can put that window over the
+// windows it owns too, again with no message to it: every focus change of the thread makes the
+// window it happens in watch its owned windows for a while.
+LRESULT CALLBACK CDuiWindowHost::WatchOwnedWindowsOnFocus(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_SETFOCUS && wParam != 0) {
+        const HWND hRoot = ::GetAncestor(reinterpret_cast<HWND>(wParam), GA_ROOT);
+        if (auto* pHost = dynamic_cast<CDuiWindowHost*>(CWnd::FromHandlePermanent(hRoot))) pHost->WatchOwnedWindows();
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// One hook a thread, from the first activation of one of its windows to the thread's end.
+void CDuiWindowHost::HookFocusChanges()
+{
+    thread_local HHOOK hHook = nullptr;
+    if (hHook == nullptr) hHook = ::SetWindowsHookExW(WH_CBT, WatchOwnedWindowsOnFocus, nullptr, ::GetCurrentThreadId());
+}
+
 void CDuiWindowHost::RaiseOwnedWindows()
 {
     if (HWND hWnd = GetHostWnd()->GetSafeHwnd())
@@ -291,6 +311,7 @@ BOOL CDuiWindowHost::OnNcActivate(BOOL bActive)
     } else {
         RaiseOwnedWindows();
         WatchOwnedWindows();
+        HookFocusChanges();
     }
     InvalidateChanged(nullptr);
     return TRUE;  // the system draws no caption or frame

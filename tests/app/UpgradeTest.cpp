@@ -288,6 +288,81 @@ TEST_F(UpgradeTest, TheScreenShowsThePopupOverTheMainWindowAfterTheMainWindowIsA
     ::ReleaseDC(nullptr, hdc);
 }
 
+// The main window is already active with the popup over it; then the focus moves inside the
+// main window: given to a child window (as a press into a page's own window gives it), or by a
+// press on another page's tab (the switch hides the child windows of the page shown). Under Wine
+// such a focus change puts the active window over the windows it owns, with no message to the
+// window; the screen must still show the popup.
+TEST_F(UpgradeTest, TheScreenShowsThePopupOverTheMainWindowAfterTheFocusMovesInsideIt)
+{
+    Offer("1.0.0.0");
+    MenuCheck();
+    WaitForWorkers();
+    ASSERT_TRUE(DialogShown());
+    CDlgBase* pMain = m_window.Dialog();
+    const HWND hMain = pMain->GetSafeHwnd(), hPopup = Dialog()->GetSafeHwnd();
+    CRect rcMain;
+    ::GetWindowRect(hMain, &rcMain);
+    ::SetWindowPos(hPopup, nullptr, rcMain.left + 200, rcMain.top + 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const CPoint ptOverlap(rcMain.left + 210, rcMain.top + 210);
+    const VxTest::Capture popup = VxTest::Capture::FromWindow(hPopup);
+    ASSERT_FALSE(popup.IsEmpty());
+    const COLORREF crPopup = popup.Pixel(10, 10);
+    auto popupShows = [&] { return VxTest::ColorNear(ScreenPixel(ptOverlap), crPopup, 8); };
+    auto settle = [&] {
+        VxTest::PumpPending();
+        EXPECT_TRUE(VxTest::PumpUntil([pMain] { return !pMain->IsWatchingOwnedWindows(); }, 5000));
+    };
+    auto pressTab = [&](int nTab) {
+        CControlBase* pTabs = pMain->GetControl(L"tabctrl.main");
+        ASSERT_NE(pTabs, nullptr);
+        const CPoint ptTab(pTabs->GetRect().left + 54 + 84 * nTab + 42, pTabs->GetRect().top + 32);
+        CPoint ptScreen = ptTab;
+        ::ClientToScreen(hMain, &ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        for (const UINT uMessage : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+            ::SendMessageW(hMain, uMessage, uMessage == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(ptTab.x, ptTab.y));
+        INPUT release{};  // where no control takes a press, it moves the window until the button is let go
+        release.type = INPUT_MOUSE;
+        release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        ::SendInput(1, &release, sizeof(release));
+        ASSERT_EQ(dynamic_cast<CDuiTabCtrl*>(pTabs)->GetSelectedTab(), nTab) << "the press chose the tab";
+    };
+    auto focusChild = [&] {
+        HWND hChild = nullptr;
+        ::EnumChildWindows(hMain, [](HWND hWnd, LPARAM lParam) {
+            if (!::IsWindowVisible(hWnd)) return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&hChild));
+        ASSERT_NE(hChild, nullptr) << "the home page has a window of its own";
+        ::SetFocus(hChild);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> moveFocus;
+    } rows[] = {
+        {"the focus given to a child window", focusChild},
+        {"a press on the download page's tab", [&] { pressTab(4); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ::SetForegroundWindow(hPopup);
+        ::SetForegroundWindow(hMain);
+        VxTest::PumpUntil([hMain] { return ::GetForegroundWindow() == hMain; });
+        settle();
+        ASSERT_TRUE(popupShows()) << "the popup shows over the active main window";
+        row.moveFocus();
+        settle();
+        EXPECT_TRUE(popupShows());
+        EXPECT_TRUE(IsAbove(hPopup, hMain));
+    }
+    const HDC hdc = ::GetDC(nullptr);
+    VxTest::Capture::FromDC(hdc, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))
+        .SavePng(L"app_upgrade_over_main_after_focus");
+    ::ReleaseDC(nullptr, hdc);
+}
+
 TEST_F(UpgradeTest, AFailureStaysHiddenOnASilentCheckAndShowsOnAManualOne)
 {
     UseManifest("update/garbled/manifest.ini");
