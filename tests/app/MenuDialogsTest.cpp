@@ -115,11 +115,26 @@ void ClickAt(CDlgBase& dlg, CPoint point)
     VxTest::PumpPending();
 }
 
+// Whether the keyboard focus is on a native window lying over the control.
+bool FocusIsOn(CDlgBase& dlg, const CControlBase& control)
+{
+    const HWND hFocus = ::GetFocus();
+    if (hFocus == nullptr || hFocus == dlg.GetSafeHwnd() || !::IsChild(dlg.GetSafeHwnd(), hFocus)) return false;
+    CRect rcFocus;
+    ::GetWindowRect(hFocus, &rcFocus);
+    ::MapWindowPoints(nullptr, dlg.GetSafeHwnd(), reinterpret_cast<POINT*>(&rcFocus), 2);
+    return CRect().IntersectRect(rcFocus, control.GetRect()) != FALSE;
+}
+
+// A click on an edit returns once its native edit holds the focus: what is typed next goes there.
 void ClickControl(CDlgBase& dlg, const wchar_t* lpszName)
 {
     CControlBase* pControl = dlg.GetControl(lpszName);
     ASSERT_NE(pControl, nullptr) << CStringA(lpszName).GetString();
     ClickAt(dlg, pControl->GetRect().CenterPoint());
+    if (dynamic_cast<CDuiEditBase*>(pControl) != nullptr)
+        ASSERT_TRUE(VxTest::PumpUntil([&] { return FocusIsOn(dlg, *pControl); }, 5000))
+            << CStringA(lpszName).GetString() << ": the focus reaches the edit";
 }
 
 // Typed into the native edit that holds the keyboard focus.
