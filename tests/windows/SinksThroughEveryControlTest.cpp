@@ -183,12 +183,18 @@ TEST(SinksThroughEveryControl, ControlsHoldingGdiObjectsOfTheirOwnStayUnderThePr
         bool bCharged;  // charged to the bound: past it the control is made without its objects
     } rows[] = {
         {"rich edits", "<richedit pos='0,0,60,20'/>", kEmulated ? 1400 : 1500, true},
-        {"web views", "<wkeview pos='0,0,60,40' url='" + std::string(CStringA(page.c_str())) + "'/>", kEmulated ? 100 : 150, false},
+        {"web views", "<wkeview pos='0,0,60,40' url='" + std::string(CStringA(page.c_str())) + "'/>", 150, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat(row.control, row.nPerDialog))}});
+        PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat(row.control, row.nPerDialog))},
+                          {"xml/dlg_one.xml", SizedDialogXml(400, 300, row.control)}});
         AddWebViewFactory();
+        // What the first control of its kind starts once a process (the library, the engine) is
+        // not what the dialogs hold.
+        CDlgBase* pFirst = OpenAndPaint(L"dlg_one.xml");
+        ASSERT_NE(nullptr, pFirst);
+        DuiSystem::GetInstance()->RemoveDuiDialog(pFirst);
         const int nBefore = CDuiDrawBuffer::CountProcessGdiObjects();
         const int nChargedBefore = CDuiGdiCharge::GetChargedCount();
         const ULONGLONG ullStart = ::GetTickCount64();
