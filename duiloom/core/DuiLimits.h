@@ -130,6 +130,19 @@ constexpr int kDuiMaxDrawBuffers = 9000;                             // images k
 // thousands of controls holds at most this many canvases, and a page of the product's own skin
 // shows fewer controls, so its repaints copy nothing back.
 constexpr int kDuiMaxLiveDrawCanvases = 256;
+// What controls hold of GDI objects of their own for as long as they live, outside the caches
+// here: the system's rich edit engine holds one a rich edit (a web view holds none: its page is
+// drawn through the web view library's one canvas and fonts). Each is charged to one count of
+// the process where it is made and given back when it goes (`CDuiGdiCharge`); past the bound a
+// control makes no more of them and stays, empty: three dialogs of 1,500 rich edits held 4,500
+// before. The product's skin holds a few.
+constexpr int kDuiMaxHeldGdiObjects = 2000;
+// What a skin's windows may hold in all, the held objects, the live canvases and the rest
+// (windows' own canvases, shared fonts and brushes, item controls' surfaces: a few hundred),
+// well under Windows' 10,000 a process, past which every GDI call of the process fails.
+constexpr int kDuiMaxProcessGdiObjects = 4000;
+static_assert(kDuiMaxHeldGdiObjects + 2 * kDuiMaxLiveDrawCanvases + 1000 <= kDuiMaxProcessGdiObjects,
+              "the bound holds the parts and room for the rest");
 // An animated picture keeps all its frames drawn side by side up to this size; a longer strip
 // keeps the shown frame alone and draws each frame as it comes.
 constexpr ULONGLONG kDuiMaxAnimationStripBytes = 8ull * 1024 * 1024;

@@ -264,6 +264,16 @@ void CDuiLoadBudget::NoteItemBound(LPCWSTR lpszWhat, int nBound)
                         t_pLoad != nullptr ? t_pLoad->strFile.GetString() : L"(no file)", nBound, lpszWhat);
 }
 
+BOOL CDuiLoadBudget::NoteProcessBound(LPCWSTR lpszWhat, int nBound)
+{
+    if (t_pLoad == nullptr) return FALSE;
+    if (FirstLineOfBound(lpszWhat)) {
+        DuiSystem::WriteLog(DuiSystem::LOG_LEVEL_ERROR, L"Load xml file %s failed, the process holds at most %d %s, no more are made",
+                            t_pLoad->strFile.GetString(), nBound, lpszWhat);
+    }
+    return TRUE;
+}
+
 long long CDuiLoadBudget::GetScannedChars() { return g_llScannedChars.load(); }
 
 void CDuiLoadBudget::CountScanned(long long llChars) { g_llScannedChars += llChars; }

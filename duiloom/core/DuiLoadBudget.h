@@ -57,6 +57,9 @@ public:
     static void SetTimeBoundForTest(DWORD dwMilliseconds);
     // A bound of one item (not of the load) was reached: logged once per load, naming the file.
     static void NoteItemBound(LPCWSTR lpszWhat, int nBound);
+    // A bound of the whole process refused what the load would make: logged once per load,
+    // naming the file. FALSE outside every load, where nothing is written.
+    static BOOL NoteProcessBound(LPCWSTR lpszWhat, int nBound);
 
     // A text a control keeps: charged by its length. Past the bound only this text is cut, to
     // what is left of the budget and an ellipsis; FALSE then. The load goes on.

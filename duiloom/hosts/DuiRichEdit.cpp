@@ -20,6 +20,10 @@ const wchar_t kRichEditTag[] = L"richedit";
 constexpr int kFrameCorner = 4;
 constexpr int kPictureMargin = 2;
 
+// GDI objects the system's engine holds per rich edit for as long as it lives (measured under
+// Wine: 400 rich edits hold 400 more).
+constexpr int kEngineGdiObjects = 1;
+
 // The flag attributes, all stored the same way.
 struct FlagAttribute {
     LPCTSTR lpszName;
@@ -47,6 +51,7 @@ CDuiRichEdit::~CDuiRichEdit()
         m_pHost->Release();
         m_pHost = nullptr;
     }
+    m_engineCharge.Release();
 }
 
 LPCTSTR CDuiRichEdit::GetControlTag() { return kRichEditTag; }
@@ -178,8 +183,13 @@ void CDuiRichEdit::InitRichEdit()
     cs.cy = m_rc.Height();
     cs.style = static_cast<LONG>(m_dwStyle);
     cs.lpszName = m_strTitle;
+    // Past the process's bound the control stays, without an engine: it shows its frame only.
+    if (!m_engineCharge.Take(kEngineGdiObjects, L"rich edits' text engines")) return;
     CreateRichEditHost(this, &cs, &m_pHost);
-    if (m_pHost == nullptr) return;
+    if (m_pHost == nullptr) {
+        m_engineCharge.Release();
+        return;
+    }
 
     m_pHost->SetTransparent(TRUE);
     const LRESULT lLangOptions = Send(EM_GETLANGOPTIONS);

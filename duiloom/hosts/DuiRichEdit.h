@@ -13,6 +13,7 @@
 
 #include <richedit.h>
 
+#include "DuiGdiCharge.h"
 #include "DuiPanel.h"
 #include "LoadedImage.h"
 
@@ -189,6 +190,7 @@ private:
     CRect m_rcText;
     CString m_strFile;
     CTxtWinHost* m_pHost = nullptr;  // owned: one reference
+    CDuiGdiCharge m_engineCharge;     // what the engine holds of the process's GDI objects
     BOOL m_bPassword = FALSE;
     BOOL m_bMultiLine = FALSE;
     BOOL m_bWantReturn = TRUE;

@@ -1,11 +1,12 @@
 #include "RenderGDI.h"
 
+#include <new>
+
 CRenderGDI::~CRenderGDI() { Destroy(); }
 
 bool CRenderGDI::Init(HWND hWnd)
 {
     m_hWnd = hWnd;
-    if (m_hMemDC == nullptr) m_hMemDC = ::CreateCompatibleDC(nullptr);
     RECT rc{};
     ::GetClientRect(hWnd, &rc);
     Resize(rc.right - rc.left, rc.bottom - rc.top);
@@ -14,15 +15,7 @@ bool CRenderGDI::Init(HWND hWnd)
 
 void CRenderGDI::Destroy()
 {
-    if (m_hMemDC != nullptr) {
-        if (m_hOldBitmap != nullptr) ::SelectObject(m_hMemDC, m_hOldBitmap);
-        ::DeleteDC(m_hMemDC);
-    }
-    if (m_hBitmap != nullptr) ::DeleteObject(m_hBitmap);
-    m_hMemDC = nullptr;
-    m_hBitmap = nullptr;
-    m_hOldBitmap = nullptr;
-    m_pPixels = nullptr;
+    std::vector<DWORD>().swap(m_vecPixels);
     m_bHasPicture = false;
 }
 
@@ -31,13 +24,40 @@ void CRenderGDI::Resize(int nWidth, int nHeight)
     if (nWidth == m_nWidth && nHeight == m_nHeight) return;
     m_nWidth = nWidth;
     m_nHeight = nHeight;
-    m_pPixels = nullptr;
-    m_bHasPicture = false;
+    Destroy();
 }
 
 bool CRenderGDI::CreateBuffer()
 {
-    if (m_hMemDC == nullptr || m_nWidth <= 0 || m_nHeight <= 0) return false;
+    if (m_hWnd == nullptr || m_nWidth <= 0 || m_nHeight <= 0) return false;
+    try {
+        m_vecPixels.assign(static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CRenderGDI::Render(wkeWebView* pWebView)
+{
+    if (pWebView == nullptr || !pWebView->isDirty()) return;
+    if (m_vecPixels.empty() && !CreateBuffer()) return;
+    pWebView->paint(m_vecPixels.data(), 0);
+    m_bHasPicture = true;
+    HDC hdc = ::GetDC(m_hWnd);
+    if (hdc == nullptr) return;
+    CopyTo(hdc);
+    ::ReleaseDC(m_hWnd, hdc);
+}
+
+BOOL CRenderGDI::PaintCached(HDC hdc) const
+{
+    if (!m_bHasPicture || m_vecPixels.empty()) return FALSE;
+    return CopyTo(hdc);
+}
+
+BOOL CRenderGDI::CopyTo(HDC hdc) const
+{
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = m_nWidth;
@@ -45,31 +65,6 @@ bool CRenderGDI::CreateBuffer()
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
-    HBITMAP hBitmap = ::CreateDIBSection(m_hMemDC, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    if (hBitmap == nullptr) return false;
-    HGDIOBJ hPrevious = ::SelectObject(m_hMemDC, hBitmap);
-    if (m_hOldBitmap == nullptr) m_hOldBitmap = hPrevious;
-    if (m_hBitmap != nullptr) ::DeleteObject(m_hBitmap);
-    m_hBitmap = hBitmap;
-    m_pPixels = pBits;
-    return true;
-}
-
-void CRenderGDI::Render(wkeWebView* pWebView)
-{
-    if (pWebView == nullptr || !pWebView->isDirty()) return;
-    if (m_pPixels == nullptr && !CreateBuffer()) return;
-    pWebView->paint(m_pPixels, 0);
-    m_bHasPicture = true;
-    HDC hdc = ::GetDC(m_hWnd);
-    if (hdc == nullptr) return;
-    ::BitBlt(hdc, 0, 0, m_nWidth, m_nHeight, m_hMemDC, 0, 0, SRCCOPY);
-    ::ReleaseDC(m_hWnd, hdc);
-}
-
-BOOL CRenderGDI::PaintCached(HDC hdc) const
-{
-    if (!m_bHasPicture || m_pPixels == nullptr) return FALSE;
-    return ::BitBlt(hdc, 0, 0, m_nWidth, m_nHeight, m_hMemDC, 0, 0, SRCCOPY);
+    return ::SetDIBitsToDevice(hdc, 0, 0, static_cast<DWORD>(m_nWidth), static_cast<DWORD>(m_nHeight), 0, 0, 0,
+                               static_cast<UINT>(m_nHeight), m_vecPixels.data(), &info, DIB_RGB_COLORS) != 0;
 }

@@ -1,9 +1,13 @@
 // CRenderGDI: the web view's off-screen renderer. The page paints itself into one 32-bit
-// top-down DIB section kept for as long as the size stays the same; a render copies it onto
-// the view window with one BitBlt, and does nothing while the page reports no changes.
+// top-down buffer kept for as long as the size stays the same; a render copies it onto the view
+// window with one SetDIBitsToDevice, and does nothing while the page reports no changes. The
+// buffer is plain memory, not a DIB section in a memory DC: a view holds no GDI object, however
+// many views the library keeps.
 #pragma once
 
 #include <windows.h>
+
+#include <vector>
 
 #include "wke.h"
 
@@ -14,9 +18,9 @@ public:
     CRenderGDI(const CRenderGDI&) = delete;
     CRenderGDI& operator=(const CRenderGDI&) = delete;
 
-    // Keeps the window, makes the memory DC and takes the window's client size.
+    // Keeps the window and takes its client size.
     virtual bool Init(HWND hWnd);
-    // Releases the DC and the bitmap (the renderer itself is embedded in its control).
+    // Releases the buffer (the renderer itself is embedded in its control).
     virtual void Destroy();
     // A new size drops the pixel buffer; the next render makes one of that size.
     virtual void Resize(int nWidth, int nHeight);
@@ -28,17 +32,15 @@ public:
 
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    void* GetPixels() const { return m_pPixels; }
+    void* GetPixels() { return m_vecPixels.empty() ? nullptr : m_vecPixels.data(); }
 
 private:
     bool CreateBuffer();
+    BOOL CopyTo(HDC hdc) const;
 
     HWND m_hWnd = nullptr;  // not owned: the view window
-    HBITMAP m_hBitmap = nullptr;  // owned: the current DIB section
-    HDC m_hMemDC = nullptr;  // owned
-    HGDIOBJ m_hOldBitmap = nullptr;  // what the DIB replaced in m_hMemDC
     int m_nWidth = 0;
     int m_nHeight = 0;
-    void* m_pPixels = nullptr;  // the DIB's bits; null: make a new DIB at the next render
+    std::vector<DWORD> m_vecPixels;  // empty: make the buffer at the next render
     bool m_bHasPicture = false;  // the buffer holds a painted page
 };

@@ -17,6 +17,7 @@
 #include "DlgBase.h"
 #include "DuiComboBox.h"
 #include "DuiDrawBuffer.h"
+#include "DuiGdiCharge.h"
 #include "DuiGridCtrl.h"
 #include "DuiLimits.h"
 #include "DuiLogWriter.h"
@@ -26,6 +27,8 @@
 #include "HostileSkinKit.h"
 #include "PopupList.h"
 #include "TestSupport.h"
+#include "DuiWkeView.h"
+#include "wke.h"
 
 using namespace HostileSkin;
 
@@ -144,6 +147,74 @@ TEST(SinksThroughEveryControl, GdiObjectsOfItemControlsAndHostsStayUnderTheQuota
             EXPECT_TRUE(Answers(pDialog));
             DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
         }
+    }
+}
+
+namespace {
+
+// The web view is the application's control: its factory record, as the program adds it.
+void AddWebViewFactory()
+{
+    auto* pFactory = new DuiControlFactory;  // the framework's from here on
+    pFactory->pfnGetTag = &CDuiWkeView::GetControlTag;
+    pFactory->pfnCreate = &CDuiWkeView::CreateControl;
+    pFactory->pfnShutdown = &wkeShutdown;
+    DuiSystem::GetInstance()->AddControlFactory(pFactory);
+}
+
+}  // namespace
+
+// Controls that hold GDI objects of their own while they live stay under one bound of the
+// process: three dialogs of them open and answer. The system's rich edit engine holds an object
+// each and is charged to the bound (past it a rich edit is made without one, with a line per
+// load); a web view's page is drawn through the library's one canvas and fonts, and its control
+// keeps the picture in plain memory, so views hold none, also those the library keeps after
+// their control is gone. Closing the dialogs gives every object back.
+TEST(SinksThroughEveryControl, ControlsHoldingGdiObjectsOfTheirOwnStayUnderTheProcessBound)
+{
+    VxTest::ScratchFolder pages;
+    const std::wstring page = pages / L"page.html";
+    VxTest::WriteWholeFile(page, "<html><body><h1>Title</h1><p>Some <b>bold</b> text and <a href='x'>a link</a></p>"
+                                 "<h2>More</h2><p><small>small print</small></p></body></html>");
+    const struct {
+        const char* what;
+        std::string control;
+        int nPerDialog;
+        bool bCharged;  // charged to the bound: past it the control is made without its objects
+    } rows[] = {
+        {"rich edits", "<richedit pos='0,0,60,20'/>", kEmulated ? 1400 : 1500, true},
+        {"web views", "<wkeview pos='0,0,60,40' url='" + std::string(CStringA(page.c_str())) + "'/>", 150, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Repeat(row.control, row.nPerDialog))},
+                          {"xml/dlg_one.xml", SizedDialogXml(400, 300, row.control)}});
+        AddWebViewFactory();
+        // What the first control of its kind starts once a process (the library, the engine) is
+        // not what the dialogs hold.
+        CDlgBase* pFirst = OpenAndPaint(L"dlg_one.xml");
+        ASSERT_NE(nullptr, pFirst);
+        DuiSystem::GetInstance()->RemoveDuiDialog(pFirst);
+        const int nBefore = CDuiDrawBuffer::CountProcessGdiObjects();
+        const int nChargedBefore = CDuiGdiCharge::GetChargedCount();
+        const ULONGLONG ullStart = ::GetTickCount64();
+        std::vector<CDlgBase*> dialogs;
+        for (int i = 0; i < 3; ++i) {
+            dialogs.push_back(OpenAndPaint());
+            ASSERT_NE(nullptr, dialogs.back());
+        }
+        const int nHeld = CDuiDrawBuffer::CountProcessGdiObjects() - nBefore;
+        for (CDlgBase* pDialog : dialogs) EXPECT_TRUE(Answers(pDialog));
+        for (CDlgBase* pDialog : dialogs) DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        const int nLeft = CDuiDrawBuffer::CountProcessGdiObjects() - nBefore;
+        std::printf("three dialogs of %d %s: %d GDI objects held, %d left once closed, %llu ms\n", row.nPerDialog, row.what,
+                    nHeld, nLeft, ::GetTickCount64() - ullStart);
+        EXPECT_LT(nHeld, kDuiMaxProcessGdiObjects);
+        EXPECT_LT(nLeft, row.nPerDialog) << "objects left behind by the closed dialogs' controls";
+        EXPECT_EQ(nChargedBefore, CDuiGdiCharge::GetChargedCount());
+        const size_t nLines = CountOf(skin.Log(), "GDI objects that controls hold");
+        EXPECT_GE(nLines, row.bCharged ? 1u : 0u) << skin.Log().substr(0, 2000);
+        EXPECT_LE(nLines, row.bCharged ? dialogs.size() : 0u) << "one line a load";
     }
 }
 

@@ -550,11 +550,7 @@ private:
 
 HtmlDocument::HtmlDocument() = default;
 
-HtmlDocument::~HtmlDocument()
-{
-    Clear();
-    for (HFONT font : m_fonts) DeleteObject(font);
-}
+HtmlDocument::~HtmlDocument() { Clear(); }
 
 void HtmlDocument::Clear()
 {
@@ -607,19 +603,40 @@ void HtmlDocument::LoadImages(HtmlNode& node, ImageFetcher fetchImage, void* con
     }
 }
 
-int HtmlDocument::FontIndex(int size, bool bold, bool underline) const
+namespace {
+
+struct FontKey {
+    int size;
+    bool bold;
+    bool underline;
+};
+
+// Every page's fonts, on the UI thread like every call of the library.
+std::vector<FontKey> g_fontKeys;
+std::vector<HFONT> g_fonts;  // owned, one per key
+
+}  // namespace
+
+int HtmlDocument::FontIndex(int size, bool bold, bool underline)
 {
-    for (size_t i = 0; i < m_fontKeys.size(); ++i) {
-        if (m_fontKeys[i].size == size && m_fontKeys[i].bold == bold && m_fontKeys[i].underline == underline)
+    for (size_t i = 0; i < g_fontKeys.size(); ++i) {
+        if (g_fontKeys[i].size == size && g_fontKeys[i].bold == bold && g_fontKeys[i].underline == underline)
             return static_cast<int>(i);
     }
-    m_fontKeys.push_back(FontKey{size, bold, underline});
-    m_fonts.push_back(CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET,
+    g_fontKeys.push_back(FontKey{size, bold, underline});
+    g_fonts.push_back(CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET,
                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, kFontFace));
-    return static_cast<int>(m_fonts.size() - 1);
+    return static_cast<int>(g_fonts.size() - 1);
 }
 
-HFONT HtmlDocument::Font(int index) const { return m_fonts[static_cast<size_t>(index)]; }
+HFONT HtmlDocument::Font(int index) { return g_fonts[static_cast<size_t>(index)]; }
+
+void HtmlDocument::FreeSharedFonts()
+{
+    for (HFONT font : g_fonts) DeleteObject(font);
+    g_fonts.clear();
+    g_fontKeys.clear();
+}
 
 void HtmlDocument::Layout(int width)
 {

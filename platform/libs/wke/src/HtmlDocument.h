@@ -47,6 +47,10 @@ public:
     HtmlDocument(const HtmlDocument&) = delete;
     HtmlDocument& operator=(const HtmlDocument&) = delete;
 
+    // The fonts pages draw in are the library's, one per size, weight and underline (five sizes:
+    // at most 20), shared by every page: views live until wkeShutdown, which frees them.
+    static void FreeSharedFonts();
+
     void Parse(const std::wstring& html, ImageFetcher fetchImage, void* context);
     void Clear();
 
@@ -74,8 +78,8 @@ private:
 
     void LoadImages(HtmlNode& node, ImageFetcher fetchImage, void* context);
     void CollectHead(const HtmlNode& node);
-    int FontIndex(int size, bool bold, bool underline) const;
-    HFONT Font(int index) const;
+    static int FontIndex(int size, bool bold, bool underline);
+    static HFONT Font(int index);
 
     std::unique_ptr<HtmlNode> m_root;
     std::wstring m_title;
@@ -86,12 +90,4 @@ private:
     std::vector<PageBox> m_boxes;
     int m_layoutWidth = -1;
     int m_contentHeight = 0;
-
-    struct FontKey {
-        int size;
-        bool bold;
-        bool underline;
-    };
-    mutable std::vector<FontKey> m_fontKeys;
-    mutable std::vector<HFONT> m_fonts;  // owned, one per key
 };

@@ -49,14 +49,61 @@ std::wstring Shortened(const std::wstring& text)
 
 WebView::WebView() = default;
 
-WebView::~WebView()
-{
-    if (m_canvasDc) {
-        SelectObject(m_canvasDc, m_canvasOldBitmap);
-        DeleteDC(m_canvasDc);
+WebView::~WebView() = default;
+
+namespace {
+
+// The canvas every page is drawn on, on the UI thread like every call of the library.
+struct SharedCanvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    void* bits = nullptr;
+    int width = 0;
+    int height = 0;
+
+    // At least that large: a canvas that grows keeps the largest size asked for.
+    bool Hold(int atLeastWidth, int atLeastHeight)
+    {
+        if (dc && width >= atLeastWidth && height >= atLeastHeight) return true;
+        if (!dc) dc = CreateCompatibleDC(nullptr);
+        if (!dc) return false;
+        const int newWidth = std::max(width, atLeastWidth), newHeight = std::max(height, atLeastHeight);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = newWidth;
+        info.bmiHeader.biHeight = -newHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* newBits = nullptr;
+        HBITMAP newBitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &newBits, nullptr, 0);
+        if (!newBitmap) return false;
+        HGDIOBJ previous = SelectObject(dc, newBitmap);
+        if (!oldBitmap) oldBitmap = previous;
+        if (bitmap) DeleteObject(bitmap);
+        bitmap = newBitmap;
+        bits = newBits;
+        width = newWidth;
+        height = newHeight;
+        return true;
     }
-    if (m_canvasBitmap) DeleteObject(m_canvasBitmap);
-}
+    void Free()
+    {
+        if (dc) {
+            SelectObject(dc, oldBitmap);
+            DeleteDC(dc);
+        }
+        if (bitmap) DeleteObject(bitmap);
+        *this = SharedCanvas();
+    }
+};
+
+SharedCanvas g_canvas;
+
+}  // namespace
+
+void WebView::FreeSharedCanvas() { g_canvas.Free(); }
 
 void WebView::Log(const std::wstring& line)
 {
@@ -212,40 +259,23 @@ bool WebView::repaintIfNeeded()
     return m_dirty;
 }
 
-// Draws the whole page with GDI into the view's own DIB, then copies the asked part into the
+// Draws the whole page with GDI into the library's canvas, then copies the asked part into the
 // caller's top-down 32-bit buffer with an alpha of 255, or 0 where a transparent page is empty.
 void WebView::Paint(void* bits, int pitch, const RECT& area)
 {
     if (!bits || m_width <= 0 || m_height <= 0) return;
     if (pitch <= 0) pitch = m_width * 4;
-    if (!m_canvasDc || m_canvasWidth != m_width || m_canvasHeight != m_height) {
-        if (!m_canvasDc) m_canvasDc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = m_width;
-        info.bmiHeader.biHeight = -m_height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        HBITMAP bitmap = CreateDIBSection(m_canvasDc, &info, DIB_RGB_COLORS, &m_canvasBits, nullptr, 0);
-        if (!bitmap) return;
-        HGDIOBJ previous = SelectObject(m_canvasDc, bitmap);
-        if (!m_canvasOldBitmap) m_canvasOldBitmap = previous;
-        if (m_canvasBitmap) DeleteObject(m_canvasBitmap);
-        m_canvasBitmap = bitmap;
-        m_canvasWidth = m_width;
-        m_canvasHeight = m_height;
-    }
+    if (!g_canvas.Hold(m_width, m_height)) return;
     m_document.Layout(m_width);
-    m_document.Paint(m_canvasDc, m_width, m_height, m_scrollY, m_transparent ? kTransparentKey : RGB(255, 255, 255));
+    m_document.Paint(g_canvas.dc, m_width, m_height, m_scrollY, m_transparent ? kTransparentKey : RGB(255, 255, 255));
     GdiFlush();
     RECT clip{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, m_width),
               std::min<LONG>(area.bottom, m_height)};
-    const auto* source = static_cast<const uint32_t*>(m_canvasBits);
+    const auto* source = static_cast<const uint32_t*>(g_canvas.bits);
     bool keyOut = m_transparent && !m_document.HasBackground();
     for (LONG y = clip.top; y < clip.bottom; ++y) {
         auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * pitch);
-        const uint32_t* row = source + static_cast<size_t>(y) * m_width;
+        const uint32_t* row = source + static_cast<size_t>(y) * g_canvas.width;
         for (LONG x = clip.left; x < clip.right; ++x) {
             uint32_t pixel = row[x] & 0x00FFFFFFu;
             target[x] = keyOut && pixel == kTransparentKey ? 0u : pixel | 0xFF000000u;

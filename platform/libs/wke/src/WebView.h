@@ -22,6 +22,11 @@ public:
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
 
+    // Pages are drawn with GDI into one canvas of the library's, as large as the largest view
+    // painted, then copied into the caller's buffer: views live until wkeShutdown, and a canvas
+    // each would hold two GDI objects for every view ever made. wkeShutdown frees it.
+    static void FreeSharedCanvas();
+
     void destroy() override;
     const char* name() const override { return m_name.c_str(); }
     void setName(const char* name) override;
@@ -134,13 +139,6 @@ private:
     HtmlDocument m_document;
     std::deque<std::wstring> m_callLog;
     std::wstring m_callLogText;
-    // The page's own pixels, drawn with GDI, then copied into the caller's buffer.
-    HDC m_canvasDc = nullptr;
-    HBITMAP m_canvasBitmap = nullptr;
-    HGDIOBJ m_canvasOldBitmap = nullptr;
-    void* m_canvasBits = nullptr;
-    int m_canvasWidth = 0;
-    int m_canvasHeight = 0;
 };
 
 namespace WkeLibrary {

@@ -53,6 +53,8 @@ WKE_API void WKE_CALL wkeShutdown()
     std::vector<WebView*> views;
     views.swap(g_views);
     for (WebView* view : views) delete view;
+    WebView::FreeSharedCanvas();
+    HtmlDocument::FreeSharedFonts();
     Script::ClearNatives();
     if (!g_initialised) return;
     Gdiplus::GdiplusShutdown(g_gdiplusToken);
