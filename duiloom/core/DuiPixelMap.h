@@ -3,7 +3,7 @@
 // place. Four lookups per pixel beat the arithmetic of a blend, and a table can hold what a GDI
 // call makes of each value: AlphaBlend with one constant opacity blends each channel on its own,
 // so where one side of the blend is a solid colour, a table asked of AlphaBlend itself gives
-// its very pixels without a call per row (under Wine each call costs about 8 ns a pixel).
+// its very pixels without a call per row (under Wine each call costs 7-8 ns a pixel).
 #pragma once
 
 #include <afxwin.h>
