@@ -85,14 +85,21 @@ HRESULT CArea::SetEndTransparentAttribute(const CString& strValue, BOOL)
 void CArea::DrawControl(CDC& dc, CRect)
 {
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
-    if (!m_bCacheValid && PrepareShownBuffer(&dc, nWidth, nHeight)) {
-        m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        // The blend covers what the buffer holds; its ramp spans the whole area.
-        const CSize sizeHeld = m_drawBuffer.GetHeldSize();
-        if (CDC* pSource = SolidSource(dc, sizeHeld.cx, sizeHeld.cy, m_clr)) {
-            DrawVerticalTransition(m_drawBuffer.dc, *pSource, CRect(0, 0, nWidth, nHeight), CPoint(0, 0),
-                                   m_nBeginTransparent, m_nEndTransparent, sizeHeld);
-        }
-    }
+    if (!m_bCacheValid && PrepareShownBuffer(&dc, nWidth, nHeight)) RenderImage(dc);
     if (m_drawBuffer.HasBitmap()) dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
+}
+
+void CArea::RenderImage(CDC& dc)
+{
+    const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
+    // The blend covers what the buffer holds; its ramp spans the whole area.
+    const CSize sizeHeld = m_drawBuffer.GetHeldSize();
+    if (WashVerticalTransition(m_drawBuffer.dc, sizeHeld, dc, m_rc.TopLeft(), nHeight, m_clr, m_nBeginTransparent,
+                               m_nEndTransparent))
+        return;
+    m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (CDC* pSource = SolidSource(dc, sizeHeld.cx, sizeHeld.cy, m_clr)) {
+        DrawVerticalTransition(m_drawBuffer.dc, *pSource, CRect(0, 0, nWidth, nHeight), CPoint(0, 0),
+                               m_nBeginTransparent, m_nEndTransparent, sizeHeld);
+    }
 }

@@ -33,6 +33,8 @@ private:
     HRESULT SetColorAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetBeginTransparentAttribute(const CString& strValue, BOOL bLoading);
     HRESULT SetEndTransparentAttribute(const CString& strValue, BOOL bLoading);
+    // Draws the image anew over what lies under the area on dc.
+    void RenderImage(CDC& dc);
 
     int m_nBeginTransparent = 50;
     int m_nEndTransparent = 50;

@@ -499,9 +499,11 @@ void CDuiText::PaintBackground(CDC& dc, int nOffset)
         graphics.FillRectangle(&brush, 0, nOffset, nWidth, nHeight);
         return;
     }
-    dcBuffer.FillSolidRect(&rcShown, RGB(255, 255, 255));
     const int nTransparency = std::clamp(m_nBkTransparent, 0, 100);
-    DrawVerticalTransition(dcBuffer, dc, rcShown, CPoint(m_rc.left, m_rc.top), nTransparency, nTransparency);
+    const CPoint ptUnder(m_rc.left, m_rc.top);
+    if (BlendOverFill(dcBuffer, rcShown, RGB(255, 255, 255), dc, ptUnder, nTransparency)) return;
+    dcBuffer.FillSolidRect(&rcShown, RGB(255, 255, 255));
+    DrawVerticalTransition(dcBuffer, dc, rcShown, ptUnder, nTransparency, nTransparency);
 }
 
 void CDuiText::DrawIcon(Gdiplus::Graphics& graphics)

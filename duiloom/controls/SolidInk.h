@@ -39,10 +39,23 @@ private:
     // The ink over the top-down pixels of the column (rows nStride pixels apart), in place.
     void Blend(DWORD* pPixels, int nStride) const;
 
+    // One channel of the drawing's colour, with the magic numbers of the divisions its blend makes.
+    struct Channel {
+        BYTE drawn = 0;
+        ULONGLONG ullAboveMagic = 0;  // of 255 - drawn
+        ULONGLONG ullBelowMagic = 0;  // of drawn
+        BYTE Over(BYTE under, BYTE lo, BYTE hi) const;
+    };
+    // A pixel the drawing changes, in the column.
+    struct InkPixel {
+        int x;
+        int y;
+        BYTE ends[6];  // per channel (blue, green, red): over black, over white
+    };
+
     State m_state = State::None;
-    BYTE m_color[3] = {};  // blue, green, red of the drawing's colour
-    CRect m_rcInk;  // the pixels the drawing changes, in the column
-    std::vector<BYTE> m_ends;  // per pixel of m_rcInk and channel: over black, over white
+    Channel m_channels[3];  // blue, green, red
+    std::vector<InkPixel> m_pixels;
 };
 
 // A SolidInk tied to the inputs of its drawing (text, layout, colour, size, ...): other inputs

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ButtonFace.h"
+#include "DuiPixelMap.h"
+#include "DuiPixelScratch.h"
 
 namespace {
 
@@ -259,6 +261,49 @@ BYTE GetTransitionAlpha(int nBeginTransparency, int nEndTransparency, int nSteps
     if (nSteps <= 0)
         return 0;
     return TransitionRamp(nBeginTransparency, nEndTransparency, nSteps).AlphaAt(nStep);
+}
+
+BOOL WashVerticalTransition(CDC& dcDest, CSize szDrawn, CDC& dcUnder, CPoint ptUnder, int nRows, COLORREF crWash,
+                            int nBeginTransparency, int nEndTransparency)
+{
+    const int nWidth = static_cast<int>(szDrawn.cx);
+    const int nHeight = std::min(static_cast<int>(szDrawn.cy), nRows);
+    if (nWidth <= 0 || nHeight <= 0 || !CDuiPixelScratch::Holds(dcDest, CRect(0, 0, nWidth, nHeight)) ||
+        !CDuiPixelScratch::Holds(dcUnder, CRect(ptUnder, CSize(nWidth, nHeight))))
+        return FALSE;
+    const TransitionRamp ramp(nBeginTransparency, nEndTransparency, nRows);
+    std::vector<BYTE> alphas(static_cast<size_t>(nHeight));
+    for (int i = 0; i < nHeight; ++i) alphas[static_cast<size_t>(i)] = ramp.AlphaAt(i);
+    const std::vector<const CDuiPixelMap*>* pMaps = CDuiPixelMap::OfWashRamp(dcDest, crWash, alphas);
+    CDuiPixelScratch& scratch = CDuiPixelScratch::Shared();
+    if (pMaps == nullptr || !scratch.Read(dcUnder, ptUnder.x, ptUnder.y, nWidth, nHeight)) return FALSE;
+    for (int y = 0; y < nHeight; ++y) {
+        const CDuiPixelMap& map = *(*pMaps)[static_cast<size_t>(y)];
+        if (!map.IsIdentity()) map.Map(scratch.Row(y), nWidth);
+    }
+    scratch.Write(dcDest, 0, 0);
+    return TRUE;
+}
+
+BOOL BlendOverFill(CDC& dcDest, const CRect& rcDest, COLORREF crFill, CDC& dcSource, CPoint ptSource,
+                   int nTransparency)
+{
+    const int nWidth = rcDest.Width(), nHeight = rcDest.Height();
+    // AlphaBlend draws nothing when the source rectangle leaves the source bitmap, where BitBlt
+    // would copy what lies inside: only a source that holds it takes this way.
+    if (nWidth <= 0 || nHeight <= 0 || !CDuiPixelScratch::Holds(dcSource, CRect(ptSource, CSize(nWidth, nHeight))))
+        return FALSE;
+    // One transparency at both ends: every row has the opacity of the first.
+    const CDuiPixelMap* pMap =
+        CDuiPixelMap::OfBlendOverFill(dcDest, crFill, TransitionRamp(nTransparency, nTransparency, nHeight).AlphaAt(0));
+    if (pMap == nullptr) return FALSE;
+    if (pMap->IsIdentity())
+        return dcDest.BitBlt(rcDest.left, rcDest.top, nWidth, nHeight, &dcSource, ptSource.x, ptSource.y, SRCCOPY);
+    CDuiPixelScratch& scratch = CDuiPixelScratch::Shared();
+    if (!scratch.Read(dcSource, ptSource.x, ptSource.y, nWidth, nHeight)) return FALSE;
+    for (int y = 0; y < nHeight; ++y) pMap->Map(scratch.Row(y), nWidth);
+    scratch.Write(dcDest, rcDest.left, rcDest.top);
+    return TRUE;
 }
 
 void DrawCornerShade(CDC& dcDest, CDC& dcSrc, const CRect& rect, int nSize, COLORREF /*clrShade*/)

@@ -1,7 +1,7 @@
 // Free routines every window and control uses to load pictures and icons, draw nine-part
 // frames and alpha transitions, measure text through GDI+ paths and place one box in another.
-// They keep no state besides the resource module below; GDI and GDI+ objects passed in belong
-// to the calling (UI) thread. GDI+ must already be started.
+// They keep no state besides the resource module below and the blend tables of CDuiPixelMap;
+// GDI and GDI+ objects passed in belong to the calling (UI) thread. GDI+ must already be started.
 #pragma once
 
 #include <afxwin.h>
@@ -82,6 +82,19 @@ void DrawHorizontalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, CPoi
                               int nBeginTransparency, int nEndTransparency);
 // The opacity (0..255) those give row (column) nStep of nSteps.
 BYTE GetTransitionAlpha(int nBeginTransparency, int nEndTransparency, int nSteps, int nStep);
+// What a BitBlt of dcUnder from ptUnder into the top left szDrawn of dcDest, then
+// DrawVerticalTransition of a FillSolidRect of crWash over it, its ramp spanning nRows, make
+// (a translucent area over what lies beneath it), in one pass over the pixels: a call per row
+// costs 7-8 ns a pixel under Wine. The blend is looked up in tables AlphaBlend made, so the
+// pixels are the same. FALSE, with nothing drawn, when either DC is no memory DC whose 32-bit
+// bitmap holds its part; the caller draws the slow way.
+BOOL WashVerticalTransition(CDC& dcDest, CSize szDrawn, CDC& dcUnder, CPoint ptUnder, int nRows, COLORREF crWash,
+                            int nBeginTransparency, int nEndTransparency);
+// What FillSolidRect of rcDest with crFill, then DrawVerticalTransition of dcSource from
+// ptSource over it with one transparency top to bottom make, in one pass over the pixels, or
+// one copy where the blend keeps the source as it is. FALSE, with nothing drawn, as above.
+BOOL BlendOverFill(CDC& dcDest, const CRect& rcDest, COLORREF crFill, CDC& dcSource, CPoint ptSource,
+                   int nTransparency);
 
 // Fades the source in over the destination in the nSize square at the rectangle's bottom right
 // (in coordinates relative to the rectangle's size): opaque at the square's top-left corner,

@@ -1,128 +1,19 @@
 #include "ItemDrawSurface.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <map>
 
 #include "DuiDraw.h"
+#include "DuiPixelMap.h"
 
 namespace {
-
-// A per-channel mapping of pixels: entry [c][v] is what byte value v of channel c (blue, green,
-// red, alpha) becomes, already shifted into the channel's place. Four lookups per pixel beat
-// the arithmetic of a blend, and a table can hold what a GDI call makes of each value.
-using PixelTable = std::array<std::array<DWORD, 256>, 4>;
-
-// The division by 255 of the SIMD loop: exact for the sums a blend makes (below 65,280).
-constexpr DWORD Div255(DWORD x) { return (x + 1 + (x >> 8)) >> 8; }
-
-// A table, and, when every entry of it is Div255(value x factor + addend) of its channel, that
-// rule: then four pixels at a time go through SSE2 arithmetic (a list's whole area takes a good
-// part of a millisecond through the lookups). The rule is only ever taken after it was checked
-// against every entry, so the pixels are the table's either way.
-struct PixelMap {
-    PixelTable table;
-    BOOL bLinear = FALSE;
-    std::array<WORD, 4> factor = {};
-    std::array<WORD, 4> addend = {};
-
-    void TryLinear(const std::array<DWORD, 4>& dwFactor, const std::array<DWORD, 4>& dwAddend)
-    {
-        bLinear = FALSE;
-        for (int c = 0; c < 4; ++c) {
-            // Sums and the division's carry stay within 16 bits.
-            if (dwFactor[c] > 255 || dwFactor[c] * 255 + dwAddend[c] + 256 > 0xFFFF) return;
-            for (DWORD v = 0; v < 256; ++v) {
-                if (Div255(v * dwFactor[c] + dwAddend[c]) << (8 * c) != table[c][v]) return;
-            }
-        }
-        for (int c = 0; c < 4; ++c) {
-            factor[c] = static_cast<WORD>(dwFactor[c]);
-            addend[c] = static_cast<WORD>(dwAddend[c]);
-        }
-        bLinear = TRUE;
-    }
-};
-
-// Maps nCount pixels by the map's rule, four at a time; answers how many it did.
-int MapLinear(DWORD* pPixels, int nCount, const PixelMap& map)
-{
-    const __m128i factor = _mm_setr_epi16(map.factor[0], map.factor[1], map.factor[2], map.factor[3], map.factor[0],
-                                          map.factor[1], map.factor[2], map.factor[3]);
-    const __m128i addend = _mm_setr_epi16(map.addend[0], map.addend[1], map.addend[2], map.addend[3], map.addend[0],
-                                          map.addend[1], map.addend[2], map.addend[3]);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i one = _mm_set1_epi16(1);
-    auto half = [&](__m128i words) {
-        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(words, factor), addend);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, one), _mm_srli_epi16(sum, 8)), 8);
-    };
-    int i = 0;
-    for (; i + 4 <= nCount; i += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPixels + i));
-        const __m128i low = half(_mm_unpacklo_epi8(pixels, zero));
-        const __m128i high = half(_mm_unpackhi_epi8(pixels, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPixels + i), _mm_packus_epi16(low, high));
-    }
-    return i;
-}
-
-// What AlphaBlend with a constant opacity makes of each byte value of a source pixel over a
-// pixel FillSolidRect left in the colour.
-using BlendTable = PixelMap;
-
-const BlendTable* BlendTableOf(COLORREF crFill, BYTE alpha)
-{
-    static std::map<std::pair<COLORREF, BYTE>, BlendTable> s_mapTables;
-    const auto key = std::make_pair(crFill, alpha);
-    auto it = s_mapTables.find(key);
-    if (it != s_mapTables.end()) return &it->second;
-    // Every byte value at once: source pixel i holds i in each channel.
-    CDC dcSource;
-    CDC dcTarget;
-    CBitmap source;
-    CBitmap target;
-    void* pvSource = nullptr;
-    void* pvTarget = nullptr;
-    if (!dcSource.CreateCompatibleDC(nullptr) || !dcTarget.CreateCompatibleDC(nullptr) ||
-        !source.CreateDIBSection32(256, 1, &pvSource) || !target.CreateDIBSection32(256, 1, &pvTarget) ||
-        pvSource == nullptr || pvTarget == nullptr)
-        return nullptr;
-    auto* pSource = static_cast<DWORD*>(pvSource);
-    for (DWORD i = 0; i < 256; ++i) pSource[i] = i * 0x01010101u;
-    HGDIOBJ hOldSource = dcSource.SelectObject(source.GetSafeHandle());
-    HGDIOBJ hOldTarget = dcTarget.SelectObject(target.GetSafeHandle());
-    dcTarget.FillSolidRect(0, 0, 256, 1, crFill);
-    // The call DrawVerticalTransition makes for a run of rows (which skips an opacity of 0).
-    if (alpha != 0) {
-        const BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, 0};
-        ::AlphaBlend(dcTarget.GetSafeHdc(), 0, 0, 256, 1, dcSource.GetSafeHdc(), 0, 0, 256, 1, blend);
-    }
-    ::GdiFlush();
-    dcSource.SelectObject(hOldSource);
-    dcTarget.SelectObject(hOldTarget);
-    BlendTable map;
-    const auto* pTarget = static_cast<const BYTE*>(pvTarget);
-    for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 4; ++c) map.table[c][i] = static_cast<DWORD>(pTarget[4 * i + c]) << (8 * c);
-    }
-    // The rounded blend of the source over the fill (whose alpha byte GDI leaves 0), if that is
-    // what AlphaBlend made.
-    const DWORD dwInverse = 255 - alpha;
-    map.TryLinear({alpha, alpha, alpha, alpha}, {GetBValue(crFill) * dwInverse + 127, GetGValue(crFill) * dwInverse + 127,
-                                                 GetRValue(crFill) * dwInverse + 127, 127});
-    return &s_mapTables.emplace(key, map).first->second;
-}
 
 // Each channel washed over by the colour's channel at the colour's opacity, by the blend rule
 // given (its arguments: colour channel x alpha, the byte, 255 - alpha); the alpha byte as rule
 // bAlphaKept says: kept, or left 0.
 // dwRounding is what the rule adds before it divides by 255.
 template <typename Rule>
-void MakeWashTable(PixelMap& map, Gdiplus::ARGB color, BOOL bAlphaKept, DWORD dwRounding, Rule rule)
+void MakeWashTable(CDuiPixelMap& map, Gdiplus::ARGB color, BOOL bAlphaKept, DWORD dwRounding, Rule rule)
 {
     const DWORD dwAlpha = (color >> 24) & 0xFF;
     const DWORD dwInverse = 255 - dwAlpha;
@@ -228,10 +119,10 @@ std::unique_ptr<Gdiplus::Graphics> ItemDrawSurface::CreateGraphics()
 void ItemDrawSurface::BlendRect(const CRect& rc, Gdiplus::ARGB color)
 {
     if (((color >> 24) & 0xFF) == 0) return;
-    PixelMap map;
+    CDuiPixelMap map;
     MakeWashTable(map, color, TRUE, 127,
                   [](DWORD dwWeighted, DWORD v, DWORD dwInverse) { return (dwWeighted + v * dwInverse + 127) / 255; });
-    MapPixels(rc, &map);
+    MapPixels(rc, map);
 }
 
 BOOL ItemDrawSurface::ReadPixels(const CRect& rc, std::vector<DWORD>& vecPixels) const
@@ -264,21 +155,12 @@ BOOL ItemDrawSurface::WritePixels(const CRect& rc, const std::vector<DWORD>& vec
     return TRUE;
 }
 
-void ItemDrawSurface::MapPixels(const CRect& rc, const void* pvMap)
+void ItemDrawSurface::MapPixels(const CRect& rc, const CDuiPixelMap& map)
 {
     CRect rcClip;
     if (m_pBits == nullptr || !rcClip.IntersectRect(rc, CRect(0, 0, m_size.cx, m_size.cy))) return;
-    const PixelMap& map = *static_cast<const PixelMap*>(pvMap);
-    const PixelTable& table = map.table;
-    for (int y = rcClip.top; y < rcClip.bottom; ++y) {
-        DWORD* pPixel = reinterpret_cast<DWORD*>(m_pBits) + static_cast<size_t>(y) * m_size.cx + rcClip.left;
-        DWORD* const pEnd = pPixel + rcClip.Width();
-        if (map.bLinear) pPixel += MapLinear(pPixel, rcClip.Width(), map);
-        for (; pPixel != pEnd; ++pPixel) {
-            const DWORD dw = *pPixel;
-            *pPixel = table[0][dw & 0xFF] | table[1][(dw >> 8) & 0xFF] | table[2][(dw >> 16) & 0xFF] | table[3][dw >> 24];
-        }
-    }
+    for (int y = rcClip.top; y < rcClip.bottom; ++y)
+        map.Map(reinterpret_cast<DWORD*>(m_pBits) + static_cast<size_t>(y) * m_size.cx + rcClip.left, rcClip.Width());
 }
 
 void ItemDrawSurface::DrawOver(int x, int y, int nWidth, int nHeight, const DWORD* pPixels)
@@ -351,10 +233,10 @@ void ItemDrawSurface::FillOver(const CRect& rc, Gdiplus::ARGB color)
         }
         return;
     }
-    PixelMap map;
+    CDuiPixelMap map;
     MakeWashTable(map, color, FALSE, 0,
                   [](DWORD dwWeighted, DWORD v, DWORD dwInverse) { return (dwWeighted + v * dwInverse) / 255; });
-    MapPixels(rc, &map);
+    MapPixels(rc, map);
 }
 
 BOOL ItemDrawSurface::FillAndBlend(const CRect& rc, COLORREF crFill, CDC& dcSource, CPoint ptSource,
@@ -375,10 +257,10 @@ BOOL ItemDrawSurface::FillAndBlend(const CRect& rc, COLORREF crFill, CDC& dcSour
     const int nRows = rc.Height();
     const BYTE alpha = GetTransitionAlpha(nTransparency, nTransparency, nRows, 0);
     if (GetTransitionAlpha(nTransparency, nTransparency, nRows, nRows - 1) != alpha) return FALSE;
-    const BlendTable* pTable = BlendTableOf(crFill, alpha);
+    const CDuiPixelMap* pTable = CDuiPixelMap::OfBlendOverFill(GetDC(), crFill, alpha);
     if (pTable == nullptr) return FALSE;
     if (!GetDC().BitBlt(rc.left, rc.top, rc.Width(), nRows, &dcSource, ptSource.x, ptSource.y, SRCCOPY)) return FALSE;
     ::GdiFlush();
-    MapPixels(rc, pTable);
+    MapPixels(rc, *pTable);
     return TRUE;
 }

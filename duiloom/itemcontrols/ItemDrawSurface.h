@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "DuiPixelMap.h"
 #include "vx/OwnedHandle.h"
 
 class ItemDrawSurface {
@@ -69,8 +70,8 @@ public:
     BOOL WritePixels(const CRect& rc, const std::vector<DWORD>& vecPixels);
 
 private:
-    // Maps every pixel of the rectangle (clipped to the surface) through a map of this file.
-    void MapPixels(const CRect& rc, const void* pvMap);
+    // Maps every pixel of the rectangle (clipped to the surface).
+    void MapPixels(const CRect& rc, const CDuiPixelMap& map);
 
     vx::KernelHandle m_hPixels;  // owned file mapping holding the pixels
     vx::MappedView m_view;  // owned view of it: m_pBits

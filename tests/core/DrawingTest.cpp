@@ -3,6 +3,7 @@
 #include "DuiDraw.h"
 #include "DuiFrameCache.h"
 #include "DuiMemoryStream.h"
+#include "vx/MemoryCanvas.h"
 
 #include "TestSupport.h"
 
@@ -804,6 +805,88 @@ TEST(DrawTransition, TakesTheSourceFromItsTopLeftAndSkipsEmptyRectangles)
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             ASSERT_EQ(7, untouched.Grey(x, y));
+}
+
+// Controls keep their images in bitmaps compatible with the window: what the one-pass blends
+// make there must be, byte for byte, what the GDI calls they stand for make.
+class ScreenCanvas : public vx::MemoryCanvas {
+public:
+    ScreenCanvas(int width, int height) { Recreate(nullptr, width, height); }
+    // Every byte of every pixel, the alpha byte among them.
+    std::vector<DWORD> Bytes()
+    {
+        vx::MemoryCanvas copy;
+        copy.RecreateArgb(&dc, size.cx, size.cy);
+        copy.dc.BitBlt(0, 0, size.cx, size.cy, &dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        return std::vector<DWORD>(copy.pBits, copy.pBits + static_cast<size_t>(size.cx) * size.cy);
+    }
+};
+
+// Every value in every channel, the alpha byte too, in some row of the 256 columns.
+void PaintEveryValue(ScreenCanvas& canvas)
+{
+    vx::MemoryCanvas values;
+    values.RecreateArgb(&canvas.dc, canvas.size.cx, canvas.size.cy);
+    for (int y = 0; y < canvas.size.cy; ++y) {
+        for (int x = 0; x < canvas.size.cx; ++x) {
+            const DWORD v = static_cast<DWORD>(x);
+            values.pBits[static_cast<size_t>(y) * canvas.size.cx + x] =
+                ((v + 64u * y) & 0xFF) | (((v * 7 + 13u * y) & 0xFF) << 8) | (((255 - v + 5u * y) & 0xFF) << 16) |
+                (((v ^ (y * 37u)) & 0xFF) << 24);
+        }
+    }
+    canvas.dc.BitBlt(0, 0, canvas.size.cx, canvas.size.cy, &values.dc, 0, 0, SRCCOPY);
+}
+
+TEST(DrawTransition, AWashInOnePassGivesThePixelsOfACopyAndATransitionOfTheColour)
+{
+    struct Case {
+        COLORREF colour;
+        int begin, end, rows;
+        CSize drawn;  // of the area's image
+        CPoint under;
+    } cases[] = {
+        {RGB(128, 192, 255), 20, 80, 26, CSize(256, 26), CPoint(0, 0)},
+        {RGB(255, 0, 0), 0, 100, 40, CSize(200, 24), CPoint(30, 4)},  // an image cut to what shows
+        {RGB(0, 0, 0), 100, 0, 20, CSize(256, 20), CPoint(0, 8)},
+        {RGB(10, 200, 30), 50, 50, 12, CSize(17, 12), CPoint(3, 1)},
+        {RGB(255, 255, 255), -20, 120, 2, CSize(256, 2), CPoint(0, 30)},
+    };
+    ScreenCanvas under(256, 32);
+    PaintEveryValue(under);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.begin << " -> " << c.end << " over " << c.rows);
+        ScreenCanvas expected(c.drawn.cx, c.drawn.cy), actual(c.drawn.cx, c.drawn.cy), solid(c.drawn.cx, c.drawn.cy);
+        expected.dc.BitBlt(0, 0, c.drawn.cx, c.drawn.cy, &under.dc, c.under.x, c.under.y, SRCCOPY);
+        solid.dc.FillSolidRect(0, 0, c.drawn.cx, c.drawn.cy, c.colour);
+        DrawVerticalTransition(expected.dc, solid.dc, CRect(0, 0, c.drawn.cx, c.rows), CPoint(0, 0), c.begin, c.end,
+                               c.drawn);
+        ASSERT_TRUE(WashVerticalTransition(actual.dc, c.drawn, under.dc, c.under, c.rows, c.colour, c.begin, c.end));
+        EXPECT_TRUE(expected.Bytes() == actual.Bytes());
+    }
+}
+
+TEST(DrawTransition, ABlendOverAFillInOnePassGivesThePixelsOfTheFillAndTheTransition)
+{
+    ScreenCanvas under(256, 32);
+    PaintEveryValue(under);
+    const CRect rcDest(2, 3, 252, 27);
+    for (int transparency : {0, 30, 50, 99, 100}) {
+        SCOPED_TRACE(testing::Message() << "transparency " << transparency);
+        ScreenCanvas expected(256, 30), actual(256, 30);
+        for (ScreenCanvas* canvas : {&expected, &actual}) canvas->dc.FillSolidRect(0, 0, 256, 30, RGB(1, 2, 3));
+        expected.dc.FillSolidRect(&rcDest, RGB(255, 255, 255));
+        DrawVerticalTransition(expected.dc, under.dc, rcDest, CPoint(4, 5), transparency, transparency);
+        ASSERT_TRUE(BlendOverFill(actual.dc, rcDest, RGB(255, 255, 255), under.dc, CPoint(4, 5), transparency));
+        EXPECT_TRUE(expected.Bytes() == actual.Bytes());
+    }
+    // A source reaching past its bitmap is left to the GDI calls, which blend nothing from it.
+    ScreenCanvas untouched(256, 30);
+    untouched.dc.FillSolidRect(0, 0, 256, 30, RGB(1, 2, 3));
+    const std::vector<DWORD> before = untouched.Bytes();
+    EXPECT_FALSE(BlendOverFill(untouched.dc, rcDest, RGB(255, 255, 255), under.dc, CPoint(10, 10), 30));
+    EXPECT_TRUE(before == untouched.Bytes());
 }
 
 TEST(DrawTransition, CornerShadeFadesOutWithDistance)
