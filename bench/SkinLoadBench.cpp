@@ -11,9 +11,10 @@
 // The phases hold the same work on both sides: opening reads the package's directory and the
 // resource list into name tables; the dialogs are inflated and parsed; the pictures inflated
 // and decoded. Both sides read the package by entry through a file handle kept open: the end
-// record and the directory once, then the entries' local headers and data when they are taken
-// out (the framework through its block read ahead, the raw side with one positioned read of
-// the span that a phase's entries lie in). The framework alone also looks for loose files on
+// record and the directory once (the framework with one read of the file's last 64 KB, the raw
+// side with one read for the end record and one for the directory), then the entries' local
+// headers and data when they are taken out (the framework through its block read ahead, the
+// raw side with one positioned read of the span that a phase's entries lie in). The framework alone also looks for loose files on
 // disk first, and keeps an index of the entries by name. "open" is the package alone
 // (DuiSystem::OpenResourcePackage, again on a live framework, against a raw opening right
 // before or after it); "start" is the whole construction of the framework object, which also

@@ -72,7 +72,8 @@ int MakeHandleInput(HANDLE source, std::unique_ptr<ZipInput>* input)
     HANDLE process = GetCurrentProcess();
     if (!DuplicateHandle(process, source, process, &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return ZIP_ERR_DUPLICATE_HANDLE;
-    input->reset(new ZipInput(duplicate));
+    // The duplicate is the same file: its type was asked above.
+    input->reset(new ZipInput(duplicate, ZipInput::kHandleIsDisk));
     return ZIP_OK;
 }
 
@@ -82,7 +83,8 @@ int MakeFileInput(LPCWSTR path, std::unique_ptr<ZipInput>* input)
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ZIP_ERR_CREATE_FILE;
-    input->reset(new ZipInput(file));
+    // A file opened by name may still be no disk file (a device's name), so its type is asked.
+    input->reset(new ZipInput(file, ZipInput::kHandleAtStart));
     return ZIP_OK;
 }
 

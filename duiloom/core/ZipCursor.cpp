@@ -83,6 +83,8 @@ bool ZipCursor::FindEndRecord(DWORD* position)
     DWORD size = m_input->Tell();
     if (size == static_cast<DWORD>(-1))
         return false;
+    // One read of the tail serves the search below, the end record and mostly the directory.
+    m_input->ReadAheadBefore(size);
     DWORD maxBack = std::min(kEndSearchLimit, size);
     BYTE window[kEndSearchWindow];
     for (DWORD back = 4; back < maxBack;) {
@@ -133,7 +135,8 @@ int ZipCursor::Open()
     // From here on every position is an archive position plus the preceding bytes.
     m_input->SetInitialOffset(0);
     // Every entry's record is read from the directory, its header and data from far before it:
-    // the directory read once stays in memory, and the block read ahead serves the entries.
+    // the directory read once stays in memory (taken from the tail read ahead when it lies
+    // there), and the block read ahead serves the entries.
     if (m_directorySize <= kZipMaxHeldDirectorySize)
         m_input->Hold(static_cast<LONGLONG>(m_directoryOffset) + m_preceding, m_directorySize);
     GoToFirstEntry();

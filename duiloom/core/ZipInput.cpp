@@ -8,11 +8,11 @@ ZipInput::ZipInput(const BYTE* block, DWORD length) : m_canSeek(TRUE), m_block(b
 {
 }
 
-ZipInput::ZipInput(HANDLE file) : m_fromHandle(TRUE), m_file(file)
+ZipInput::ZipInput(HANDLE file, int knownFacts) : m_fromHandle(TRUE), m_file(file)
 {
-    m_canSeek = GetFileType(file) == FILE_TYPE_DISK;
+    m_canSeek = (knownFacts & kHandleIsDisk) || GetFileType(file) == FILE_TYPE_DISK;
     LARGE_INTEGER zero = {}, position = {};
-    if (m_canSeek && SetFilePointerEx(file, zero, &position, FILE_CURRENT)) {
+    if (m_canSeek && !(knownFacts & kHandleAtStart) && SetFilePointerEx(file, zero, &position, FILE_CURRENT)) {
         m_initialOffset = static_cast<DWORD>(position.QuadPart);
         m_filePosition = position.QuadPart;
     }
@@ -142,6 +142,7 @@ DWORD ZipInput::ReadFromFile(LONGLONG position, BYTE* target, DWORD size)
     at.Offset = static_cast<DWORD>(position);
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
     DWORD read = 0;
+    ++m_fileReadCount;
     if (!ReadFile(m_file, target, size, &read, &at)) {
         m_readError = TRUE;
         read = 0;
@@ -156,12 +157,32 @@ bool ZipInput::Hold(LONGLONG offset, DWORD length)
         return false;
     std::unique_ptr<BYTE[]> pHeld(new (std::nothrow) BYTE[length]);
     const LONGLONG start = m_initialOffset + offset;
-    if (!pHeld || ReadFromFile(start, pHeld.get(), length) != length)
+    const bool bAhead = m_pAhead && start >= m_aheadStart && start - m_aheadStart <= m_aheadLength
+        && m_aheadLength - (start - m_aheadStart) >= length;
+    if (pHeld && bAhead)
+        memcpy(pHeld.get(), m_pAhead.get() + (start - m_aheadStart), length);
+    else if (!pHeld || ReadFromFile(start, pHeld.get(), length) != length)
         return false;
     m_pHeld = std::move(pHeld);
     m_heldStart = start;
     m_heldLength = length;
     return true;
+}
+
+bool ZipInput::ReadAheadBefore(LONGLONG end)
+{
+    const LONGLONG fileEnd = m_initialOffset + end;
+    if (!IsBufferedFile() || end <= 0)
+        return false;
+    if (!m_pAhead)
+        m_pAhead.reset(new (std::nothrow) BYTE[kReadAhead]);
+    if (!m_pAhead)
+        return false;
+    const LONGLONG start = std::max<LONGLONG>(m_initialOffset, fileEnd - kReadAhead);
+    const DWORD read = ReadFromFile(start, m_pAhead.get(), static_cast<DWORD>(fileEnd - start));
+    m_aheadStart = start;
+    m_aheadLength = read;
+    return read == fileEnd - start;
 }
 
 const BYTE* ZipInput::BytesAt(LONGLONG offset, DWORD size) const

@@ -17,12 +17,20 @@ public:
     static constexpr int kSeekBadOrigin = 19;
     static constexpr int kSeekFailed = -1;
 
+    // What the maker of a file input already knows of its handle, so that it is not asked again:
+    // each question is a system call, and under Wine one costs as much as a small read.
+    enum HandleFacts {
+        kHandleUnknown = 0,
+        kHandleIsDisk = 1,    // the handle's type was asked and is FILE_TYPE_DISK
+        kHandleAtStart = 2,   // just opened: its position is 0
+    };
+
     // The block is not copied and must outlive the input.
     ZipInput(const BYTE* block, DWORD length);
     // Takes ownership of the handle; positions count from its current position. A disk file is
     // read ahead in blocks of kReadAhead: the directory and the headers are read field by field,
     // and a system call per field costs more than the rest of opening a package.
-    explicit ZipInput(HANDLE file);
+    explicit ZipInput(HANDLE file, int knownFacts = kHandleUnknown);
     ~ZipInput();
     ZipInput(const ZipInput&) = delete;
     ZipInput& operator=(const ZipInput&) = delete;
@@ -50,9 +58,17 @@ public:
     // later reads inside them are served from memory and leave the block read ahead alone.
     // For a span read again and again between reads elsewhere, such as a zip directory between
     // the entries' headers. False (and nothing kept) for a memory block or a failed read.
+    // Held bytes that the block read ahead already holds are copied from it, not read again.
     bool Hold(LONGLONG offset, DWORD length);
+    // Fills the block read ahead with the bytes that end at `end` (as Seek counts), at most
+    // kReadAhead of them. An archive's end record and its directory lie at the file's end: one
+    // read there finds the one and, for any but a huge directory, holds the other as well.
+    // False for a memory block and for a read that failed or fell short.
+    bool ReadAheadBefore(LONGLONG end);
     // Bytes taken from the file so far, read ahead and held ones included (0 for a memory block).
     ULONGLONG GetFileBytesRead() const { return m_fileBytesRead; }
+    // The system reads they took.
+    DWORD GetFileReadCount() const { return m_fileReadCount; }
 
 private:
     static constexpr DWORD kReadAhead = 64 * 1024;
@@ -79,4 +95,5 @@ private:
     LONGLONG m_heldStart = 0;
     DWORD m_heldLength = 0;
     ULONGLONG m_fileBytesRead = 0;
+    DWORD m_fileReadCount = 0;
 };

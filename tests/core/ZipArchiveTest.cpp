@@ -809,3 +809,41 @@ TEST(ZipCursorTest, WalkingEveryRecordOrEntryOfAFileReadsItAboutOnce)
         EXPECT_LE(counted.GetFileBytesRead(), 2 * bytes.size()) << "a file of " << bytes.size() << " bytes";
     }
 }
+
+TEST(ZipCursorTest, OpeningAFileReadsItsEndOnceAndASmallFileNoMore)
+{
+    // Under Wine every read of a file is a round trip to the server: the end record and the
+    // directory come from one read of the file's tail (64 KB), and a package smaller than that
+    // is read whole by it; the entries of a larger one are read a block of 64 KB at a time.
+    const struct {
+        const char* package;
+        int entries;
+        size_t entrySize;
+    } cases[] = {{"smaller than one read", 8, 1000}, {"of 64 entries of 4,000 bytes", 64, 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
+        std::vector<ZipTestEntry> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back(Entry("xml/d" + std::to_string(i) + ".xml", Sample(c.entrySize, i + 1), i % 2 ? Z_DEFLATED : 0));
+        const std::string bytes = BuildZip(entries).bytes;
+        const DWORD blocks = static_cast<DWORD>((bytes.size() + 0xFFFF) / 0x10000);
+        ScratchFolder folder;
+        ASSERT_TRUE(VxTest::WriteWholeFile(folder / L"package.ui", bytes));
+        HANDLE file = CreateFileW((folder / L"package.ui").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        auto input = std::make_unique<ZipInput>(file);
+        const ZipInput& counted = *input;
+        ZipCursor cursor(std::move(input));
+        ASSERT_EQ(ZIPC_OK, cursor.Open());
+        EXPECT_EQ(1u, counted.GetFileReadCount());
+        std::string data(c.entrySize, '\0');
+        for (DWORD i = 0; i < cursor.GetEntryCount(); ++i) {
+            ASSERT_EQ(ZIPC_OK, cursor.GoToEntry(i));
+            ASSERT_EQ(ZIPC_OK, cursor.OpenCurrentEntry());
+            ASSERT_EQ(static_cast<int>(c.entrySize), cursor.ReadCurrentEntry(&data[0], static_cast<DWORD>(data.size())));
+            ASSERT_EQ(ZIPC_OK, cursor.CloseCurrentEntry());
+        }
+        EXPECT_LE(counted.GetFileReadCount(), blocks == 1 ? 1 : 1 + blocks) << "a file of " << bytes.size() << " bytes";
+    }
+}
