@@ -387,25 +387,29 @@ TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
     // Above the pile, covering all of it.
     const std::string top = "<slider pos='0,0,-0,-0' img-back='xml\\grey.png' img-fore='xml\\grey.png' value='70' "
                             "max-value='100' slider-height='300'/>";
+    // Each paint of a popup hands its whole picture to the system, several times what a
+    // dialog's paint costs: popups and menus take the case that spends both shares, with a pile
+    // of a few more window-sized images than the cache holds.
+    const int nPastTheCache = static_cast<int>(kDuiMaxDrawBufferBytes / (400 * 300 * 4)) + 50;
     const struct {
         const char* name;
         int nCount;
         std::string control;
-        // Each paint of a popup hands its whole picture to the system, several times what a
-        // dialog's paint costs: popups and menus take the case that spends both shares only.
-        bool bEveryKind;
+        int nPopupCount;  // 0: dialogs only
     } cases[] = {
-        {"sliders", 2000, "<slider pos='0,0,-0,-0' value='30' max-value='100'/>", false},
-        {"check buttons with long titles", 500, "<chkbtn pos='0,0,-0,-0' title='" + title + "'/>", true},
+        {"sliders", 2000, "<slider pos='0,0,-0,-0' value='30' max-value='100'/>", 0},
+        {"check buttons with long titles", 500, "<chkbtn pos='0,0,-0,-0' title='" + title + "'/>", nPastTheCache},
     };
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     for (const WindowKind& kind : kWindowKinds) {
+        const bool bDialog = &kind == &kWindowKinds[0];
         for (const auto& c : cases) {
-            if (&kind != &kWindowKinds[0] && !c.bEveryKind) continue;
-            const std::string what = std::string(kind.name) + " of " + c.name;
+            const int nCount = bDialog ? c.nCount : c.nPopupCount;
+            if (nCount == 0) continue;
+            const std::string what = std::string(kind.name) + " of " + std::to_string(nCount) + " " + c.name;
             SCOPED_TRACE(what);
             PackageSkin skin({{"xml/dlg_owner.xml", SizedDialogXml(200, 100, "")},
-                              {"xml/win_sink.xml", kind.xml(Pile(c.nCount, c.control) + top)},
+                              {"xml/win_sink.xml", kind.xml(Pile(nCount, c.control) + top)},
                               {"xml/win_top.xml", kind.xml(top)},
                               {"xml/grey.png", VxTest::GreyPng(40, 40)}});
             CDlgBase* pOwner = DuiSystem::CreateDialogFromXml(L"dlg_owner.xml", nullptr, L"", FALSE, 0, TRUE);
