@@ -313,106 +313,142 @@ BOOL CSelectBox::SelectCell(int nColumn, int nRow)
 
 // ---- Drawing -----------------------------------------------------------------------------------
 
+namespace {
+
+// The looks of the grid, one slot each of the control's image.
+enum : int { kNormalBand = 0, kHoverBand = 1, kSelectBand = 2, kBandCount = 3 };
+
+// Drawing keeps to the band's slot: the closing lines on the control's edge would spill into the
+// next band.
+void ClipToBand(Gdiplus::Graphics& graphics, const CDuiSlotStrip& strip, int nBand)
+{
+    graphics.SetClip(Gdiplus::Rect(strip.Left(nBand), 0, strip.Kept().cx, strip.Kept().cy));
+}
+
+// How many of nCount cells of nCell, the first at nStart, begin before nKept.
+int Reaching(int nKept, int nStart, int nCell, int nCount)
+{
+    if (nCell <= 0) return nCount;
+    const long long llSpan = static_cast<long long>(nKept) - nStart;
+    if (llSpan <= 0) return 0;
+    return static_cast<int>(std::min<long long>((llSpan + nCell - 1) / nCell, nCount));
+}
+
+}  // namespace
+
 void CSelectBox::DrawControl(CDC& dc, CRect)
 {
-    const int nWidth = m_rc.Width();
-    const int nHeight = m_rc.Height();
-    if (nWidth <= 0 || nHeight <= 0) return;
-    if (!m_bCacheValid) RenderBands(dc, nWidth, nHeight);
-    if (!m_drawBuffer.HasBitmap() || m_drawBuffer.size != CSize(nWidth, 3 * nHeight)) return;
+    if (m_rc.Width() <= 0 || m_rc.Height() <= 0) return;
+    // Three looks of the whole control would ask for gigabytes of a large one and get no image.
+    const CDuiSlotStrip strip = SlotStrip(&dc, kBandCount);
+    if (!m_bCacheValid || !HoldsSlotStrip(strip)) RenderBands(dc, strip);
+    if (!HoldsSlotStrip(strip)) return;
 
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_drawBuffer.dc, 0, 0, SRCCOPY);
+    ShowSlot(dc, strip, kNormalBand);
     const Grid grid = GetGrid();
-    if (m_nSelectX >= 0 && m_nSelectY >= 0) CopyCell(dc, grid, m_nSelectX, m_nSelectY, 2, nHeight);
-    if (m_nHoverX >= 0 && m_nHoverY >= 0) CopyCell(dc, grid, m_nHoverX, m_nHoverY, 1, nHeight);
+    if (m_nSelectX >= 0 && m_nSelectY >= 0) CopyCell(dc, strip, grid, m_nSelectX, m_nSelectY, kSelectBand);
+    if (m_nHoverX >= 0 && m_nHoverY >= 0) CopyCell(dc, strip, grid, m_nHoverX, m_nHoverY, kHoverBand);
 }
 
-void CSelectBox::CopyCell(CDC& dc, const Grid& grid, int nColumn, int nRow, int nBand, int nHeight)
+void CSelectBox::CopyCell(CDC& dc, const CDuiSlotStrip& strip, const Grid& grid, int nColumn, int nRow, int nBand)
 {
+    // What the band keeps of the cell; the rest lies past the window.
     const int x = grid.nLeft + nColumn * grid.nCellWidth;
     const int y = grid.nTop + nRow * grid.nCellHeight;
-    dc.BitBlt(m_rc.left + x, m_rc.top + y, grid.nCellWidth, grid.nCellHeight, &m_drawBuffer.dc, x,
-              nBand * nHeight + y, SRCCOPY);
+    const int nWidth = std::min(grid.nCellWidth, static_cast<int>(strip.Kept().cx) - x);
+    const int nHeight = std::min(grid.nCellHeight, static_cast<int>(strip.Kept().cy) - y);
+    if (nWidth <= 0 || nHeight <= 0) return;
+    dc.BitBlt(m_rc.left + x, m_rc.top + y, nWidth, nHeight, &m_drawBuffer.dc, strip.Left(nBand) + x, y, SRCCOPY);
 }
 
-void CSelectBox::RenderBands(CDC& dc, int nWidth, int nHeight)
+CSize CSelectBox::CellsShown(const Grid& grid, const CSize& sizeKept) const
 {
-    if (!PrepareDrawBuffer(&dc, nWidth, 3 * nHeight)) return;
+    return CSize(Reaching(sizeKept.cx, grid.nLeft, grid.nCellWidth, m_nXCount),
+                 Reaching(sizeKept.cy, grid.nTop, grid.nCellHeight, m_nYCount));
+}
+
+void CSelectBox::RenderBands(CDC& dc, const CDuiSlotStrip& strip)
+{
+    if (!PrepareSlotStrip(&dc, strip)) return;
     CDC& dcBands = m_drawBuffer.dc;
+    const CSize& sizeKept = strip.Kept();
     const Grid grid = GetGrid();
-    dcBands.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    const CSize cells = CellsShown(grid, sizeKept);
+    dcBands.BitBlt(0, 0, sizeKept.cx, sizeKept.cy, &dc, m_rc.left, m_rc.top, SRCCOPY);
     {
         Gdiplus::Graphics graphics(dcBands.GetSafeHdc());
-        RenderNormalBand(graphics, grid, nWidth, nHeight);
+        ClipToBand(graphics, strip, kNormalBand);
+        RenderNormalBand(graphics, grid, strip.Left(kNormalBand), cells);
     }
-    dcBands.BitBlt(0, nHeight, nWidth, nHeight, &dcBands, 0, 0, SRCCOPY);
-    dcBands.BitBlt(0, 2 * nHeight, nWidth, nHeight, &dcBands, 0, 0, SRCCOPY);
+    for (const int nBand : {kHoverBand, kSelectBand})
+        dcBands.BitBlt(strip.Left(nBand), 0, sizeKept.cx, sizeKept.cy, &dcBands, 0, 0, SRCCOPY);
     Gdiplus::Graphics graphics(dcBands.GetSafeHdc());
-    graphics.SetClip(Gdiplus::Rect(0, nHeight, nWidth, nHeight));
-    RenderHoverBand(graphics, grid, nHeight);
-    graphics.SetClip(Gdiplus::Rect(0, 2 * nHeight, nWidth, nHeight));
-    RenderSelectBand(graphics, grid, nHeight);
+    ClipToBand(graphics, strip, kHoverBand);
+    RenderHoverBand(graphics, grid, strip.Left(kHoverBand), cells);
+    ClipToBand(graphics, strip, kSelectBand);
+    RenderSelectBand(graphics, grid, strip.Left(kSelectBand), cells);
 }
 
-void CSelectBox::RenderNormalBand(Gdiplus::Graphics& graphics, const Grid& grid, int nWidth, int nHeight)
+void CSelectBox::RenderNormalBand(Gdiplus::Graphics& graphics, const Grid& grid, int nLeft, CSize cells)
 {
-    // Closing lines that fall on the control's edge stay out of the next band.
-    graphics.SetClip(Gdiplus::Rect(0, 0, nWidth, nHeight));
-    const int nGridRight = grid.nLeft + m_nXCount * grid.nCellWidth;
-    const int nGridBottom = grid.nTop + m_nYCount * grid.nCellHeight;
+    const int nGridLeft = nLeft + grid.nLeft;
+    const int nGridRight = nGridLeft + cells.cx * grid.nCellWidth;
+    const int nGridBottom = grid.nTop + cells.cy * grid.nCellHeight;
     Gdiplus::Pen pen{Gdiplus::Color(m_clrFrame), 1.0f};
-    for (int r = 0; r <= m_nYCount; ++r) {
+    for (int r = 0; r <= cells.cy; ++r) {
         const int y = grid.nTop + r * grid.nCellHeight;
-        graphics.DrawLine(&pen, grid.nLeft, y, nGridRight, y);
+        graphics.DrawLine(&pen, nGridLeft, y, nGridRight, y);
     }
-    for (int c = 0; c <= m_nXCount; ++c) {
-        const int x = grid.nLeft + c * grid.nCellWidth;
+    for (int c = 0; c <= cells.cx; ++c) {
+        const int x = nGridLeft + c * grid.nCellWidth;
         graphics.DrawLine(&pen, x, grid.nTop, x, nGridBottom);
     }
     if (grid.nCellWidth <= 1 || grid.nCellHeight <= 1) return;
 
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // scaled pictures keep their edges
-    for (int i = 0; i < GetCellCount(); ++i) {
-        const int x = grid.nLeft + (i % m_nXCount) * grid.nCellWidth + 1;
-        const int y = grid.nTop + (i / m_nXCount) * grid.nCellHeight + 1;
-        const Gdiplus::Rect rcInner(x, y, grid.nCellWidth - 1, grid.nCellHeight - 1);
-        if (m_bImage) {
-            if (i >= GetImageCount() || !m_vecImage[static_cast<size_t>(i)].IsLoaded()) continue;
-            const CLoadedImage& image = m_vecImage[static_cast<size_t>(i)];
-            graphics.DrawImage(image.Get(), rcInner, 0, 0, image.Width(), image.Height(), Gdiplus::UnitPixel,
-                               &attributes);
-        } else if (i < GetColorCount()) {
-            Gdiplus::SolidBrush brush{Gdiplus::Color(m_vecColor[static_cast<size_t>(i)])};
-            graphics.FillRectangle(&brush, rcInner);
+    for (int r = 0; r < cells.cy; ++r) {
+        for (int c = 0; c < cells.cx; ++c) {
+            const int i = r * m_nXCount + c;
+            const Gdiplus::Rect rcInner(nGridLeft + c * grid.nCellWidth + 1, grid.nTop + r * grid.nCellHeight + 1,
+                                        grid.nCellWidth - 1, grid.nCellHeight - 1);
+            if (m_bImage) {
+                if (i >= GetImageCount() || !m_vecImage[static_cast<size_t>(i)].IsLoaded()) continue;
+                const CLoadedImage& image = m_vecImage[static_cast<size_t>(i)];
+                graphics.DrawImage(image.Get(), rcInner, 0, 0, image.Width(), image.Height(), Gdiplus::UnitPixel,
+                                   &attributes);
+            } else if (i < GetColorCount()) {
+                Gdiplus::SolidBrush brush{Gdiplus::Color(m_vecColor[static_cast<size_t>(i)])};
+                graphics.FillRectangle(&brush, rcInner);
+            }
         }
     }
 }
 
-void CSelectBox::RenderHoverBand(Gdiplus::Graphics& graphics, const Grid& grid, int nHeight)
+void CSelectBox::RenderHoverBand(Gdiplus::Graphics& graphics, const Grid& grid, int nLeft, CSize cells)
 {
     if (grid.nCellWidth <= 1 || grid.nCellHeight <= 1) return;
     Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrHover)};
-    for (int i = 0; i < GetCellCount(); ++i) {
-        if (!HoldsItem(i)) continue;
-        const int x = grid.nLeft + (i % m_nXCount) * grid.nCellWidth + 1;
-        const int y = nHeight + grid.nTop + (i / m_nXCount) * grid.nCellHeight + 1;
-        graphics.FillRectangle(&brush, x, y, grid.nCellWidth - 1, grid.nCellHeight - 1);
+    for (int r = 0; r < cells.cy; ++r) {
+        for (int c = 0; c < cells.cx; ++c) {
+            if (!HoldsItem(r * m_nXCount + c)) continue;
+            graphics.FillRectangle(&brush, nLeft + grid.nLeft + c * grid.nCellWidth + 1,
+                                   grid.nTop + r * grid.nCellHeight + 1, grid.nCellWidth - 1, grid.nCellHeight - 1);
+        }
     }
 }
 
-void CSelectBox::RenderSelectBand(Gdiplus::Graphics& graphics, const Grid& grid, int nHeight)
+void CSelectBox::RenderSelectBand(Gdiplus::Graphics& graphics, const Grid& grid, int nLeft, CSize cells)
 {
     const int nPenWidth = m_bImage ? 2 : 1;
     const int nOutlineWidth = grid.nCellWidth - nPenWidth - 1;
     const int nOutlineHeight = grid.nCellHeight - nPenWidth - 1;
     if (nOutlineWidth <= 0 || nOutlineHeight <= 0) return;
     Gdiplus::Pen pen{Gdiplus::Color(m_clrSelect), static_cast<Gdiplus::REAL>(nPenWidth)};
-    for (int r = 0; r < m_nYCount; ++r) {
-        for (int c = 0; c < m_nXCount; ++c) {
-            graphics.DrawRectangle(&pen, grid.nLeft + c * grid.nCellWidth + nPenWidth,
-                                   2 * nHeight + grid.nTop + r * grid.nCellHeight + nPenWidth, nOutlineWidth,
-                                   nOutlineHeight);
+    for (int r = 0; r < cells.cy; ++r) {
+        for (int c = 0; c < cells.cx; ++c) {
+            graphics.DrawRectangle(&pen, nLeft + grid.nLeft + c * grid.nCellWidth + nPenWidth,
+                                   grid.nTop + r * grid.nCellHeight + nPenWidth, nOutlineWidth, nOutlineHeight);
         }
     }
 }

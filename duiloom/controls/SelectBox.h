@@ -2,7 +2,8 @@
 // a colour. The hovered cell is tinted and the selected one outlined; a click that changes
 // the selection reports DUIMSG_PRESS with the address of a SelectBoxChoice (the skin chooser
 // holds one grid of colours and one of pictures). The normal, hover and selected looks are
-// rendered once as three bands of one buffer; hover and selection only copy cell blocks.
+// rendered once as three bands side by side in one image, each kept only as far as the window
+// shows the grid; hover and selection only copy cell blocks.
 #pragma once
 
 #include <afxwin.h>
@@ -94,11 +95,14 @@ private:
     // Selects the cell and reports the choice; FALSE when the click changes nothing.
     BOOL SelectCell(int nColumn, int nRow);
 
-    void RenderBands(CDC& dc, int nWidth, int nHeight);
-    void RenderNormalBand(Gdiplus::Graphics& graphics, const Grid& grid, int nWidth, int nHeight);
-    void RenderHoverBand(Gdiplus::Graphics& graphics, const Grid& grid, int nHeight);
-    void RenderSelectBand(Gdiplus::Graphics& graphics, const Grid& grid, int nHeight);
-    void CopyCell(CDC& dc, const Grid& grid, int nColumn, int nRow, int nBand, int nHeight);
+    // The columns and rows from the top left whose cells reach into the kept part.
+    CSize CellsShown(const Grid& grid, const CSize& sizeKept) const;
+    // Each band draws at nLeft, where its slot starts, the cells that can show.
+    void RenderBands(CDC& dc, const CDuiSlotStrip& strip);
+    void RenderNormalBand(Gdiplus::Graphics& graphics, const Grid& grid, int nLeft, CSize cells);
+    void RenderHoverBand(Gdiplus::Graphics& graphics, const Grid& grid, int nLeft, CSize cells);
+    void RenderSelectBand(Gdiplus::Graphics& graphics, const Grid& grid, int nLeft, CSize cells);
+    void CopyCell(CDC& dc, const CDuiSlotStrip& strip, const Grid& grid, int nColumn, int nRow, int nBand);
 
     BOOL m_bImage = FALSE;  // TRUE: the cells show the pictures, else the colours
     std::vector<CLoadedImage> m_vecImage;  // owned; an entry is empty after a failed replacement

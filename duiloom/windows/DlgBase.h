@@ -144,6 +144,7 @@ public:
     const std::vector<CControlBase*>& GetBaseBackgrounds() const { return m_vecBaseArea; }
 
     // ---- Painting, background and shape (DlgBasePaint.cpp) ------------------------------------
+    // The background, then the controls, in rcUpdate.
     void DrawWindow(CDC& dc, CRect rcClient, CRect rcUpdate);
     void LoadBackground();
     BOOL LoadBackgroundFile(const CString& strFileName);
@@ -225,6 +226,8 @@ protected:
 
     // ---- CDuiWindowHost -----------------------------------------------------------------------
     COLORREF GetControlBackdrop() const override { return m_crBackground; }
+    // The background colour and the picture cache.
+    void DrawUnderControls(CDC& dc, const CRect& rcClient, const CRect& rcUpdate) override;
     // Only while the mouse is over the window; the dialog does not close itself meanwhile.
     BOOL RequestMouseTracking(CPoint point) override;
     void AfterMouseLeave(BOOL bHotControlTold) override;  // the auto-close timer may start

@@ -33,16 +33,7 @@ void CDlgBase::OnPaint()
     GetClientRect(&rcClient);
     CDC* pBuffer = PreparePaintBuffer(&dc, rcClient.Size());
     if (pBuffer == nullptr) return;
-    CRect rcChanged;
-    if (TakeChangedRect(rcClient, rcChanged)) {
-        // Controls draw their whole image; outside the changed part the buffer already holds
-        // what is on the screen and must keep it. A change of the whole window needs no clip,
-        // which every copy into the buffer would otherwise pass through.
-        const bool bClip = rcChanged != rcClient;
-        if (bClip) pBuffer->IntersectClipRect(&rcChanged);
-        DrawWindow(*pBuffer, rcClient, rcChanged);
-        if (bClip) ::SelectClipRgn(pBuffer->GetSafeHdc(), nullptr);
-    }
+    ComposeChanged(rcClient);
     const CRect rcUpdate(dc.m_ps.rcPaint);
     dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), pBuffer, rcUpdate.left, rcUpdate.top,
               SRCCOPY);
@@ -53,12 +44,14 @@ void CDlgBase::InvalidateContent(LPCRECT lpRect, BOOL bErase)
     InvalidateChanged(lpRect, bErase);
 }
 
-void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)
+void CDlgBase::DrawWindow(CDC& dc, CRect rcClient, CRect rcUpdate)
 {
-    if (IsPaintGoingOn()) {
-        DrawControls(dc, rcUpdate);
-        return;
-    }
+    DrawUnderControls(dc, rcClient, rcUpdate);
+    DrawControls(dc, rcUpdate);
+}
+
+void CDlgBase::DrawUnderControls(CDC& dc, const CRect&, const CRect& rcUpdate)
+{
     dc.FillSolidRect(&rcUpdate, m_crBackground);
     if (m_bDrawImage) {
         // The cache is shown 1:1, without its top row and left column.
@@ -68,7 +61,6 @@ void CDlgBase::DrawWindow(CDC& dc, CRect, CRect rcUpdate)
             dc.BitBlt(rcMeet.left, rcMeet.top, rcMeet.Width(), rcMeet.Height(), &m_backgroundCache.dc, rcMeet.left,
                       rcMeet.top, SRCCOPY);
     }
-    DrawControls(dc, rcUpdate);
 }
 
 // ---- Background ---------------------------------------------------------------------------------

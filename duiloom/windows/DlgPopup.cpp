@@ -432,7 +432,7 @@ void CDlgPopup::SetBackMode(int nBackMode)
         SetRect(CRect(0, 0, m_nWidth, m_nHeight));
     }
     m_nBackMode = nBackMode;
-    if (m_hWnd != nullptr) Invalidate();
+    InvalidateChanged(nullptr);
 }
 
 void CDlgPopup::HoldToDialogSize(int& nWidth, int& nHeight)
@@ -450,7 +450,7 @@ void CDlgPopup::HoldToDialogSize(int& nWidth, int& nHeight)
 void CDlgPopup::SetFrameSize(int nFrameSize)
 {
     m_nFrameSize = nFrameSize;
-    if (m_hWnd != nullptr) Invalidate();
+    InvalidateChanged(nullptr);
 }
 
 BOOL CDlgPopup::SetBackgroundImageFile(const CString& strFileName)
@@ -469,6 +469,6 @@ BOOL CDlgPopup::AcceptBackgroundImage(DuiImagePtr pNewImage)
     if (pNewImage == nullptr) return FALSE;
     m_sizeBKImage = CSize(static_cast<int>(pNewImage->GetWidth()), static_cast<int>(pNewImage->GetHeight()));
     m_pImage = std::move(pNewImage);
-    if (m_bCreated) Invalidate();
+    if (m_bCreated) InvalidateChanged(nullptr);
     return TRUE;
 }

@@ -147,7 +147,7 @@ public:
     BOOL SetBackgroundImage(UINT nResourceID);
 
     // ---- Painting (DlgPopupPaint.cpp) ---------------------------------------------------------
-    // Renders the whole popup and hands it to the layered window; nothing before creation.
+    // Renders the popup and hands it to the layered window; nothing before creation.
     void Paint(CDC* pDC);
     void PaintTo(CDC* pDC);
     void RedrawNow();
@@ -183,6 +183,11 @@ protected:
     void AfterButtonRelease(UINT uMessage, CPoint point) override;
     // An auto-close popup asks to close; another one lets go of the mouse.
     BOOL OnDeactivate() override;
+
+    // Its background, DrawWindow and DrawWindowEx; every paint that does not go on from an
+    // unfinished one renders the whole popup.
+    void DrawUnderControls(CDC& dc, const CRect& rcClient, const CRect& rcChanged) override;
+    BOOL ComposesWholeWindow() const override { return TRUE; }
 
     // The window is gone: every pointer that openers keep to this popup is cleared. Subclasses
     // that are known to more openers extend it (and call this one).

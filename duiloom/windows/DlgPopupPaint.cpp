@@ -1,6 +1,7 @@
 // CDlgPopup: rendering. Every paint renders the whole popup into the cleared 32-bit paint buffer
-// and hands it to UpdateLayeredWindow, so the background picture's alpha (or the black colour key
-// of a popup without one) shapes the window.
+// (or, after a paint that stopped at its share, the controls that paint left, over what it
+// rendered) and hands it to UpdateLayeredWindow, so the background picture's alpha (or the black
+// colour key of a popup without one) shapes the window.
 #include "DlgPopup.h"
 
 #include "DuiDraw.h"
@@ -26,6 +27,8 @@ void CDlgPopup::PaintTo(CDC* pDC)
 void CDlgPopup::RedrawNow()
 {
     if (!m_bCreated || m_hWnd == nullptr) return;
+    // What the popup draws of its own changed: a paint left unfinished starts over.
+    MarkChanged(nullptr);
     CClientDC dc(this);
     Paint(&dc);
 }
@@ -49,12 +52,16 @@ void CDlgPopup::Paint(CDC* pDC)
     // with the paint, so every paint starts from a fresh DC's state.
     const int nSavedDC = pBuffer->SaveDC();
     pBuffer->SetBkMode(TRANSPARENT);
-    DrawBackground(*pBuffer, rcClient);
-    DrawWindow(*pBuffer, rcClient);
-    DrawWindowEx(*pBuffer, rcClient);
-    DrawControls(*pBuffer, rcClient);
+    ComposeChanged(rcClient);
     PresentLayered(pDC, rcClient, static_cast<BYTE>(m_nTranslucent), GetLayeredFlags());
     pBuffer->RestoreDC(nSavedDC);
+}
+
+void CDlgPopup::DrawUnderControls(CDC& dc, const CRect& rcClient, const CRect&)
+{
+    DrawBackground(dc, rcClient);
+    DrawWindow(dc, rcClient);
+    DrawWindowEx(dc, rcClient);
 }
 
 void CDlgPopup::DrawBackground(CDC& dc, const CRect& rcClient)

@@ -534,7 +534,7 @@ void CDuiMenu::LayoutItems()
     CDuiObject::SetRect(CRect(0, 0, m_nMenuWidth, nHeight));
     // Other controls are placed by their own position strings in the new rectangle.
     for (CControlBase* pControl : vecOthers) pControl->SetPosAttribute(pControl->GetPosString(), FALSE);
-    if (m_hWnd != nullptr) Invalidate();
+    InvalidateChanged(nullptr);
 }
 
 long long CDuiMenu::GetRowsLaidOut() { return g_llRowsLaidOut; }

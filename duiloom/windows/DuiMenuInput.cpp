@@ -151,7 +151,7 @@ void CDuiMenu::MoveHover(int nStep)
     const int nNext = nHot < 0 ? (nStep > 0 ? 0 : nCount - 1) : (nHot + nStep + nCount) % nCount;
     if (nHot >= 0) vecRows[nHot]->SetHot(FALSE);
     vecRows[nNext]->SetHot(TRUE);
-    if (m_hWnd != nullptr) Invalidate();
+    InvalidateChanged(nullptr);
 }
 
 void CDuiMenu::CloseBackToParent()

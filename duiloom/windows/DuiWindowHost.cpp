@@ -330,6 +330,28 @@ void CDuiWindowHost::InvalidateChanged(LPCRECT lpRect, BOOL bErase)
     if (pWnd->m_hWnd != nullptr) pWnd->InvalidateRect(lpRect, bErase);
 }
 
+BOOL CDuiWindowHost::ComposeChanged(const CRect& rcClient)
+{
+    if (ComposesWholeWindow() && m_nPaintLeftAt == 0) MarkChanged(nullptr);
+    CRect rcChanged;
+    if (!TakeChangedRect(rcClient, rcChanged)) return FALSE;
+    CDC& dc = m_paintBuffer.dc;
+    // Controls draw their whole image; outside the changed part the buffer already holds what
+    // is on the screen and must keep it. A change of the whole window needs no clip, which
+    // every copy into the buffer would otherwise pass through.
+    const bool bClip = rcChanged != rcClient;
+    if (bClip) dc.IntersectClipRect(&rcChanged);
+    if (!IsPaintGoingOn()) {
+        ClearArgbPixels(rcChanged);
+        DrawUnderControls(dc, rcClient, rcChanged);
+    }
+    DrawControls(dc, rcChanged);
+    if (bClip) ::SelectClipRgn(dc.GetSafeHdc(), nullptr);
+    return TRUE;
+}
+
+void CDuiWindowHost::DrawUnderControls(CDC&, const CRect&, const CRect&) {}
+
 BOOL CDuiWindowHost::TakeChangedRect(const CRect& rcClient, CRect& rcChanged)
 {
     WakeAnimation();
@@ -349,13 +371,23 @@ BOOL CDuiWindowHost::TakeChangedRect(const CRect& rcClient, CRect& rcChanged)
 
 CDC* CDuiWindowHost::PrepareArgbPaintBuffer(CDC* pTarget, CSize size)
 {
-    if ((m_paintBuffer.size != size || m_paintBuffer.pBits == nullptr) &&
-        !m_paintBuffer.RecreateArgb(pTarget, size.cx, size.cy))
-        return nullptr;
-    // What the last paint left must not show through the transparent parts of this one.
-    ::GdiFlush();
-    memset(m_paintBuffer.pBits, 0, sizeof(DWORD) * static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+    if (m_paintBuffer.size != size || m_paintBuffer.pBits == nullptr) {
+        if (!m_paintBuffer.RecreateArgb(pTarget, size.cx, size.cy)) return nullptr;
+        MarkChanged(nullptr);
+    }
     return &m_paintBuffer.dc;
+}
+
+void CDuiWindowHost::ClearArgbPixels(const CRect& rc)
+{
+    CRect rcClear;
+    if (m_paintBuffer.pBits == nullptr || !rcClear.IntersectRect(&rc, CRect(CPoint(0, 0), m_paintBuffer.size))) return;
+    ::GdiFlush();
+    // Top-down rows.
+    for (int y = rcClear.top; y < rcClear.bottom; ++y) {
+        DWORD* pRow = m_paintBuffer.pBits + static_cast<size_t>(y) * static_cast<size_t>(m_paintBuffer.size.cx);
+        memset(pRow + rcClear.left, 0, sizeof(DWORD) * static_cast<size_t>(rcClear.Width()));
+    }
 }
 
 void CDuiWindowHost::PresentLayered(CDC* pTarget, const CRect& rcClient, BYTE byAlpha, DWORD dwFlags)

@@ -63,8 +63,9 @@ public:
     // Every control's image rebuilt over the window's backdrop, the whole window invalidated.
     virtual void RefreshAllControls();
     // Every list in painting order, each control clipped to rcUpdate.
-    // Every window's controls are drawn here, within one paint's share of text layout: the
-    // controls past it are left to the next paints, the log told once per window.
+    // Every window's controls are drawn here, within one paint's share of text layout and of
+    // images drawn again: the controls past it are left to the next paints, the log told once
+    // per window.
     virtual void DrawControls(CDC& dc, CRect rcUpdate);
     // The mouse-move routing at the cursor with no button flags, as if the mouse had moved there.
     virtual void RefreshHover();
@@ -173,14 +174,20 @@ protected:
     // also invalidates it in the window.
     void MarkChanged(LPCRECT lpRect);
     void InvalidateChanged(LPCRECT lpRect, BOOL bErase = TRUE);
-    // What changed within rcClient, forgotten once taken: the paint composes it. FALSE when
-    // nothing did. A paint left unfinished is taken again, to go on where it stopped over what
-    // it composed, unless something changed meanwhile: then its area is composed again as well.
-    BOOL TakeChangedRect(const CRect& rcClient, CRect& rcChanged);
-    // The paint that took its rectangle goes on from an unfinished one: what lies under the
-    // controls is already in the buffer.
-    BOOL IsPaintGoingOn() const { return m_nPaintStartAt > 0; }
-    // The same as a cleared 32-bit buffer for a layered window.
+    // Composes into the paint buffer what changed within rcClient since the last paint: what
+    // lies under the controls (DrawUnderControls), then the controls. Every kind of window
+    // paints through here, so a paint that stopped at its share goes on alike in each: the next
+    // paint draws the controls it left, from the one where it stopped, over what it composed,
+    // unless something changed meanwhile; then its area is composed again from the bottom.
+    // FALSE when nothing was composed.
+    BOOL ComposeChanged(const CRect& rcClient);
+    // What the window draws under its controls in rcChanged (its background); nothing here.
+    virtual void DrawUnderControls(CDC& dc, const CRect& rcClient, const CRect& rcChanged);
+    // TRUE: every paint that does not go on from an unfinished one composes the whole window,
+    // changed or not (a popup draws parts of its own that no change reports).
+    virtual BOOL ComposesWholeWindow() const { return FALSE; }
+    // The same as PreparePaintBuffer with a 32-bit buffer for a layered window, whose changed
+    // parts are cleared before they are composed again.
     CDC* PrepareArgbPaintBuffer(CDC* pTarget, CSize size);
     // Hands the paint buffer to the system as the layered window's picture (UpdateLayeredWindow).
     void PresentLayered(CDC* pTarget, const CRect& rcClient, BYTE byAlpha, DWORD dwFlags);
@@ -221,6 +228,16 @@ private:
     void ReleaseHotAfterButton(BOOL (CControlBase::*pfnDispatch)(UINT, CPoint), UINT nFlags, CPoint point);
     BOOL ScrollOneStep(BOOL bDown, CPoint point);
     void RebuildControlsAbove(const CControlBase* pControl, const CRect& rcUpdate, CRect& rcRepaint);
+    // What changed within rcClient, forgotten once taken: the paint composes it. FALSE when
+    // nothing did. A paint left unfinished is taken again, to go on where it stopped over what
+    // it composed, unless something changed meanwhile: then its area is composed again as well.
+    BOOL TakeChangedRect(const CRect& rcClient, CRect& rcChanged);
+    // The paint that took its rectangle goes on from an unfinished one: what lies under the
+    // controls is already in the buffer.
+    BOOL IsPaintGoingOn() const { return m_nPaintStartAt > 0; }
+    // Clears the pixels of a 32-bit paint buffer in rc: what the last paint left there must not
+    // show through the transparent parts of this one.
+    void ClearArgbPixels(const CRect& rc);
     template <typename Iterator>
     CControlBase* FindTabStop(Iterator itBegin, Iterator itEnd, BOOL bNext, BOOL bSearchInsideTabStops) const;
 

@@ -263,7 +263,7 @@ void CPopupList::LayoutItems()
     }
     PlaceDeleteButton();
     PlaceScrollBar(bScroll);
-    if (m_hWnd != nullptr) Invalidate();
+    InvalidateChanged(nullptr);
 }
 
 int CPopupList::RowHeight(int nIndex) const

@@ -104,10 +104,10 @@ inline SIZE_T HeldSince(const PROCESS_MEMORY_COUNTERS& before)
 }
 
 // The window still answers: a message through its procedure comes back.
-inline bool Answers(CDlgBase* pDialog)
+inline bool Answers(const CWnd* pWindow)
 {
     DWORD_PTR dwResult = 0;
-    return ::SendMessageTimeoutW(pDialog->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &dwResult) != 0;
+    return ::SendMessageTimeoutW(pWindow->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &dwResult) != 0;
 }
 
 // A dialog of `nWidth` x `nHeight` holding `body`.

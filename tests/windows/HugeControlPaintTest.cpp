@@ -77,10 +77,28 @@ struct HugeRow {
     std::string body;
     std::vector<VxTest::ZipTestEntry> pictures;
     CPoint ptMouse;  // where the user hovers and presses
-    Look normal;
+    std::vector<Look> normal;
     std::optional<Look> hover;
     std::optional<Look> pressed;
 };
+
+std::string Hex(COLORREF cr)
+{
+    char szHex[8] = {};
+    std::snprintf(szHex, sizeof(szHex), "%02X%02X%02X", GetRValue(cr), GetGValue(cr), GetBValue(cr));
+    return szHex;
+}
+
+// A select box of 100 x 100 cells of 200 x 200, the four at its top left in colours of their own.
+std::string SelectBoxOfColours()
+{
+    std::string body = "<selectbox pos='0,0,20000,20000' col='100' row='100' crhover='" + Hex(kHover) + "'>";
+    for (int i = 0; i < 102; ++i) {
+        const COLORREF cr = i == 0 ? kNormal : i == 1 ? kFore : i == 100 ? kPressed : i == 101 ? kDisabled : RGB(255, 255, 255);
+        body += "<item color='" + Hex(cr) + "'/>";
+    }
+    return body + "</selectbox>";
+}
 
 std::vector<HugeRow> HugeRows()
 {
@@ -93,33 +111,36 @@ std::vector<HugeRow> HugeRows()
     return {
         {"a button of 20000 x 2000 with a face for each state",
          "<button pos='0,0,20000,2000' image='xml\\faces.png' img-count='4'/>", {{"xml/faces.png", faces}}, ptMiddle,
-         {ptMiddle, kNormal}, Look{ptMiddle, kHover}, Look{ptMiddle, kPressed}},
+         {{ptMiddle, kNormal}}, Look{ptMiddle, kHover}, Look{ptMiddle, kPressed}},
         {"an image button of 20000 x 2000", "<imgbtn pos='0,0,20000,2000' image='xml\\faces.png' img-count='4'/>",
-         {{"xml/faces.png", faces}}, ptMiddle, {ptMiddle, kNormal}, Look{ptMiddle, kHover}, Look{ptMiddle, kPressed}},
+         {{"xml/faces.png", faces}}, ptMiddle, {{ptMiddle, kNormal}}, Look{ptMiddle, kHover}, Look{ptMiddle, kPressed}},
         {"a button of 20000 x 2000 with a title", "<button pos='0,0,20000,2000' " + titled + " align='left' valign='top'/>",
-         {}, CPoint(10, 8), {std::nullopt, kNormal}, std::nullopt, std::nullopt},
+         {}, CPoint(10, 8), {{std::nullopt, kNormal}}, std::nullopt, std::nullopt},
         {"a check button of 20000 x 400", "<chkbtn pos='0,0,20000,400' image='xml\\boxes.png' img-count='6'/>",
-         {{"xml/boxes.png", boxes}}, CPoint(20, 200), {CPoint(20, 200), kNormal}, Look{CPoint(20, 200), kHover},
+         {{"xml/boxes.png", boxes}}, CPoint(20, 200), {{CPoint(20, 200), kNormal}}, Look{CPoint(20, 200), kHover},
          std::nullopt},
         {"a radio button of 20000 x 400", "<radiobtn pos='0,0,20000,400' image='xml\\boxes.png' img-count='6'/>",
-         {{"xml/boxes.png", boxes}}, CPoint(20, 200), {CPoint(20, 200), kNormal}, Look{CPoint(20, 200), kHover},
+         {{"xml/boxes.png", boxes}}, CPoint(20, 200), {{CPoint(20, 200), kNormal}}, Look{CPoint(20, 200), kHover},
          std::nullopt},
         {"a text button of 20000 x 2000", "<textbtn pos='0,0,20000,2000' " + titled + "/>", {}, ptMiddle,
-         {std::nullopt, kNormal}, Look{std::nullopt, kHover}, Look{std::nullopt, kPressed}},
+         {{std::nullopt, kNormal}}, Look{std::nullopt, kHover}, Look{std::nullopt, kPressed}},
         {"a link button of 20000 x 2000", "<linkbtn pos='0,0,20000,2000' " + titled + "/>", {}, CPoint(10, 8),
-         {std::nullopt, kNormal}, Look{std::nullopt, kHover}, Look{std::nullopt, kPressed}},
+         {{std::nullopt, kNormal}}, Look{std::nullopt, kHover}, Look{std::nullopt, kPressed}},
         {"a text of 20000 x 20000 with a hover colour", "<text pos='0,0,20000,20000' " + titled + "/>", {}, ptMiddle,
-         {std::nullopt, kNormal}, Look{std::nullopt, kHover}, std::nullopt},
+         {{std::nullopt, kNormal}}, Look{std::nullopt, kHover}, std::nullopt},
         {"a progress bar of 20000 x 20000 half full",
          "<progress pos='0,0,20000,20000' img-back='xml\\back.png' img-fore='xml\\fore.png' value='50' max-value='100'/>",
-         {{"xml/back.png", bars}, {"xml/fore.png", fore}}, ptMiddle, {ptMiddle, kFore}, std::nullopt, std::nullopt},
+         {{"xml/back.png", bars}, {"xml/fore.png", fore}}, ptMiddle, {{ptMiddle, kFore}}, std::nullopt, std::nullopt},
         {"a slider of 20000 x 2000 half way",
          "<slider pos='0,0,20000,2000' img-back='xml\\back.png' img-fore='xml\\fore.png' value='50' max-value='100' "
          "slider-height='2000'/>",
-         {{"xml/back.png", bars}, {"xml/fore.png", fore}}, ptMiddle, {ptMiddle, kFore}, std::nullopt, std::nullopt},
+         {{"xml/back.png", bars}, {"xml/fore.png", fore}}, ptMiddle, {{ptMiddle, kFore}}, std::nullopt, std::nullopt},
         {"an animated picture of 20000 x 20000",
          "<animateimg pos='0,0,20000,20000' image='xml\\frames.png' maxindex='4' img-count='4'/>",
-         {{"xml/frames.png", faces}}, ptMiddle, {CPoint(20, 20), kNormal}, std::nullopt, std::nullopt},
+         {{"xml/frames.png", faces}}, ptMiddle, {{CPoint(20, 20), kNormal}}, std::nullopt, std::nullopt},
+        {"a select box of 20000 x 20000 with items of colours", SelectBoxOfColours(), {}, CPoint(100, 100),
+         {{CPoint(100, 100), kNormal}, {CPoint(300, 100), kFore}, {CPoint(100, 250), kPressed}, {CPoint(300, 250), kDisabled}},
+         Look{CPoint(100, 100), kHover}, std::nullopt},
     };
 }
 
@@ -130,8 +151,8 @@ VxTest::Capture Shown(CDlgBase* pDialog)
 }
 
 // What the window shows once the controls' animations end (an image button fades into its
-// hover face over a few ticks), judged against the look.
-bool ComesToShow(CDlgBase* pDialog, const Look& look, const std::wstring& strName)
+// hover face over a few ticks), judged against each look.
+bool ComesToShow(CDlgBase* pDialog, const std::vector<Look>& looks, const std::wstring& strName)
 {
     const std::vector<CControlBase*>& controls = pDialog->GetBodyControls();
     EXPECT_TRUE(VxTest::PumpUntil(
@@ -142,7 +163,7 @@ bool ComesToShow(CDlgBase* pDialog, const Look& look, const std::wstring& strNam
         20000));
     const VxTest::Capture capture = Shown(pDialog);
     capture.SavePng(strName);
-    return Shows(capture, look);
+    return std::all_of(looks.begin(), looks.end(), [&capture](const Look& look) { return Shows(capture, look); });
 }
 
 }  // namespace
@@ -166,11 +187,11 @@ TEST(HugeControlPaint, WhatShowsOfAHugeControlIsDrawnRightInEveryState)
         EXPECT_TRUE(ComesToShow(pDialog, row.normal, strName + L"_normal")) << "normal";
         if (row.hover) {
             WindowTest::MoveMouse(*pDialog, row.ptMouse);
-            EXPECT_TRUE(ComesToShow(pDialog, *row.hover, strName + L"_hover")) << "hover";
+            EXPECT_TRUE(ComesToShow(pDialog, {*row.hover}, strName + L"_hover")) << "hover";
         }
         if (row.pressed) {
             pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.ptMouse.x, row.ptMouse.y));
-            EXPECT_TRUE(ComesToShow(pDialog, *row.pressed, strName + L"_pressed")) << "pressed";
+            EXPECT_TRUE(ComesToShow(pDialog, {*row.pressed}, strName + L"_pressed")) << "pressed";
             pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(390, 290));
         }
         const PROCESS_MEMORY_COUNTERS after = MemoryCounters();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "DuiEditBase.h"
 #include "DuiLimits.h"
 #include "DuiLoadBudget.h"
+#include "DuiMenu.h"
 #include "DuiPaintBudget.h"
 #include "DuiProgress.h"
 #include "DuiScroll.h"
@@ -304,14 +306,18 @@ std::string Pile(int nCount, const std::string& control)
     return body;
 }
 
-// The window's picture once it has stopped repainting; empty when it does not stop.
-VxTest::Capture PictureOnceStill(CDlgBase* pDialog, long long& llPaints)
+// Whether the window stops repainting within a minute; the compositions of the process
+// meanwhile. Its paints are taken one by one: a window that never stops would hold a pump that
+// waits for an empty queue for ever.
+bool ComesToRest(HWND hWnd, long long& llPaints)
 {
     const long long llBefore = CDuiWindowHost::GetCompositions();
-    const bool bStill = VxTest::PumpUntil(
-        [pDialog] { return ::GetUpdateRect(pDialog->m_hWnd, nullptr, FALSE) == FALSE; }, 60000);
+    const DWORD dwStart = ::GetTickCount();
+    bool bStill = false;
+    while (!(bStill = ::GetUpdateRect(hWnd, nullptr, FALSE) == FALSE) && ::GetTickCount() - dwStart < 60000)
+        ::UpdateWindow(hWnd);
     llPaints = CDuiWindowHost::GetCompositions() - llBefore;
-    return bStill ? VxTest::Capture::FromWindow(pDialog->m_hWnd) : VxTest::Capture();
+    return bStill;
 }
 
 int PixelsApart(const VxTest::Capture& a, const VxTest::Capture& b)
@@ -322,54 +328,123 @@ int PixelsApart(const VxTest::Capture& a, const VxTest::Capture& b)
     return nApart;
 }
 
+// Where popups and menus open: away from the pointer, which the tests leave in the far corner.
+const CPoint kPopupCorner(40, 40);
+
+// A kind of window the skin opens at 400 x 300 holding a body of controls, owned by a dialog.
+struct WindowKind {
+    const char* name;
+    std::string (*xml)(const std::string& body);  // the package file of such a window
+    CWnd* (*open)(const wchar_t* pszFile, HWND hOwner);  // shown; null when it does not open
+    void (*close)(CWnd* pWnd);
+};
+
+const WindowKind kWindowKinds[] = {
+    {"dialog", [](const std::string& body) { return SizedDialogXml(400, 300, body); },
+     [](const wchar_t* pszFile, HWND) -> CWnd* { return DuiSystem::CreateDialogFromXml(pszFile, nullptr, L"", FALSE, 0, TRUE); },
+     [](CWnd* pWnd) { DuiSystem::GetInstance()->RemoveDuiDialog(static_cast<CDlgBase*>(pWnd)); }},
+    {"popup",
+     [](const std::string& body) { return "<popup width='400' height='300' autoclose='0'>" + body + "</popup>"; },
+     [](const wchar_t* pszFile, HWND hOwner) -> CWnd* {
+         auto* pPopup = new CDlgPopup;
+         if (!pPopup->LoadXmlFile(pszFile) || !pPopup->Create(hOwner, CRect(kPopupCorner, CSize(400, 300)), 0)) {
+             delete pPopup;
+             return nullptr;
+         }
+         pPopup->ShowWindow(SW_SHOWNOACTIVATE);
+         return pPopup;
+     },
+     [](CWnd* pWnd) { pWnd->DestroyWindow(); }},  // a popup's window takes its object along
+    {"menu",
+     [](const std::string& body) { return "<menu width='400' top-height='150' bottom-height='150'>" + body + "</menu>"; },
+     [](const wchar_t* pszFile, HWND hOwner) -> CWnd* {
+         auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), 12, 0);
+         if (!pMenu->Popup(hOwner, kPopupCorner, pszFile, nullptr)) {
+             delete pMenu;
+             return nullptr;
+         }
+         // Windows of other test programs on the display may take the activation at any time.
+         pMenu->SetAutoClose(FALSE);
+         return pMenu;
+     },
+     [](CWnd* pWnd) { pWnd->DestroyWindow(); }},
+};
+
+// What the user sees of the window: a layered one is composed on the screen, not in its DC.
+VxTest::Capture Seen(CWnd* pWnd)
+{
+    if ((pWnd->GetExStyle() & WS_EX_LAYERED) == 0) return VxTest::Capture::FromWindow(pWnd->m_hWnd);
+    return PopupTest::ScreenShot(PopupTest::WindowRect(pWnd->m_hWnd));
+}
+
 // Thousands of controls as large as the window cannot all keep their images, so each paint
-// draws some again. A paint draws its share and the next goes on from where it stopped: the
-// window shows at once, answers, stops repainting and shows what the top control looks like.
+// draws some again. A paint draws its share and the next goes on from where it stopped, in a
+// window of any kind: it shows at once, answers, stops repainting and shows what the top
+// control looks like.
 TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
 {
     const std::string title = std::string(1400, 'w');
     // Above the pile, covering all of it.
     const std::string top = "<slider pos='0,0,-0,-0' img-back='xml\\grey.png' img-fore='xml\\grey.png' value='70' "
                             "max-value='100' slider-height='300'/>";
+    // Each paint of a popup hands its whole picture to the system, several times what a
+    // dialog's paint costs: popups and menus take the case that spends both shares, with a pile
+    // of a few more window-sized images than the cache holds.
+    const int nPastTheCache = static_cast<int>(kDuiMaxDrawBufferBytes / (400 * 300 * 4)) + 50;
     const struct {
         const char* name;
         int nCount;
         std::string control;
+        int nPopupCount;  // 0: dialogs only
     } cases[] = {
-        {"sliders", 2000, "<slider pos='0,0,-0,-0' value='30' max-value='100'/>"},
-        {"check buttons with long titles", 500, "<chkbtn pos='0,0,-0,-0' title='" + title + "'/>"},
+        {"sliders", 2000, "<slider pos='0,0,-0,-0' value='30' max-value='100'/>", 0},
+        {"check buttons with long titles", 500, "<chkbtn pos='0,0,-0,-0' title='" + title + "'/>", nPastTheCache},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, Pile(c.nCount, c.control) + top)},
-                          {"xml/dlg_top.xml", SizedDialogXml(400, 300, top)},
-                          {"xml/grey.png", VxTest::GreyPng(40, 40)}});
-        CDlgBase* pTop = DuiSystem::CreateDialogFromXml(L"dlg_top.xml", nullptr, L"", FALSE, 0, TRUE);
-        ASSERT_NE(nullptr, pTop);
-        long long llPaints = 0;
-        const VxTest::Capture top = PictureOnceStill(pTop, llPaints);
-        DuiSystem::GetInstance()->RemoveDuiDialog(pTop);
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    for (const WindowKind& kind : kWindowKinds) {
+        const bool bDialog = &kind == &kWindowKinds[0];
+        for (const auto& c : cases) {
+            const int nCount = bDialog ? c.nCount : c.nPopupCount;
+            if (nCount == 0) continue;
+            const std::string what = std::string(kind.name) + " of " + std::to_string(nCount) + " " + c.name;
+            SCOPED_TRACE(what);
+            PackageSkin skin({{"xml/dlg_owner.xml", SizedDialogXml(200, 100, "")},
+                              {"xml/win_sink.xml", kind.xml(Pile(nCount, c.control) + top)},
+                              {"xml/win_top.xml", kind.xml(top)},
+                              {"xml/grey.png", VxTest::GreyPng(40, 40)}});
+            CDlgBase* pOwner = DuiSystem::CreateDialogFromXml(L"dlg_owner.xml", nullptr, L"", FALSE, 0, TRUE);
+            ASSERT_NE(nullptr, pOwner);
+            CWnd* pTop = kind.open(L"win_top.xml", pOwner->m_hWnd);
+            ASSERT_NE(nullptr, pTop);
+            long long llPaints = 0;
+            ASSERT_TRUE(ComesToRest(pTop->m_hWnd, llPaints));
+            const VxTest::Capture top = Seen(pTop);
+            kind.close(pTop);
 
-        CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
-        ASSERT_NE(nullptr, pDialog);
-        const long long llCharsBefore = DuiButtonFace::GetCharsLaidOut();
-        const long long llPixelsBefore = CDuiPaintBudget::GetPixelsRebuiltEver();
-        const DWORD dwStart = ::GetTickCount();
-        pDialog->UpdateWindow();
-        const long long llChars = DuiButtonFace::GetCharsLaidOut() - llCharsBefore;
-        const long long llPixels = CDuiPaintBudget::GetPixelsRebuiltEver() - llPixelsBefore;
-        EXPECT_TRUE(Answers(pDialog));
-        const DWORD dwAnswered = ::GetTickCount() - dwStart;
-        const VxTest::Capture shown = PictureOnceStill(pDialog, llPaints);
-        std::printf("%s: first paint %lld characters, %lld pixels drawn again; answered after %lu ms; "
-                    "%lld paints more in %lu ms\n",
-                    c.name, llChars, llPixels, dwAnswered, llPaints, ::GetTickCount() - dwStart);
-        EXPECT_LT(llChars, 2 * kDuiMaxPaintLaidOutChars);
-        EXPECT_LT(llPixels, 2 * kDuiMaxPaintRebuiltPixels);
-        ASSERT_FALSE(shown.IsEmpty()) << "the window kept repainting";
-        EXPECT_EQ(0, PixelsApart(top, shown));
-        shown.SavePng(std::wstring(L"skin_sink_pile_") + (c.name[0] == 's' ? L"sliders" : L"check_buttons"));
-        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+            CWnd* pWindow = kind.open(L"win_sink.xml", pOwner->m_hWnd);
+            ASSERT_NE(nullptr, pWindow);
+            const long long llCharsBefore = DuiButtonFace::GetCharsLaidOut();
+            const long long llPixelsBefore = CDuiPaintBudget::GetPixelsRebuiltEver();
+            const DWORD dwStart = ::GetTickCount();
+            pWindow->UpdateWindow();
+            const long long llChars = DuiButtonFace::GetCharsLaidOut() - llCharsBefore;
+            const long long llPixels = CDuiPaintBudget::GetPixelsRebuiltEver() - llPixelsBefore;
+            EXPECT_TRUE(Answers(pWindow));
+            const DWORD dwAnswered = ::GetTickCount() - dwStart;
+            const bool bStill = ComesToRest(pWindow->m_hWnd, llPaints);
+            const VxTest::Capture shown = Seen(pWindow);
+            std::printf("%s: first paint %lld characters, %lld pixels drawn again; answered after %lu ms; "
+                        "%lld paints more in %lu ms\n",
+                        what.c_str(), llChars, llPixels, dwAnswered, llPaints, ::GetTickCount() - dwStart);
+            EXPECT_LT(llChars, 2 * kDuiMaxPaintLaidOutChars);
+            EXPECT_LT(llPixels, 2 * kDuiMaxPaintRebuiltPixels);
+            EXPECT_TRUE(bStill) << "the window kept repainting";
+            EXPECT_EQ(0, PixelsApart(top, shown));
+            shown.SavePng(L"skin_sink_pile_" + std::wstring(kind.name, kind.name + strlen(kind.name)) +
+                          (c.name[0] == 's' ? L"_sliders" : L"_check_buttons"));
+            kind.close(pWindow);
+            DuiSystem::GetInstance()->RemoveDuiDialog(pOwner);
+        }
     }
 }
 
