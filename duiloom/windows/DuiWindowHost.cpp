@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "DuiAnimationPace.h"
 #include "DuiPaintBudget.h"
 #include "DuiWindowServices.h"
 
@@ -220,14 +221,14 @@ BOOL CDuiWindowHost::TickControls()
     ++s_llTicksOffered;
     // The skin's animations wait, the tick going on, while they have spent their share of the
     // thread; the controls' own timing (fades, tabs, panels) goes on.
-    CControlBase::BeginAnimationTick(m_animationPace.MayStep());
+    CControlBase::BeginAnimationTick(CDuiAnimationPace::OfThisThread().MayStep());
     BOOL bChanged = FALSE;
     // By index: a tick may change the lists.
     for (ControlList* pList : m_inputOrder) {
         for (size_t i = 0; i < pList->size(); ++i)
             if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
-    m_animationPace.Stepped(CControlBase::AnimationSteppedThisTick());
+    CDuiAnimationPace::OfThisThread().Stepped(CControlBase::AnimationSteppedThisTick());
     CControlBase::EndAnimationTick();
     return bChanged || CControlBase::AnimationWaitedThisTick();
 }
