@@ -25,6 +25,9 @@ public:
     // A tick's animations stepped: the time until the next tick (of any window) is theirs; a
     // window's tick without steps does not take that from the one before it.
     void Stepped(BOOL bStepped) { m_bCharging = m_bCharging || bStepped; }
+    // What the thread does until the next tick is none of the animations' (a window made and
+    // loaded): charged to them, it held a new window's animations for seconds.
+    void StopCharging() { m_bCharging = FALSE; }
 
 private:
     ULONGLONG m_ullLastWall = 0;  // 100 ns units; 0 before the first tick

@@ -47,6 +47,8 @@ CDuiWindowHost::CDuiWindowHost()
       // background does not make the controls over it rebuild.
       m_coverOrder{&m_vecControl}
 {
+    // Making and loading a window is not what the last tick's steps cost.
+    CDuiAnimationPace::OfThisThread().StopCharging();
 }
 
 // The window deletes its controls while it is still whole; they may call back into it.
