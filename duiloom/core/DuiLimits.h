@@ -162,6 +162,7 @@ constexpr long long kDuiMaxPaintRebuiltPixels = 8 * 1024 * 1024;
 // core busy while the window sat idle.
 constexpr int kDuiMinAnimationTicks = 2;
 constexpr int kDuiMaxAnimationStepsPerTick = 8;
-// A window's animations take at most this share of its thread's time: past it, ticks pass
-// without steps until the thread has rested (a step repaints what lies over its control too).
+// The animations of all the windows of a thread take at most this share of its time together:
+// past it, ticks pass without steps until the thread has rested (a step repaints what lies over
+// its control too).
 constexpr int kDuiMaxAnimationCpuPercent = 25;

@@ -186,9 +186,15 @@ void CDuiGridCtrl::RebuildBuffer(CDC& dc)
     // that changed its height with the offset would be made anew on every wheel step.
     const int nViewRows = std::max(m_rc.Height() - m_nHeaderHeight, 0) / m_nRowHeight + 2;
     const int nRows = std::max(std::min(nViewRows, GetRowCount()), 1);
-    // At least as wide as the view: right of the last column the rows' background shows.
-    const int nBufferWidth = ContentWidth();
-    const int nBufferHeight = m_nHeaderHeight + nRows * m_nRowHeight;
+    // At least as wide as the view (right of the last column the rows' background shows), and
+    // no larger than what the window shows of the control: the buffer starts at the content's
+    // left, scrolled out left of the control, and at most a row above the control's top. A grid
+    // of 20000 x 20000 drew 1.5 GB of rows no one could see.
+    const CSize sizeShown =
+        ShownSurfaceSize(CPoint(m_rc.left - m_nScrollLeft, m_rc.top - m_nRowHeight),
+                         CSize(ContentWidth(), m_nHeaderHeight + nRows * m_nRowHeight));
+    const int nBufferWidth = sizeShown.cx;
+    const int nBufferHeight = sizeShown.cy;
     if (nBufferWidth <= 0 || nBufferHeight <= 0 || !m_surface.Prepare(nBufferWidth, nBufferHeight)) return;
     m_bCacheValid = TRUE;
     DrawBackground(dc, nBufferWidth, nBufferHeight);
@@ -235,7 +241,7 @@ void CDuiGridCtrl::DrawBackground(CDC& dc, int nBufferWidth, int nBufferHeight)
     auto fillWhite = [&dcBuffer](int x, int y, int cx, int cy) {
         if (cx > 0 && cy > 0) dcBuffer.FillSolidRect(x, y, cx, cy, RGB(255, 255, 255));
     };
-    const int nViewWidth = ViewWidth();
+    const int nViewWidth = std::min(ViewWidth(), nBufferWidth - m_nScrollLeft);
     if (nViewWidth <= 0) {
         fillWhite(0, 0, nBufferWidth, nBufferHeight);
         return;
@@ -462,7 +468,9 @@ void CDuiGridCtrl::DrawColumnSeparators(Gdiplus::Graphics& graphics, int nBuffer
 void CDuiGridCtrl::CopyToTarget(CDC& dc)
 {
     if (!m_surface.IsReady()) return;
-    const int nViewWidth = ViewWidth();
+    // The buffer ends where the window does.
+    const CSize sizeBuffer = m_surface.GetSize();
+    const int nViewWidth = std::min(ViewWidth(), static_cast<int>(sizeBuffer.cx) - m_nScrollLeft);
     if (nViewWidth <= 0) return;
     CDC& dcBuffer = m_surface.GetDC();
     if (m_nHeaderHeight > 0)
@@ -472,6 +480,7 @@ void CDuiGridCtrl::CopyToTarget(CDC& dc)
     const int nSourceTop = m_nHeaderHeight + m_nFirstRowOffset;
     // Below the last row the buffer holds nothing: the parent's picture stays there.
     nHeight = std::min(nHeight, m_nHeaderHeight + (m_nLastViewRow - m_nFirstViewRow + 1) * m_nRowHeight - nSourceTop);
+    nHeight = std::min(nHeight, static_cast<int>(sizeBuffer.cy) - nSourceTop);
     if (nHeight > 0)
         dc.BitBlt(m_rc.left, m_rc.top + m_nHeaderHeight, nViewWidth, nHeight, &dcBuffer, m_nScrollLeft, nSourceTop,
                   SRCCOPY);

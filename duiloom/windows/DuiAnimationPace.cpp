@@ -22,6 +22,12 @@ constexpr LONGLONG kMostCredit = 2'000'000;  // 200 ms
 
 }  // namespace
 
+CDuiAnimationPace& CDuiAnimationPace::OfThisThread()
+{
+    static thread_local CDuiAnimationPace s_pace;
+    return s_pace;
+}
+
 BOOL CDuiAnimationPace::MayStep()
 {
     const ULONGLONG ullWall = ::GetTickCount64() * 10'000;

@@ -1,4 +1,4 @@
-// How much of its thread a window's animations may take.
+// How much of their thread the animations of its windows may take.
 //
 // The skin's animations (progress bars, animated pictures) step at a bounded pace. The steps
 // of a tick are bounded in number, but not in cost: a step repaints its control and
@@ -15,10 +15,19 @@
 
 class CDuiAnimationPace {
 public:
-    // Asked at each tick: TRUE when the animations may step now.
+    // The one account of the calling thread, which every window on it ticks against: each
+    // window with an account of its own took a share apiece, three dialogs 61 to 64% of the
+    // thread.
+    static CDuiAnimationPace& OfThisThread();
+
+    // Asked at each tick of any window: TRUE when the animations may step now.
     BOOL MayStep();
-    // The tick's animations stepped: the time until the next tick is theirs.
-    void Stepped(BOOL bStepped) { m_bCharging = bStepped; }
+    // A tick's animations stepped: the time until the next tick (of any window) is theirs; a
+    // window's tick without steps does not take that from the one before it.
+    void Stepped(BOOL bStepped) { m_bCharging = m_bCharging || bStepped; }
+    // What the thread does until the next tick is none of the animations' (a window made and
+    // loaded): charged to them, it held a new window's animations for seconds.
+    void StopCharging() { m_bCharging = FALSE; }
 
 private:
     ULONGLONG m_ullLastWall = 0;  // 100 ns units; 0 before the first tick

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "DuiAnimationPace.h"
 #include "DuiPaintBudget.h"
 #include "DuiWindowServices.h"
 
@@ -46,6 +47,8 @@ CDuiWindowHost::CDuiWindowHost()
       // background does not make the controls over it rebuild.
       m_coverOrder{&m_vecControl}
 {
+    // Making and loading a window is not what the last tick's steps cost.
+    CDuiAnimationPace::OfThisThread().StopCharging();
 }
 
 // The window deletes its controls while it is still whole; they may call back into it.
@@ -220,14 +223,14 @@ BOOL CDuiWindowHost::TickControls()
     ++s_llTicksOffered;
     // The skin's animations wait, the tick going on, while they have spent their share of the
     // thread; the controls' own timing (fades, tabs, panels) goes on.
-    CControlBase::BeginAnimationTick(m_animationPace.MayStep());
+    CControlBase::BeginAnimationTick(CDuiAnimationPace::OfThisThread().MayStep());
     BOOL bChanged = FALSE;
     // By index: a tick may change the lists.
     for (ControlList* pList : m_inputOrder) {
         for (size_t i = 0; i < pList->size(); ++i)
             if ((*pList)[i]->DispatchTimerTick()) bChanged = TRUE;
     }
-    m_animationPace.Stepped(CControlBase::AnimationSteppedThisTick());
+    CDuiAnimationPace::OfThisThread().Stepped(CControlBase::AnimationSteppedThisTick());
     CControlBase::EndAnimationTick();
     return bChanged || CControlBase::AnimationWaitedThisTick();
 }

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "ControlBase.h"
-#include "DuiAnimationPace.h"
 #include "DuiObject.h"
 #include "vx/MemoryCanvas.h"
 
@@ -248,7 +247,6 @@ private:
     std::vector<ControlList*> m_coverOrder;  // searched for controls above a changed one
     vx::MemoryCanvas m_paintBuffer;  // the whole client area, drawn into before it goes to the screen
     CRect m_rcChanged;  // where the paint buffer no longer shows the controls' look; empty: nowhere
-    CDuiAnimationPace m_animationPace;
     BOOL m_bPaintCutTold = FALSE;  // a paint was cut and the log told
     // An unfinished paint: its rectangle and the control it stopped at (0: none); and where the
     // paint under way starts.

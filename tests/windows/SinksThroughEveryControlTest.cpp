@@ -79,6 +79,8 @@ VxTest::ZipTestEntry Arrow() { return {"xml/arrow.png", VxTest::GreyPng(64, 16)}
 
 // A few screens' worth of pixels: what a window may spend on them, whatever its controls.
 constexpr SIZE_T kPixelSpendBound = 256u * 1024 * 1024;
+// What the user waits for a window to open, whatever its package holds.
+constexpr ULONGLONG kShownBound = 5000;
 
 // Windows' default quota is 10,000 GDI objects a process; a skin takes well under it.
 constexpr int kGdiSpendBound = 2 * kDuiMaxDrawBuffers + 1000;
@@ -99,6 +101,9 @@ TEST(SinksThroughEveryControl, PixelsOfItemControlsAreWhatShows)
          {{"xml/dlg_sink.xml",
            SizedDialogXml(400, 300, "<treectrl pos='0,0,9000,9000'><column width='9000'/>" +
                                      Repeat("<node id='n'><item title='t'/></node>", 500) + "</treectrl>")}}},
+        {"a grid of 20000 x 20000 with 500 rows",
+         {{"xml/dlg_sink.xml",
+           SizedDialogXml(400, 300, "<gridctrl pos='0,0,20000,20000'>" + Repeat("<row id='r' title='t'/>", 500) + "</gridctrl>")}}},
         {"a grid of 20 columns of 20,000 pixels",
          {{"xml/dlg_sink.xml",
            SizedDialogXml(400, 300, "<gridctrl pos='0,0,-0,-0'>" + Repeat("<column width='20000'/>", 20) +
@@ -108,12 +113,21 @@ TEST(SinksThroughEveryControl, PixelsOfItemControlsAreWhatShows)
         SCOPED_TRACE(row.what);
         PackageSkin skin(row.files);
         const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+        const ULONGLONG ullStart = ::GetTickCount64();
         CDlgBase* pDialog = OpenAndPaint();
         ASSERT_NE(nullptr, pDialog);
+        const ULONGLONG ullShown = ::GetTickCount64() - ullStart;
         const SIZE_T nSpent = HeldSince(before);
+        // A control's picture lives in a mapping of the pagefile, dropped from the working set
+        // once drawn: the peak shows what its paint touched.
+        const SIZE_T nPeakNow = MemoryCounters().PeakWorkingSetSize;
+        const SIZE_T nPeak = nPeakNow > before.PeakWorkingSetSize ? nPeakNow - before.WorkingSetSize : 0;
         EXPECT_TRUE(Answers(pDialog));
-        std::printf("%s: %llu MB held after the paint\n", row.what, static_cast<unsigned long long>(nSpent >> 20));
+        std::printf("%s: %llu MB held after the paint, peak %llu MB above the start, shown in %llu ms\n", row.what,
+                    static_cast<unsigned long long>(nSpent >> 20), static_cast<unsigned long long>(nPeak >> 20), ullShown);
         EXPECT_LT(nSpent, kPixelSpendBound);
+        EXPECT_LT(nPeak, kPixelSpendBound);
+        EXPECT_LT(ullShown, kShownBound);
         VxTest::Capture::FromWindow(pDialog->m_hWnd).SavePng((L"sinks_every_control_pixels_" + std::to_wstring(&row - rows)).c_str());
         DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     }

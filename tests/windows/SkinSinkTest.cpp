@@ -548,6 +548,47 @@ TEST(SkinSinks, AnimationsOfTheSkinStepAtABoundedPaceWhileTheWindowIsIdle)
     }
 }
 
+namespace {
+
+// What this thread, the windows' own, spent on the processor, in seconds.
+double ThreadCpuSeconds()
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    ::GetThreadTimes(::GetCurrentThread(), &ftCreation, &ftExit, &ftKernel, &ftUser);
+    auto seconds = [](const FILETIME& ft) {
+        return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 1e7;
+    };
+    return seconds(ftKernel) + seconds(ftUser);
+}
+
+}  // namespace
+
+// The share of the thread that animations may take is the thread's, however many windows
+// animate on it: three dialogs of bars whose every step costs took 61 to 64% of it.
+TEST(SkinSinks, AnimationsOfManyWindowsShareOneShareOfTheirThread)
+{
+    const std::string bars = Repeat("<progress pos='0,0,-0,-0' run='true' timer-count='0' max-value='100' show-text='true'/>", 100);
+    for (int nDialogs : {1, 3}) {
+        SCOPED_TRACE(std::to_string(nDialogs) + " dialogs");
+        PackageSkin skin({{"xml/dlg_sink.xml", DialogXml(bars)}});
+        const std::vector<CDlgBase*> dialogs = OpenSinkDialogs(nDialogs);
+        ASSERT_EQ(0, std::count(dialogs.begin(), dialogs.end(), nullptr));
+        VxTest::PumpPending();
+        const double dCpuBefore = ThreadCpuSeconds();
+        const ULONGLONG ullStart = ::GetTickCount64();
+        VxTest::PumpUntil([ullStart] { return ::GetTickCount64() - ullStart >= 3000; }, 10000);
+        const double dShare = (ThreadCpuSeconds() - dCpuBefore) * 1000.0 / static_cast<double>(::GetTickCount64() - ullStart);
+        std::printf("%d dialogs of 100 bars showing their value: %.0f%% of the thread while idle\n", nDialogs, dShare * 100);
+        // The share, and what the windows do besides their steps (their ticks walking the bars,
+        // the pointer): about 10 points more, whether one dialog or three.
+        EXPECT_LT(dShare * 100, kDuiMaxAnimationCpuPercent + 20);
+        for (CDlgBase* pDialog : dialogs) {
+            EXPECT_TRUE(Answers(pDialog));
+            DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
+        }
+    }
+}
+
 // Dialogs and drop-down lists are held to the screen's work area, whatever their XML asks.
 TEST(SkinSinks, DialogsAndDropDownListsAreHeldToTheWorkArea)
 {
