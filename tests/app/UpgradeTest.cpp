@@ -288,6 +288,15 @@ TEST_F(UpgradeTest, TheScreenShowsThePopupOverTheMainWindowAfterTheMainWindowIsA
     ::ReleaseDC(nullptr, hdc);
 }
 
+// Keeps the first shown child window in the HWND that lParam points at. A named callback: the
+// 32-bit build's WNDENUMPROC is stdcall, which no lambda converts to.
+BOOL CALLBACK TakeFirstShownChild(HWND hWnd, LPARAM lParam)
+{
+    if (!::IsWindowVisible(hWnd)) return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = hWnd;
+    return FALSE;
+}
+
 // The main window is already active with the popup over it; then the focus moves inside the
 // main window: given to a child window (as a press into a page's own window gives it), or by a
 // press on another page's tab (the switch hides the child windows of the page shown). Under Wine
@@ -330,11 +339,7 @@ TEST_F(UpgradeTest, TheScreenShowsThePopupOverTheMainWindowAfterTheFocusMovesIns
     };
     auto focusChild = [&] {
         HWND hChild = nullptr;
-        ::EnumChildWindows(hMain, [](HWND hWnd, LPARAM lParam) {
-            if (!::IsWindowVisible(hWnd)) return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hWnd;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&hChild));
+        ::EnumChildWindows(hMain, &TakeFirstShownChild, reinterpret_cast<LPARAM>(&hChild));
         ASSERT_NE(hChild, nullptr) << "the home page has a window of its own";
         ::SetFocus(hChild);
     };
