@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr DWORD kHoverTime = 1;  // ms
 const CPoint kOutside(-1, -1);  // lies outside every control
 constexpr int kWheelStep = WHEEL_DELTA;
 
@@ -44,9 +43,12 @@ void CDuiWindowHost::RefreshHover()
     RouteMouseMove(0, point);
 }
 
+// The leave only: no control waits for a hover, and a hover time asks the system to look where
+// the mouse is at that pace for as long as it rests in the window (under Wine a hit test of the
+// window every 10 ms or so).
 BOOL CDuiWindowHost::RequestMouseTracking(CPoint)
 {
-    TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE | TME_HOVER, GetHostWnd()->m_hWnd, kHoverTime};
+    TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE, GetHostWnd()->m_hWnd, HOVER_DEFAULT};
     return ::TrackMouseEvent(&tme);
 }
 
