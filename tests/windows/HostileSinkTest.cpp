@@ -74,10 +74,12 @@ public:
 
     std::string Log() const { return VxTest::ReadWholeFile(program + L"\\log\\skin.log"); }
     // Opens the dialog, paints it once, lets `check` look at it and closes it; whether it opened.
-    bool OpenDialog(LPCWSTR lpszFile, const std::function<void(CDlgBase&)>& check = nullptr) const
+    bool OpenDialog(LPCWSTR lpszFile, const std::function<void(CDlgBase&)>& check = nullptr,
+                    const std::function<void()>& loaded = nullptr) const
     {
         CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(lpszFile, nullptr, L"", FALSE, 0, TRUE);
         if (pDialog == nullptr) return false;
+        if (loaded) loaded();
         pDialog->UpdateWindow();
         if (check) check(*pDialog);
         DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
@@ -133,10 +135,13 @@ TEST(HostileSink, ALoadWritesItsQuotaOfLinesThroughOneOpeningOfTheLog)
         SinkSkin skin(package.files);
         const size_t nLinesBefore = LineCount(skin.Log());
         const long nOpenedBefore = CDuiLogWriter::GetInstance()->GetFilesOpened();
-        EXPECT_TRUE(skin.OpenDialog(L"dlg_sink.xml"));
+        // The load's lines alone: a paint may tell of itself too, once it has begun.
+        long nOpened = -1;
+        EXPECT_TRUE(skin.OpenDialog(L"dlg_sink.xml", nullptr, [&] {
+            nOpened = CDuiLogWriter::GetInstance()->GetFilesOpened() - nOpenedBefore;
+        }));
         const std::string log = skin.Log();
         const size_t nLines = LineCount(log) - nLinesBefore;
-        const long nOpened = CDuiLogWriter::GetInstance()->GetFilesOpened() - nOpenedBefore;
         EXPECT_GT(nLines, 0u);
         EXPECT_LE(nLines, static_cast<size_t>(kDuiMaxLoadLogLines) + 2) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
         EXPECT_LE(nOpened, 1) << "times the log was opened";
