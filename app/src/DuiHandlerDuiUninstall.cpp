@@ -10,6 +10,7 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
+#include "DuiHandlerDuiUpdate.h"
 #include "AppPaths.h"
 #include "BusyScope.h"
 #include "CategoryStrip.h"
@@ -127,7 +128,15 @@ void CDuiHandlerDuiUninstall::OnTimer(UINT uTimerID, const CString&)
     if (CurrentMainPage != 3 || m_uTimerID == 0 || uTimerID != m_uTimerID) return;
     // Endings that arrive while the page is rebuilt are folded into this rebuild.
     if (m_nRefreshPending.exchange(0) != 1) return;
+    FollowInstalledChange();
+}
+
+// A program installed or removed changes what can be updated too: the update list and the
+// tab strip's badge follow with this page, not only when the update page is shown again.
+void CDuiHandlerDuiUninstall::FollowInstalledChange()
+{
     RefreshUninstallPage();
+    if (UpdatePageInstance != nullptr) UpdatePageInstance->RefreshUpdateList();
 }
 
 int __stdcall CDuiHandlerDuiUninstall::OnUninstallDone(void* argument, int)
@@ -187,7 +196,7 @@ void CDuiHandlerDuiUninstall::FollowInstalledState()
         const int nFilled = std::max(0, std::min(installed.count, query.count));
         bStale = InstalledKey(entries.get(), nFilled) != m_builtInstalled;
     }
-    if (bStale) RefreshUninstallPage();
+    if (bStale) FollowInstalledChange();
 }
 
 CDuiGridCtrl* CDuiHandlerDuiUninstall::GetCurrentGrid()

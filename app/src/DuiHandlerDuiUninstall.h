@@ -46,6 +46,7 @@ public:
     static int __stdcall OnUninstallDone(void* argument, int result);
 
 private:
+    void FollowInstalledChange();
     LRESULT OnDuiMsgTabCtrlSwitch();
     LRESULT OnDuiMsgUninstallSoft();
     LRESULT OnDuiMsgPageDown();

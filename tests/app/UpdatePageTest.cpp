@@ -8,6 +8,7 @@
 
 #include "ActionRow.h"
 #include "DemoInstaller.h"
+#include "DuiHandlerDuiUninstall.h"
 #include "DuiHandlerDuiUpdate.h"
 #include "DuiMyTreeCtrl.h"
 #include "DuiText.h"
@@ -489,6 +490,26 @@ TEST(UpdateRows, AnUpdateThePollInstalledLeavesTheListWithItsCountsAndBadge)
     EXPECT_EQ(updates.Tree()->GetNodeCount(), nNodes);
     updates.Window().Redraw();
     VxTest::SaveWindowPng(updates.Window().Dialog()->GetSafeHwnd(), L"app_update_page_installed");
+}
+
+// A program with an update is uninstalled from the uninstall page: the update badge of the tab
+// strip follows at that page's next tick, not only once the update page is shown again.
+TEST(UpdateBadge, FollowsAnUninstallMadeOnTheUninstallPage)
+{
+    UpdatesWindow updates;
+    updates.Window().ShowMainTab(L"tab.update");
+    auto badge = [&] { return updates.Window().Control<CControlBaseFont>(L"button.point")->GetTitle(); };
+    ASSERT_STREQ(badge().GetString(), L"2");
+    updates.Window().ShowMainTab(L"tab.uninstall");
+    CDuiHandlerDuiUninstall* pUninstall = UninstallPageInstance;
+    ASSERT_NE(pUninstall, nullptr);
+    ASSERT_EQ(SoftLib::Uninstall(kOfficialId, 1, &CDuiHandlerDuiUninstall::OnUninstallDone), 1);
+    ASSERT_EQ(VxFunTest_WaitIdle(5000), 1);
+    ASSERT_TRUE(VxTest::PumpUntil([&] {
+        pUninstall->OnTimer(pUninstall->GetTimerId(), L"");
+        return !pUninstall->IsRefreshPending();
+    }, 5000));
+    EXPECT_STREQ(badge().GetString(), L"1");
 }
 
 // "Setup" over an installer already in the folder installs with the page's callback; the
