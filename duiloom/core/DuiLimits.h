@@ -156,9 +156,6 @@ constexpr long long kDuiMaxPaintLaidOutChars = 128 * 1024;
 // ... and draws again at most about this many pixels of images (32 MiB, a fifth of a second):
 // a window of thousands of window-sized controls shows at once and fills in.
 constexpr long long kDuiMaxPaintRebuiltPixels = 8 * 1024 * 1024;
-// ... and spends at most this long drawing images again, whatever they cost a pixel: 2,900 small
-// buttons stretching one picture drew 14 Mi pixels in 11 s, its first paint 6 s of it.
-constexpr ULONGLONG kDuiMaxPaintMilliseconds = 1000;
 // The skin's animations (progress bars and animated pictures with their "timer-count") step on
 // the window's 30 ms tick: at most once every two ticks each, and at most this many steps on
 // one tick in one window. Each step repaints its control; a thousand of them every tick kept a

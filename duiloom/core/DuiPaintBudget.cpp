@@ -14,7 +14,7 @@ std::atomic<long long> s_llPixelsRebuilt{0};
 
 CDuiPaintBudget::CDuiPaintBudget(HDC hdcWindow, int nResumeAt)
     : m_pOuter(t_pOpen), m_hdcWindow(hdcWindow), m_llCharsAtStart(DuiButtonFace::GetCharsLaidOut()),
-      m_ullStart(::GetTickCount64()), m_nResumeAt(nResumeAt)
+      m_nResumeAt(nResumeAt)
 {
     t_pOpen = this;
 }
@@ -25,8 +25,7 @@ long long CDuiPaintBudget::GetCharsLaidOut() const { return DuiButtonFace::GetCh
 
 BOOL CDuiPaintBudget::IsSpent() const
 {
-    return GetCharsLaidOut() >= kDuiMaxPaintLaidOutChars || m_llPixels >= kDuiMaxPaintRebuiltPixels ||
-           ::GetTickCount64() - m_ullStart >= kDuiMaxPaintMilliseconds;
+    return GetCharsLaidOut() >= kDuiMaxPaintLaidOutChars || m_llPixels >= kDuiMaxPaintRebuiltPixels;
 }
 
 CDuiPaintBudget::Step CDuiPaintBudget::Enter(const CDC* pDC, BOOL bRebuild)

@@ -4,9 +4,8 @@
 // Images are kept, so a paint costs little once every control has drawn itself; but the first
 // paint lays out every shown title and fills every image, and a skin of thousands of long titles
 // or window-sized controls took half a minute before its window showed at all. A window's paint
-// opens a budget; once the characters laid out in it pass `kDuiMaxPaintLaidOutChars`, the
-// pixels drawn again pass `kDuiMaxPaintRebuiltPixels`, or the paint has lasted
-// `kDuiMaxPaintMilliseconds`, the first control whose image must be
+// opens a budget; once the characters laid out in it pass `kDuiMaxPaintLaidOutChars`, or the
+// pixels drawn again pass `kDuiMaxPaintRebuiltPixels`, the first control whose image must be
 // drawn again stops the paint there, and the window asks for another paint of the same area.
 // Controls are counted in the order they are drawn; the next paint skips those already drawn
 // and goes on from the one that stopped, over the picture already composed, so every paint
@@ -55,7 +54,6 @@ private:
     HDC m_hdcWindow;
     long long m_llCharsAtStart;
     long long m_llPixels = 0;
-    ULONGLONG m_ullStart;  // when the paint began
     int m_nResumeAt;
     int m_nNext = 0;  // the count of the next control drawn into the window
     int m_nStoppedAt = 0;

@@ -399,8 +399,6 @@ TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
     } cases[] = {
         {"sliders", 2000, "<slider pos='0,0,-0,-0' value='30' max-value='100'/>", 0},
         {"check buttons with long titles", 500, "<chkbtn pos='0,0,-0,-0' title='" + title + "'/>", nPastTheCache},
-        // Few pixels each, but dear ones: a picture stretched for each look of each.
-        {"small buttons stretching one picture", 2000, "<button pos='10,10,70,30' image='xml\\strip.png' title='t'/>", 0},
     };
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     for (const WindowKind& kind : kWindowKinds) {
@@ -413,8 +411,7 @@ TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
             PackageSkin skin({{"xml/dlg_owner.xml", SizedDialogXml(200, 100, "")},
                               {"xml/win_sink.xml", kind.xml(Pile(nCount, c.control) + top)},
                               {"xml/win_top.xml", kind.xml(top)},
-                              {"xml/grey.png", VxTest::GreyPng(40, 40)},
-                              {"xml/strip.png", VxTest::GreyPng(64, 16)}});
+                              {"xml/grey.png", VxTest::GreyPng(40, 40)}});
             CDlgBase* pOwner = DuiSystem::CreateDialogFromXml(L"dlg_owner.xml", nullptr, L"", FALSE, 0, TRUE);
             ASSERT_NE(nullptr, pOwner);
             CWnd* pTop = kind.open(L"win_top.xml", pOwner->m_hWnd);
@@ -430,23 +427,21 @@ TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
             const long long llPixelsBefore = CDuiPaintBudget::GetPixelsRebuiltEver();
             const DWORD dwStart = ::GetTickCount();
             pWindow->UpdateWindow();
-            const DWORD dwFirstPaint = ::GetTickCount() - dwStart;
             const long long llChars = DuiButtonFace::GetCharsLaidOut() - llCharsBefore;
             const long long llPixels = CDuiPaintBudget::GetPixelsRebuiltEver() - llPixelsBefore;
             EXPECT_TRUE(Answers(pWindow));
             const DWORD dwAnswered = ::GetTickCount() - dwStart;
             const bool bStill = ComesToRest(pWindow->m_hWnd, llPaints);
             const VxTest::Capture shown = Seen(pWindow);
-            std::printf("%s: first paint %lld characters, %lld pixels drawn again in %lu ms; answered after %lu ms; "
+            std::printf("%s: first paint %lld characters, %lld pixels drawn again; answered after %lu ms; "
                         "%lld paints more in %lu ms\n",
-                        what.c_str(), llChars, llPixels, dwFirstPaint, dwAnswered, llPaints, ::GetTickCount() - dwStart);
-            EXPECT_LT(dwFirstPaint, 2 * kDuiMaxPaintMilliseconds);
+                        what.c_str(), llChars, llPixels, dwAnswered, llPaints, ::GetTickCount() - dwStart);
             EXPECT_LT(llChars, 2 * kDuiMaxPaintLaidOutChars);
             EXPECT_LT(llPixels, 2 * kDuiMaxPaintRebuiltPixels);
             EXPECT_TRUE(bStill) << "the window kept repainting";
             EXPECT_EQ(0, PixelsApart(top, shown));
             shown.SavePng(L"skin_sink_pile_" + std::wstring(kind.name, kind.name + strlen(kind.name)) +
-                          (c.name[0] == 's' ? (c.name[1] == 'l' ? L"_sliders" : L"_small_buttons") : L"_check_buttons"));
+                          (c.name[0] == 's' ? L"_sliders" : L"_check_buttons"));
             kind.close(pWindow);
             DuiSystem::GetInstance()->RemoveDuiDialog(pOwner);
         }
