@@ -131,8 +131,8 @@ void CDuiHandlerDuiUninstall::OnTimer(UINT uTimerID, const CString&)
     FollowInstalledChange();
 }
 
-// A program installed or removed changes what can be updated too: the update list and the
-// tab strip's badge follow with this page, not only when the update page is shown again.
+// An uninstall that ended changes what can be updated too: the update list and the tab strip's
+// badge follow with this page, not only when the update page is shown again.
 void CDuiHandlerDuiUninstall::FollowInstalledChange()
 {
     RefreshUninstallPage();
@@ -196,7 +196,7 @@ void CDuiHandlerDuiUninstall::FollowInstalledState()
         const int nFilled = std::max(0, std::min(installed.count, query.count));
         bStale = InstalledKey(entries.get(), nFilled) != m_builtInstalled;
     }
-    if (bStale) FollowInstalledChange();
+    if (bStale) RefreshUninstallPage();
 }
 
 CDuiGridCtrl* CDuiHandlerDuiUninstall::GetCurrentGrid()
