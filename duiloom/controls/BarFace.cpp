@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ButtonFace.h"
+#include "DuiDraw.h"
 #include "LoadedImage.h"
 #include "TextButtonFace.h"
 
@@ -19,8 +20,8 @@ void DrawPart(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus
 {
     // A part squeezed to nothing would be mirrored over its neighbours.
     if (rcDest.Width() <= 0 || rcDest.Height() <= 0 || rcSource.Width() <= 0 || rcSource.Height() <= 0) return;
-    graphics.DrawImage(pImage, Gdiplus::Rect(rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height()), rcSource.left,
-                       rcSource.top, rcSource.Width(), rcSource.Height(), Gdiplus::UnitPixel, &attributes);
+    DrawPicture(graphics, pImage, Gdiplus::Rect(rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height()),
+                rcSource.left, rcSource.top, rcSource.Width(), rcSource.Height(), &attributes);
 }
 
 // Nine parts: corners and edges of the given widths at their size, the rest stretched.

@@ -140,8 +140,9 @@ void CCheckableButton::RenderBoxes(Gdiplus::Graphics& graphics, const CDuiSlotSt
     for (int i = 0; i < STATE_COUNT; ++i) {
         const int nFrame = std::min(i, nFrames - 1);
         strip.Clip(graphics, i);
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(strip.Left(i), (nHeight - nFrameHeight) / 2, nFrameWidth, nFrameHeight),
-                           nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight, Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_pImage,
+                    Gdiplus::Rect(strip.Left(i), (nHeight - nFrameHeight) / 2, nFrameWidth, nFrameHeight),
+                    nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight);
     }
 }
 

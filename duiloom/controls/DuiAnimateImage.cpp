@@ -176,7 +176,7 @@ void CDuiAnimateImage::RenderFrames(CDC& dc, const CDuiSlotStrip& cells)
         if (!bHasFrames) continue;
         // A frame larger than the cell must not spill into its neighbours' cells.
         graphics.SetClip(Gdiplus::Rect(cells.Left(c), 0, cells.Kept().cx, cells.Kept().cy));
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(cells.Left(c) + offset.x, offset.y, sizeFrame.cx, sizeFrame.cy),
-                           e * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_pImage, Gdiplus::Rect(cells.Left(c) + offset.x, offset.y, sizeFrame.cx, sizeFrame.cy),
+                    e * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy);
     }
 }

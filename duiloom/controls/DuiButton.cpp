@@ -5,6 +5,7 @@
 
 #include "ButtonFace.h"
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 #include "DuiSystem.h"
 
 namespace {
@@ -248,8 +249,8 @@ void CDuiButton::RenderFaces(Gdiplus::Graphics& graphics, const CDuiSlotStrip& s
         const CRect rcSlot(CPoint(strip.Left(i), 0), strip.Whole());
         if (bHasFace && !blended[i]) {
             const CRect rcFrame = FaceFrameRect(i);
-            DrawImageFrame(graphics, m_pImage, rcSlot, rcFrame.left, 0, rcFrame.Width(), rcFrame.Height(),
-                           kFaceCornerSize);
+            SkinFrameCache().Draw(graphics, m_pImageHolder, rcSlot, rcFrame.left, 0, rcFrame.Width(), rcFrame.Height(),
+                                  kFaceCornerSize, kFaceCornerSize, kFaceCornerSize, kFaceCornerSize);
         }
         if (m_bIsFocus && m_bShowFocus) {
             DuiButtonFace::DrawFocusRectangle(graphics, rcSlot.left + kFocusInset, kFocusInset,
@@ -275,8 +276,8 @@ void CDuiButton::RenderAnimationFrames(Gdiplus::Graphics& graphics, const CDuiSl
         attributes.SetColorMatrix(&matrix);
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no bleeding from the next frame
         strip.Clip(graphics, nSlot);
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(strip.Left(nSlot), 0, nWidth, nHeight), nFrame * nFrameWidth, 0,
-                           nFrameWidth, nFrameHeight, Gdiplus::UnitPixel, &attributes);
+        DrawPicture(graphics, m_pImage, Gdiplus::Rect(strip.Left(nSlot), 0, nWidth, nHeight), nFrame * nFrameWidth, 0,
+                    nFrameWidth, nFrameHeight, &attributes);
     };
     for (int t = 1; t <= m_nMaxIndex; ++t) {
         const Gdiplus::REAL fHover = static_cast<Gdiplus::REAL>(t) / static_cast<Gdiplus::REAL>(m_nMaxIndex);
@@ -298,9 +299,9 @@ void CDuiButton::RenderBtnImage(Gdiplus::Graphics& graphics, const CDuiSlotStrip
     for (int nSlot = 0; nSlot < SlotCount(); ++nSlot) {
         const int nShift = nSlot == STATE_PRESSED ? 1 : 0;
         strip.Clip(graphics, nSlot);
-        graphics.DrawImage(m_pImageBtn.get(),
-                           Gdiplus::Rect(strip.Left(nSlot) + nLeft + nShift, nTop + nShift, nImageWidth, nImageHeight), 0,
-                           0, nImageWidth, nImageHeight, Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_pImageBtn.get(),
+                    Gdiplus::Rect(strip.Left(nSlot) + nLeft + nShift, nTop + nShift, nImageWidth, nImageHeight), 0, 0,
+                    nImageWidth, nImageHeight);
     }
 }
 

@@ -354,8 +354,8 @@ void CDuiEditBase::DrawSideImages(Gdiplus::Graphics& graphics)
         if (pImage == nullptr) return;
         const int nFrame = m_nSmallImageState < nFrameCount ? m_nSmallImageState : 0;
         const int y = m_rc.top + (m_rc.Height() - sizeFrame.cy) / 2;
-        graphics.DrawImage(pImage, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
-                           sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
+        DrawPicture(graphics, pImage, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
+                    sizeFrame.cx, sizeFrame.cy);
     };
     draw(m_pLeftImage.get(), m_sizeLeftFrame, m_nLeftFrameCount, m_rc.left + kSideImageInset);
     draw(m_pSmallImage.get(), m_sizeSmallFrame, m_nSmallFrameCount,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "DuiDraw.h"
 #include "DuiPanel.h"
 #include "DuiSystem.h"
 #include "DuiXmlNesting.h"
@@ -396,12 +397,12 @@ void CDuiLayout::DrawSplitBars(CDC& dc)
     for (size_t i = 0; i + 1 < m_vecDivision.size(); ++i) {
         const LayoutDivision& division = m_vecDivision[i];
         if (m_imageSplit.IsLoaded() && !division.rcSplit.IsRectEmpty()) {
-            graphics.DrawImage(m_imageSplit.Get(), toBuffer(division.rcSplit), 0, 0, m_imageSplit.Width(),
-                               m_imageSplit.Height(), Gdiplus::UnitPixel, &attributes);
+            DrawPicture(graphics, m_imageSplit.Get(), toBuffer(division.rcSplit), 0, 0, m_imageSplit.Width(),
+                        m_imageSplit.Height(), &attributes);
         }
         if (m_imageThumb.IsLoaded() && !division.rcThumb.IsRectEmpty()) {
-            graphics.DrawImage(m_imageThumb.Get(), toBuffer(division.rcThumb), 0, 0, m_imageThumb.Width(),
-                               m_imageThumb.Height(), Gdiplus::UnitPixel);
+            DrawPicture(graphics, m_imageThumb.Get(), toBuffer(division.rcThumb), 0, 0, m_imageThumb.Width(),
+                        m_imageThumb.Height());
         }
     }
 }

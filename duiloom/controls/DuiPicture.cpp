@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void DrawUnscaled(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, in
                   int nHeight)
 {
     if (nWidth <= 0 || nHeight <= 0) return;
-    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, nWidth, nHeight), nSrcX, 0, nWidth, nHeight, Gdiplus::UnitPixel);
+    DrawPicture(graphics, pImage, Gdiplus::Rect(x, y, nWidth, nHeight), nSrcX, 0, nWidth, nHeight);
 }
 
 }  // namespace
@@ -187,17 +188,22 @@ void CDuiPicture::DrawStretched(Gdiplus::Graphics& graphics, int nWidth, int nHe
         }
     }
     const CRect rcDest(0, 0, nWidth, nHeight);
-    if (m_nShowMode == MODE_FRAME) {
-        DrawImageFrame(graphics, pSource, rcDest, 0, 0, sizeSource.cx, sizeSource.cy, m_nFrameSize);
-    } else if (m_nShowMode == MODE_MID) {
-        DrawImageFrameLTRB(graphics, pSource, rcDest, 0, 0, sizeSource.cx, sizeSource.cy, m_nWLT, m_nHLT, m_nWRB,
-                           m_nHRB);
+    if (m_nShowMode == MODE_FRAME || m_nShowMode == MODE_MID) {
+        const BOOL bFrame = m_nShowMode == MODE_FRAME;
+        const int l = bFrame ? m_nFrameSize : m_nWLT, t = bFrame ? m_nFrameSize : m_nHLT;
+        const int r = bFrame ? m_nFrameSize : m_nWRB, b = bFrame ? m_nFrameSize : m_nHRB;
+        // Pictures of a page often share one frame at one size: composed once, copied after.
+        if (pFrameCopy) {
+            DrawImageFrameLTRB(graphics, pSource, rcDest, 0, 0, sizeSource.cx, sizeSource.cy, l, t, r, b);
+        } else {
+            SkinFrameCache().Draw(graphics, m_pImageHolder, rcDest, 0, 0, sizeSource.cx, sizeSource.cy, l, t, r, b);
+        }
     } else {
         // Mirrored edges also keep the picture's own border from fading into transparency.
         Gdiplus::ImageAttributes attributes;
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        graphics.DrawImage(pSource, Gdiplus::Rect(0, 0, nWidth, nHeight), 0, 0, sizeSource.cx, sizeSource.cy,
-                           Gdiplus::UnitPixel, &attributes);
+        DrawPicture(graphics, pSource, Gdiplus::Rect(0, 0, nWidth, nHeight), 0, 0, sizeSource.cx, sizeSource.cy,
+                    &attributes);
     }
 }
 
@@ -226,8 +232,8 @@ std::unique_ptr<Gdiplus::Bitmap> CDuiPicture::CopyFrame(int nWidth, int nHeight)
         // Nearest pixels only: any smoothing here would reach into the next frame again.
         copy.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
         copy.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        copy.DrawImage(m_pImage, Gdiplus::Rect(0, 0, sizeCopy.cx, sizeCopy.cy), 0, 0, m_sizeImage.cx, m_sizeImage.cy,
-                       Gdiplus::UnitPixel);
+        DrawPicture(copy, m_pImage, Gdiplus::Rect(0, 0, sizeCopy.cx, sizeCopy.cy), 0, 0, m_sizeImage.cx,
+                    m_sizeImage.cy);
     }
     return pCopy;
 }

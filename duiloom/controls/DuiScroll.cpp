@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 #include "DuiSystem.h"
 #include "ImageButton.h"
 
@@ -460,20 +461,20 @@ void CDuiScroll::DrawBarFrame(Gdiplus::Graphics& graphics, BOOL bVertical, int n
     int x = 0, y = 0;
 
     source(0, x, y);
-    DrawImageFrame(graphics, m_pImage, Span(rcDest, bVertical, nStart, std::min(nStart + nPart, nEnd)), x, y,
-                   nSrcWidth, nSrcHeight, kCapCornerSize);
+    SkinFrameCache().Draw(graphics, m_pImageHolder, Span(rcDest, bVertical, nStart, std::min(nStart + nPart, nEnd)), x,
+                          y, nSrcWidth, nSrcHeight, kCapCornerSize, kCapCornerSize, kCapCornerSize, kCapCornerSize);
     if (nEnd - nStart > 2 * nPart) {
         source(1, x, y);
         const CRect rcMiddle = Span(rcDest, bVertical, nStart + nPart, nEnd - nPart);
         // Stretching samples past the part's edges; mirroring keeps the next frame out.
         Gdiplus::ImageAttributes attributes;
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(rcMiddle.left, rcMiddle.top, rcMiddle.Width(), rcMiddle.Height()),
-                           x, y, nSrcWidth, nSrcHeight, Gdiplus::UnitPixel, &attributes);
+        DrawPicture(graphics, m_pImage, Gdiplus::Rect(rcMiddle.left, rcMiddle.top, rcMiddle.Width(), rcMiddle.Height()),
+                    x, y, nSrcWidth, nSrcHeight, &attributes);
     }
     source(2, x, y);
-    DrawImageFrame(graphics, m_pImage, Span(rcDest, bVertical, std::max(nEnd - nPart, nStart), nEnd), x, y,
-                   nSrcWidth, nSrcHeight, kCapCornerSize);
+    SkinFrameCache().Draw(graphics, m_pImageHolder, Span(rcDest, bVertical, std::max(nEnd - nPart, nStart), nEnd), x, y,
+                          nSrcWidth, nSrcHeight, kCapCornerSize, kCapCornerSize, kCapCornerSize, kCapCornerSize);
 }
 
 void CDuiScroll::DrawBar(CDC& dc, BOOL bVertical)

@@ -5,6 +5,7 @@
 
 #include "BarFace.h"
 #include "ButtonFace.h"
+#include "DuiDraw.h"
 
 namespace {
 
@@ -349,8 +350,9 @@ void CDuiSlider::RenderBand(Gdiplus::Graphics& graphics, const CDuiSlotStrip& st
     if (m_imageThumb.IsLoaded() && nFrameWidth > 0 && m_nThumbWidth > 0 && m_nThumbHeight > 0) {
         Gdiplus::ImageAttributes attributes;
         attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no bleeding from the next frame
-        graphics.DrawImage(m_imageThumb.Get(), Gdiplus::Rect(nLeft + ThumbOffset(m_nValue), 0, m_nThumbWidth, m_nThumbHeight),
-                           nBand * nFrameWidth, 0, nFrameWidth, m_imageThumb.Height(), Gdiplus::UnitPixel, &attributes);
+        DrawPicture(graphics, m_imageThumb.Get(),
+                    Gdiplus::Rect(nLeft + ThumbOffset(m_nValue), 0, m_nThumbWidth, m_nThumbHeight), nBand * nFrameWidth,
+                    0, nFrameWidth, m_imageThumb.Height(), &attributes);
     }
 
     if (m_bShowText) {

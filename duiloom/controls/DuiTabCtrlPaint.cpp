@@ -9,6 +9,7 @@
 
 #include "ButtonFace.h"
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 
 namespace {
 
@@ -93,10 +94,12 @@ BOOL CDuiTabCtrl::RenderBands(CDC& dc, int nBand, BOOL bColumns)
                 (bColumns ? y : x) += bColumns ? item.rc.Height() : item.rc.Width();
                 if (i == GetTabCount() - 1 || !m_sepImage.pImage) continue;
                 if (bColumns) {
-                    graphics.DrawImage(m_sepImage.pImage.get(), x, y, item.rc.Width(), m_sepImage.nHeight);
+                    DrawPicture(graphics, m_sepImage.pImage.get(),
+                                Gdiplus::Rect(x, y, item.rc.Width(), m_sepImage.nHeight));
                     y += m_sepImage.nHeight;
                 } else {
-                    graphics.DrawImage(m_sepImage.pImage.get(), x, y, m_sepImage.nFrameWidth, item.rc.Height());
+                    DrawPicture(graphics, m_sepImage.pImage.get(),
+                                Gdiplus::Rect(x, y, m_sepImage.nFrameWidth, item.rc.Height()));
                     x += m_sepImage.nFrameWidth;
                 }
             }
@@ -172,8 +175,8 @@ void CDuiTabCtrl::RenderTab(Gdiplus::Graphics& graphics, const TextStyle& text, 
         const int nHoverHeight = m_hoverImage.nHeight;
         const int hx = bHorizontal ? x + std::max(0, (item.rc.Width() - nHoverWidth) / 2) : x;
         const int hy = bHorizontal ? y : y + std::max(0, (item.rc.Height() - nHoverHeight) / 2);
-        graphics.DrawImage(m_hoverImage.pImage.get(), Gdiplus::Rect(hx, hy, nHoverWidth, nHoverHeight),
-                           (nState - 1) * nHoverWidth, 0, nHoverWidth, nHoverHeight, Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_hoverImage.pImage.get(), Gdiplus::Rect(hx, hy, nHoverWidth, nHoverHeight),
+                    (nState - 1) * nHoverWidth, 0, nHoverWidth, nHoverHeight);
     }
     if (item.strTitle.IsEmpty()) return;
 
@@ -212,18 +215,16 @@ void CDuiTabCtrl::RenderTabImage(Gdiplus::Graphics& graphics, const TabItem& ite
 
     if (item.pImage != nullptr) {
         const int nFrame = item.nImageCount <= 1 ? 0 : std::min(nState, item.nImageCount - 1);
-        graphics.DrawImage(item.pImage.get(), rcImage, nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight,
-                           Gdiplus::UnitPixel);
+        DrawPicture(graphics, item.pImage.get(), rcImage, nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight);
         return;
     }
     if (item.nImageIndex == -1 || m_pImage == nullptr) return;
     if (m_nImageMode == IMAGE_MODE_NORMAL) {
-        graphics.DrawImage(m_pImage, rcImage, item.nImageIndex * nFrameWidth, 0, nFrameWidth, nFrameHeight,
-                           Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_pImage, rcImage, item.nImageIndex * nFrameWidth, 0, nFrameWidth, nFrameHeight);
     } else if (m_nImageMode == IMAGE_MODE_MID) {
         const CRect rcBox(x, y, x + sizeBox.cx, y + sizeBox.cy);
-        DrawImageFrameLTRB(graphics, m_pImage, rcBox, nState * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
-                           m_nWLT, m_nHLT, m_nWRB, m_nHRB);
+        SkinFrameCache().Draw(graphics, m_pImageHolder, rcBox, nState * m_sizeImage.cx, 0, m_sizeImage.cx,
+                              m_sizeImage.cy, m_nWLT, m_nHLT, m_nWRB, m_nHRB);
     }
 }
 
@@ -266,8 +267,8 @@ void CDuiTabCtrl::RenderTabButtons(CDC& dcCache, int nBand, BOOL bColumns)
             const int nState = std::clamp<int>(item.nButtonState, BUTTON_NORMAL, BUTTON_PRESSED);
             const int x = item.rcButton.left + (bColumns ? s * nBand : 0);
             const int y = item.rcButton.top + (bColumns ? 0 : s * nBand);
-            graphics.DrawImage(m_tabBtnImage.pImage.get(), Gdiplus::Rect(x, y, nWidth, nHeight), nState * nWidth, 0,
-                               nWidth, nHeight, Gdiplus::UnitPixel);
+            DrawPicture(graphics, m_tabBtnImage.pImage.get(), Gdiplus::Rect(x, y, nWidth, nHeight), nState * nWidth, 0,
+                        nWidth, nHeight);
         }
     }
 }

@@ -512,8 +512,7 @@ void CDuiText::DrawIcon(Gdiplus::Graphics& graphics)
     const int nFrameWidth = m_sizeImage.cx;
     const int nImageHeight = static_cast<int>(m_pImage->GetHeight());
     const int y = (m_rc.Height() - nImageHeight) / 2;
-    graphics.DrawImage(m_pImage, Gdiplus::Rect(0, y, nFrameWidth, nImageHeight), 0, 0, nFrameWidth, nImageHeight,
-                       Gdiplus::UnitPixel);
+    DrawPicture(graphics, m_pImage, Gdiplus::Rect(0, y, nFrameWidth, nImageHeight), 0, 0, nFrameWidth, nImageHeight);
 }
 
 void CDuiText::DrawPlainTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,

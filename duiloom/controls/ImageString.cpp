@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <new>
 
+#include "DuiDraw.h"
 #include "DuiTextConvert.h"
 
 namespace {
@@ -141,7 +142,7 @@ void CImageString::DrawGlyphs(int nWidth, int nHeight)
     for (LPCWSTR p = m_strTitle.GetString(); *p != L'\0'; p += DuiCharUnits(p), point.x += nCellWidth) {
         const int nCell = CellOf(m_strMask, p);
         if (nCell < 0) continue;  // a character the strip lacks leaves a gap
-        graphics.DrawImage(m_pImage, Gdiplus::Rect(point.x, point.y, nCellWidth, nCellHeight), nCell * nCellWidth, 0,
-                           nCellWidth, nCellHeight, Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_pImage, Gdiplus::Rect(point.x, point.y, nCellWidth, nCellHeight), nCell * nCellWidth, 0,
+                    nCellWidth, nCellHeight);
     }
 }

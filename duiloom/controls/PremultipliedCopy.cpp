@@ -104,8 +104,14 @@ BOOL CPremultipliedCopy::Holds(const CRect& rcSource) const
 BOOL CPremultipliedCopy::Blend(CDC& dcTarget, int x, int y, const CRect& rcSource) const
 {
     if (!Holds(rcSource)) return FALSE;
+    // Only what lands is blended: the system walks the whole source area, and a large picture
+    // shown in a small control cost its whole size at every draw.
+    CRect rcLanded(CPoint(x, y), rcSource.Size());
+    CRect rcTarget;
+    if (::GetClipBox(dcTarget.GetSafeHdc(), &rcTarget) != ERROR && !rcLanded.IntersectRect(rcLanded, rcTarget))
+        return TRUE;
+    const CPoint ptFrom = rcSource.TopLeft() + (rcLanded.TopLeft() - CPoint(x, y));
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    return ::AlphaBlend(dcTarget.GetSafeHdc(), x, y, rcSource.Width(), rcSource.Height(),
-                        m_pCanvas->dc.GetSafeHdc(), rcSource.left, rcSource.top, rcSource.Width(), rcSource.Height(),
-                        blend);
+    return ::AlphaBlend(dcTarget.GetSafeHdc(), rcLanded.left, rcLanded.top, rcLanded.Width(), rcLanded.Height(),
+                        m_pCanvas->dc.GetSafeHdc(), ptFrom.x, ptFrom.y, rcLanded.Width(), rcLanded.Height(), blend);
 }

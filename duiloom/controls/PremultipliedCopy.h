@@ -29,7 +29,8 @@ public:
     // Whether rcSource is neither empty nor reaches outside the copy: the system refuses those.
     BOOL Holds(const CRect& rcSource) const;
     // rcSource of the copy onto dcTarget at (x, y), unscaled, over what is there; FALSE when the
-    // system drew nothing. The caller asked CanBlendInto for the target.
+    // system refused it (what lands outside the target is left out, which is no refusal). The
+    // caller asked CanBlendInto for the target.
     BOOL Blend(CDC& dcTarget, int x, int y, const CRect& rcSource) const;
 
 private:

@@ -1,4 +1,5 @@
 #include "SelectBox.h"
+#include "DuiDraw.h"
 #include "DuiLoadBudget.h"
 
 #include <algorithm>
@@ -415,8 +416,7 @@ void CSelectBox::RenderNormalBand(Gdiplus::Graphics& graphics, const Grid& grid,
             if (m_bImage) {
                 if (i >= GetImageCount() || !m_vecImage[static_cast<size_t>(i)].IsLoaded()) continue;
                 const CLoadedImage& image = m_vecImage[static_cast<size_t>(i)];
-                graphics.DrawImage(image.Get(), rcInner, 0, 0, image.Width(), image.Height(), Gdiplus::UnitPixel,
-                                   &attributes);
+                DrawPicture(graphics, image.Get(), rcInner, 0, 0, image.Width(), image.Height(), &attributes);
             } else if (i < GetColorCount()) {
                 Gdiplus::SolidBrush brush{Gdiplus::Color(m_vecColor[static_cast<size_t>(i)])};
                 graphics.FillRectangle(&brush, rcInner);

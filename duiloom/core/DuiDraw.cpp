@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ButtonFace.h"
+#include "DuiPaintBudget.h"
 #include "DuiPixelMap.h"
 #include "DuiPixelScratch.h"
 
@@ -50,8 +51,8 @@ std::unique_ptr<Gdiplus::Bitmap> StretchAtOrigin(Gdiplus::Graphics& graphics, Gd
     stretch.SetPixelOffsetMode(graphics.GetPixelOffsetMode());
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // edges repeat themselves, never fade
-    stretch.DrawImage(pSource, Gdiplus::Rect(-rcKept.left, -rcKept.top, nWidth, nHeight), nSrcX, nSrcY, nSrcWidth, nSrcHeight,
-                      Gdiplus::UnitPixel, &attributes);
+    DrawPicture(stretch, pSource, Gdiplus::Rect(-rcKept.left, -rcKept.top, nWidth, nHeight), nSrcX, nSrcY, nSrcWidth,
+                nSrcHeight, &attributes);
     return pStretched;
 }
 
@@ -82,8 +83,33 @@ void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int nDes
             nSrcHeight = nDestHeight = rcKept.Height();
         }
     }
-    graphics.DrawImage(pImage, Gdiplus::Rect(nDestX, nDestY, nDestWidth, nDestHeight), nSrcX, nSrcY, nSrcWidth,
-                       nSrcHeight, Gdiplus::UnitPixel);
+    DrawPicture(graphics, pImage, Gdiplus::Rect(nDestX, nDestY, nDestWidth, nDestHeight), nSrcX, nSrcY, nSrcWidth,
+                nSrcHeight);
+}
+
+// A picture up to this size is drawn as it is, whatever part of it shows.
+constexpr long long kWholePicturePixels = 256 * 256;
+
+// Where the graphics can draw; rcDest when it cannot tell.
+Gdiplus::Rect VisibleBounds(Gdiplus::Graphics& graphics, const Gdiplus::Rect& rcDest)
+{
+    Gdiplus::Rect rcVisible;
+    return graphics.GetVisibleClipBounds(&rcVisible) == Gdiplus::Ok ? rcVisible : rcDest;
+}
+
+// The pixels of rcDest that the graphics can land on.
+long long LandedPixels(Gdiplus::Graphics& graphics, const Gdiplus::Rect& rcDest)
+{
+    Gdiplus::Rect rcLanded;
+    if (!Gdiplus::Rect::Intersect(rcLanded, rcDest, VisibleBounds(graphics, rcDest))) return 0;
+    return static_cast<long long>(rcLanded.Width) * rcLanded.Height;
+}
+
+void ChargePicture(Gdiplus::Graphics& graphics, const Gdiplus::Rect& rcDest, int nSrcWidth, int nSrcHeight)
+{
+    const BOOL bScaled = rcDest.Width != nSrcWidth || rcDest.Height != nSrcHeight;
+    CDuiPaintBudget::ChargePictureDraw(LandedPixels(graphics, rcDest),
+                                       static_cast<long long>(std::abs(nSrcWidth)) * std::abs(nSrcHeight), bScaled);
 }
 
 // ---- Alpha transitions ----
@@ -209,6 +235,44 @@ void DrawImageFrameLTRB(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, con
     DrawImagePart(graphics, pImage, L + l, B - b, R - L - l - r, b, x + l, y + h - b, w - l - r, b);  // bottom
     DrawImagePart(graphics, pImage, L + l, T + t, R - L - l - r, B - T - t - b, x + l, y + t, w - l - r,
                   h - t - b);                                                                   // centre
+}
+
+Gdiplus::Status DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest, int nSrcX,
+                            int nSrcY, int nSrcWidth, int nSrcHeight, const Gdiplus::ImageAttributes* pAttributes)
+{
+    if (pImage == nullptr) return Gdiplus::InvalidParameter;
+    if (rcDest.Width == nSrcWidth && rcDest.Height == nSrcHeight) {
+        // GDI+ reads the whole source area of an unscaled draw however little of it lands, and
+        // into a device bitmap the whole picture: a large picture shown in a small control cost
+        // its whole size at every draw. Only what lands is drawn, from a copy of its own when it
+        // is a small part of a large picture.
+        Gdiplus::Rect rcLanded;
+        if (!Gdiplus::Rect::Intersect(rcLanded, rcDest, VisibleBounds(graphics, rcDest))) return Gdiplus::Ok;
+        nSrcX += rcLanded.X - rcDest.X;
+        nSrcY += rcLanded.Y - rcDest.Y;
+        std::unique_ptr<Gdiplus::Bitmap> pPart;
+        const long long llLanded = static_cast<long long>(rcLanded.Width) * rcLanded.Height;
+        if (static_cast<long long>(pImage->GetWidth()) * pImage->GetHeight() > (std::max)(kWholePicturePixels, 4 * llLanded))
+            pPart = ClonePart(pImage, nSrcX, nSrcY, rcLanded.Width, rcLanded.Height);
+        if (pPart) nSrcX = nSrcY = 0;
+        const Gdiplus::Status status =
+            graphics.DrawImage(pPart ? pPart.get() : pImage, rcLanded, nSrcX, nSrcY, rcLanded.Width, rcLanded.Height,
+                               Gdiplus::UnitPixel, pAttributes);
+        ChargePicture(graphics, rcLanded, rcLanded.Width, rcLanded.Height);
+        return status;
+    }
+    const Gdiplus::Status status =
+        graphics.DrawImage(pImage, rcDest, nSrcX, nSrcY, nSrcWidth, nSrcHeight, Gdiplus::UnitPixel, pAttributes);
+    ChargePicture(graphics, rcDest, nSrcWidth, nSrcHeight);
+    return status;
+}
+
+Gdiplus::Status DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest)
+{
+    if (pImage == nullptr) return Gdiplus::InvalidParameter;
+    const Gdiplus::Status status = graphics.DrawImage(pImage, rcDest);
+    ChargePicture(graphics, rcDest, static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()));
+    return status;
 }
 
 void DrawVerticalTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, const CRect& rcSrc,

@@ -58,6 +58,15 @@ BOOL GetBitmapSize(CBitmap& bitmap, CSize& size);
 HBITMAP CreateDIBSection32(const CRect& rect);
 
 // ---- Drawing -------------------------------------------------------------------------------
+// Every picture the framework draws reaches GDI+ here: the source area (nSrcX, nSrcY, nSrcWidth,
+// nSrcHeight) of the image into rcDest, through the attributes when given; the second form
+// draws the whole image into rcDest. What GDI+ spends on the draw is charged to the paint open
+// on this thread (DuiPaintBudget.h).
+Gdiplus::Status DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest, int nSrcX,
+                            int nSrcY, int nSrcWidth, int nSrcHeight,
+                            const Gdiplus::ImageAttributes* pAttributes = nullptr);
+Gdiplus::Status DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest);
+
 // Nine-part drawing of the source area (x, y, width, height) of an image into rcDest: corners
 // at their size, edges and centre stretched with the graphics object's interpolation. A failing
 // part leaves its status as the graphics object's last status and drawing goes on.

@@ -60,8 +60,8 @@ void CDuiFrameCache::Draw(Gdiplus::Graphics& graphics, const std::shared_ptr<Gdi
         ++m_ullCompositions;
         KeepLocked(pImage, key, pFrame, nBytes);
     }
-    graphics.DrawImage(pFrame.get(), Gdiplus::Rect(rcDest.left, rcDest.top, key.nWidth, key.nHeight), 0, 0,
-                       key.nWidth, key.nHeight, Gdiplus::UnitPixel);
+    DrawPicture(graphics, pFrame.get(), Gdiplus::Rect(rcDest.left, rcDest.top, key.nWidth, key.nHeight), 0, 0,
+                key.nWidth, key.nHeight);
 }
 
 // The parts drawn as onto the window, but copied, not blended, into a clear bitmap: the

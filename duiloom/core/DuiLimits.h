@@ -156,6 +156,15 @@ constexpr long long kDuiMaxPaintLaidOutChars = 128 * 1024;
 // ... and draws again at most about this many pixels of images (32 MiB, a fifth of a second):
 // a window of thousands of window-sized controls shows at once and fills in.
 constexpr long long kDuiMaxPaintRebuiltPixels = 8 * 1024 * 1024;
+// A picture drawn through GDI+ counts against the same share by what it costs, in pixels of
+// that share (about 24 ns each). Measured under Wine: a call costs about 100 us whatever it
+// draws; a scaled draw reads its whole source area (13 ns a pixel) and resamples every pixel
+// it lands on (84 ns); an unscaled one copies what it lands on (28 ns). A small button
+// stretching one picture over four looks of nine parts costs no pixels to speak of, yet took
+// 7 ms: two thousand of them held the first paint for 13.6 s.
+constexpr long long kDuiPictureDrawCallPixels = 4096;
+constexpr long long kDuiPictureResampledPixelWeight = 4;  // per pixel landed on by a scaled draw
+constexpr long long kDuiPictureSourcePixelsPerPixel = 2;  // source pixels a scaled draw reads per pixel
 // The skin's animations (progress bars and animated pictures with their "timer-count") step on
 // the window's 30 ms tick: at most once every two ticks each, and at most this many steps on
 // one tick in one window. Each step repaints its control; a thousand of them every tick kept a

@@ -9,6 +9,7 @@ namespace {
 
 thread_local CDuiPaintBudget* t_pOpen = nullptr;
 std::atomic<long long> s_llPixelsRebuilt{0};
+std::atomic<long long> s_llPictureCost{0};
 
 }  // namespace
 
@@ -56,3 +57,19 @@ void CDuiPaintBudget::ChargePixels(long long llPixels)
     s_llPixelsRebuilt += llPixels;
     if (t_pOpen != nullptr) t_pOpen->m_llPixels += llPixels;
 }
+
+long long CDuiPaintBudget::PictureDrawCost(long long llLandedPixels, long long llSourcePixels, BOOL bScaled)
+{
+    if (!bScaled) return kDuiPictureDrawCallPixels + llLandedPixels;
+    return kDuiPictureDrawCallPixels + llLandedPixels * kDuiPictureResampledPixelWeight +
+           llSourcePixels / kDuiPictureSourcePixelsPerPixel;
+}
+
+void CDuiPaintBudget::ChargePictureDraw(long long llLandedPixels, long long llSourcePixels, BOOL bScaled)
+{
+    const long long llCost = PictureDrawCost(llLandedPixels, llSourcePixels, bScaled);
+    s_llPictureCost += llCost;
+    if (t_pOpen != nullptr) t_pOpen->m_llPixels += llCost;
+}
+
+long long CDuiPaintBudget::GetPictureCostEver() { return s_llPictureCost.load(); }

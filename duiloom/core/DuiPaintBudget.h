@@ -5,7 +5,8 @@
 // paint lays out every shown title and fills every image, and a skin of thousands of long titles
 // or window-sized controls took half a minute before its window showed at all. A window's paint
 // opens a budget; once the characters laid out in it pass `kDuiMaxPaintLaidOutChars`, or the
-// pixels drawn again pass `kDuiMaxPaintRebuiltPixels`, the first control whose image must be
+// pixels drawn again pass `kDuiMaxPaintRebuiltPixels` (each picture GDI+ drew counted by what it
+// cost, not by its size: a few pixels can be dear ones), the first control whose image must be
 // drawn again stops the paint there, and the window asks for another paint of the same area.
 // Controls are counted in the order they are drawn; the next paint skips those already drawn
 // and goes on from the one that stopped, over the picture already composed, so every paint
@@ -39,16 +40,22 @@ public:
     // Pixels of an image just drawn again; how many were, in every paint of the process.
     static void ChargePixels(long long llPixels);
     static long long GetPixelsRebuiltEver();
+    // A picture GDI+ just drew: the pixels it landed on, the source pixels it read, whether it
+    // scaled them. Its cost counts against the pixel share (DuiLimits.h); the costs of every
+    // picture drawn in the process add up to GetPictureCostEver.
+    static void ChargePictureDraw(long long llLandedPixels, long long llSourcePixels, BOOL bScaled);
+    static long long GetPictureCostEver();
 
     // Where the next paint goes on: the control that stopped this one; 0 when it was not cut.
     int GetStoppedAt() const { return m_nStoppedAt; }
     // How many controls this paint left; characters laid out and pixels drawn again in it.
     int GetLeftCount() const { return m_nLeft; }
     long long GetCharsLaidOut() const;
-    long long GetPixelsRebuilt() const { return m_llPixels; }
+    long long GetPixelsRebuilt() const { return m_llPixels; }  // pictures' costs included
 
 private:
     BOOL IsSpent() const;
+    static long long PictureDrawCost(long long llLandedPixels, long long llSourcePixels, BOOL bScaled);
 
     CDuiPaintBudget* m_pOuter;  // not owned
     HDC m_hdcWindow;

@@ -239,8 +239,8 @@ void CDuiRichEdit::DrawPicture(Gdiplus::Graphics& graphics, const Picture& pictu
     const CSize size = picture.sizeFrame;
     const int nFrame = nState < picture.nFrames ? nState : 0;
     const int y = m_rc.top + (m_rc.Height() - size.cy) / 2;
-    graphics.DrawImage(picture.image.Get(), Gdiplus::Rect(x, y, size.cx, size.cy), nFrame * size.cx, 0, size.cx,
-                       size.cy, Gdiplus::UnitPixel);
+    ::DrawPicture(graphics, picture.image.Get(), Gdiplus::Rect(x, y, size.cx, size.cy), nFrame * size.cx, 0, size.cx,
+                  size.cy);
 }
 
 void CDuiRichEdit::DrawControl(CDC& dc, CRect rcUpdate)

@@ -22,16 +22,17 @@ void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pStrip, int nFr
                     int y)
 {
     if (pStrip == nullptr || sizeFrame.cx <= 0 || sizeFrame.cy <= 0) return;
-    graphics.DrawImage(pStrip, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
-                       sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
+    DrawPicture(graphics, pStrip, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
+                sizeFrame.cx, sizeFrame.cy);
 }
 
 int DrawItemPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& strip, const ItemPicture& picture,
                     int nImageIndex, int x, int nY, int h)
 {
     if (picture.IsSet()) {
-        graphics.DrawImage(picture.pImage, x, nY + PictureOffset(h, picture.nHeight, strip.uVAlign), picture.nWidth,
-                           picture.nHeight);
+        DrawPicture(
+            graphics, picture.pImage,
+            Gdiplus::Rect(x, nY + PictureOffset(h, picture.nHeight, strip.uVAlign), picture.nWidth, picture.nHeight));
     } else if (nImageIndex != -1 && strip.pStrip != nullptr) {
         DrawStripFrame(graphics, strip.pStrip, nImageIndex, strip.sizeFrame, x,
                        nY + PictureOffset(h, strip.sizeFrame.cy, strip.uVAlign));
@@ -50,8 +51,9 @@ int DrawItemRightPicture(Gdiplus::Graphics& graphics, const ItemPictureStrip& st
                          int nImageIndex, int nRight, int nY, int h)
 {
     if (picture.IsSet()) {
-        graphics.DrawImage(picture.pImage, nRight - picture.nWidth - 1,
-                           nY + PictureOffset(h, picture.nHeight, strip.uVAlign), picture.nWidth, picture.nHeight);
+        DrawPicture(graphics, picture.pImage,
+                    Gdiplus::Rect(nRight - picture.nWidth - 1, nY + PictureOffset(h, picture.nHeight, strip.uVAlign),
+                                  picture.nWidth, picture.nHeight));
         return picture.nWidth + 1;
     }
     if (nImageIndex == -1 || strip.pStrip == nullptr) return 0;
@@ -65,7 +67,7 @@ void DrawSquarePicture(Gdiplus::Graphics& graphics, const ItemPicture& picture, 
 {
     const BOOL bCentre = 2 * picture.nHeight > h || uVAlign == DUI_VALIGN_MIDDLE;
     const int nOffset = bCentre ? (h - nSize) / 2 + 1 : ITEM_PICTURE_GAP;
-    graphics.DrawImage(picture.pImage, x, nY + nOffset, nSize, nSize);
+    DrawPicture(graphics, picture.pImage, Gdiplus::Rect(x, nY + nOffset, nSize, nSize));
 }
 
 void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest)
@@ -73,8 +75,8 @@ void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gd
     if (pImage == nullptr || rcDest.Width <= 0 || rcDest.Height <= 0) return;
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    graphics.DrawImage(pImage, rcDest, 0, 0, static_cast<INT>(pImage->GetWidth()),
-                       static_cast<INT>(pImage->GetHeight()), Gdiplus::UnitPixel, &attributes);
+    DrawPicture(graphics, pImage, rcDest, 0, 0, static_cast<INT>(pImage->GetWidth()),
+                static_cast<INT>(pImage->GetHeight()), &attributes);
 }
 
 Gdiplus::StringAlignment ItemStringAlignment(UINT uAlign, UINT uCenter, UINT uFar)

@@ -85,8 +85,7 @@ void CDlgPopup::DrawBackground(CDC& dc, const CRect& rcClient)
         break;
     default:
         // At its own size: a source rectangle keeps GDI+ from scaling by the picture's DPI.
-        graphics.DrawImage(m_pImage.get(), Gdiplus::Rect(0, 0, nWidth, nHeight), 0, 0, nWidth, nHeight,
-                           Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_pImage.get(), Gdiplus::Rect(0, 0, nWidth, nHeight), 0, 0, nWidth, nHeight);
         break;
     }
 }

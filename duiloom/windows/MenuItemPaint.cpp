@@ -8,6 +8,7 @@
 
 #include "ButtonFace.h"
 #include "DlgBase.h"
+#include "DuiDraw.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment, UINT uCenter, UINT u
 void DrawPictureFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int nFrame, int nFrameWidth, int nHeight,
                     int x, int y)
 {
-    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, nFrameWidth, nHeight), nFrame * nFrameWidth, 0, nFrameWidth,
-                       nHeight, Gdiplus::UnitPixel);
+    DrawPicture(graphics, pImage, Gdiplus::Rect(x, y, nFrameWidth, nHeight), nFrame * nFrameWidth, 0, nFrameWidth,
+                nHeight);
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ void CMenuItem::DrawHoverBackground(Gdiplus::Graphics& graphics, int x0, int nWi
         graphics.FillRectangle(&brush, rcHover);
         return;
     }
-    graphics.DrawImage(m_pHoverImage, rcHover, 0, 0, m_sizeHoverImage.cx, m_sizeHoverImage.cy, Gdiplus::UnitPixel);
+    DrawPicture(graphics, m_pHoverImage, rcHover, 0, 0, m_sizeHoverImage.cx, m_sizeHoverImage.cy);
 }
 
 void CMenuItem::DrawIcon(Gdiplus::Graphics& graphics, int nFrame, int x0, int nWidth, int nHeight) const

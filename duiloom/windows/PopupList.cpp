@@ -529,8 +529,8 @@ void CPopupList::DrawWindowEx(CDC& dc, CRect rcClient)
         if (bHover && m_pDeleteImage != nullptr && m_nDeleteFrameWidth > 0) {
             CRect rcDelete = m_rcDeleteButton;
             rcDelete.OffsetRect(0, -nOffset);
-            graphics.DrawImage(m_pDeleteImage.get(), ToGdiRect(rcDelete), m_nDeleteButtonState * m_nDeleteFrameWidth, 0,
-                               m_nDeleteFrameWidth, m_nDeleteHeight, Gdiplus::UnitPixel);
+            DrawPicture(graphics, m_pDeleteImage.get(), ToGdiRect(rcDelete), m_nDeleteButtonState * m_nDeleteFrameWidth,
+                        0, m_nDeleteFrameWidth, m_nDeleteHeight);
         }
         DrawRowIcon(graphics, item, rcRow, bHover);
     }
@@ -541,8 +541,7 @@ void CPopupList::DrawRowIcon(Gdiplus::Graphics& graphics, const PopupListItem& i
 {
     if (item.pImage == nullptr) return;
     const CRect rcIcon(rcRow.left + 1, rcRow.top + 2, rcRow.left + rcRow.Height() - 3, rcRow.bottom - 2);
-    graphics.DrawImage(item.pImage.get(), ToGdiRect(rcIcon), 0, 0, item.nImageWidth, item.nImageHeight,
-                       Gdiplus::UnitPixel);
+    DrawPicture(graphics, item.pImage.get(), ToGdiRect(rcIcon), 0, 0, item.nImageWidth, item.nImageHeight);
     if (m_pHeadImage == nullptr || m_nHeadFrameWidth <= 0) return;
     const int nFrame = bHover ? 1 : 0;
     DrawImageFrame(graphics, m_pHeadImage.get(), rcIcon, nFrame * m_nHeadFrameWidth, 0, m_nHeadFrameWidth,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -298,13 +299,25 @@ TEST(SkinSinks, APopupsPaintPastItsShareOfTextLeavesTheRestToTheNextPaints)
     EXPECT_EQ(1u, CountOf(log, "controls are drawn by the next paints")) << log.substr(0, 2000);
 }
 
-// `nCount` copies of a control as large as the dialog, one on the other.
+// `nCount` copies of a control, one on the other. A "{right}" in the control becomes a right
+// edge of its own for each copy, so that no two copies draw at one size.
 std::string Pile(int nCount, const std::string& control)
 {
+    const size_t nMark = control.find("{right}");
     std::string body;
-    for (int i = 0; i < nCount; ++i) body += control;
+    for (int i = 0; i < nCount; ++i) {
+        if (nMark == std::string::npos) {
+            body += control;
+        } else {
+            body += control.substr(0, nMark) + std::to_string(80 + i % 300) + control.substr(nMark + 7);
+        }
+    }
     return body;
 }
+
+// What a first paint may take: the paint's share is a fraction of a second, several times over
+// under emulation and load. Piles of pictures that cost a few ms a control took 4 to 24 s.
+constexpr DWORD kFirstPaintBound = 3000;
 
 // Whether the window stops repainting within a minute; the compositions of the process
 // meanwhile. Its paints are taken one by one: a window that never stops would hold a pump that
@@ -378,10 +391,11 @@ VxTest::Capture Seen(CWnd* pWnd)
 }
 
 // Thousands of controls as large as the window cannot all keep their images, so each paint
-// draws some again. A paint draws its share and the next goes on from where it stopped, in a
+// draws some again; and pictures cost more than their pixels (a GDI+ call, a source read whole,
+// a resampling). A paint draws its share and the next goes on from where it stopped, in a
 // window of any kind: it shows at once, answers, stops repainting and shows what the top
 // control looks like.
-TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
+TEST(SkinSinks, APileOfControlsFillsInOverPaintsThatEachGoFurther)
 {
     const std::string title = std::string(1400, 'w');
     // Above the pile, covering all of it.
@@ -399,6 +413,15 @@ TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
     } cases[] = {
         {"sliders", 2000, "<slider pos='0,0,-0,-0' value='30' max-value='100'/>", 0},
         {"check buttons with long titles", 500, "<chkbtn pos='0,0,-0,-0' title='" + title + "'/>", nPastTheCache},
+        // Few pixels each, but dear ones.
+        {"small buttons stretching one picture", 2000, "<button pos='10,10,70,30' image='xml\\strip.png' title='t'/>", 0},
+        {"image buttons fading between looks", 600, "<imgbtn pos='10,10,70,30' image='xml\\strip.png' title='t'/>", 0},
+        {"scroll bars", 2000, "<scrollv pos='10,10,30,200' image='xml\\strip.png' maxrange='100' pagerange='10'/>", 0},
+        {"large pictures in small controls", 300, "<img pos='10,10,70,30' image='xml\\big.png'/>", 0},
+        {"pictures framed from a large picture", 300,
+         "<img pos='10,10,70,30' image='xml\\big.png' mode='frame' framesize='8'/>", 0},
+        {"pictures framed from a large picture, each at its own size", 60,
+         "<img pos='10,10,{right},30' image='xml\\big.png' mode='frame' framesize='8'/>", 0},
     };
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     for (const WindowKind& kind : kWindowKinds) {
@@ -411,7 +434,9 @@ TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
             PackageSkin skin({{"xml/dlg_owner.xml", SizedDialogXml(200, 100, "")},
                               {"xml/win_sink.xml", kind.xml(Pile(nCount, c.control) + top)},
                               {"xml/win_top.xml", kind.xml(top)},
-                              {"xml/grey.png", VxTest::GreyPng(40, 40)}});
+                              {"xml/grey.png", VxTest::GreyPng(40, 40)},
+                              {"xml/strip.png", VxTest::GreyPng(64, 16)},
+                              {"xml/big.png", VxTest::GreyPng(1024, 1024)}});
             CDlgBase* pOwner = DuiSystem::CreateDialogFromXml(L"dlg_owner.xml", nullptr, L"", FALSE, 0, TRUE);
             ASSERT_NE(nullptr, pOwner);
             CWnd* pTop = kind.open(L"win_top.xml", pOwner->m_hWnd);
@@ -427,24 +452,91 @@ TEST(SkinSinks, APileOfWindowSizedControlsFillsInOverPaintsThatEachGoFurther)
             const long long llPixelsBefore = CDuiPaintBudget::GetPixelsRebuiltEver();
             const DWORD dwStart = ::GetTickCount();
             pWindow->UpdateWindow();
+            const DWORD dwFirstPaint = ::GetTickCount() - dwStart;
             const long long llChars = DuiButtonFace::GetCharsLaidOut() - llCharsBefore;
             const long long llPixels = CDuiPaintBudget::GetPixelsRebuiltEver() - llPixelsBefore;
             EXPECT_TRUE(Answers(pWindow));
             const DWORD dwAnswered = ::GetTickCount() - dwStart;
             const bool bStill = ComesToRest(pWindow->m_hWnd, llPaints);
             const VxTest::Capture shown = Seen(pWindow);
-            std::printf("%s: first paint %lld characters, %lld pixels drawn again; answered after %lu ms; "
+            std::printf("%s: first paint %lld characters, %lld pixels drawn again in %lu ms; answered after %lu ms; "
                         "%lld paints more in %lu ms\n",
-                        what.c_str(), llChars, llPixels, dwAnswered, llPaints, ::GetTickCount() - dwStart);
+                        what.c_str(), llChars, llPixels, dwFirstPaint, dwAnswered, llPaints,
+                        ::GetTickCount() - dwStart);
+            EXPECT_LT(dwFirstPaint, kFirstPaintBound);
             EXPECT_LT(llChars, 2 * kDuiMaxPaintLaidOutChars);
             EXPECT_LT(llPixels, 2 * kDuiMaxPaintRebuiltPixels);
             EXPECT_TRUE(bStill) << "the window kept repainting";
             EXPECT_EQ(0, PixelsApart(top, shown));
-            shown.SavePng(L"skin_sink_pile_" + std::wstring(kind.name, kind.name + strlen(kind.name)) +
-                          (c.name[0] == 's' ? L"_sliders" : L"_check_buttons"));
+            const wchar_t* const kSaved[] = {L"_sliders", L"_check_buttons", L"_small_buttons"};
+            const size_t nCase = static_cast<size_t>(&c - cases);
+            if (nCase < std::size(kSaved)) {
+                shown.SavePng(L"skin_sink_pile_" + std::wstring(kind.name, kind.name + strlen(kind.name)) +
+                              kSaved[nCase]);
+            }
             kind.close(pWindow);
             DuiSystem::GetInstance()->RemoveDuiDialog(pOwner);
         }
+    }
+}
+
+// Piles drawn from a seed: every kind of control that draws a picture, mixed, at sizes and with
+// pictures of each kind (a small strip, a large picture, a picture of another format). Whatever
+// the mix, the first paint stays within its share, and the window answers and comes to rest.
+TEST(SkinSinks, SeededPilesOfPictureControlsShowAtOnceAndComeToRest)
+{
+    const char* const kControls[] = {
+        "<button pos='{pos}' image='{pic}' title='t'/>",
+        "<imgbtn pos='{pos}' image='{pic}'/>",
+        "<chkbtn pos='{pos}' image='{pic}' title='t'/>",
+        "<radiobtn pos='{pos}' image='{pic}' title='t' group='g'/>",
+        "<img pos='{pos}' image='{pic}'/>",
+        "<img pos='{pos}' image='{pic}' mode='extrude'/>",
+        "<img pos='{pos}' image='{pic}' mode='frame' framesize='6'/>",
+        "<img pos='{pos}' image='{pic}' mode='tile'/>",
+        "<scrollv pos='{pos}' image='{pic}' maxrange='100' pagerange='10'/>",
+        "<progress pos='{pos}' img-back='{pic}' img-fore='{pic}' value='40' max-value='100'/>",
+        "<slider pos='{pos}' img-back='{pic}' img-fore='{pic}' img-thumb='{pic}' value='40' max-value='100'/>",
+        "<animateimg pos='{pos}' image='{pic}' maxindex='4'/>",
+        "<imgstr pos='{pos}' image='{pic}' mask='0123' title='3210'/>",
+        "<edit pos='{pos}' image='{pic}'/>",
+    };
+    const char* const kPictures[] = {"xml\\strip.png", "xml\\big.png", "xml\\mid.bmp"};
+    const unsigned kSeed = 20261215;
+    std::mt19937 random(kSeed);
+    auto pick = [&](unsigned nCount) { return static_cast<int>(random() % nCount); };
+    auto replaced = [](std::string text, const std::string& mark, const std::string& value) {
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+        return text;
+    };
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    for (int nPackage = 0; nPackage < 3; ++nPackage) {
+        std::string body;
+        for (int i = 0; i < 250; ++i) {
+            const int x = pick(200), y = pick(150);
+            const std::string pos = std::to_string(x) + "," + std::to_string(y) + "," +
+                                    std::to_string(x + 16 + pick(200)) + "," + std::to_string(y + 12 + pick(140));
+            body += replaced(replaced(kControls[pick(static_cast<unsigned>(std::size(kControls)))], "{pos}", pos),
+                             "{pic}", kPictures[pick(static_cast<unsigned>(std::size(kPictures)))]);
+        }
+        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", package " + std::to_string(nPackage));
+        PackageSkin skin({{"xml/dlg_sink.xml", SizedDialogXml(400, 300, body)},
+                          {"xml/strip.png", VxTest::GreyPng(64, 16)},
+                          {"xml/big.png", VxTest::GreyPng(1024, 1024)},
+                          {"xml/mid.bmp", VxTest::GreyBmp(300, 200, 24)}});
+        CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_sink.xml", nullptr, L"", FALSE, 0, TRUE);
+        ASSERT_NE(nullptr, pDialog);
+        const DWORD dwStart = ::GetTickCount();
+        pDialog->UpdateWindow();
+        const DWORD dwFirstPaint = ::GetTickCount() - dwStart;
+        EXPECT_TRUE(Answers(pDialog));
+        long long llPaints = 0;
+        EXPECT_TRUE(ComesToRest(pDialog->m_hWnd, llPaints)) << "the window kept repainting";
+        std::printf("seed %u, package %d: first paint in %lu ms, %lld paints more, at rest after %lu ms\n", kSeed,
+                    nPackage, dwFirstPaint, llPaints, ::GetTickCount() - dwStart);
+        EXPECT_LT(dwFirstPaint, kFirstPaintBound);
+        DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     }
 }
 
