@@ -720,6 +720,94 @@ TEST(DrawFrame, AFrameKeptForASharedPictureDrawsAsItsPartsDo)
     }
 }
 
+// A bitmap to draw into of either kind GDI+ takes its own ways into: a 32-bit DIB section, or
+// a bitmap of the screen's own format (what a memory DC made compatible with a window holds).
+class DrawTarget {
+public:
+    DrawTarget(bool bDevice, int width, int height) : m_width(width), m_height(height)
+    {
+        HDC hScreen = ::GetDC(nullptr);
+        m_bitmap.Attach(bDevice ? ::CreateCompatibleBitmap(hScreen, width, height)
+                                : CreateDIBSection32(CRect(0, 0, width, height)));
+        ::ReleaseDC(nullptr, hScreen);
+        m_dc.CreateCompatibleDC(nullptr);
+        m_old = ::SelectObject(m_dc.GetSafeHdc(), m_bitmap.GetSafeHandle());
+        m_dc.FillSolidRect(0, 0, width, height, RGB(40, 90, 160));
+    }
+    ~DrawTarget() { ::SelectObject(m_dc.GetSafeHdc(), m_old); }
+    HDC Hdc() { return m_dc.GetSafeHdc(); }
+    std::vector<DWORD> Pixels()
+    {
+        std::vector<DWORD> pixels(static_cast<size_t>(m_width) * m_height);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = m_width;
+        info.bmiHeader.biHeight = -m_height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        ::GdiFlush();
+        ::GetDIBits(m_dc.GetSafeHdc(), static_cast<HBITMAP>(m_bitmap.GetSafeHandle()), 0, m_height, pixels.data(),
+                    &info, DIB_RGB_COLORS);
+        for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
+        return pixels;
+    }
+
+private:
+    int m_width, m_height;
+    CBitmap m_bitmap;
+    CDC m_dc;
+    HGDIOBJ m_old = nullptr;
+};
+
+// DrawPicture draws only what lands, from a copy of that part when it is a small part of a large
+// picture: the pixels are those GDI+ draws from the whole picture, on either kind of bitmap.
+TEST(DrawPicture, GivesThePixelsOfADrawOfTheWholePicture)
+{
+    // Every pixel of its own, alpha included, so that a part taken from the wrong place shows.
+    const std::shared_ptr<Gdiplus::Bitmap> argb(MakePicture(600, 400, [](int x, int y) -> DWORD {
+        return (static_cast<DWORD>(128 + (x + y) % 128) << 24) | (static_cast<DWORD>(x % 251) << 16) |
+               (static_cast<DWORD>(y % 241) << 8) | static_cast<DWORD>((x * y) % 239);
+    }).release());
+    const std::shared_ptr<Gdiplus::Bitmap> rgb(argb->Clone(0, 0, 600, 400, PixelFormat24bppRGB));
+    Gdiplus::ImageAttributes mirrored;
+    mirrored.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    const struct {
+        const char* what;
+        Gdiplus::Rect dest;
+        Gdiplus::Rect source;
+        const Gdiplus::ImageAttributes* attributes;
+    } cases[] = {
+        {"the whole picture, partly landing", {-100, -50, 600, 400}, {0, 0, 600, 400}, nullptr},
+        {"a small part, wholly landing", {10, 10, 40, 30}, {200, 100, 40, 30}, nullptr},
+        {"a small part, partly landing", {-15, 50, 40, 30}, {300, 200, 40, 30}, nullptr},
+        {"a part landing nowhere", {200, 200, 40, 30}, {0, 0, 40, 30}, nullptr},
+        {"a part through attributes", {5, 5, 60, 40}, {100, 300, 60, 40}, &mirrored},
+        {"a part stretched", {0, 0, 90, 60}, {200, 100, 30, 20}, &mirrored},
+        {"the whole picture shrunk", {0, 0, 100, 70}, {0, 0, 600, 400}, nullptr},
+    };
+    for (bool bDevice : {false, true}) {
+        for (const std::shared_ptr<Gdiplus::Bitmap>& picture : {argb, rgb}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.what << (bDevice ? ", device bitmap" : ", DIB")
+                                                << (picture == argb ? ", ARGB" : ", RGB"));
+                DrawTarget direct(bDevice, 120, 90), drawn(bDevice, 120, 90);
+                {
+                    Gdiplus::Graphics graphics(direct.Hdc());
+                    graphics.DrawImage(picture.get(), c.dest, c.source.X, c.source.Y, c.source.Width,
+                                       c.source.Height, Gdiplus::UnitPixel, c.attributes);
+                }
+                {
+                    Gdiplus::Graphics graphics(drawn.Hdc());
+                    EXPECT_EQ(Gdiplus::Ok, DrawPicture(graphics, picture.get(), c.dest, c.source.X, c.source.Y,
+                                                       c.source.Width, c.source.Height, c.attributes));
+                }
+                EXPECT_TRUE(direct.Pixels() == drawn.Pixels());
+            }
+        }
+    }
+}
+
 TEST(DrawFrame, AFrameKeptForAPictureThatWentIsNeverDrawnForTheNextOne)
 {
     // Pictures made and let go one after the other often take the same address.
