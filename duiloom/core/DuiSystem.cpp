@@ -649,7 +649,7 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
 
     DuiXmlDocument xmlDoc;
     BOOL bLoaded = FALSE;
-    const CString strDiskPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
+    const CString strDiskPath = FindLooseResourceList(strFile);
     // A list that includes itself, or lists that each include the next twice, however they are
     // spelled, would be read without end or twice per level: each list is read once per start.
     // One spelling for each place a list can be found: a full disk path, or a package entry as
@@ -681,6 +681,54 @@ BOOL DuiSystem::LoadResourceXml(const CString& strFile, const CString& strStyle)
         ApplyResourceEntry(node, strReadingStyle);
     }
     return TRUE;
+}
+
+namespace {
+
+// A folder's last write time, once a change can no longer hide in the same tick of its file
+// system's clock (two seconds on FAT); 0 before, or when it cannot be read.
+ULONGLONG SettledWriteTime(const CString& strFolder)
+{
+    constexpr ULONGLONG kSettleTicks = 3ull * 10000000;  // in 100 ns
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(strFolder, GetFileExInfoStandard, &data)) return 0;
+    FILETIME ftNow{};
+    ::GetSystemTimeAsFileTime(&ftNow);
+    auto ticks = [](const FILETIME& ft) { return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; };
+    const ULONGLONG ullWritten = ticks(data.ftLastWriteTime);
+    return ullWritten != 0 && ticks(ftNow) > ullWritten + kSettleTicks ? ullWritten : 0;
+}
+
+}  // namespace
+
+CString DuiSystem::FindLooseResourceList(const CString& strFile)
+{
+    // Each opening of a package looks for a loose resource list on disk, which wins over the
+    // package's: one put there since the last opening is read. Under Wine a look that finds
+    // nothing costs as much as the rest of the opening beyond reading the package. The package's
+    // list is looked for in the program's folder ("xml\resource.xml", the program running in
+    // its folder) and in an "xml" folder there: nothing comes into either without the program
+    // folder's write time moving while the "xml" folder is missing, so a search that found
+    // neither holds until it moves.
+    const CString strXmlFolder = GetExePath() + L"xml\\";
+    const BOOL bPackageList = m_hResourceZip != nullptr && strFile == kDefaultResourceList &&
+                              FullPathOf(strFile).CompareNoCase(GetExePath() + strFile) == 0;
+    const ULONGLONG ullFolderTime = bPackageList ? SettledWriteTime(GetExePath()) : 0;
+    if (ullFolderTime != 0 && ullFolderTime == m_ullListlessFolderTime) {
+        if (std::find(m_vecMissingDiskFolders.begin(), m_vecMissingDiskFolders.end(), strXmlFolder) ==
+            m_vecMissingDiskFolders.end()) {
+            if (m_vecMissingDiskFolders.size() >= kDuiMaxMissingFolders)
+                m_vecMissingDiskFolders.erase(m_vecMissingDiskFolders.begin());
+            m_vecMissingDiskFolders.push_back(strXmlFolder);
+        }
+        return CString();
+    }
+    const CString strPath = FirstExistingPath(GetExePath(), {L"", L"xml\\"}, strFile, m_vecMissingDiskFolders);
+    if (!bPackageList) return strPath;
+    const BOOL bNoXmlFolder = std::find(m_vecMissingDiskFolders.begin(), m_vecMissingDiskFolders.end(),
+                                        strXmlFolder) != m_vecMissingDiskFolders.end();
+    m_ullListlessFolderTime = strPath.IsEmpty() && bNoXmlFolder ? ullFolderTime : 0;
+    return strPath;
 }
 
 void DuiSystem::ApplyResourceEntry(const DuiXmlNode& node, CString& strStyle)

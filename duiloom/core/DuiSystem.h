@@ -468,6 +468,10 @@ private:
     void KeepInflatedEntry(const CString& strMemKey, const MemFileInfo& file);
     void TouchInflatedEntry(const BYTE* pData);
     std::vector<CString> m_vecMissingDiskFolders;  // full paths ending in "\", found missing by lookups
+    // The program folder's write time when the package's resource list was last looked for on
+    // disk and neither it nor an "xml" folder was there; 0 when it must be looked for.
+    ULONGLONG m_ullListlessFolderTime = 0;
+    CString FindLooseResourceList(const CString& strFile);
     std::unordered_set<CString, DuiStringHash> m_setReadLists;  // resource lists read since the start, by key
 
     HINSTANCE m_hInst = nullptr;

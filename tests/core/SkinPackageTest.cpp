@@ -103,6 +103,56 @@ TEST(SkinPackageOpen, ResourceNamesChooseThePackageOrThePlainFolder)
     }
 }
 
+// A folder's write time set an hour back, as if nothing had changed in it for that long.
+void AgeFolder(const std::wstring& folder)
+{
+    HANDLE hFolder = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hFolder);
+    FILETIME ftNow{};
+    GetSystemTimeAsFileTime(&ftNow);
+    ULARGE_INTEGER time{};
+    time.LowPart = ftNow.dwLowDateTime;
+    time.HighPart = ftNow.dwHighDateTime;
+    time.QuadPart -= 3600ull * 10000000;
+    const FILETIME ftHourAgo{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(hFolder, nullptr, nullptr, &ftHourAgo));
+    CloseHandle(hFolder);
+}
+
+// A loose resource list wins over the package's, also one put there after the package was
+// opened: the next opening reads it, whether the "xml" folder was there or is new.
+TEST(SkinPackageOpen, ALooseResourceListPutThereBetweenTwoOpeningsIsRead)
+{
+    for (const bool bXmlFolderThere : {false, true}) {
+        SCOPED_TRACE(bXmlFolderThere ? "an xml folder there" : "a new xml folder");
+        PackageFolder folder;
+        if (bXmlFolderThere) CreateDirectoryW((folder.root / L"xml").c_str(), nullptr);
+        // The program runs in its own folder (its start makes it the current one).
+        wchar_t szSaved[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, szSaved);
+        SetCurrentDirectoryW(folder.root.Path().c_str());
+        struct Restore {
+            const wchar_t* pszFolder;
+            ~Restore() { SetCurrentDirectoryW(pszFolder); }
+        } restore{szSaved};
+        Framework framework(folder.root.Path(), L"Vexanor.ui");
+        ASSERT_TRUE(framework->IsPackageOpen());
+        // Nothing changed in the folders for an hour (the framework's start made its log folder).
+        if (bXmlFolderThere) AgeFolder(folder.root / L"xml");
+        AgeFolder(folder.root.Path());
+        ASSERT_TRUE(framework->OpenResourcePackage());
+        ASSERT_TRUE(framework->OpenResourcePackage());  // may trust the last opening's search
+        EXPECT_EQ(framework->GetConfig(L"where"), L"");
+
+        CreateDirectoryW((folder.root / L"xml").c_str(), nullptr);
+        VxTest::WriteWholeFile(folder.root / L"xml\\resource.xml",
+                               SkinTest::ResourceList("<res type=\"cfg\" name=\"where\" value=\"loose\"/>"));
+        ASSERT_TRUE(framework->OpenResourcePackage());
+        EXPECT_EQ(framework->GetConfig(L"where"), L"loose");
+    }
+}
+
 TEST(SkinPackageOpen, AProgramFolderNamedWithUiIsNoPackage)
 {
     VxTest::ScratchFolder parent;
