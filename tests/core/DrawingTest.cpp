@@ -736,19 +736,10 @@ public:
     }
     ~DrawTarget() { ::SelectObject(m_dc.GetSafeHdc(), m_old); }
     HDC Hdc() { return m_dc.GetSafeHdc(); }
+    // What the bitmap holds, colours only: a device bitmap keeps no alpha.
     std::vector<DWORD> Pixels()
     {
-        std::vector<DWORD> pixels(static_cast<size_t>(m_width) * m_height);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = m_width;
-        info.bmiHeader.biHeight = -m_height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        ::GdiFlush();
-        ::GetDIBits(m_dc.GetSafeHdc(), static_cast<HBITMAP>(m_bitmap.GetSafeHandle()), 0, m_height, pixels.data(),
-                    &info, DIB_RGB_COLORS);
+        std::vector<DWORD> pixels = VxTest::Capture::FromDC(m_dc.GetSafeHdc(), m_width, m_height).Pixels();
         for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
         return pixels;
     }
