@@ -162,7 +162,6 @@ void CDuiButton::DrawControl(CDC& dc, CRect)
     const int nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0) return;
     if (DrawFaceDirectly(dc, nWidth, nHeight)) return;
-    if (ShownSlot() > STATE_DISABLED && !m_bFadesDrawn) m_bCacheValid = FALSE;
     DrawSlot(dc, SlotCount(), ShownSlot(), [&](const CDuiSlotStrip& strip) { RenderStrip(dc, strip); });
 }
 
@@ -200,7 +199,6 @@ BOOL CDuiButton::CanBlendFaces(CDC& dcTarget, int nWidth, int nHeight)
 void CDuiButton::RenderStrip(CDC& dc, const CDuiSlotStrip& strip)
 {
     if (!PrepareSlotStrip(&dc, strip)) return;
-    m_bFadesDrawn = ShownSlot() > STATE_DISABLED ? TRUE : FALSE;
     CDC& dcStrip = m_drawBuffer.dc;
     dcStrip.SetBkMode(TRANSPARENT);
     DuiButtonFace::CopyBackgroundToSlots(dcStrip, dc, m_rc.TopLeft(), strip);
@@ -267,7 +265,7 @@ void CDuiButton::RenderAnimationFrames(Gdiplus::Graphics& graphics, const CDuiSl
     const int nHeight = strip.Whole().cy;
     const int nFrameWidth = m_sizeImage.cx;
     const int nFrameHeight = m_sizeImage.cy;
-    if (!m_bFadesDrawn || m_nMaxIndex <= 0 || m_pImage == nullptr || nFrameWidth <= 0 || nFrameHeight <= 0) return;
+    if (m_nMaxIndex <= 0 || m_pImage == nullptr || nFrameWidth <= 0 || nFrameHeight <= 0) return;
     const int nHoverFrame = std::min(1, DuiButtonFace::CountFrames(m_pImage, nFrameWidth) - 1);
 
     // Normal fades out while hover fades in; the blend is computed here once per frame.
@@ -298,7 +296,7 @@ void CDuiButton::RenderBtnImage(Gdiplus::Graphics& graphics, const CDuiSlotStrip
     const int nRoom = m_strTitle.IsEmpty() ? 0 : kTitleRoomUnderImage;
     const int nTop = (nHeight - nRoom - nImageHeight) / 2;
     const int nLeft = (nWidth - nImageWidth) / 2;
-    for (int nSlot = 0; nSlot < DrawnSlotCount(); ++nSlot) {
+    for (int nSlot = 0; nSlot < SlotCount(); ++nSlot) {
         const int nShift = nSlot == STATE_PRESSED ? 1 : 0;
         strip.Clip(graphics, nSlot);
         DrawPicture(graphics, m_pImageBtn.get(),
@@ -322,7 +320,7 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, const CDuiSlotStrip& s
     CPoint offset = GetAlignOffset(CSize(nWidth, nHeight), sizeText, GetHAlignFlags(m_uAlignment),
                                    GetVAlignFlags(m_uVAlignment));
     if (m_pImageBtn) offset.y += m_sizeBtnImage.cy / 2;
-    for (int nSlot = 0; nSlot < DrawnSlotCount(); ++nSlot) {
+    for (int nSlot = 0; nSlot < SlotCount(); ++nSlot) {
         const int nShift = nSlot == STATE_PRESSED ? 1 : 0;
         strip.Clip(graphics, nSlot);
         const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(strip.Left(nSlot) + offset.x + nShift),

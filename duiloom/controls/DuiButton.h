@@ -85,10 +85,6 @@ private:
     // the whole image for each of its nine parts.
     CPremultipliedCopy m_premultiplied;
     int m_nBlendedFaces = 0;  // of the last rendering of the strip
-    // Whether the strip's fade slots hold their looks. They are drawn when a fade first shows:
-    // twenty GDI+ draws a button that most buttons never show made an image button's first paint
-    // cost 7 ms.
-    BOOL m_bFadesDrawn = FALSE;
 
     void OnImageDropped() override;
 
@@ -102,7 +98,6 @@ private:
 
     // Strip rendering, in drawing order.
     int SlotCount() const { return m_nMaxIndex + 4; }
-    int DrawnSlotCount() const { return m_bFadesDrawn ? SlotCount() : STATE_DISABLED + 1; }
     int ShownSlot() const;
     // A button showing nothing but a face that can be blended (or nothing at all) needs no strip:
     // the face of its state goes straight onto dc, over what its parent drew there. Most of a
