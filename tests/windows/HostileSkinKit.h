@@ -19,6 +19,10 @@
 
 namespace HostileSkin {
 
+// The 32-bit build runs under user-mode emulation where the machine has no 32-bit support,
+// several times slower (GDI+ most of all): its rows make fewer controls, its bounds are wider.
+constexpr bool kEmulated = sizeof(void*) == 4;
+
 inline std::string Repeat(const std::string& text, int nCount)
 {
     std::string out;

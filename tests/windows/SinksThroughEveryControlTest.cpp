@@ -34,9 +34,6 @@ using namespace HostileSkin;
 
 namespace {
 
-// The 32-bit build runs under emulation, several times slower: its rows make fewer controls.
-constexpr bool kEmulated = sizeof(void*) == 4;
-
 // The text with "#" replaced by 0, 1, 2, ... in each of its copies.
 std::string Numbered(const std::string& text, int nCount)
 {

@@ -315,9 +315,9 @@ std::string Pile(int nCount, const std::string& control)
     return body;
 }
 
-// What a first paint may take: the paint's share is a fraction of a second, several times over
-// under emulation and load. Piles of pictures that cost a few ms a control took 4 to 24 s.
-constexpr DWORD kFirstPaintBound = 3000;
+// What a first paint may take: the paint's share is a fraction of a second natively (0.1 to
+// 0.6 s), 1 to 3 s under emulation. Piles of pictures that cost a few ms a control took 4 to 32 s.
+constexpr DWORD kFirstPaintBound = kEmulated ? 9000 : 3000;
 
 // Whether the window stops repainting within a minute; the compositions of the process
 // meanwhile. Its paints are taken one by one: a window that never stops would hold a pump that
