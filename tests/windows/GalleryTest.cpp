@@ -1,6 +1,7 @@
 // A gallery of every built-in control in one dialog made from XML: each is created, the window
 // paints, and the picture is kept as gallery.png for a person to look at. The strip pictures
-// the controls need are drawn here into a temporary folder that the XML names as "{pictures}".
+// the controls need are drawn here into a folder of their own in the program's folder, which the
+// XML names as "{pictures}" (a skin names its pictures inside the program's folder only).
 #include <afxwin.h>
 
 #include <gdiplus.h>
@@ -184,14 +185,13 @@ CString Utf8ToWide(const std::string& str)
     return strWide;
 }
 
-// A fresh folder under the temporary one, ending with a backslash; removed with its files.
+// A fresh folder in the program's folder, ending with a backslash; removed with its files.
 class TempFolder {
 public:
     TempFolder()
     {
-        wchar_t szTemp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, szTemp);
-        m_strPath.Format(L"%svx_gallery_%lu\\", szTemp, ::GetCurrentProcessId());
+        m_strName.Format(L"vx_gallery_%lu", ::GetCurrentProcessId());
+        m_strPath = DuiSystem::GetExePath() + m_strName + L"\\";
         ::CreateDirectoryW(m_strPath, nullptr);
     }
     ~TempFolder()
@@ -210,8 +210,11 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const CString& Path() const { return m_strPath; }
+    // The folder's name in the program's folder, as a skin names it.
+    const CString& Name() const { return m_strName; }
 
 private:
+    CString m_strName;
     CString m_strPath;
 };
 
@@ -302,9 +305,7 @@ protected:
         if (!DrawGalleryPictures(pictures.Path())) return nullptr;
         CString strXml = Utf8ToWide(ReadFile(WindowTest::FixtureFolder() + L"\\xml\\dlg_gallery.xml"));
         if (strXml.IsEmpty()) return nullptr;
-        CString strFolder = pictures.Path();
-        strFolder.TrimRight(L'\\');
-        strXml.Replace(L"{pictures}", strFolder);
+        strXml.Replace(L"{pictures}", pictures.Name());
         return DuiSystem::CreateDialogFromXml(strXml, nullptr, L"gallery", FALSE, 0, TRUE);
     }
 
@@ -339,6 +340,9 @@ TEST_F(GalleryTest, EveryBuiltinControlAppearsInOneDialogThatPaints)
     ASSERT_FALSE(capture.IsEmpty());
     EXPECT_GT(CountPixelsUnlike(capture, kBackground), 5000) << "the controls drew on the background";
     EXPECT_TRUE(PaintedAt(capture, pDlg->GetControl(L"gallery.rect"), RGB(0xE0, 0x70, 0x30))) << "the first page shows";
+    // The skin's own pictures show: an image button's normal face, a progress bar's fill.
+    EXPECT_TRUE(PaintedAt(capture, pDlg->GetControl(L"gallery.imgbtn"), RGB(70, 130, 200), CPoint(4, 4)));
+    EXPECT_TRUE(PaintedAt(capture, pDlg->GetControl(L"gallery.progress"), RGB(60, 170, 90), CPoint(10, 4)));
     EXPECT_FALSE(VxTest::SaveWindowPng(hDlg, L"gallery").empty());
 
     auto* pTab = dynamic_cast<CDuiTabCtrl*>(pDlg->GetControl(L"gallery.tab"));
