@@ -405,8 +405,11 @@ TEST(SkinSinks, APileOfControlsFillsInOverPaintsThatEachGoFurther)
     // dialog's paint costs: popups and menus take the case that spends both shares, with a pile
     // of a few more window-sized images than the cache holds.
     const int nPastTheCache = static_cast<int>(kDuiMaxDrawBufferBytes / (400 * 300 * 4)) + 50;
+    // Making a tab costs a few ms under emulation: more would pass the load's deadline there,
+    // and the load would be cut before the top control.
     std::string tabs;
-    for (int i = 0; i < 2500; ++i) tabs += "<tab title='" + std::to_string(i) + "' image='xml\\strip.png'/>";
+    for (int i = 0; i < (kEmulated ? 500 : 2500); ++i)
+        tabs += "<tab title='" + std::to_string(i) + "' image='xml\\strip.png'/>";
     const struct {
         const char* name;
         int nCount;
@@ -425,7 +428,7 @@ TEST(SkinSinks, APileOfControlsFillsInOverPaintsThatEachGoFurther)
         {"pictures framed from a large picture, each at its own size", 60,
          "<img pos='10,10,{right},30' image='xml\\big.png' mode='frame' framesize='8'/>", 0},
         // One control of many parts, most of them past the window's edge.
-        {"tab strips of 2,500 tabs", 1, "<tabctrl pos='0,0,-0,-0' tab-width='20' tab-height='20'>" + tabs + "</tabctrl>", 0},
+        {"tab strips whose tabs mostly lie past the window", 1, "<tabctrl pos='0,0,-0,-0' tab-width='20' tab-height='20'>" + tabs + "</tabctrl>", 0},
     };
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     for (const WindowKind& kind : kWindowKinds) {
