@@ -765,6 +765,21 @@ TEST(ZipCursorTest, ReadsTheCommentAndTheOpenEntrysLocalExtraField)
     EXPECT_EQ(ZIPC_BAD_ARGUMENT, cursor.ReadCurrentEntry(data, sizeof(data)));
 }
 
+// A package file read through an input that counts its reads of the file (a file that cannot
+// be opened makes the cursor's Open fail).
+struct CountedCursor {
+    explicit CountedCursor(const std::wstring& path)
+        : CountedCursor(std::make_unique<ZipInput>(
+              CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)))
+    {
+    }
+    const ZipInput& counted;
+    ZipCursor cursor;
+
+private:
+    explicit CountedCursor(std::unique_ptr<ZipInput> input) : counted(*input), cursor(std::move(input)) {}
+};
+
 // An index of a package reads every record, and a load extracts entry after entry: the central
 // directory lies at the file's end, the local headers and the data before it, and going back
 // and forth between them must not read the file again and again.
@@ -795,12 +810,9 @@ TEST(ZipCursorTest, WalkingEveryRecordOrEntryOfAFileReadsItAboutOnce)
     } cases[] = {{"every record", readRecord}, {"every entry", readEntry}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.walk);
-        HANDLE file = CreateFileW((folder / L"package.ui").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        auto input = std::make_unique<ZipInput>(file);
-        const ZipInput& counted = *input;
-        ZipCursor cursor(std::move(input));
+        CountedCursor package(folder / L"package.ui");
+        ZipCursor& cursor = package.cursor;
+        const ZipInput& counted = package.counted;
         ASSERT_EQ(ZIPC_OK, cursor.Open());
         for (DWORD i = 0; i < cursor.GetEntryCount(); ++i) {
             ASSERT_EQ(ZIPC_OK, cursor.GoToEntry(i));
@@ -829,12 +841,9 @@ TEST(ZipCursorTest, OpeningAFileReadsItsEndOnceAndASmallFileNoMore)
         const DWORD blocks = static_cast<DWORD>((bytes.size() + 0xFFFF) / 0x10000);
         ScratchFolder folder;
         ASSERT_TRUE(VxTest::WriteWholeFile(folder / L"package.ui", bytes));
-        HANDLE file = CreateFileW((folder / L"package.ui").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        auto input = std::make_unique<ZipInput>(file);
-        const ZipInput& counted = *input;
-        ZipCursor cursor(std::move(input));
+        CountedCursor package(folder / L"package.ui");
+        ZipCursor& cursor = package.cursor;
+        const ZipInput& counted = package.counted;
         ASSERT_EQ(ZIPC_OK, cursor.Open());
         EXPECT_EQ(1u, counted.GetFileReadCount());
         std::string data(c.entrySize, '\0');

@@ -50,14 +50,16 @@ int LiveGdiObjects()
     return nCount;
 }
 
+double Seconds(const FILETIME& ft)
+{
+    return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 1e7;
+}
+
 double CpuSeconds()
 {
     FILETIME ftCreation, ftExit, ftKernel, ftUser;
     ::GetProcessTimes(::GetCurrentProcess(), &ftCreation, &ftExit, &ftKernel, &ftUser);
-    auto seconds = [](const FILETIME& ft) {
-        return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 1e7;
-    };
-    return seconds(ftKernel) + seconds(ftUser);
+    return Seconds(ftKernel) + Seconds(ftUser);
 }
 
 CDlgBase* OpenSinkDialog()
@@ -654,10 +656,7 @@ double ThreadCpuSeconds()
 {
     FILETIME ftCreation, ftExit, ftKernel, ftUser;
     ::GetThreadTimes(::GetCurrentThread(), &ftCreation, &ftExit, &ftKernel, &ftUser);
-    auto seconds = [](const FILETIME& ft) {
-        return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 1e7;
-    };
-    return seconds(ftKernel) + seconds(ftUser);
+    return Seconds(ftKernel) + Seconds(ftUser);
 }
 
 }  // namespace
