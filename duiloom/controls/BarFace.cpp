@@ -4,6 +4,7 @@
 
 #include "ButtonFace.h"
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 #include "LoadedImage.h"
 #include "TextButtonFace.h"
 
@@ -13,33 +14,13 @@ namespace {
 
 constexpr int kStripCornerSize = 2;
 
-// Stretched without the edge sampling outside the source: a plain stretch fades the bar's
-// ends into its surroundings, and a strip frame's edges into the next frame.
-void DrawPart(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::ImageAttributes& attributes,
-              const CRect& rcDest, const CRect& rcSource)
-{
-    // A part squeezed to nothing would be mirrored over its neighbours.
-    if (rcDest.Width() <= 0 || rcDest.Height() <= 0 || rcSource.Width() <= 0 || rcSource.Height() <= 0) return;
-    DrawPicture(graphics, pImage, Gdiplus::Rect(rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height()),
-                rcSource.left, rcSource.top, rcSource.Width(), rcSource.Height(), &attributes);
-}
-
-// Nine parts: corners and edges of the given widths at their size, the rest stretched.
-void DrawFramed(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const CRect& rcDest, const CRect& rcSource,
+// Nine parts of the source area: corners and edges of the given widths at their size, the rest
+// stretched.
+void DrawFramed(Gdiplus::Graphics& graphics, const DuiSharedImage& pImage, const CRect& rcDest, const CRect& rcSource,
                 int nLeft, int nTop, int nRight, int nBottom)
 {
-    Gdiplus::ImageAttributes attributes;
-    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    const int destX[] = {rcDest.left, rcDest.left + nLeft, rcDest.right - nRight, rcDest.right};
-    const int destY[] = {rcDest.top, rcDest.top + nTop, rcDest.bottom - nBottom, rcDest.bottom};
-    const int srcX[] = {rcSource.left, rcSource.left + nLeft, rcSource.right - nRight, rcSource.right};
-    const int srcY[] = {rcSource.top, rcSource.top + nTop, rcSource.bottom - nBottom, rcSource.bottom};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            DrawPart(graphics, pImage, attributes, CRect(destX[column], destY[row], destX[column + 1], destY[row + 1]),
-                     CRect(srcX[column], srcY[row], srcX[column + 1], srcY[row + 1]));
-        }
-    }
+    SkinFrameCache().Draw(graphics, pImage, rcDest, rcSource.left, rcSource.top, rcSource.Width(), rcSource.Height(),
+                          nLeft, nTop, nRight, nBottom);
 }
 
 }  // namespace
@@ -61,7 +42,7 @@ void DrawBar(Gdiplus::Graphics& graphics, const BarPictures& pictures, const CRe
             if (pImage == nullptr || !pImage->IsLoaded()) continue;
             const CRect& rcDest = pImage == pictures.pBack ? rcBar : rcFill;
             if (rcDest.Width() <= 0) continue;
-            DrawFramed(graphics, pImage->Get(), rcDest, CRect(0, 0, pImage->Width(), pImage->Height()), nHead, 0, nHead,
+            DrawFramed(graphics, pImage->Shared(), rcDest, CRect(0, 0, pImage->Width(), pImage->Height()), nHead, 0, nHead,
                        0);
         }
         return;

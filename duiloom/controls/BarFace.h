@@ -6,6 +6,8 @@
 
 #include <gdiplus.h>
 
+#include "DuiSkinImage.h"
+
 class CLoadedImage;
 
 namespace DuiBarFace {
@@ -18,14 +20,15 @@ int FillWidth(int nWidth, int nValue, int nMaximum);
 struct BarPictures {
     const CLoadedImage* pBack;  // not owned; the empty bar, drawn only with a fore picture
     const CLoadedImage* pFore;  // not owned; the filled part
-    Gdiplus::Image* pStrip;  // not owned; the control's strip: frame 0 empty, frame 1 filled
+    DuiSharedImage pStrip;  // the control's strip: frame 0 empty, frame 1 filled
     CSize sizeStripFrame;  // one frame of the strip
     int nHeadLength;  // fixed left and right ends of the back and fore pictures
 };
 
 // The bar into rcBar and its filled part over the first nFill pixels: back and fore pictures
 // with fixed ends when a fore picture exists, else the strip's two frames nine-part (corner 2).
-// The parts are cut as DrawImageFrameLTRB cuts them, stretched without fading their edges.
+// Drawn as DrawImageFrameLTRB draws, through the frame cache: a bar stretching a large picture
+// is composed once per picture and size, not read whole at every draw.
 void DrawBar(Gdiplus::Graphics& graphics, const BarPictures& pictures, const CRect& rcBar, int nFill);
 
 // The title, the value in decimal and "%" when the maximum is 100.

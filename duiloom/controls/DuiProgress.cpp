@@ -231,7 +231,7 @@ void CDuiProgress::Render(CDC& dc, int nWidth, int nHeight)
     m_drawBuffer.dc.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
 
     Gdiplus::Graphics graphics(m_drawBuffer.dc.GetSafeHdc());
-    const DuiBarFace::BarPictures pictures = {&m_imageBack, &m_imageFore, m_pImage, m_sizeImage, m_nHeadLength};
+    const DuiBarFace::BarPictures pictures = {&m_imageBack, &m_imageFore, m_pImageHolder, m_sizeImage, m_nHeadLength};
     DuiBarFace::DrawBar(graphics, pictures, CRect(0, 0, nWidth, nHeight),
                         DuiBarFace::FillWidth(nWidth, m_nProgress, m_nMaxProgress));
     if (m_bShowText) {

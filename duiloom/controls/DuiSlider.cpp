@@ -6,6 +6,7 @@
 #include "BarFace.h"
 #include "ButtonFace.h"
 #include "DuiDraw.h"
+#include "DuiFrameCache.h"
 
 namespace {
 
@@ -341,18 +342,19 @@ void CDuiSlider::RenderBand(Gdiplus::Graphics& graphics, const CDuiSlotStrip& st
     graphics.SetClip(Gdiplus::Rect(nLeft, 0, strip.Kept().cx, strip.Kept().cy));
 
     if (m_nBarHeight > 0) {
-        const DuiBarFace::BarPictures pictures = {&m_imageBack, &m_imageFore, m_pImage, m_sizeImage, m_nHeadLength};
+        const DuiBarFace::BarPictures pictures = {&m_imageBack, &m_imageFore, m_pImageHolder, m_sizeImage, m_nHeadLength};
         const CRect rcBar(nLeft, m_nBarTop, nLeft + nWidth, m_nBarTop + m_nBarHeight);
         DuiBarFace::DrawBar(graphics, pictures, rcBar, DuiBarFace::FillWidth(nWidth, m_nValue, m_nMaxValue));
     }
 
     const int nFrameWidth = m_imageThumb.Width() / kThumbFrames;
     if (m_imageThumb.IsLoaded() && nFrameWidth > 0 && m_nThumbWidth > 0 && m_nThumbHeight > 0) {
-        Gdiplus::ImageAttributes attributes;
-        attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no bleeding from the next frame
-        DrawPicture(graphics, m_imageThumb.Get(),
-                    Gdiplus::Rect(nLeft + ThumbOffset(m_nValue), 0, m_nThumbWidth, m_nThumbHeight), nBand * nFrameWidth,
-                    0, nFrameWidth, m_imageThumb.Height(), &attributes);
+        // A frame without borders: stretched on its own, without bleeding from the next frame,
+        // and kept for the other looks and sliders showing it at this size.
+        const int nThumbLeft = nLeft + ThumbOffset(m_nValue);
+        SkinFrameCache().Draw(graphics, m_imageThumb.Shared(),
+                              CRect(nThumbLeft, 0, nThumbLeft + m_nThumbWidth, m_nThumbHeight), nBand * nFrameWidth, 0,
+                              nFrameWidth, m_imageThumb.Height(), 0, 0, 0, 0);
     }
 
     if (m_bShowText) {

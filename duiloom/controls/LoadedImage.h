@@ -32,6 +32,8 @@ public:
     void Reset();
 
     Gdiplus::Image* Get() const { return m_pImage.get(); }
+    // The picture with its holders: what the frame cache knows it by.
+    const DuiSharedImage& Shared() const { return m_pImage; }
     BOOL IsLoaded() const { return m_pImage != nullptr; }
     int Width() const { return m_size.cx; }
     int Height() const { return m_size.cy; }

@@ -429,6 +429,11 @@ TEST(SkinSinks, APileOfControlsFillsInOverPaintsThatEachGoFurther)
          "<img pos='10,10,70,30' image='xml\\big.png' mode='frame' framesize='8'/>", 0},
         {"pictures framed from a large picture, each at its own size", 60,
          "<img pos='10,10,{right},30' image='xml\\big.png' mode='frame' framesize='8'/>", 0},
+        // Three large pictures of other formats each stretched into a bar, four looks a slider.
+        {"sliders stretching large pictures", 600,
+         "<slider pos='10,10,190,40' img-back='xml\\big.jpg' img-fore='xml\\big8.bmp' img-thumb='xml\\big.jpg' "
+         "value='50' max-value='100'/>",
+         600},
         // One control of many parts, most of them past the window's edge.
         {"tab strips whose tabs mostly lie past the window", 1, "<tabctrl pos='0,0,-0,-0' tab-width='20' tab-height='20'>" + tabs + "</tabctrl>", 0},
     };
@@ -445,7 +450,9 @@ TEST(SkinSinks, APileOfControlsFillsInOverPaintsThatEachGoFurther)
                               {"xml/win_top.xml", kind.xml(top)},
                               {"xml/grey.png", VxTest::GreyPng(40, 40)},
                               {"xml/strip.png", VxTest::GreyPng(64, 16)},
-                              {"xml/big.png", VxTest::GreyPng(1024, 1024)}});
+                              {"xml/big.png", VxTest::GreyPng(1024, 1024)},
+                              {"xml/big.jpg", VxTest::ProgressiveJpeg(1024, 3)},
+                              {"xml/big8.bmp", VxTest::GreyBmp(1024, 1024, 8)}});
             CDlgBase* pOwner = DuiSystem::CreateDialogFromXml(L"dlg_owner.xml", nullptr, L"", FALSE, 0, TRUE);
             ASSERT_NE(nullptr, pOwner);
             CWnd* pTop = kind.open(L"win_top.xml", pOwner->m_hWnd);
