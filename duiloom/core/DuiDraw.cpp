@@ -22,6 +22,10 @@ std::unique_ptr<Gdiplus::Bitmap> ClonePart(Gdiplus::Image* pImage, int nSrcX, in
 {
     if (pImage->GetType() != Gdiplus::ImageTypeBitmap)
         return nullptr;
+    // The whole picture has no neighbours to keep out, and copying it costs as much as drawing it.
+    if (nSrcX == 0 && nSrcY == 0 && static_cast<UINT>(nSrcWidth) == pImage->GetWidth() &&
+        static_cast<UINT>(nSrcHeight) == pImage->GetHeight())
+        return nullptr;
     std::unique_ptr<Gdiplus::Bitmap> pPart(static_cast<Gdiplus::Bitmap*>(pImage)->Clone(
         nSrcX, nSrcY, nSrcWidth, nSrcHeight, PixelFormat32bppARGB));
     if (pPart && pPart->GetLastStatus() != Gdiplus::Ok)
