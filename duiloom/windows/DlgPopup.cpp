@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(CDlgPopup, CDuiWindowBase<CWnd>)
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
     ON_WM_KEYDOWN()
+    ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 // ---- Construction and lifetime ----------------------------------------------------------------
@@ -433,6 +434,26 @@ void CDlgPopup::SetBackMode(int nBackMode)
     }
     m_nBackMode = nBackMode;
     InvalidateChanged(nullptr);
+}
+
+// A shown popup lies within the work area, whoever moves or sizes it: an opener's placement,
+// a menu's rows laid out again, a picture that sets the size. While hidden it goes where it is
+// asked: openers place it from where it was asked for (a sub-menu past the screen's right edge
+// opens left of its parent), and the rule applies once it shows.
+void CDlgPopup::OnWindowPosChanging(WINDOWPOS* lpwndpos)
+{
+    CDuiWindowBase<CWnd>::OnWindowPosChanging(lpwndpos);
+    const BOOL bShown = (lpwndpos->flags & SWP_SHOWWINDOW) || (IsWindowVisible() && !(lpwndpos->flags & SWP_HIDEWINDOW));
+    if (!bShown) return;
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    if (!(lpwndpos->flags & SWP_NOMOVE)) rcWindow.MoveToXY(lpwndpos->x, lpwndpos->y);
+    if (!(lpwndpos->flags & SWP_NOSIZE)) rcWindow = CRect(rcWindow.TopLeft(), CSize(lpwndpos->cx, lpwndpos->cy));
+    const CPoint ptPlaced = DuiPlaceInWorkArea(rcWindow);
+    if (ptPlaced == rcWindow.TopLeft()) return;
+    lpwndpos->x = ptPlaced.x;
+    lpwndpos->y = ptPlaced.y;
+    lpwndpos->flags &= ~SWP_NOMOVE;
 }
 
 void CDlgPopup::HoldToDialogSize(int& nWidth, int& nHeight)

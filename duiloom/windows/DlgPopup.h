@@ -173,6 +173,7 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
 
     DECLARE_MESSAGE_MAP()
 

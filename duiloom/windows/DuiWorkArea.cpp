@@ -19,6 +19,16 @@ CSize DuiLargestWindowSize()
     return CSize(std::min(rcWork.Width(), kDuiMaxDialogSize), std::min(rcWork.Height(), kDuiMaxDialogSize));
 }
 
+CPoint DuiPlaceInWorkArea(const CRect& rcWindow)
+{
+    const CRect rcWork = DuiWorkArea();
+    auto within = [](LONG nStart, LONG nLength, LONG nLow, LONG nHigh) {
+        return std::max(std::min(nStart, nHigh - nLength), nLow);
+    };
+    return CPoint(within(rcWindow.left, rcWindow.Width(), rcWork.left, rcWork.right),
+                  within(rcWindow.top, rcWindow.Height(), rcWork.top, rcWork.bottom));
+}
+
 BOOL DuiHoldWindowSize(int& nWidth, int& nHeight)
 {
     const CSize sizeLargest = DuiLargestWindowSize();

@@ -14,3 +14,8 @@ CSize DuiLargestWindowSize();
 
 // Holds a size to DuiLargestWindowSize; TRUE when it was larger.
 BOOL DuiHoldWindowSize(int& nWidth, int& nHeight);
+
+// Where the top-left corner of a window of rcWindow goes for the whole window to lie within the
+// work area: moved no further than that takes, so one that fits keeps its place; one larger
+// than the work area starts at its top or left edge.
+CPoint DuiPlaceInWorkArea(const CRect& rcWindow);

@@ -132,9 +132,10 @@ void ClickControl(CDlgBase& dlg, const wchar_t* lpszName)
     CControlBase* pControl = dlg.GetControl(lpszName);
     ASSERT_NE(pControl, nullptr) << CStringA(lpszName).GetString();
     ClickAt(dlg, pControl->GetRect().CenterPoint());
-    if (dynamic_cast<CDuiEditBase*>(pControl) != nullptr)
+    if (dynamic_cast<CDuiEditBase*>(pControl) != nullptr) {
         ASSERT_TRUE(VxTest::PumpUntil([&] { return FocusIsOn(dlg, *pControl); }, 5000))
             << CStringA(lpszName).GetString() << ": the focus reaches the edit";
+    }
 }
 
 // Typed into the native edit that holds the keyboard focus.

@@ -398,8 +398,8 @@ TEST(SinksThroughEveryControl, RichEditsTakeABoundedTextFromTheirFiles)
     for (CControlBase* pControl : pDialog->GetBodyControls()) {
         if (auto* pEdit = dynamic_cast<CDuiRichEdit*>(pControl)) vecKept.push_back(pEdit->GetText().GetLength());
     }
-    std::printf("%d rich edits of %u-byte files: %d characters kept by the first, %llu MB held, %llu ms\n", nEdits,
-                kZipMaxEntrySize, vecKept.empty() ? 0 : vecKept[0], static_cast<unsigned long long>(HeldSince(before) >> 20),
+    std::printf("%d rich edits of %lu-byte files: %d characters kept by the first, %llu MB held, %llu ms\n", nEdits,
+                static_cast<unsigned long>(kZipMaxEntrySize), vecKept.empty() ? 0 : vecKept[0], static_cast<unsigned long long>(HeldSince(before) >> 20),
                 ::GetTickCount64() - ullStart);
     ASSERT_EQ(static_cast<size_t>(nEdits), vecKept.size());
     for (int nKept : vecKept) {
@@ -442,7 +442,9 @@ TEST(SinksThroughEveryControl, AGridsColumnsAreChargedAndLaidOutOnce)
         std::printf("%s: %d columns made, opened and painted in %llu ms\n", row.what, pGrid->GetColumnCount(),
                     ::GetTickCount64() - ullStart);
         EXPECT_TRUE(Answers(pDialog));
-        if (row.bPastTheBound) EXPECT_LT(pGrid->GetColumnCount(), kDuiMaxLoadElements);
+        if (row.bPastTheBound) {
+            EXPECT_LT(pGrid->GetColumnCount(), kDuiMaxLoadElements);
+        }
         DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
         EXPECT_EQ(row.bPastTheBound ? 1u : 0u, CountOf(skin.Log(), "one load takes at most 3000 elements, the rest is skipped"))
             << skin.Log().substr(0, 2000);

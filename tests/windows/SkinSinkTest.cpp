@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -24,6 +25,7 @@
 #include "DuiLimits.h"
 #include "DuiLoadBudget.h"
 #include "DuiMenu.h"
+#include "MenuItem.h"
 #include "DuiPaintBudget.h"
 #include "DuiProgress.h"
 #include "DuiScroll.h"
@@ -650,7 +652,9 @@ TEST(SkinSinks, AnimationsOfTheSkinStepAtABoundedPaceWhileTheWindowIsIdle)
         EXPECT_GT(llSteps, 0) << "the animations still run";
         // Steps that change no pixel repaint nothing; the few paints allowed are the pointer's
         // and other windows' of the process (the count is the process's).
-        if (!row.bLookChanges) EXPECT_LE(llPaints, nTicks / 8);
+        if (!row.bLookChanges) {
+            EXPECT_LE(llPaints, nTicks / 8);
+        }
         EXPECT_TRUE(Answers(pDialog));
         DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     }
@@ -728,6 +732,119 @@ TEST(SkinSinks, DialogsAndDropDownListsAreHeldToTheWorkArea)
     EXPECT_TRUE(Answers(pDialog));
     DuiSystem::GetInstance()->RemoveDuiDialog(pDialog);
     EXPECT_EQ(1u, CountOf(skin.Log(), "is held to ")) << skin.Log();
+}
+
+// Popups, menus and drop-down lists lie within the work area wherever they are asked for: a
+// window partly past its edge hides rows no one can reach. Where one fits, it keeps its place.
+TEST(SkinSinks, PopupsMenusAndDropDownListsLieWithinTheWorkArea)
+{
+    const CRect rcWork = DuiWorkArea();
+    const CPoint ptCorner(rcWork.right - 60, rcWork.bottom - 40);
+    std::string rows20, rows200, items;
+    for (int i = 0; i < 20; ++i) rows20 += "<menuitem title='row " + std::to_string(i) + "'/>";
+    for (int i = 0; i < 200; ++i) rows200 += "<menuitem title='row " + std::to_string(i) + "'/>";
+    for (int i = 0; i < 30; ++i) items += "<item name='row " + std::to_string(i) + "' value='" + std::to_string(i) + "'/>";
+    PackageSkin skin({{"xml/dlg_owner.xml", SizedDialogXml(200, 100, "")},
+                      {"xml/arrow.png", VxTest::GreyPng(64, 16)},
+                      {"xml/dlg_combo.xml",
+                       SizedDialogXml(300, 100, "<combobox name='combo' pos='10,60,200,84' small-image='xml\\arrow.png'>" +
+                                                    items + "</combobox>")},
+                      {"xml/popup_small.xml", "<popup width='400' height='300' autoclose='0'/>"},
+                      {"xml/popup_huge.xml", "<popup width='20000' height='20000' autoclose='0'/>"},
+                      {"xml/menu_20.xml", "<menu width='200'>" + rows20 + "</menu>"},
+                      {"xml/menu_200.xml", "<menu width='200'>" + rows200 + "</menu>"},
+                      {"xml/menu_sub.xml", "<menu width='200'><menuitem name='more' title='more'>" + rows200 +
+                                               "</menuitem></menu>"}});
+    CDlgBase* pOwner = DuiSystem::CreateDialogFromXml(L"dlg_owner.xml", nullptr, L"", FALSE, 0, TRUE);
+    ASSERT_NE(nullptr, pOwner);
+    const HWND hOwner = pOwner->m_hWnd;
+    auto popup = [hOwner](const wchar_t* pszFile, CPoint point) -> HWND {
+        auto* pPopup = new CDlgPopup;
+        if (!pPopup->LoadXmlFile(pszFile) || !pPopup->Create(hOwner, CRect(point, CSize(400, 300)), 0)) {
+            delete pPopup;
+            return nullptr;
+        }
+        pPopup->ShowWindow(SW_SHOWNOACTIVATE);
+        return pPopup->m_hWnd;
+    };
+    auto menu = [hOwner](const wchar_t* pszFile, CPoint point, std::function<CPoint(const CRect&)> place) -> HWND {
+        auto* pMenu = new CDuiMenu(DuiSystem::GetDefaultFont(L""), 12, 0);
+        if (!pMenu->Popup(hOwner, point, pszFile, nullptr, place)) {
+            delete pMenu;
+            return nullptr;
+        }
+        pMenu->SetAutoClose(FALSE);
+        return pMenu->m_hWnd;
+    };
+    const int cxScreen = ::GetSystemMetrics(SM_CXSCREEN);
+    CDlgBase* pComboDialog = nullptr;
+    const CPoint ptFits = rcWork.TopLeft() + CSize(100, 100);
+    const struct {
+        const char* what;
+        std::function<HWND()> open;
+        const CPoint* pKept;  // where it stays, when it fits
+    } cases[] = {
+        {"a popup that fits where it is asked for", [&] { return popup(L"popup_small.xml", ptFits); }, &ptFits},
+        {"a menu that fits where it is asked for", [&] { return menu(L"menu_20.xml", ptFits, nullptr); }, &ptFits},
+        {"a popup asked for at the bottom-right corner", [&] { return popup(L"popup_small.xml", ptCorner); }},
+        {"a popup asked for above and left of the work area",
+         [&] { return popup(L"popup_small.xml", rcWork.TopLeft() - CSize(200, 150)); }},
+        {"a popup as large as the work area asked for at its middle",
+         [&] { return popup(L"popup_huge.xml", rcWork.CenterPoint()); }},
+        {"a menu at the bottom-right corner", [&] { return menu(L"menu_20.xml", ptCorner, nullptr); }},
+        {"a menu opened left of and above a point near the top-left corner",
+         [&] {
+             return menu(L"menu_20.xml", rcWork.TopLeft() + CSize(20, 20),
+                         [](const CRect& rc) { return CDuiMenu::ShiftedCorner(rc, TRUE, TRUE); });
+         }},
+        {"a menu as tall as the work area opened as the tray opens one",
+         [&] {
+             return menu(L"menu_200.xml", ptCorner,
+                         [cxScreen](const CRect& rc) { return CDlgBase::PlaceTrayMenu(rc, cxScreen); });
+         }},
+        {"a sub-menu as tall as the work area, of a row at the top",
+         [&]() -> HWND {
+             const HWND hMenu = menu(L"menu_sub.xml", rcWork.TopLeft() + CSize(10, 10), nullptr);
+             auto* pMenu = hMenu ? dynamic_cast<CDuiMenu*>(CWnd::FromHandlePermanent(hMenu)) : nullptr;
+             auto* pRow = pMenu ? dynamic_cast<CMenuItem*>(pMenu->GetControl(L"more")) : nullptr;
+             if (pRow == nullptr) return nullptr;
+             PopupTest::MoveTo(hMenu, pRow->GetRect().CenterPoint());
+             return pRow->GetSubMenu() ? pRow->GetSubMenu()->m_hWnd : nullptr;
+         }},
+        {"a drop-down list of a combo box at the bottom of the work area",
+         [&]() -> HWND {
+             CDlgBase* pDialog = DuiSystem::CreateDialogFromXml(L"dlg_combo.xml", nullptr, L"", FALSE, 0, TRUE);
+             if (pDialog == nullptr) return nullptr;
+             pComboDialog = pDialog;
+             pDialog->SetWindowPos(nullptr, rcWork.left + 100, rcWork.bottom - 100, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             auto* pCombo = dynamic_cast<CDuiComboBox*>(pDialog->GetControl(L"combo"));
+             if (pCombo == nullptr) return nullptr;
+             const CPoint point = pCombo->GetSmallImageRect().CenterPoint();
+             pDialog->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+             pDialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+             pDialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+             return pCombo->GetPopupList() ? pCombo->GetPopupList()->GetPopupHWnd() : nullptr;
+         }},
+    };
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND hWnd = c.open();
+        ASSERT_NE(nullptr, hWnd);
+        CRect rcWindow;
+        ::GetWindowRect(hWnd, &rcWindow);
+        CRect rcWithin;
+        rcWithin.IntersectRect(rcWindow, rcWork);
+        EXPECT_EQ(rcWindow, rcWithin) << rcWindow.left << "," << rcWindow.top << "," << rcWindow.right << ","
+                                      << rcWindow.bottom;
+        EXPECT_GT(rcWindow.Width() * rcWindow.Height(), 0);
+        if (c.pKept != nullptr) {
+            EXPECT_EQ(*c.pKept, rcWindow.TopLeft());
+        }
+    }
+    if (pComboDialog != nullptr) DuiSystem::GetInstance()->RemoveDuiDialog(pComboDialog);
+    DuiSystem::GetInstance()->RemoveDuiDialog(pOwner);
 }
 
 // Every bound of a load just under its limit at once: the window opens, bounded in memory.
