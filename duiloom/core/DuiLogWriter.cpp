@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "DuiPathText.h"
 #include "DuiTextConvert.h"
 
 std::atomic<CDuiLogWriter*> CDuiLogWriter::s_instance{nullptr};
@@ -107,18 +108,7 @@ BOOL CDuiLogWriter::IsPlainFileName(LPCWSTR name)
     if (last == L' ' || last == L'.')
         return FALSE;
     // The system opens a device for these names, whatever folder and extension they have.
-    CString stem(name);
-    const int dot = stem.Find(L'.');
-    if (dot >= 0)
-        stem = stem.Left(dot);
-    stem.TrimRight(L' ');
-    stem.MakeUpper();
-    for (LPCWSTR device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
-        if (stem == device)
-            return FALSE;
-    }
-    const BOOL numbered = stem.GetLength() == 4 && (stem.Left(3) == L"COM" || stem.Left(3) == L"LPT");
-    return (numbered && iswdigit(stem[3])) ? FALSE : TRUE;
+    return DuiPathText::IsDeviceSegment(name, static_cast<int>(wcslen(name))) ? FALSE : TRUE;
 }
 
 BOOL CDuiLogWriter::SetLogFile(LPCWSTR path)

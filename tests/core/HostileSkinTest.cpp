@@ -235,6 +235,7 @@ TEST(HostileSkinLog, ALogFileNameThatIsNoPlainNameIsRefusedAndTheDefaultNameKept
         {"escaped.log:stream", false},
         {"..", false},
         {"CON", false},
+        {"com&#xB9;.log", false},  // a superscript digit numbers a port too
         {" ", false},
         {"skin.log ", false},
         {"&#xD800;.log", false},  // a lone surrogate

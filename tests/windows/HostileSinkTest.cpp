@@ -228,6 +228,29 @@ TEST(HostileSink, ASkinReadsNothingOutsideItsPackageAndFolder)
     }
 }
 
+// A device's name in any of those places (a serial port, the console, the null device) opens
+// nothing: reading a port can wait for ever, and a device is outside the skin as any file is.
+TEST(HostileSink, ASkinOpensNoDeviceByName)
+{
+    const std::function<std::string(const std::string&)> kSinks[] = {
+        [](const std::string& name) { return "<div pos='0,0,-0,-0' xml='" + name + "'/>"; },
+        // A picture's value names a file only with a dot in it; a device's name with any extension is the device.
+        [](const std::string& name) { return "<img pos='0,0,50,50' image='" + name + ".png'/>"; },
+        [](const std::string& name) { return "<richedit pos='0,0,300,100' file='" + name + "'/>"; },
+    };
+    for (const char* name : {"AUX", "COM1.png", "nul.xml", "xml\\CONIN$"}) {
+        for (const auto& sink : kSinks) {
+            const std::string body = sink(name);
+            SCOPED_TRACE(body);
+            SinkSkin skin({{"xml/dlg_sink.xml", SinkDialog(body)}});
+            EXPECT_TRUE(skin.OpenDialog(L"dlg_sink.xml", [](CDlgBase&) {}));
+            const std::string log = skin.Log();
+            EXPECT_EQ(1u, CountOf(log, "refused, a skin's files lie inside its package or its folder")) << log.substr(0, 2000);
+            EXPECT_EQ(0u, CountOf(log, "Parse xml file")) << log.substr(0, 2000);
+        }
+    }
+}
+
 // ---- Modules ------------------------------------------------------------------------------------
 
 // A plug-in or an ActiveX module loads only from the program's folder: one named by an
