@@ -5,7 +5,6 @@
 
 #include "BarFace.h"
 #include "ButtonFace.h"
-#include "DuiDraw.h"
 #include "DuiFrameCache.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "WindowWnd.h"
 
 #include "DuiSystem.h"
+#include "DuiWorkArea.h"
 
 namespace {
 
@@ -198,21 +199,14 @@ void CWindowWnd::DestroyWnd()
 
 void CWindowWnd::CenterWindow()
 {
-    RECT rcWindow{};
+    CRect rcWindow;
     ::GetWindowRect(m_hWnd, &rcWindow);
-    RECT rcArea{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0);
-    RECT rcCenter = rcArea;
+    CRect rcCenter = DuiWorkArea();
     HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
     if (hWndOwner != nullptr) ::GetWindowRect(hWndOwner, &rcCenter);
-    const int cx = rcWindow.right - rcWindow.left, cy = rcWindow.bottom - rcWindow.top;
-    int x = (rcCenter.left + rcCenter.right) / 2 - cx / 2;
-    int y = (rcCenter.top + rcCenter.bottom) / 2 - cy / 2;
-    if (x + cx > rcArea.right) x = rcArea.right - cx;
-    if (y + cy > rcArea.bottom) y = rcArea.bottom - cy;
-    if (x < rcArea.left) x = rcArea.left;
-    if (y < rcArea.top) y = rcArea.top;
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rcWindow.MoveToXY(rcCenter.CenterPoint() - CSize(rcWindow.Width() / 2, rcWindow.Height() / 2));
+    const CPoint ptKept = DuiPlaceInWorkArea(rcWindow);
+    ::SetWindowPos(m_hWnd, nullptr, ptKept.x, ptKept.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWindowWnd::SetIcon(UINT nResourceId)
